@@ -1,0 +1,178 @@
+# Project-wide build helpers.
+#
+#   tarvik_library(<name> [DEPS <our libraries>] [LIBS <outside targets>]
+#                  [PRIVATE_LIBS <outside targets>] [TEST_LIBS <targets>] [SOURCES <extra>])
+#
+# declares the package in the current folder src/<layer>/<name>: its sources are the folder's
+# .cpp files (and those of posix/ or windows/ for the platform being built), its tests the
+# *_test.cpp files, which link into one test program per layer. DEPS name our own packages; a
+# package may depend only on packages of its own layer or of layers listed before it, and an
+# include of a package that the link graph does not reach fails the build.
+#
+#   tarvik_embed(<target> NAME <id> DIR <folder> [EXCLUDE <regex>...])
+#
+# carries a folder inside <target> as a read-only file tree (see foundation/files/embedded.h).
+
+set(TARVIK_LAYERS foundation platform model wire online scripting game creator ui)
+
+if(TARVIK_SANITIZE)
+  add_compile_options(-fsanitize=${TARVIK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TARVIK_SANITIZE})
+endif()
+
+function(tarvik_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  if(TARVIK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+function(tarvik_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPS;LIBS;PRIVATE_LIBS;TEST_LIBS;SOURCES")
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]+" layer "${rel}")
+  if(NOT layer IN_LIST TARVIK_LAYERS)
+    message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} is not inside a layer of src/")
+  endif()
+
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(WIN32 AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+  elseif(UNIX AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/posix)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/posix)
+  endif()
+  set(all "")
+  set(checked "")
+  foreach(dir IN LISTS dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+    list(APPEND all ${found})
+    list(APPEND checked ${found} ${headers})
+  endforeach()
+  set(tests ${all})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(sources ${all})
+  list(FILTER sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+  list(APPEND sources ${arg_SOURCES})
+
+  set(target tarvik_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    set(scope PUBLIC)
+    tarvik_warnings(${target})
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  add_library(tarvik::${name} ALIAS ${target})
+  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR}/src)
+  foreach(dep IN LISTS arg_DEPS)
+    target_link_libraries(${target} ${scope} tarvik_${dep})
+  endforeach()
+  if(arg_LIBS)
+    target_link_libraries(${target} ${scope} ${arg_LIBS})
+  endif()
+  if(arg_PRIVATE_LIBS)
+    if(sources)
+      target_link_libraries(${target} PRIVATE ${arg_PRIVATE_LIBS})
+    else()
+      target_link_libraries(${target} INTERFACE ${arg_PRIVATE_LIBS})
+    endif()
+  endif()
+
+  set_property(GLOBAL APPEND PROPERTY TARVIK_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY TARVIK_LAYER_${name} ${layer})
+  set_property(GLOBAL PROPERTY TARVIK_DEPS_${name} ${arg_DEPS})
+  set_property(GLOBAL PROPERTY TARVIK_CHECKED_${name} ${checked})
+  set_property(GLOBAL APPEND PROPERTY TARVIK_TESTS_${layer} ${tests})
+  set_property(GLOBAL APPEND PROPERTY TARVIK_TEST_LIBS_${layer} ${target} ${arg_TEST_LIBS})
+endfunction()
+
+# The packages a package may include: itself and everything its DEPS reach.
+function(tarvik_reach name out)
+  set(seen ${name})
+  set(todo ${name})
+  while(todo)
+    list(POP_FRONT todo current)
+    get_property(deps GLOBAL PROPERTY TARVIK_DEPS_${current})
+    foreach(dep IN LISTS deps)
+      if(NOT dep IN_LIST seen)
+        list(APPEND seen ${dep})
+        list(APPEND todo ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top-level CMakeLists: checks the layering of every package and
+# makes one test program for each layer.
+function(tarvik_finish)
+  get_property(libraries GLOBAL PROPERTY TARVIK_LIBRARIES)
+  foreach(name IN LISTS libraries)
+    get_property(layer GLOBAL PROPERTY TARVIK_LAYER_${name})
+    list(FIND TARVIK_LAYERS ${layer} own)
+    get_property(deps GLOBAL PROPERTY TARVIK_DEPS_${name})
+    foreach(dep IN LISTS deps)
+      if(NOT dep IN_LIST libraries)
+        message(FATAL_ERROR "${name}: depends on ${dep}, which no tarvik_library declares")
+      endif()
+      get_property(dep_layer GLOBAL PROPERTY TARVIK_LAYER_${dep})
+      list(FIND TARVIK_LAYERS ${dep_layer} theirs)
+      if(theirs GREATER own)
+        message(FATAL_ERROR "${name} (${layer}) may not depend on ${dep} (${dep_layer}): layers only look down")
+      endif()
+    endforeach()
+
+    tarvik_reach(${name} allowed)
+    get_property(checked GLOBAL PROPERTY TARVIK_CHECKED_${name})
+    set(config ${CMAKE_BINARY_DIR}/layering/${name}.cmake)
+    set(stamp ${CMAKE_BINARY_DIR}/layering/${name}.stamp)
+    file(GENERATE OUTPUT ${config} CONTENT
+      "set(PACKAGE ${name})\nset(ALLOWED ${allowed})\nset(LIBRARIES ${libraries})\nset(FILES \"${checked}\")\nset(STAMP ${stamp})\n")
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+      DEPENDS ${checked} ${config} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+      COMMENT "Checking the includes of ${name}" VERBATIM)
+    add_custom_target(tarvik_${name}_layering DEPENDS ${stamp})
+    add_dependencies(tarvik_${name} tarvik_${name}_layering)
+  endforeach()
+
+  foreach(layer IN LISTS TARVIK_LAYERS)
+    get_property(tests GLOBAL PROPERTY TARVIK_TESTS_${layer})
+    if(NOT tests)
+      continue()
+    endif()
+    get_property(libs GLOBAL PROPERTY TARVIK_TEST_LIBS_${layer})
+    list(REMOVE_DUPLICATES libs)
+    add_executable(${layer}_tests ${tests})
+    tarvik_warnings(${layer}_tests)
+    target_link_libraries(${layer}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
+    if(TARGET tarvik_testsupport)
+      target_link_libraries(${layer}_tests PRIVATE tarvik_testsupport)
+    endif()
+    add_test(NAME ${layer} COMMAND ${layer}_tests)
+    set_tests_properties(${layer} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      TIMEOUT 600)
+  endforeach()
+endfunction()
+
+function(tarvik_embed target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DIR" "EXCLUDE")
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${arg_DIR}/*)
+  foreach(pattern IN LISTS arg_EXCLUDE)
+    list(FILTER files EXCLUDE REGEX "${pattern}")
+  endforeach()
+  list(SORT files)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${arg_NAME}.cpp)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/embedded_${arg_NAME}.files)
+  string(REPLACE ";" "\n" listed "${files}")
+  file(GENERATE OUTPUT ${list_file} CONTENT "${listed}\n")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DNAME=${arg_NAME} -DROOT=${arg_DIR} -DLIST=${list_file} -DOUT=${out}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
+    DEPENDS ${files} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
+    COMMENT "Embedding ${arg_DIR} as ${arg_NAME}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
