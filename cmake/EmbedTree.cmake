@@ -21,6 +21,7 @@ foreach(file IN LISTS files)
 endforeach()
 set(content "// Generated at build time: the embedded tree ${NAME}.
 #include <span>
+#include <vector>
 
 #include \"foundation/files/embedded.h\"
 
