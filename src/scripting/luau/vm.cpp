@@ -196,7 +196,8 @@ int64_t VM::Memory(bool full) {
 void VM::FreezeTypes() {
   for (const auto& [name, table] : core_owner_->typeMetas) {
     table.SetReadOnly(true);
-    if (const Table* index = table.RawGetString("__index").If<Table>()) index->SetReadOnly(true);
+    const Value index = table.RawGetString("__index");
+    if (const Table* methods = index.If<Table>()) methods->SetReadOnly(true);
   }
 }
 
