@@ -15,9 +15,17 @@
 
 set(TARVIK_LAYERS foundation platform model wire online scripting game creator ui)
 
+# Sanitizers and fuzzing coverage apply to everything built, Luau included, so that a fault that
+# crosses into the VM is still caught.
 if(TARVIK_SANITIZE)
   add_compile_options(-fsanitize=${TARVIK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${TARVIK_SANITIZE})
+endif()
+if(TARVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVIK_FUZZ needs clang (libFuzzer); use the fuzz preset")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 function(tarvik_warnings target)
