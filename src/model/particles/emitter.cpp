@@ -43,8 +43,8 @@ double roll(double a, double b, double dice) { return a + dice * (b - a); }
 
 }  // namespace
 
-Emitter::Emitter(ParticleSystem system, int64_t life, Dice dice)
-    : sys_(std::move(system)), dice_(std::move(dice)) {
+Emitter::Emitter(ParticleSystem system, int64_t life, clock::Random& dice)
+    : sys_(std::move(system)), dice_(&dice) {
   parts_.resize(size_t(std::clamp<int64_t>(sys_.Particles, 0, kMaxParticles)));
   left_ = life != 0 ? life : sys_.LifeCounter;
   stopped_ = left_ == 0;
@@ -71,12 +71,12 @@ std::vector<Particle> Emitter::Particles() const {
 }
 
 int64_t Emitter::rollNearest(int64_t a, int64_t b) {
-  return toInteger(nearest(roll(double(a), double(b), dice_())));
+  return toInteger(nearest(roll(double(a), double(b), dice_->Next())));
 }
 
 void Emitter::respawn(Slot& p) {
   if (const size_t n = sys_.Graphics.size(); n > 0) {
-    const int64_t k = toInteger(nearest(dice_() * double(n - 1) + 1));
+    const int64_t k = toInteger(nearest(dice_->Next() * double(n - 1) + 1));
     p.graphic = sys_.Graphics[size_t(std::clamp<int64_t>(k, 1, int64_t(n)) - 1)];
   }
   p.x = rollNearest(sys_.X1, sys_.X2);

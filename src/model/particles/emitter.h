@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "foundation/clock/random.h"
 #include "model/particles/system.h"
 
 namespace tarvik::particles {
@@ -25,12 +25,10 @@ struct Particle {
 
 class Emitter {
  public:
-  // A uniformly distributed double in [0, 1).
-  using Dice = std::function<double()>;
-
   // Life 0 takes the system's LifeCounter; an effective life of 0 starts stopped, a negative one
-  // runs until Stop. Callers may adjust the system before handing it over.
-  Emitter(ParticleSystem system, int64_t life, Dice dice);
+  // runs until Stop. Callers may adjust the system before handing it over. The random source is
+  // the game's, and outlives its emitters.
+  Emitter(ParticleSystem system, int64_t life, clock::Random& dice);
 
   // One frame tick. Allocates nothing.
   void Step();
@@ -55,7 +53,7 @@ class Emitter {
   int64_t rollNearest(int64_t a, int64_t b);
 
   ParticleSystem sys_;
-  Dice dice_;
+  clock::Random* dice_;
   std::vector<Slot> parts_;
   double counter_ = 0;
   bool stopped_ = false;
