@@ -137,6 +137,40 @@ void ReplacingWriter::abandon() {
   }
 }
 
+FileWriter::FileWriter(FileWriter&& other) noexcept
+    : handle_(std::exchange(other.handle_, sys::kNoHandle)), name_(std::move(other.name_)) {}
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+  if (this != &other) {
+    (void)Close();
+    handle_ = std::exchange(other.handle_, sys::kNoHandle);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+FileWriter::~FileWriter() { (void)Close(); }
+
+Result<FileWriter> FileWriter::Append(const Path& path, Mode mode) {
+  TRY(const sys::Handle handle, sys::OpenWrite(path, mode, sys::Create::kAppend));
+  return FileWriter(handle, ToUtf8(path));
+}
+
+Result<FileWriter> FileWriter::Truncate(const Path& path, Mode mode) {
+  TRY(const sys::Handle handle, sys::OpenWrite(path, mode, sys::Create::kTruncate));
+  return FileWriter(handle, ToUtf8(path));
+}
+
+Result<void> FileWriter::Write(std::span<const std::byte> bytes) {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: file closed", name_);
+  return sys::WriteAll(handle_, bytes, name_);
+}
+
+Result<void> FileWriter::Close() {
+  if (handle_ == sys::kNoHandle) return {};
+  return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);
+}
+
 namespace {
 
 int64_t unixNanos(std::filesystem::file_time_type time) {

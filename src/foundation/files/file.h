@@ -86,6 +86,26 @@ class ReplacingWriter final : public Writer {
   intptr_t handle_ = -1;
 };
 
+// A file open for writing, for logs and output that grows while a program runs.
+class FileWriter final : public Writer {
+ public:
+  FileWriter(FileWriter&& other) noexcept;
+  FileWriter& operator=(FileWriter&& other) noexcept;
+  ~FileWriter() override;
+
+  // Creates the file when missing (with the mode) and writes at its end.
+  static Result<FileWriter> Append(const Path& path, Mode mode = kFileMode);
+  // Creates the file when missing, else empties it.
+  static Result<FileWriter> Truncate(const Path& path, Mode mode = kFileMode);
+  Result<void> Write(std::span<const std::byte> bytes) override;
+  Result<void> Close();
+
+ private:
+  FileWriter(intptr_t handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  intptr_t handle_ = -1;
+  std::string name_;
+};
+
 // Facts about the path itself: a link is reported as a link, not followed.
 Result<FileInfo> LinkInfo(const Path& path);
 // Facts about what the path leads to, following links.
