@@ -168,5 +168,14 @@ TEST(Conn, PreambleOfAServerThatHangsUp) {
   EXPECT_TRUE(engine.error().Is(kEndOfStream));
 }
 
+TEST(Conn, PreambleOfAClosedConnectionKeepsTheKind) {
+  Wired w;
+  w.conn->Close();
+  auto engine = protocol::ReadPreambleAnswer(w.conn->Raw());
+  ASSERT_FALSE(engine);
+  EXPECT_TRUE(engine.error().Is(kClosed)) << engine.error().Text();
+  EXPECT_TRUE(engine.error().Text().starts_with("preamble: ")) << engine.error().Text();
+}
+
 }  // namespace
 }  // namespace tarvik::transport
