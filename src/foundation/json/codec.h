@@ -129,6 +129,8 @@ class Reader {
   Result<void> String(const Value& v, std::string& into);
   Result<void> Bytes(const Value& v, fields::Bytes& into);
   Result<void> Time(const Value& v, text::Time& into);
+  // An integer count of nanoseconds, or a duration text ("1m30s").
+  Result<void> Duration(const Value& v, text::Duration& into);
   Result<void> NumberText(const Value& v, std::string& into);
   Result<void> RawJson(const Value& v, std::string& into);
   Result<std::string_view> EnumName(const Value& v);
@@ -295,9 +297,7 @@ struct Codec<text::Duration> {
   static void Write(Writer& w, text::Duration d) { w.Int(d.count()); }
   static Result<void> Read(Reader& r, const Value& v, text::Duration& into) {
     if (v.IsNull()) return {};
-    TRY(const int64_t n, r.Int(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
-    into = text::Duration(n);
-    return {};
+    return r.Duration(v, into);
   }
   static bool IsZero(text::Duration d) { return d.count() == 0; }
 };

@@ -17,7 +17,8 @@
 //     (so std::optional<std::vector<T>> is the list that can be written null); omission follows
 //     the field's flags (fields.h);
 //   - fields::Bytes as one standard base64 text; text::Time as RFC 3339 text keeping its
-//     offset; text::Duration as an integer count of nanoseconds; an enum with a name table by
+//     offset; text::Duration as an integer count of nanoseconds (read also from a duration
+//     text such as "1m30s"); an enum with a name table by
 //     name, else by number; Raw as its JSON (re-indented), Number as its text, Value as itself.
 //
 // Reading:
