@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <array>
+#include <cerrno>
 
 namespace tarvik::archive {
 namespace {
@@ -87,6 +88,21 @@ Result<ArchiveReader> ArchiveReader::Open(files::Reader& source, Format format, 
   state->source = &source;
   if (archive_read_open(state->handle, state.get(), nullptr, State::readSource, nullptr) != ARCHIVE_OK) {
     return Fail(state->failure("open"));
+  }
+  return ArchiveReader(std::move(state));
+}
+
+Result<ArchiveReader> ArchiveReader::OpenFile(const files::Path& path, Format format, Limits limits) {
+  TRY(auto state, State::prepared(format, limits));
+#if defined(_WIN32)
+  const int code = archive_read_open_filename_w(state->handle, path.c_str(), kBlock);
+#else
+  const int code = archive_read_open_filename(state->handle, path.c_str(), kBlock);
+#endif
+  if (code != ARCHIVE_OK) {
+    const int error = archive_errno(state->handle);
+    if (error == ENOENT) return Fail(kNotFound, "open {}: no such file or directory", files::ToUtf8(path));
+    return Fail(state->failure(files::ToUtf8(path)));
   }
   return ArchiveReader(std::move(state));
 }

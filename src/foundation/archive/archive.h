@@ -13,6 +13,7 @@
 
 #include "foundation/archive/deflate.h"
 #include "foundation/error/error.h"
+#include "foundation/files/path.h"
 #include "foundation/files/stream.h"
 
 namespace tarvik::archive {
@@ -44,6 +45,8 @@ class ArchiveReader final : public files::Reader {
   // Streams from the source, which must outlive the reader. Zip files whose entries carry their
   // sizes only in the central directory at the end need OpenMemory.
   static Result<ArchiveReader> Open(files::Reader& source, Format format, Limits limits);
+  // Reads a file on disk, seeking where the format wants to; every zip can be read so.
+  static Result<ArchiveReader> OpenFile(const files::Path& path, Format format, Limits limits);
   // Reads from bytes in memory, which must outlive the reader; every zip can be read so.
   static Result<ArchiveReader> OpenMemory(std::span<const std::byte> bytes, Format format, Limits limits);
 

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+#include "foundation/files/file.h"
+#include "foundation/files/test_folder.h"
+
 namespace tarvik::archive {
 namespace {
 
@@ -113,6 +116,19 @@ TEST(ArchiveReader, ATruncatedArchiveFailsWithoutTrustingItsClaimedSize) {
   ASSERT_TRUE(entry.has_value() && entry->has_value());
   EXPECT_EQ((*entry)->ClaimedSize, 10'000'000);
   EXPECT_TRUE(reader->ReadEntry().error().Is(kCorrupt));
+}
+
+TEST(ArchiveReader, ReadsAZipFileOnDisk) {
+  const files::Path path =
+      std::filesystem::temp_directory_path() / fmt::format("tarvik-archive-{}.zip", getpid());
+  ASSERT_TRUE(files::WriteInPlace(path, make(kItems, true)).has_value());
+  auto reader = ArchiveReader::OpenFile(path, Format::kZip, {});
+  ASSERT_TRUE(reader.has_value()) << reader.error().Text();
+  int entries = 0;
+  while (reader->Next().value()) ++entries;
+  EXPECT_EQ(entries, 3);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(ArchiveReader::OpenFile(path, Format::kZip, {}).error().Is(kNotFound));
 }
 
 TEST(ArchiveReader, PassesTheSourcesOwnError) {
