@@ -14,6 +14,8 @@
 # carries a folder inside <target> as a read-only file tree (see foundation/files/embedded.h).
 
 set(TARVIK_LAYERS foundation platform model wire online scripting game creator ui)
+set(TARVIK_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h> <algorithm> <array> <cstddef>
+    <cstdint> <functional> <map> <memory> <optional> <span> <string> <string_view> <utility> <vector>)
 
 # Sanitizers and fuzzing coverage apply to everything built, Luau included, so that a fault that
 # crosses into the VM is still caught.
@@ -155,6 +157,9 @@ function(tarvik_finish)
     list(REMOVE_DUPLICATES libs)
     add_executable(${layer}_tests ${tests})
     tarvik_warnings(${layer}_tests)
+    # Each test program precompiles the outside headers that every test file reads (made once per
+    # program: sharing one across programs would need identical flags).
+    target_precompile_headers(${layer}_tests PRIVATE ${TARVIK_TEST_PCH})
     target_link_libraries(${layer}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
     if(TARGET tarvik_testsupport)
       target_link_libraries(${layer}_tests PRIVATE tarvik_testsupport)
