@@ -15,7 +15,10 @@ JOBS ?= $(shell nproc)
 TESTS ?=
 FUZZ_SECONDS ?= 30
 CMAKE_ARGS ?=
+# Relative paths let clones in other folders share the compiler cache; the sloppiness lets it cache
+# files compiled with the test programs' precompiled header.
 export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 # $(call prepare,<preset>[,<deps extra>]): installs what is missing, then makes the preset's build
 # folder once; after that the build itself reruns CMake when a CMakeLists.txt changes.
