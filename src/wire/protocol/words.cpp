@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
+#include "wire/protocol/utf8.h"
+
 namespace tarvik::protocol {
 
 std::optional<int64_t> ParseInteger(std::string_view text) {
@@ -62,6 +66,40 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
   }
   if (start != std::string_view::npos) words.push_back(text.substr(start));
   return words;
+}
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = uint8_t(text[i]);
+    if (c >= 0x80) {
+      // Keep a whole well-formed character; escape a stray byte.
+      size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (i + size <= text.size() && ValidUtf8(text.substr(i, size))) {
+        out.append(text.substr(i, size));
+        i += size;
+        continue;
+      }
+      out += fmt::format("\\x{:02x}", c);
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += fmt::format("\\x{:02x}", c);
+    } else {
+      out += char(c);
+    }
+    ++i;
+  }
+  out += '"';
+  return out;
 }
 
 }  // namespace tarvik::protocol
