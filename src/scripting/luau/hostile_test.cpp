@@ -115,5 +115,22 @@ TEST_F(Hostile, ClosingWithSuspendedCoroutinesAndLiveHostValues) {
   EXPECT_TRUE(holder.As<Table>()->RawGetString("x").IsNil());
 }
 
+TEST_F(Hostile, HostValuesFreedByTheCollectorMayNotCallTheEngine) {
+  // A payload that writes to a table when it goes: inside the collector that write is dropped.
+  struct Writer {
+    std::optional<Table> table;
+    ~Writer() {
+      if (table) table->RawSetString("gone", true);
+    }
+  };
+  const Table log = vm->NewTable();
+  auto writer = std::make_shared<Writer>();
+  writer->table = log;
+  vm->NewUserData(std::move(writer));
+  vm->Memory(true);
+  EXPECT_TRUE(log.RawGetString("gone").IsNil());
+  ExpectUsable();
+}
+
 }  // namespace
 }  // namespace tarvik::luau
