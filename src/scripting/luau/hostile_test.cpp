@@ -53,11 +53,8 @@ TEST_F(Hostile, MemoryPastTheCeilingIsAScriptError) {
 TEST(HostileDefaults, AGigabyteBufferIsRefused) {
   FakeClock clock;
   VM vm({.Clock = &clock, .Statistics = false});
-  auto fn = vm.Load("local keep = {} for i = 1, 8 do keep[i] = buffer.create(2^30) end", "main");
-  ASSERT_TRUE(fn);
-  auto result = vm.PCall(*fn, 0);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().Text(), "not enough memory");
+  EXPECT_EQ(RunOn(vm, "local keep = {} for i = 1, 8 do keep[i] = buffer.create(2^30) end"),
+            "not enough memory");
 }
 
 TEST_F(Hostile, ErrorsInsideMetamethods) {
@@ -78,14 +75,11 @@ TEST_F(Hostile, ErrorsInsideMetamethods) {
 TEST_F(Hostile, EndlessLoopsInsideProtectedCallsEndOnTheRealClock) {
   SteadyClock steady;
   VM real({.Clock = &steady, .Statistics = false});
-  auto fn = real.Load("while true do pcall(function() while true do end end) end", "main");
-  ASSERT_TRUE(fn);
   real.SetBudget(0, steady.Now() + 50ms);
   const auto started = steady.Now();
-  auto result = real.PCall(*fn, 0);
+  EXPECT_THAT(RunOn(real, "while true do pcall(function() while true do end end) end"),
+              HasSubstr("ran past its wall time"));
   EXPECT_LT(steady.Now() - started, 2s);
-  ASSERT_FALSE(result);
-  EXPECT_THAT(result.error().Text(), HasSubstr("ran past its wall time"));
   EXPECT_EQ(real.EndBudget(), BudgetEnd::WallTime);
 }
 
