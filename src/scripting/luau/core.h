@@ -67,6 +67,10 @@ struct Core : std::enable_shared_from_this<Core> {
   std::bitset<kLastDatumTag + 1> datumMetaSet;
   std::map<std::string, Table, std::less<>> typeMetas;
 
+  // Set while the engine's collector runs a destructor of ours: handles that go then may not
+  // call the engine, so table operations do nothing.
+  bool collecting = false;
+
   bool statistics = false;
   std::function<void(std::string_view)> statisticsSink;
   std::optional<std::chrono::nanoseconds> lastLog;
@@ -128,6 +132,19 @@ class ScriptScope {
 
 // The engine's interrupt call-back: enforces the running budget.
 void Interrupt(lua_State* L, int gc);
+
+// Marks a destructor run by the collector.
+class Collecting {
+ public:
+  explicit Collecting(Core& core) : core_(core), saved_(core.collecting) { core.collecting = true; }
+  ~Collecting() { core_.collecting = saved_; }
+  Collecting(const Collecting&) = delete;
+  Collecting& operator=(const Collecting&) = delete;
+
+ private:
+  Core& core_;
+  bool saved_;
+};
 
 // The destructor of host-function userdata.
 void DropHostFunction(lua_State* L, void* memory);

@@ -22,6 +22,14 @@ class FakeClock final : public MonotonicClock {
   std::chrono::nanoseconds step{0};  // added at every reading
 };
 
+// Runs a chunk named "main" on a VM; the failure text, or "" on success.
+inline std::string RunOn(VM& vm, std::string_view source) {
+  auto fn = vm.Load(source, "main");
+  if (!fn) return fn.error().Text();
+  auto results = vm.PCall(*fn, 0);
+  return results ? "" : results.error().Text();
+}
+
 class VmTest : public ::testing::Test {
  protected:
   explicit VmTest(VmOptions options = {}) {
@@ -31,12 +39,7 @@ class VmTest : public ::testing::Test {
   }
 
   // Runs a chunk named "main"; the failure text, or "" on success.
-  std::string Run(std::string_view source) {
-    auto fn = vm->Load(source, "main");
-    if (!fn) return fn.error().Text();
-    auto results = vm->PCall(*fn, 0);
-    return results ? "" : results.error().Text();
-  }
+  std::string Run(std::string_view source) { return RunOn(*vm, source); }
 
   // The first result of a chunk named "main" (nil on failure, reported to the test).
   Value Eval(std::string_view source) {

@@ -40,8 +40,10 @@ void* allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
 }
 
 void dropUserData(lua_State* L, void* memory) {
+  Core& core = *detail::CoreOf(L);
+  detail::Collecting collecting(core);
   std::destroy_at(static_cast<detail::UserDataSlot*>(memory));
-  --detail::CoreOf(L)->liveUserData;
+  --core.liveUserData;
 }
 
 constexpr luaL_Reg kLibraries[] = {

@@ -57,7 +57,8 @@ class VM : public State {
   VM(const VM&) = delete;
   VM& operator=(const VM&) = delete;
 
-  // Closes the engine once: every handle goes inert, later calls do nothing.
+  // Closes the engine once: every handle (Table, Function, Object, UserData, Thread's Resume and
+  // Status) goes inert; the VM's other operations may not be used afterwards.
   void Close();
   bool Closed() const;
 

@@ -25,11 +25,7 @@ TEST_F(Engine, OpensTheLibrarySetAndNoOther) {
 TEST(EngineOptions, CoroutinesOnlyWhenAsked) {
   FakeClock clock;
   VM vm({.Clock = &clock, .Coroutines = false, .Statistics = false});
-  auto fn = vm.Load("return type(coroutine)", "main");
-  ASSERT_TRUE(fn);
-  auto results = vm.PCall(*fn, 1);
-  ASSERT_TRUE(results);
-  EXPECT_EQ(results->front().String(), "nil");
+  EXPECT_EQ(RunOn(vm, "assert(coroutine == nil)"), "");
 }
 
 TEST_F(Engine, LibraryTablesAndTheStringMetatableAreFrozen) {
