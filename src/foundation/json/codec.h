@@ -445,16 +445,21 @@ struct Codec<std::map<K, T, C, A>> {
     TRY_VOID(r.Expect(v, Value::Kind::Object));
     for (const Member& member : v.Members()) {
       r.Push(member.Key);
+      K key{};
       if constexpr (std::is_same_v<K, std::string>) {
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[member.Key]));
+        key = member.Key;
       } else if constexpr (std::is_signed_v<K>) {
-        TRY(const int64_t key,
+        TRY(const int64_t i,
             r.IntKey(member.Val, member.Key, std::numeric_limits<K>::min(), std::numeric_limits<K>::max()));
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[static_cast<K>(key)]));
+        key = static_cast<K>(i);
       } else {
-        TRY(const uint64_t key, r.UintKey(member.Val, member.Key, std::numeric_limits<K>::max()));
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[static_cast<K>(key)]));
+        TRY(const uint64_t u, r.UintKey(member.Val, member.Key, std::numeric_limits<K>::max()));
+        key = static_cast<K>(u);
       }
+      // Each entry is read afresh, so a repeated key replaces the earlier entry whole.
+      T entry{};
+      TRY_VOID(Codec<T>::Read(r, member.Val, entry));
+      into.insert_or_assign(std::move(key), std::move(entry));
       r.Pop();
     }
     return {};

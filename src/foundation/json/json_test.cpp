@@ -288,3 +288,17 @@ TEST(JsonRead, FixedArraysAndMapsKeepEntries) {
 
 }  // namespace
 }  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+TEST(JsonRead, RepeatedMapKeyReplacesTheEntry) {
+  std::map<std::string, Range> ranges{{"kept", {1, 1}}};
+  ASSERT_TRUE(DecodeInto(R"({"a": {"min": 1, "max": 2}, "a": {"max": 3}})", ranges).has_value());
+  EXPECT_EQ(ranges.at("a").Min, 0);
+  EXPECT_EQ(ranges.at("a").Max, 3);
+  EXPECT_EQ(ranges.at("kept").Min, 1);
+}
+
+}  // namespace
+}  // namespace tarvik::json
