@@ -68,7 +68,7 @@ Result<int64_t> Reader::Int(const Value& v, int64_t min, int64_t max) {
 
 Result<uint64_t> Reader::Uint(const Value& v, uint64_t max) {
   if (!v.IsNumber() || hasFraction(v.Text())) return tarvik::Fail(WrongType(v, "an integer"));
-  auto u = v.Text()[0] == '-' ? Result<uint64_t>(tarvik::Fail("negative")) : text::ParseUint(v.Text());
+  auto u = v.Text().starts_with('-') ? Result<uint64_t>(tarvik::Fail("negative")) : text::ParseUint(v.Text());
   if (!u || *u > max)
     return tarvik::Fail(Fail(kType, v, fmt::format("{} is out of range [0, {}]", v.Text(), max)));
   return *u;
