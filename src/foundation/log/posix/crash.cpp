@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "foundation/log/crash_line.h"
+
 namespace tarvik::log {
 namespace {
 
@@ -53,18 +55,7 @@ void onSignal(int signal) {
 }
 
 void onTerminate() {
-  std::string line = "fatal: terminate called";
-  if (const std::exception_ptr current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& error) {
-      line += " after an uncaught exception: ";
-      line += error.what();
-    } catch (...) {
-      line += " after an uncaught exception";
-    }
-  }
-  line += '\n';
+  const std::string line = TerminateLine();
   writeBoth(line.data(), line.size());
   // The abort that follows is this same crash: it needs no second line.
   struct sigaction plain{};

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "foundation/log/crash_line.h"
+
 namespace tarvik::log {
 namespace {
 
@@ -35,18 +37,8 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
 }
 
 void onTerminate() {
-  std::string line = "fatal: terminate called";
-  if (const std::exception_ptr current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& error) {
-      line += " after an uncaught exception: ";
-      line += error.what();
-    } catch (...) {
-      line += " after an uncaught exception";
-    }
-  }
-  writeBoth(line + "\n");
+  const std::string line = TerminateLine();
+  writeBoth(line);
   if (previousTerminate != nullptr) previousTerminate();
   std::abort();
 }
