@@ -142,6 +142,11 @@ SDL_Texture* Device::makeTexture(int w, int h) {
 }
 
 SDL_Texture* Device::TextureOf(Root& root) {
+  if (root.texture != nullptr && root.grave.lock() != grave_) {
+    // Made by a device that is gone (or another one): its texture is not ours to use.
+    root.texture = nullptr;
+    root.enlarged.clear();
+  }
   if (root.texture == nullptr) {
     Flush();
     root.texture = makeTexture(root.width, root.height);
@@ -187,6 +192,18 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   SDL_RenderCopy(renderer_, source, nullptr, nullptr);
   it->generation = root.generation;
   return it->texture;
+}
+
+void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
+                  const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
+                  const ColorScale& k) {
+  const QueuedVertex v[4] = {
+      {static_cast<float>(corners[0].X), static_cast<float>(corners[0].Y), u0, v0, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[1].X), static_cast<float>(corners[1].Y), u0, v1, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[2].X), static_cast<float>(corners[2].Y), u1, v1, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[3].X), static_cast<float>(corners[3].Y), u1, v0, k.R, k.G, k.B, k.A}};
+  static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
+  Triangles(target, clip, texture, blend, linear, v, kQuad);
 }
 
 void Device::Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
@@ -256,6 +273,8 @@ void Device::Flush() {
       SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
     const int count = static_cast<int>(b.xy.size() / 2);
+    ++batches_;
+    triangles_ += b.indices.size() / 3;
     SDL_RenderGeometryRaw(renderer_, b.texture, b.xy.data(), 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(b.colors.data()), 4, b.uv.data(),
                           2 * sizeof(float), count, b.indices.data(), static_cast<int>(b.indices.size()),

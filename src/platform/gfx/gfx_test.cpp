@@ -247,6 +247,31 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
   EXPECT_NEAR((left + right) / 2.0, 60, 3);
 }
 
+TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {
+  auto bind = window_->Bind();
+  image::Picture p(64, 64);
+  p.Fill({255, 255, 255, 255});
+  Image sheet = Image::FromPicture(p), other = Image::FromPicture(p);
+  Image target = Image::New(256, 256);
+  ReadPixels(target);  // sends what came before
+  const DrawStats before = Stats();
+  for (int i = 0; i < 5000; ++i) {
+    Image part = sheet.Sub(Rect::Sized(i % 32, i % 16, 32, 32));
+    DrawImage(target, part, {.Geo = Matrix::Translation(i % 200, i % 180)});
+  }
+  ReadPixels(target);
+  EXPECT_EQ(Stats().Batches - before.Batches, 1u);
+  EXPECT_EQ(Stats().Triangles - before.Triangles, 10000u);
+  // Alternating sheets, or blends, must break batches to keep the drawing order.
+  const DrawStats mid = Stats();
+  for (int i = 0; i < 10; ++i) {
+    DrawImage(target, i % 2 ? sheet : other);
+    DrawImage(target, sheet, {.Mode = Blend::Additive});
+  }
+  ReadPixels(target);
+  EXPECT_EQ(Stats().Batches - mid.Batches, 20u);
+}
+
 TEST_F(GfxTest, ImagesMadeAndDroppedOnOtherThreads) {
   auto bind = window_->Bind();
   Image made;
