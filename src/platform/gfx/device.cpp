@@ -313,6 +313,24 @@ image::Picture Device::Read(Root& root, const Rect& bounds) {
   return out;
 }
 
+void Device::Write(Root& root, const image::Picture& pixels) {
+  SDL_Texture* texture = TextureOf(root);
+  Flush();
+  // SDL holds back queued draws onto a target when its texture is updated: send them first.
+  SDL_RenderFlush(renderer_);
+  const Rect& b = pixels.Bounds();
+  if (texture == nullptr || b.Empty()) return;
+  SDL_Rect area{b.X0, b.Y0, b.Width(), b.Height()};
+  // Rows of a picture are contiguous only when it is a whole store; copy to be sure.
+  std::vector<uint8_t> rows(static_cast<size_t>(b.Width()) * b.Height() * 4);
+  for (int y = b.Y0; y < b.Y1; ++y) {
+    auto row = pixels.Row(y);
+    std::copy(row.begin(), row.end(), rows.begin() + static_cast<ptrdiff_t>(y - b.Y0) * b.Width() * 4);
+  }
+  SDL_UpdateTexture(texture, &area, rows.data(), b.Width() * 4);
+  ++root.generation;
+}
+
 Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
   for (size_t i = 0; i < alpha.size(); ++i) {

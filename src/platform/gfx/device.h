@@ -128,6 +128,7 @@ class Device {
   // Flushes, then destroys the textures of dropped images and forgets the frame's masks.
   void EndFrame();
   image::Picture Read(Root& root, const Rect& bounds);
+  void Write(Root& root, const image::Picture& pixels);
   uint64_t Batches() const { return batches_; }
   uint64_t TrianglesDrawn() const { return triangles_; }
 

@@ -86,6 +86,12 @@ void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<co
   dev->Triangles(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, queued, indices);
 }
 
+void WritePixels(Image& target, const image::Picture& pixels) {
+  Device* dev = Device::Current();
+  if (!dev || !target) return;
+  dev->Write(*target.Rep()->root, pixels.Sub(target.Bounds()));
+}
+
 DrawStats Stats() {
   Device* dev = Device::Current();
   return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn()} : DrawStats{};
