@@ -1,6 +1,5 @@
 // skarnclient: the launcher, the game process and the script host, chosen at start.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -64,9 +63,6 @@ int main(int argc, char** argv) {
     }
     return usage((std::string("unknown option ") + argv[i]).c_str());
   }
-
-  // A screenshot is drawn without showing anything.
-  if (!screenshot.empty()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
   auto faces = font::LoadBuiltin();
   if (!faces) {

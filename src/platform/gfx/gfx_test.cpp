@@ -18,8 +18,7 @@ namespace {
 class GfxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto w = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false});
+    auto w = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
     ASSERT_TRUE(w.has_value()) << w.error().Text();
     window_ = std::move(*w).release();
   }
