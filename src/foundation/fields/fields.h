@@ -39,7 +39,7 @@ constexpr bool Has(Flags set, Flags flag) { return (uint32_t(set) & uint32_t(fla
 // A record that lists its fields.
 template <class T>
 concept Record = requires(T& value) {
-  { T::Fields } ;
+  { T::Fields };
 };
 
 }  // namespace tarvik::fields

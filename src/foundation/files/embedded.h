@@ -27,7 +27,7 @@ class EmbeddedTree {
 
 }  // namespace tarvik::files
 
-#define TARVIK_EMBEDDED(Id)                   \
-  namespace tarvik::embedded {                \
-  ::tarvik::files::EmbeddedTree Id();         \
+#define TARVIK_EMBEDDED(Id)           \
+  namespace tarvik::embedded {        \
+  ::tarvik::files::EmbeddedTree Id(); \
   }
