@@ -1,0 +1,99 @@
+// Budgets: at each safepoint of script code the engine's interrupt call-back checks, in this
+// order, the heap against the cap, the steps left, and the clock (read at every 256th).
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "scripting/luau/core.h"
+
+namespace tarvik::luau {
+namespace {
+
+using detail::BudgetRecord;
+
+constexpr int kClockEvery = 256;
+
+const char* endText(BudgetEnd end) {
+  switch (end) {
+    case BudgetEnd::Steps:
+      return "ran out of steps";
+    case BudgetEnd::Memory:
+      return "ran out of memory";
+    default:
+      return "ran past its wall time";
+  }
+}
+
+int64_t heapBytes(lua_State* L) {
+  return int64_t{lua_gc(L, LUA_GCCOUNT, 0)} * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+}
+
+[[noreturn]] void raiseEnd(lua_State* L, BudgetEnd end) {
+  lua_Debug ar;
+  char text[LUA_IDSIZE + 64];
+  if (lua_getinfo(L, 0, "sl", &ar) && ar.currentline > 0) {
+    std::snprintf(text, sizeof text, "%s:%d: %s", ar.short_src, ar.currentline, endText(end));
+  } else {
+    std::snprintf(text, sizeof text, "%s", endText(end));
+  }
+  lua_pushstring(L, text);
+  lua_error(L);
+}
+
+void start(detail::Core& core, int64_t steps, int64_t deadline) {
+  BudgetRecord& budget = core.budget;
+  if (budget.memCap != 0 && heapBytes(core.main) > budget.memCap) lua_gc(core.main, LUA_GCCOLLECT, 0);
+  budget.running = true;
+  budget.steps = steps;
+  budget.limited = steps > 0;
+  budget.countdown = kClockEvery;
+  budget.deadline = deadline;
+  budget.ended = BudgetEnd::None;
+}
+
+}  // namespace
+
+namespace detail {
+
+void Interrupt(lua_State* L, int gc) {
+  if (gc >= 0) return;  // the collector's calls never count
+  Core& core = *CoreOf(L);
+  BudgetRecord& budget = core.budget;
+  if (!budget.running) return;
+  if (budget.ended != BudgetEnd::None) raiseEnd(L, budget.ended);
+  if (budget.memCap != 0 && heapBytes(L) > budget.memCap) {
+    budget.ended = BudgetEnd::Memory;
+    raiseEnd(L, budget.ended);
+  }
+  if (budget.limited && budget.steps-- <= 0) {
+    budget.ended = BudgetEnd::Steps;
+    raiseEnd(L, budget.ended);
+  }
+  if (budget.deadline == 0 || --budget.countdown > 0) return;
+  budget.countdown = kClockEvery;
+  if (core.clock->Now().count() >= budget.deadline) {
+    budget.ended = BudgetEnd::WallTime;
+    raiseEnd(L, budget.ended);
+  }
+}
+
+}  // namespace detail
+
+void VM::SetBudget(int64_t steps, std::optional<std::chrono::nanoseconds> deadline) {
+  if (!core_->main) return;
+  start(*core_, steps, deadline ? std::max<int64_t>(deadline->count(), 1) : 0);
+}
+
+void VM::RenewBudget(int64_t steps, std::chrono::nanoseconds duration) {
+  if (!core_->main || !core_->budget.running) return;
+  start(*core_, steps, duration.count() <= 0 ? 0 : (core_->clock->Now() + duration).count());
+}
+
+BudgetEnd VM::EndBudget() {
+  core_->budget.running = false;
+  return std::exchange(core_->budget.ended, BudgetEnd::None);
+}
+
+bool VM::Budgeting() const { return core_->budget.running; }
+
+}  // namespace tarvik::luau

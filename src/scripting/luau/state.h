@@ -1,0 +1,156 @@
+// An engine thread as host code works on it: the main thread of a VM, the thread of a host
+// call, or a coroutine. It reads a host function's arguments (the checks raise the script
+// errors "bad argument #%d (%s)"), pushes and reads values, makes tables, host functions and
+// host-value userdata, raises script errors, and calls into scripts, always protected.
+//
+// Host functions never raise engine errors themselves: they throw, and the one boundary that
+// every host call crosses turns the throw into the script error once host code has unwound.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "foundation/error/error.h"
+#include "scripting/luau/value.h"
+
+namespace tarvik::luau {
+
+class State;
+class Thread;
+class VM;
+
+// A host function: takes the calling thread, returns n >= 0 results (the top n values, see
+// Return) or, through Yield, suspends its coroutine.
+using HostFunction = std::move_only_function<int(State&)>;
+
+// Script failures reach host code as errors of this kind; the text is the engine's message.
+inline constexpr ErrorKind kScriptError{"script error"};
+
+struct CallParams {
+  Value Fn;             // the callee
+  int NRet = -1;        // results wanted; below 0: all
+  bool Protect = true;  // return the failure instead of raising it in the calling script
+};
+
+class State {
+ public:
+  VM& Vm() const;
+
+  // Stack. Indices follow the engine: 1 is the bottom (the first argument of a host call), -1
+  // the top.
+  int GetTop() const;
+  void SetTop(int n) const;
+  void Remove(int index) const;
+  void Pop(int n = 1) const;
+  void Push(const Value& value) const;
+  Value Get(int index) const;
+  Type TypeAt(int index) const;
+  bool ToBool(int index) const;
+
+  Table NewTable() const { return CreateTable(0, 0); }
+  Table CreateTable(int arrayHint, int hashHint) const;
+  // mt: a Table, or anything else to remove the metatable. A UserData keeps its metatable for
+  // later pushes.
+  void SetMetatable(const Value& value, const Value& mt) const;
+  Value GetMetatable(const Value& value) const;
+  Table Globals() const;
+
+  // Argument checks of host functions.
+  Value CheckAny(int n) const;
+  double CheckNumber(int n) const;
+  int64_t CheckInt(int n) const;  // truncated; from -2^53 to 2^53
+  std::string CheckString(int n) const;
+  bool CheckBool(int n) const;
+  Table CheckTable(int n) const;
+  Function CheckFunction(int n) const;
+  UserData CheckUserData(int n) const;
+  Datum CheckDatum(int n, int tag, std::string_view name) const;
+  double OptNumber(int n, double fallback) const;
+  int64_t OptInt(int n, int64_t fallback) const;
+  std::string OptString(int n, std::string_view fallback) const;
+  bool OptBool(int n, bool fallback) const;
+  std::optional<Table> OptTable(int n) const;
+
+  // Host functions. The name is what scripts and failure texts see ("panic in %s: %v").
+  Function NewNamedFunction(std::string name, HostFunction fn) const;
+  Function NewFunction(HostFunction fn) const { return NewNamedFunction({}, std::move(fn)); }
+  void SetFuncs(const Table& table, std::vector<std::pair<std::string, HostFunction>> funcs) const;
+
+  // Pushes the results and returns their count, the host function's result.
+  template <class... V>
+  int Return(V&&... values) const {
+    Reserve(sizeof...(values));
+    (Push(Value(std::forward<V>(values))), ...);
+    return static_cast<int>(sizeof...(values));
+  }
+  int ReturnList(std::span<const Value> values) const;
+  // Pushes the values and returns the code that yields them to the resumer; the values of the
+  // next resume become the host function's results.
+  template <class... V>
+  int Yield(V&&... values) const {
+    return -Return(std::forward<V>(values)...) - 2;
+  }
+
+  // Script errors raised by host functions (they unwind host code to the boundary).
+  // RaiseError puts the calling script's position in front ("main:3: ").
+  template <class... A>
+  [[noreturn]] void RaiseError(fmt::format_string<A...> format, A&&... args) const {
+    raise(Where(1) + fmt::format(format, std::forward<A>(args)...));
+  }
+  [[noreturn]] void Raise(std::string text) const { raise(std::move(text)); }
+  [[noreturn]] void ArgError(int n, std::string_view text) const;
+  [[noreturn]] void TypeError(int n, Type want) const;
+  // The engine's position text of a stack level: "name:line: ", or empty.
+  std::string Where(int level) const;
+
+  // Calls into scripts, always in the engine's protected mode.
+  Result<void> CallByParam(const CallParams& params, std::span<const Value> args = {}) const;
+  // The callee and its arguments are on the stack already; a failure is raised.
+  void Call(int nargs, int nresults) const;
+  Result<std::vector<Value>> PCall(const Value& fn, int nret, std::span<const Value> args = {}) const;
+
+  // Chunks.
+  Result<Function> Load(std::string_view source, std::string_view name,
+                        const std::optional<Table>& env = std::nullopt) const;
+  // Load under the name "chunk", then a protected call keeping every result on the stack.
+  Result<void> DoString(std::string_view source) const;
+  void SetFEnv(const Function& fn, const Table& env) const;
+
+  // Host values and datums.
+  UserData NewUserData(std::any payload = {}) const;
+  // Gives a datum tag (16 to 63) its metatable, once.
+  Result<void> SetDatumMeta(int tag, const Table& meta) const;
+  // The VM's metatable of that name, made empty on first request.
+  Table NewTypeMetatable(std::string_view name) const;
+  Value GetTypeMetatable(std::string_view name) const;
+
+  // Coroutines.
+  Thread NewThread(const Function& fn) const;
+  bool IsYieldable() const;
+  // The running coroutine; none on the main thread.
+  std::optional<Thread> Running() const;
+  std::optional<Thread> ThreadOf(const Object& object) const;
+  // The chunk name of the function at that stack level without one leading "=" or "@"; empty
+  // when the level has none.
+  std::string Source(int level) const;
+
+ protected:
+  State(detail::Core* core, void* L) : core_(core), L_(L) {}
+  friend struct detail::Access;
+  [[noreturn]] void raise(std::string text) const;
+  void Reserve(size_t n) const;
+
+  detail::Core* core_;
+  void* L_;  // the engine's state of this thread
+};
+
+}  // namespace tarvik::luau

@@ -1,0 +1,89 @@
+// One script engine: a Luau state with its libraries, frozen library tables and a `debug.info`
+// that hides the engine's own frames, plus the budgets that stop a script that runs too long,
+// too far or too big. A VM is itself the State of its main thread.
+//
+// Budgets: SetBudget starts one (steps, a deadline on the VM's clock, and the memory cap given
+// at creation); from then on the engine's safepoints check memory, then steps, then the clock
+// (read at every 256th safepoint). A budget that has ended raises the same error ("ran out of
+// memory", "ran out of steps", "ran past its wall time", after the script's position) at every
+// later safepoint, also after a script caught it, until EndBudget or RenewBudget. Budgets do
+// not nest: the caller starts one only when Budgeting() is false, and nested calls share it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/error/error.h"
+#include "scripting/luau/clock.h"
+#include "scripting/luau/state.h"
+
+namespace tarvik::luau {
+
+enum class BudgetEnd : int { None = 0, Steps = 1, WallTime = 2, Memory = 3 };
+
+// The heap that one engine may hold while scripts run; past it an allocation fails and the
+// script gets "not enough memory". Far above what any interface needs.
+#ifndef TARVIK_LUAU_HEAP_CEILING
+#define TARVIK_LUAU_HEAP_CEILING (512u << 20)
+#endif
+inline constexpr size_t kHeapCeiling = TARVIK_LUAU_HEAP_CEILING;
+
+// Whether the environment asks for the statistics line (LUAU_DEBUG set and not empty), read
+// once per program.
+bool StatisticsWanted();
+
+struct VmOptions {
+  const MonotonicClock* Clock = nullptr;  // required; must outlive the VM
+  bool Coroutines = true;                 // open the coroutine library
+  int64_t MemCap = 0;                     // bytes checked at safepoints inside budgets; 0: none
+  size_t HeapCeiling = kHeapCeiling;
+  // At most every 5 seconds, one line "luau 0x..: references N held, userdata N, host
+  // functions N, N KB" on release points.
+  bool Statistics = StatisticsWanted();
+  std::function<void(std::string_view line)> StatisticsSink;  // default: standard error
+};
+
+class VM : public State {
+ public:
+  // Fails (throws std::bad_alloc) only when the engine cannot be made at all.
+  explicit VM(VmOptions options);
+  ~VM();
+  VM(const VM&) = delete;
+  VM& operator=(const VM&) = delete;
+
+  // Closes the engine once: every handle (Table, Function, Object, UserData, Thread's Resume and
+  // Status) goes inert; the VM's other operations may not be used afterwards.
+  void Close();
+  bool Closed() const;
+
+  // Makes every type metatable read-only, and its __index table when it has one.
+  void FreezeTypes();
+
+  // The engine's heap in bytes, after a full collection when full.
+  int64_t Memory(bool full);
+
+  // steps 0: no step limit; no deadline: no time limit (a deadline already past ends the
+  // budget at the first clock reading).
+  void SetBudget(int64_t steps, std::optional<std::chrono::nanoseconds> deadline);
+  // Restarts the running budget with new limits (duration <= 0: no time limit) and clears an
+  // earlier end; nothing when no budget runs.
+  void RenewBudget(int64_t steps, std::chrono::nanoseconds duration);
+  // Ends the budget; why it ended (None when it did not run out).
+  BudgetEnd EndBudget();
+  bool Budgeting() const;
+
+  // Compiles without an engine (optimisation 2, debug 1). A syntax error's text is the name,
+  // ":line: " and the compiler's message.
+  static Result<std::string> Compile(std::string_view source, std::string_view name);
+
+ private:
+  std::shared_ptr<detail::Core> core_owner_;
+};
+
+}  // namespace tarvik::luau

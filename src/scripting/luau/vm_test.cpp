@@ -1,0 +1,151 @@
+#include "scripting/luau/vm.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "scripting/luau/fixture_test.h"
+
+namespace tarvik::luau {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class Engine : public VmTest {};
+
+TEST_F(Engine, OpensTheLibrarySetAndNoOther) {
+  for (const char* name :
+       {"table", "string", "math", "bit32", "utf8", "buffer", "vector", "debug", "coroutine"}) {
+    EXPECT_EQ(Eval(fmt::format("return type({})", name)).String(), "table") << name;
+  }
+  EXPECT_EQ(Eval("return type(os)").String(), "nil");
+  EXPECT_EQ(Eval("return type(print)").String(), "function");
+}
+
+TEST(EngineOptions, CoroutinesOnlyWhenAsked) {
+  FakeClock clock;
+  VM vm({.Clock = &clock, .Coroutines = false, .Statistics = false});
+  EXPECT_EQ(RunOn(vm, "assert(coroutine == nil)"), "");
+}
+
+TEST_F(Engine, LibraryTablesAndTheStringMetatableAreFrozen) {
+  EXPECT_THAT(Run("string.upper = nil"), HasSubstr("readonly"));
+  EXPECT_THAT(Run("math.answer = 42"), HasSubstr("readonly"));
+  EXPECT_THAT(Run("coroutine.wrap = print"), HasSubstr("readonly"));
+  EXPECT_THAT(Run("getmetatable('').__index = {}"), HasSubstr("readonly"));
+  EXPECT_EQ(Run("answer = 42"), "");  // the globals themselves stay open
+}
+
+TEST_F(Engine, DebugInfoRefusesOptionFAndSkipsItsOwnFrame) {
+  EXPECT_THAT(Run("debug.info(1, 'f')"), HasSubstr("option 'f' is not available"));
+  EXPECT_THAT(Run("debug.info(coroutine.create(print), 1, 'sf')"), HasSubstr("option 'f' is not available"));
+  EXPECT_EQ(Eval("local function who() return debug.info(1, 'sl') end return who()").String(), "main");
+  EXPECT_EQ(Eval("local function who() local s, l = debug.info(1, 'sl') return l end\nreturn who()").String(),
+            "1");
+  EXPECT_EQ(Eval("return debug.info(print, 'n')").String(), "print");
+  EXPECT_THAT(Run("debug.info(-1, 's')"), HasSubstr("level can't be negative"));  // passed on unchanged
+  EXPECT_EQ(
+      Eval("return coroutine.wrap(function() return debug.info(coroutine.running(), 1, 's') end)()").String(),
+      "main");
+}
+
+TEST_F(Engine, CompileReportsTheLineAfterTheName) {
+  auto bad = VM::Compile("x =", "main");
+  ASSERT_FALSE(bad);
+  EXPECT_THAT(bad.error().Text(), StartsWith("main:1: "));
+  EXPECT_TRUE(bad.error().Is(kScriptError));
+  auto empty = VM::Compile("", "main");
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->empty());
+  EXPECT_NE((*empty)[0], 0);
+}
+
+TEST_F(Engine, LoadNamesChunksAndPositionsErrors) {
+  EXPECT_THAT(Run("x ="), StartsWith("main:1:"));
+  EXPECT_EQ(Run("\nerror('boom')"), "main:2: boom");
+  const Table env = vm->NewTable();
+  env.RawSetString("greeting", "hi");
+  auto fn = vm->Load("return greeting", "env", env);
+  ASSERT_TRUE(fn);
+  auto results = vm->PCall(*fn, 1);
+  ASSERT_TRUE(results);
+  EXPECT_EQ(results->front().String(), "hi");
+  EXPECT_EQ(vm->GetTop(), 0);
+}
+
+TEST_F(Engine, DoStringKeepsItsResults) {
+  ASSERT_TRUE(vm->DoString("return 1, 2"));
+  EXPECT_EQ(vm->GetTop(), 2);
+  EXPECT_EQ(vm->Get(2).String(), "2");
+  auto failed = vm->DoString("error('x', 0)");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().Text(), "x");
+}
+
+TEST_F(Engine, SetFEnvChangesWhatAFunctionSees) {
+  auto fn = vm->Load("return value", "main");
+  ASSERT_TRUE(fn);
+  const Table env = vm->NewTable();
+  env.RawSetString("value", 5);
+  vm->SetFEnv(*fn, env);
+  auto results = vm->PCall(*fn, 1);
+  ASSERT_TRUE(results);
+  EXPECT_EQ(results->front().String(), "5");
+}
+
+TEST_F(Engine, CloseTwiceAndHandlesAfterwardsAreInert) {
+  const Table table = vm->NewTable();
+  table.RawSetString("a", 1);
+  const UserData userData = vm->NewUserData(std::string("host"));
+  vm->Close();
+  vm->Close();
+  EXPECT_TRUE(vm->Closed());
+  EXPECT_TRUE(table.RawGetString("a").IsNil());
+  table.RawSetString("b", 2);
+  EXPECT_EQ(table.Len(), 0);
+  EXPECT_EQ(*userData.As<std::string>(), "host");
+}
+
+TEST_F(Engine, MemoryCountsTheHeap) {
+  const int64_t before = vm->Memory(true);
+  EXPECT_GT(before, 0);
+  ASSERT_EQ(Run("big = string.rep('x', 1000000)"), "");
+  EXPECT_GT(vm->Memory(false), before + 1000000);
+  ASSERT_EQ(Run("big = nil"), "");
+  EXPECT_LT(vm->Memory(true), before + 100000);
+}
+
+TEST_F(Engine, FreezeTypesFreezesMetatablesAndTheirIndex) {
+  const Table meta = vm->NewTypeMetatable("Thing");
+  const Table methods = vm->NewTable();
+  meta.RawSetString("__index", methods);
+  EXPECT_EQ(vm->NewTypeMetatable("Thing"), meta);
+  EXPECT_TRUE(vm->GetTypeMetatable("Other").IsNil());
+  vm->FreezeTypes();
+  EXPECT_TRUE(meta.ReadOnly());
+  EXPECT_TRUE(methods.ReadOnly());
+}
+
+TEST(Statistics, OneLineAtMostEveryFiveSeconds) {
+  FakeClock clock;
+  std::vector<std::string> lines;
+  VM vm({.Clock = &clock, .Statistics = true, .StatisticsSink = [&](std::string_view line) {
+           lines.emplace_back(line);
+         }});
+  const Table kept = vm.NewTable();
+  vm.NewNamedFunction("f", [](State&) { return 0; });
+  vm.NewUserData();
+  ASSERT_EQ(lines.size(), 1u);  // the first release point always writes
+  EXPECT_THAT(lines[0],
+              testing::MatchesRegex(
+                  "luau 0x[0-9a-f]+: references 0 held, userdata 0, host functions 0, [0-9]+ KB\n"));
+  vm.Globals();
+  EXPECT_EQ(lines.size(), 1u);
+  clock.now += std::chrono::seconds(6);
+  vm.Globals();  // the table handle of the first Globals has been let go
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[1], HasSubstr("references 1 held, userdata 1, host functions 1, "));
+}
+
+}  // namespace
+}  // namespace tarvik::luau
