@@ -75,6 +75,37 @@ TEST_F(Budgets, RenewRestartsOnlyARunningBudget) {
   EXPECT_EQ(vm->EndBudget(), BudgetEnd::None);
 }
 
+TEST_F(Budgets, HostWorkIsChargedToTheRunningBudget) {
+  EXPECT_TRUE(vm->Charge(1'000'000'000));  // no budget: nothing to charge
+  vm->SetBudget(100, std::nullopt);
+  EXPECT_TRUE(vm->Charge(50));
+  EXPECT_TRUE(vm->Charge(50));
+  EXPECT_FALSE(vm->Charge(1));
+  EXPECT_FALSE(vm->Charge(0));  // it stays ended
+  EXPECT_EQ(vm->EndBudget(), BudgetEnd::Steps);
+  EXPECT_EQ(BudgetEndText(BudgetEnd::Steps), "ran out of steps");
+
+  // Host work that scripts ask for in a loop: the script stops at its next safepoint.
+  int calls = 0;
+  SetGlobal("work", [&](State& s) {
+    ++calls;
+    s.Vm().Charge(1000);  // once it fails, the work would stop here
+    return 0;
+  });
+  vm->SetBudget(10'000, std::nullopt);
+  EXPECT_EQ(Run("while true do work() end"), "main:1: ran out of steps");
+  EXPECT_LE(calls, 11);
+  vm->EndBudget();
+
+  clock.step = 1ms;
+  vm->SetBudget(0, clock.now + 10ms);
+  int charged = 0;
+  while (vm->Charge(300)) ++charged;  // every charge of 256 or more reads the clock
+  EXPECT_EQ(charged, 9);
+  EXPECT_EQ(vm->EndBudget(), BudgetEnd::WallTime);
+  EXPECT_EQ(BudgetEndText(BudgetEnd::None), "");
+}
+
 TEST(MemoryCap, AppliesAtSafepointsInsideBudgetsOnly) {
   FakeClock clock;
   VM vm({.Clock = &clock, .MemCap = 8 << 20, .Statistics = false});

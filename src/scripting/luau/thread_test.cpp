@@ -135,6 +135,7 @@ TEST_F(Coroutines, NestedResumesShareTheNativeDepthLimit) {
   constexpr uintptr_t kStack = 2u << 20;
 #endif
   EXPECT_LT(top - bottom, kStack) << (top - bottom) / deepest << " bytes a level";
+  RecordProperty("native_stack_bytes", static_cast<int>(top - bottom));
   // The engine's own wrap behaves the same way.
   EXPECT_THAT(Run("local function f() coroutine.wrap(f)() end f()"), HasSubstr("C stack overflow"));
 }

@@ -49,6 +49,9 @@ struct VmOptions {
   std::function<void(std::string_view line)> StatisticsSink;  // default: standard error
 };
 
+// "ran out of steps", "ran past its wall time", "ran out of memory"; "" for None.
+std::string_view BudgetEndText(BudgetEnd end);
+
 class VM : public State {
  public:
   // Fails (throws std::bad_alloc) only when the engine cannot be made at all.
@@ -77,6 +80,10 @@ class VM : public State {
   // Ends the budget; why it ended (None when it did not run out).
   BudgetEnd EndBudget();
   bool Budgeting() const;
+  // Charges host work done for a script (an instance cloned, a node laid out) to the running
+  // budget, as that many safepoints; the clock is read as if they had passed. False once the
+  // budget has ended: the host work should stop, and the script's next safepoint raises.
+  bool Charge(int64_t steps);
 
   // Compiles without an engine (optimisation 2, debug 1). A syntax error's text is the name,
   // ":line: " and the compiler's message.
