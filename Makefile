@@ -1,52 +1,86 @@
-# The two commands of the README are `make test` and `make play`; each installs what is missing,
-# builds and runs. Everything here calls the CMake presets; programs land in build/<preset>/bin/.
-PRESET ?= debug
+# The README's two commands are `make test` and `make play`: each installs what is missing, builds
+# and runs. Every target calls a CMake preset; programs land in build/<preset>/bin/.
+#
+#   make test          debug build, every test              make play      the client
+#   make sanitize      every test under ASan and UBSan      make bench     speed targets (release)
+#   make fuzz          each fuzz target for FUZZ_SECONDS    make tidy      clang-tidy over our sources
+#   make format        clang-format and StyLua              make format-check
+#   make assets        the sample world                     make bases     the sample bases
+#   make windows       the Windows x86-64 cross build (MinGW)
+#
+# Settings: JOBS (parallel jobs), TESTS (a ctest -R filter), FUZZ_SECONDS (default 30),
+# CMAKE_ARGS (extra -D settings, used when a preset's build folder is first made).
+SHELL := bash
 JOBS ?= $(shell nproc)
-BIN = build/$(PRESET)/bin
+TESTS ?=
+FUZZ_SECONDS ?= 30
+CMAKE_ARGS ?=
+# Relative paths let clones in other folders share the compiler cache; the sloppiness lets it cache
+# files compiled with the test programs' precompiled header.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build test play assets bases bench fuzz sanitize format format-check tidy clean
+# $(call prepare,<preset>[,<deps extra>]): installs what is missing, then makes the preset's build
+# folder once; after that the build itself reruns CMake when a CMakeLists.txt changes.
+prepare = scripts/deps.sh $(2) && { [ -f build/$(1)/build.ninja ] || cmake --preset $(1) --log-level=WARNING $(CMAKE_ARGS); }
+ctest_filter = $(if $(TESTS),-R '$(TESTS)')
+
+.PHONY: all deps build test play assets bases bench fuzz sanitize format format-check tidy windows clean
 
 all: build
 
 deps:
 	@scripts/deps.sh
 
-build/%/build.ninja:
-	@cmake --preset $* >/dev/null
+build:
+	@$(call prepare,debug)
+	@cmake --build build/debug -j $(JOBS)
 
-build: deps build/$(PRESET)/build.ninja
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+test:
+	@$(call prepare,debug)
+	@cmake --build build/debug -j $(JOBS)
+	@ctest --preset debug -j $(JOBS) $(ctest_filter)
 
-test: deps build/debug/build.ninja
-	@cmake --build --preset debug -j $(JOBS)
-	@ctest --preset debug -j $(JOBS)
+play:
+	@$(call prepare,debug)
+	@cmake --build build/debug -j $(JOBS) --target skarnclient
+	@scripts/play.sh build/debug/bin
 
-play: build
-	@scripts/play.sh $(BIN)
+assets bases:
+	@$(call prepare,debug)
+	@cmake --build build/debug -j $(JOBS)
+	@scripts/assets.sh $@ build/debug/bin
 
-assets bases: build
-	@scripts/assets.sh $(BIN)
-
-bench: deps build/release/build.ninja
-	@cmake --build --preset release -j $(JOBS)
+bench:
+	@$(call prepare,release)
+	@cmake --build build/release -j $(JOBS) --target benchmarks
 	@bench/run build/release/bin
 
-sanitize: deps build/sanitize/build.ninja
-	@cmake --build --preset sanitize -j $(JOBS)
-	@ctest --preset sanitize -j $(JOBS)
+sanitize:
+	@$(call prepare,sanitize)
+	@cmake --build build/sanitize -j $(JOBS)
+	@ctest --preset sanitize -j $(JOBS) $(ctest_filter)
 
-fuzz: deps build/fuzz/build.ninja
-	@cmake --build --preset fuzz -j $(JOBS)
-	@tests/fuzz/run build/fuzz/bin
+fuzz:
+	@$(call prepare,fuzz)
+	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run build/fuzz/bin
 
-format: deps
+format:
+	@scripts/deps.sh
 	@scripts/format.sh
 
-format-check: deps
+format-check:
+	@scripts/deps.sh
 	@scripts/format.sh --check
 
-tidy: deps build/debug/build.ninja
-	@scripts/tidy.sh build/debug
+tidy:
+	@$(call prepare,debug)
+	@scripts/tidy.sh build/debug -j $(JOBS)
+
+windows:
+	@$(call prepare,windows,windows)
+	@cmake --build build/windows -j $(JOBS)
 
 clean:
 	rm -rf build

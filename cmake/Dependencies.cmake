@@ -18,6 +18,7 @@ endif()
 
 pkg_check_modules(harfbuzz REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(vorbisfile REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(vorbisenc REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)  # tests make their own sounds
 pkg_check_modules(utf8proc REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(tomlplusplus REQUIRED IMPORTED_TARGET tomlplusplus)
 if(UNIX AND NOT APPLE)
@@ -41,3 +42,10 @@ add_library(outside::httplib ALIAS outside_httplib)
 
 # Packages from npm (deps/npm), laid out by npm ci.
 set(TARVIK_NODE_MODULES ${CMAKE_SOURCE_DIR}/deps/npm/node_modules)
+
+# The typefaces carried inside the program: the text face from the system's package, the
+# display face from npm.
+find_file(TARVIK_INTER_FONT Inter.var.ttf PATHS /usr/share/fonts/truetype/inter-vf
+          /usr/share/fonts/opentype/inter NO_DEFAULT_PATH REQUIRED)
+get_filename_component(TARVIK_INTER_DIR ${TARVIK_INTER_FONT} DIRECTORY)
+set(TARVIK_CINZEL_DIR ${TARVIK_NODE_MODULES}/@fontsource-variable/cinzel/files)

@@ -13,11 +13,22 @@
 #
 # carries a folder inside <target> as a read-only file tree (see foundation/files/embedded.h).
 
+set(TARVIK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TARVIK_LAYERS foundation platform model wire online scripting game creator ui)
+set(TARVIK_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h> <algorithm> <array> <cstddef>
+    <cstdint> <functional> <map> <memory> <optional> <span> <string> <string_view> <utility> <vector>)
 
+# Sanitizers and fuzzing coverage apply to everything built, Luau included, so that a fault that
+# crosses into the VM is still caught.
 if(TARVIK_SANITIZE)
   add_compile_options(-fsanitize=${TARVIK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${TARVIK_SANITIZE})
+endif()
+if(TARVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVIK_FUZZ needs clang (libFuzzer); use the fuzz preset")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 function(tarvik_warnings target)
@@ -131,8 +142,8 @@ function(tarvik_finish)
     file(GENERATE OUTPUT ${config} CONTENT
       "set(PACKAGE ${name})\nset(ALLOWED ${allowed})\nset(LIBRARIES ${libraries})\nset(FILES \"${checked}\")\nset(STAMP ${stamp})\n")
     add_custom_command(OUTPUT ${stamp}
-      COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
-      DEPENDS ${checked} ${config} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+      COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${TARVIK_CMAKE_DIR}/CheckIncludes.cmake
+      DEPENDS ${checked} ${config} ${TARVIK_CMAKE_DIR}/CheckIncludes.cmake
       COMMENT "Checking the includes of ${name}" VERBATIM)
     add_custom_target(tarvik_${name}_layering DEPENDS ${stamp})
     add_dependencies(tarvik_${name} tarvik_${name}_layering)
@@ -147,6 +158,9 @@ function(tarvik_finish)
     list(REMOVE_DUPLICATES libs)
     add_executable(${layer}_tests ${tests})
     tarvik_warnings(${layer}_tests)
+    # Each test program precompiles the outside headers that every test file reads (made once per
+    # program: sharing one across programs would need identical flags).
+    target_precompile_headers(${layer}_tests PRIVATE ${TARVIK_TEST_PCH})
     target_link_libraries(${layer}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
     if(TARGET tarvik_testsupport)
       target_link_libraries(${layer}_tests PRIVATE tarvik_testsupport)
@@ -171,8 +185,8 @@ function(tarvik_embed target)
   file(GENERATE OUTPUT ${list_file} CONTENT "${listed}\n")
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DNAME=${arg_NAME} -DROOT=${arg_DIR} -DLIST=${list_file} -DOUT=${out}
-            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
-    DEPENDS ${files} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
+            -P ${TARVIK_CMAKE_DIR}/EmbedTree.cmake
+    DEPENDS ${files} ${list_file} ${TARVIK_CMAKE_DIR}/EmbedTree.cmake
     COMMENT "Embedding ${arg_DIR} as ${arg_NAME}" VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing: Debian's packages first, then the locked
 # packages of cargo (Luau's sources) and npm (Luau packages, fonts, the Luau formatter).
-# Quick when everything is there already.
+# Quick when everything is there already. Without the right to install, prints the exact
+# command that would and fails.
+#
+#   scripts/deps.sh            what every preset needs
+#   scripts/deps.sh windows    also the MinGW cross compiler of the windows preset
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,37 +19,48 @@ packages=(
   libfreetype-dev libharfbuzz-dev libvorbis-dev fonts-inter-variable
   libseccomp-dev libsecret-1-dev
   xvfb xauth libgl1-mesa-dri openssl
-  cargo npm
 )
+for extra in "$@"; do
+  case "$extra" in
+    windows) packages+=(mingw-w64 libz-mingw-w64-dev) ;;
+    *) echo "deps: unknown extra '$extra' (known: windows)" >&2; exit 2 ;;
+  esac
+done
 
+# cargo and npm may come from rustup and from Node's own packages rather than Debian's; only
+# when neither is found is Debian's package asked for.
+cargo=$(command -v cargo || true)
+[ -z "$cargo" ] && [ -x "$HOME/.cargo/bin/cargo" ] && cargo="$HOME/.cargo/bin/cargo"
+[ -z "$cargo" ] && packages+=(cargo)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+mapfile -t installed < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null |
+  awk '$1 == "ii" { print $2 }')
+declare -A have=()
+for package in "${installed[@]}"; do have[$package]=1; done
 missing=()
 for package in "${packages[@]}"; do
-  case "$package" in
-    cargo) command -v cargo >/dev/null 2>&1 || missing+=(cargo) ;;
-    npm) command -v npm >/dev/null 2>&1 || missing+=(npm) ;;
-    *) dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package") ;;
-  esac
+  [ -n "${have[$package]:-}" ] || missing+=("$package")
 done
 
 if ((${#missing[@]})); then
   command=(apt-get install -y --no-install-recommends "${missing[@]}")
   if [ "$(id -u)" -eq 0 ]; then
-    echo "deps: installing ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${command[@]}"
+    sudo=()
   elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    echo "deps: installing ${missing[*]}"
-    sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    sudo DEBIAN_FRONTEND=noninteractive "${command[@]}"
+    sudo=(sudo)
   else
-    echo "deps: these packages are missing; install them with:" >&2
+    echo "deps: these packages are missing: ${missing[*]}" >&2
+    echo "deps: install them with:" >&2
     echo "  sudo apt-get update && sudo ${command[*]}" >&2
     exit 1
   fi
+  echo "deps: installing ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${command[@]}" -q
+  [ -z "$cargo" ] && cargo=$(command -v cargo)
 fi
 
-cargo=cargo
-command -v cargo >/dev/null 2>&1 || cargo="$HOME/.cargo/bin/cargo"
 if ! "$cargo" metadata --format-version 1 --locked --offline --manifest-path deps/luau/Cargo.toml >/dev/null 2>&1; then
   echo "deps: fetching Luau's sources"
   "$cargo" fetch --locked --manifest-path deps/luau/Cargo.toml

@@ -51,7 +51,7 @@ class [[nodiscard]] Error {
   Error(const ErrorKind& kind, std::string text, std::optional<int64_t> code = std::nullopt);
 
   const std::string& Text() const;
-  const ErrorKind* Kind() const;  // this error's own kind, or null
+  const ErrorKind* Kind() const;        // this error's own kind, or null
   std::optional<int64_t> Code() const;  // this error's own code
   std::span<const Error> Causes() const;
 
@@ -127,14 +127,14 @@ class [[nodiscard]] Result : public std::expected<T, Error> {
     }
   }
   // The value, or `fallback` on failure.
-  template <class U>
-  T value_or(U&& fallback) && requires(!std::is_void_v<T>) {
-    return this->has_value() ? std::move(*this).value() : static_cast<T>(std::forward<U>(fallback));
-  }
+ template <class U>
+     T value_or(U&& fallback) &&
+     requires(!std::is_void_v<T>) {
+       return this->has_value() ? std::move(*this).value() : static_cast<T>(std::forward<U>(fallback));
+     }
 
- private:
-  template <class F>
-  static auto invokeWithValue(F&& f, Result&& self) {
+     private : template <class F>
+               static auto invokeWithValue(F&& f, Result&& self) {
     if constexpr (std::is_void_v<T>) {
       return std::forward<F>(f)();
     } else {
@@ -188,15 +188,14 @@ struct fmt::formatter<tarvik::Error> {
 // TRY(declaration, expression): evaluates a Result; on failure returns its error from the
 // enclosing function, else declares `declaration` from its value.
 #define TRY(decl, ...) TARVIK_TRY_IMPL(TARVIK_CONCAT(tarvik_try_, __LINE__), decl, __VA_ARGS__)
-#define TARVIK_TRY_IMPL(tmp, decl, ...)                                \
-  auto tmp = (__VA_ARGS__);                                            \
+#define TARVIK_TRY_IMPL(tmp, decl, ...)                                      \
+  auto tmp = (__VA_ARGS__);                                                  \
   if (!tmp.has_value()) return ::tarvik::Unexpected(std::move(tmp).error()); \
   decl = std::move(tmp).value()
 
 // TRY_VOID(expression): for a Result<void>, or when the value is not needed.
-#define TRY_VOID(...)                                                   \
-  do {                                                                  \
-    auto tarvik_try_void = (__VA_ARGS__);                               \
-    if (!tarvik_try_void.has_value())                                   \
-      return ::tarvik::Unexpected(std::move(tarvik_try_void).error());  \
+#define TRY_VOID(...)                                                                                  \
+  do {                                                                                                 \
+    auto tarvik_try_void = (__VA_ARGS__);                                                              \
+    if (!tarvik_try_void.has_value()) return ::tarvik::Unexpected(std::move(tarvik_try_void).error()); \
   } while (false)

@@ -1,0 +1,81 @@
+#include "foundation/archive/deflate.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace tarvik::archive {
+namespace {
+
+constexpr Wrapping kWrappings[] = {Wrapping::kZlib, Wrapping::kRaw, Wrapping::kGzip};
+
+std::string sample() {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += fmt::format("tile {} ground {}\n", i, i % 7);
+  return text;
+}
+
+TEST(Deflate, RoundTripsInEveryWrapping) {
+  const std::string text = sample();
+  for (const Wrapping wrapping : kWrappings) {
+    const auto packed = Deflate(text, wrapping, kBestLevel);
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_LT(packed->size(), text.size() / 4);
+    EXPECT_EQ(Inflate(*packed, wrapping, text.size()).value(), text);
+    EXPECT_EQ(Inflate(Deflate("", wrapping).value(), wrapping, 0).value(), "");
+  }
+}
+
+TEST(Deflate, ZlibLevelNineMatchesZlibsOwnOneShot) {
+  // The map format is compared byte for byte with files that zlib's compress2 wrote.
+  const std::string text = sample();
+  std::string expected(compressBound(text.size()), '\0');
+  uLongf length = expected.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &length,
+                      reinterpret_cast<const Bytef*>(text.data()), text.size(), 9),
+            Z_OK);
+  expected.resize(length);
+  EXPECT_EQ(Deflate(text, Wrapping::kZlib, kBestLevel).value(), expected);
+}
+
+TEST(Inflate, StopsABombAtTheLimit) {
+  const std::string bomb = Deflate(std::string(10'000'000, '\0'), Wrapping::kGzip, kBestLevel).value();
+  ASSERT_LT(bomb.size(), 20'000u);
+  const auto inflated = Inflate(bomb, Wrapping::kGzip, 1'000'000);
+  ASSERT_FALSE(inflated.has_value());
+  EXPECT_TRUE(inflated.error().Is(kTooLarge));
+  EXPECT_EQ(inflated.error().Text(), "archive: gzip data gives more than 1000000 bytes");
+  EXPECT_EQ(Inflate(bomb, Wrapping::kGzip, 10'000'000).value().size(), 10'000'000u);
+}
+
+TEST(Inflate, RefusesDamagedTruncatedAndTrailingData) {
+  const std::string packed = Deflate(sample(), Wrapping::kZlib).value();
+  std::string damaged = packed;
+  damaged[damaged.size() / 2] ^= 0x55;
+  damaged[damaged.size() / 2 + 1] ^= 0x55;
+  EXPECT_TRUE(Inflate(damaged, Wrapping::kZlib, 1 << 30).error().Is(kCorrupt));
+  EXPECT_TRUE(
+      Inflate(packed.substr(0, packed.size() - 10), Wrapping::kZlib, 1 << 30).error().Is(kUnexpectedEnd));
+  EXPECT_TRUE(Inflate(packed + "x", Wrapping::kZlib, 1 << 30).error().Is(kCorrupt));
+  EXPECT_TRUE(Inflate("", Wrapping::kZlib, 100).error().Is(kUnexpectedEnd));
+  EXPECT_TRUE(Inflate(packed, Wrapping::kGzip, 1 << 30).error().Is(kCorrupt));  // wrong wrapping
+}
+
+TEST(InflateReader, StreamsInSmallPieces) {
+  const std::string text = sample();
+  const std::string packed = Deflate(text, Wrapping::kRaw).value();
+  files::BytesReader source(packed);
+  InflateReader reader(source, Wrapping::kRaw, text.size());
+  std::string out;
+  std::array<std::byte, 7> buffer;
+  for (;;) {
+    const auto got = reader.Read(buffer);
+    ASSERT_TRUE(got.has_value());
+    if (*got == 0) break;
+    out += files::AsText(std::span(buffer).first(*got));
+  }
+  EXPECT_EQ(out, text);
+}
+
+}  // namespace
+}  // namespace tarvik::archive

@@ -1,0 +1,31 @@
+#include "foundation/files/confined.h"
+
+#include <algorithm>
+
+#include "foundation/files/system.h"
+
+namespace tarvik::files {
+
+Result<File> OpenBeneath(const Path& root, std::string_view name) {
+  TRY_VOID(CheckName("open", name));
+  TRY(const sys::Handle handle, sys::OpenBeneath(root, name, sys::Beneath::kRead));
+  return File::Adopt(handle, std::string(name));
+}
+
+Result<FileInfo> InfoBeneath(const Path& root, std::string_view name) {
+  TRY_VOID(CheckName("stat", name));
+  TRY(const sys::Handle handle, sys::OpenBeneath(root, name, sys::Beneath::kInfo));
+  auto info = sys::Info(handle, name);
+  (void)sys::Close(handle, name);
+  return info;
+}
+
+Result<std::vector<FolderEntry>> ListBeneath(const Path& root, std::string_view name) {
+  TRY_VOID(CheckName("open", name));
+  TRY(const sys::Handle handle, sys::OpenBeneath(root, name, sys::Beneath::kFolder));
+  TRY(auto entries, sys::ListFolder(handle, name));
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+  return entries;
+}
+
+}  // namespace tarvik::files

@@ -1,0 +1,33 @@
+// Reading beneath a root folder with names from outside (a mod's files, a script's module, an
+// archive's entry): every element of the name is resolved inside the root, and a ".." or a link
+// that would lead out is refused. A lexical check cannot promise this, since a link inside the
+// root can point anywhere; the system resolves the name itself (openat2 RESOLVE_BENEATH on
+// Linux; element by element without following links elsewhere).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "foundation/files/file.h"
+#include "foundation/files/path.h"
+
+namespace tarvik::files {
+
+inline constexpr ErrorKind kOutside{"files: outside the root"};
+
+// `name` is "/"-separated and must pass CheckName ("." is the root itself). Fails with kBadName
+// before touching the disk, kOutside for a way out, kNotFound when it does not exist.
+Result<File> OpenBeneath(const Path& root, std::string_view name);
+// What the name leads to (a link inside the root is followed).
+Result<FileInfo> InfoBeneath(const Path& root, std::string_view name);
+
+struct FolderEntry {
+  std::string Name;
+  FileType Type;  // a link is kLink, not what it leads to
+};
+// The entries of a folder beneath the root, in ascending byte order of their names.
+Result<std::vector<FolderEntry>> ListBeneath(const Path& root, std::string_view name);
+
+}  // namespace tarvik::files

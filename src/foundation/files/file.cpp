@@ -1,0 +1,276 @@
+#include "foundation/files/file.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+
+#include "foundation/files/system.h"
+
+namespace tarvik::files {
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, sys::kNoHandle)), name_(std::move(other.name_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    (void)Close();
+    handle_ = std::exchange(other.handle_, sys::kNoHandle);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+File::~File() { (void)Close(); }
+
+Result<File> File::Open(const Path& path) {
+  TRY(const sys::Handle handle, sys::OpenRead(path));
+  return Adopt(handle, ToUtf8(path));
+}
+
+File File::Adopt(intptr_t handle, std::string name) {
+  File file;
+  file.handle_ = handle;
+  file.name_ = std::move(name);
+  return file;
+}
+
+Result<size_t> File::Read(std::span<std::byte> buffer) {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "read {}: file closed", name_);
+  return sys::Read(handle_, buffer, name_);
+}
+
+Result<FileInfo> File::Info() const {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "stat {}: file closed", name_);
+  return sys::Info(handle_, name_);
+}
+
+Result<void> File::Close() {
+  if (handle_ == sys::kNoHandle) return {};
+  return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);
+}
+
+Result<std::string> Read(const Path& path) { return Read(path, std::numeric_limits<size_t>::max()); }
+
+Result<std::string> Read(const Path& path, size_t limit) {
+  TRY(File file, File::Open(path));
+  return ReadAll(file, limit).transform_error([&](const Error& error) {
+    return error.Is(kTooLarge) ? Errorf(kTooLarge, "read {}: more than {} bytes", ToUtf8(path), limit)
+                               : error;
+  });
+}
+
+Result<void> WriteInPlace(const Path& path, std::string_view bytes, Mode mode) {
+  const std::string name = ToUtf8(path);
+  TRY(const sys::Handle handle, sys::OpenWrite(path, mode, sys::Create::kTruncate));
+  auto written = sys::WriteAll(handle, AsBytes(bytes), name);
+  auto closed = sys::Close(handle, name);
+  if (!written) return written;
+  return closed;
+}
+
+Result<void> WriteReplace(const Path& path, std::string_view bytes, Mode mode) {
+  TRY(ReplacingWriter writer, ReplacingWriter::Create(path, mode));
+  TRY_VOID(writer.Write(AsBytes(bytes)));
+  return writer.Commit();
+}
+
+ReplacingWriter::ReplacingWriter(Path path, Path temporary, intptr_t handle)
+    : path_(std::move(path)), temporary_(std::move(temporary)), handle_(handle) {}
+
+ReplacingWriter::ReplacingWriter(ReplacingWriter&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      handle_(std::exchange(other.handle_, sys::kNoHandle)) {}
+
+ReplacingWriter::~ReplacingWriter() { abandon(); }
+
+Result<ReplacingWriter> ReplacingWriter::Create(const Path& path, Mode mode) {
+  // The temporary lies beside the file, so the rename stays on one file system. Its name holds
+  // the process and a counter; an exclusive create never takes over someone else's file.
+  static std::atomic<uint64_t> counter{0};
+  const int64_t pid = sys::OwnProcessId();
+  for (int attempt = 0;; ++attempt) {
+    Path temporary = path;
+    temporary += FromUtf8(fmt::format(".tmp-{}-{}", pid, counter.fetch_add(1)));
+    auto handle = sys::OpenWrite(temporary, mode, sys::Create::kExclusive);
+    if (handle) return ReplacingWriter(path, std::move(temporary), *handle);
+    if (!handle.error().Is(kExists) || attempt == 100) return Unexpected(std::move(handle).error());
+  }
+}
+
+Result<void> ReplacingWriter::Write(std::span<const std::byte> bytes) {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: already committed or failed", ToUtf8(path_));
+  auto written = sys::WriteAll(handle_, bytes, ToUtf8(temporary_));
+  if (!written) abandon();
+  return written;
+}
+
+Result<void> ReplacingWriter::Commit() {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: already committed or failed", ToUtf8(path_));
+  const std::string name = ToUtf8(temporary_);
+  if (auto synced = sys::Sync(handle_, name); !synced) {
+    abandon();
+    return synced;
+  }
+  auto closed = sys::Close(std::exchange(handle_, sys::kNoHandle), name);
+  if (!closed) {
+    abandon();
+    return closed;
+  }
+  std::error_code code;
+  std::filesystem::rename(temporary_, path_, code);
+  if (code) {
+    abandon();
+    return Fail(sys::SystemError(code, "rename", ToUtf8(path_)));
+  }
+  temporary_.clear();
+  sys::SyncFolder(path_.parent_path());
+  return {};
+}
+
+void ReplacingWriter::abandon() {
+  if (handle_ != sys::kNoHandle) (void)sys::Close(std::exchange(handle_, sys::kNoHandle), ToUtf8(temporary_));
+  if (!temporary_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
+    temporary_.clear();
+  }
+}
+
+FileWriter::FileWriter(FileWriter&& other) noexcept
+    : handle_(std::exchange(other.handle_, sys::kNoHandle)), name_(std::move(other.name_)) {}
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+  if (this != &other) {
+    (void)Close();
+    handle_ = std::exchange(other.handle_, sys::kNoHandle);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+FileWriter::~FileWriter() { (void)Close(); }
+
+Result<FileWriter> FileWriter::Append(const Path& path, Mode mode) {
+  TRY(const sys::Handle handle, sys::OpenWrite(path, mode, sys::Create::kAppend));
+  return FileWriter(handle, ToUtf8(path));
+}
+
+Result<FileWriter> FileWriter::Truncate(const Path& path, Mode mode) {
+  TRY(const sys::Handle handle, sys::OpenWrite(path, mode, sys::Create::kTruncate));
+  return FileWriter(handle, ToUtf8(path));
+}
+
+Result<void> FileWriter::Write(std::span<const std::byte> bytes) {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: file closed", name_);
+  return sys::WriteAll(handle_, bytes, name_);
+}
+
+Result<void> FileWriter::Close() {
+  if (handle_ == sys::kNoHandle) return {};
+  return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);
+}
+
+namespace {
+
+int64_t unixNanos(std::filesystem::file_time_type time) {
+  const auto system = std::chrono::file_clock::to_sys(time);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
+}
+
+FileType typeOf(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::regular:
+      return FileType::kFile;
+    case std::filesystem::file_type::directory:
+      return FileType::kFolder;
+    case std::filesystem::file_type::symlink:
+      return FileType::kLink;
+    default:
+      return FileType::kOther;
+  }
+}
+
+Result<FileInfo> infoOf(const Path& path, bool follow) {
+  std::error_code code;
+  const auto status =
+      follow ? std::filesystem::status(path, code) : std::filesystem::symlink_status(path, code);
+  if (code) return Fail(sys::SystemError(code, "stat", ToUtf8(path)));
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return Fail(
+        sys::SystemError(std::make_error_code(std::errc::no_such_file_or_directory), "stat", ToUtf8(path)));
+  }
+  FileInfo info;
+  info.Type = typeOf(status.type());
+  info.ModeBits = static_cast<uint32_t>(status.permissions()) & 07777;
+  if (info.Type == FileType::kFile) {
+    const auto size = std::filesystem::file_size(path, code);
+    if (!code) info.Size = static_cast<int64_t>(size);
+  }
+  // Time of the link itself is not portable through std::filesystem; a link reports its target's.
+  const auto time = std::filesystem::last_write_time(path, code);
+  if (!code) info.ModifiedUnixNanos = unixNanos(time);
+  return info;
+}
+
+}  // namespace
+
+Result<FileInfo> LinkInfo(const Path& path) { return infoOf(path, false); }
+Result<FileInfo> Info(const Path& path) { return infoOf(path, true); }
+
+bool Exists(const Path& path) { return LinkInfo(path).has_value(); }
+
+bool IsFolder(const Path& path) {
+  const auto info = Info(path);
+  return info && info->Type == FileType::kFolder;
+}
+
+Result<void> MakeFolders(const Path& path, Mode mode) {
+  // Each missing folder is made with the mode, parents first; create_directories cannot take one.
+  if (path.empty() || IsFolder(path)) return {};
+  if (path.has_parent_path() && path.parent_path() != path) TRY_VOID(MakeFolders(path.parent_path(), mode));
+  std::error_code code;
+  if (std::filesystem::create_directory(path, code)) {
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode.Bits),
+                                 std::filesystem::perm_options::replace, code);
+    if (code) return Fail(sys::SystemError(code, "chmod", ToUtf8(path)));
+    return {};
+  }
+  if (code) return Fail(sys::SystemError(code, "mkdir", ToUtf8(path)));
+  if (!IsFolder(path)) {
+    return Fail(sys::SystemError(std::make_error_code(std::errc::not_a_directory), "mkdir", ToUtf8(path)));
+  }
+  return {};
+}
+
+Result<void> SetMode(const Path& path, Mode mode) {
+  std::error_code code;
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode.Bits),
+                               std::filesystem::perm_options::replace, code);
+  if (code) return Fail(sys::SystemError(code, "chmod", ToUtf8(path)));
+  return {};
+}
+
+Result<void> Remove(const Path& path) {
+  std::error_code code;
+  if (!std::filesystem::remove(path, code) && !code)
+    code = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (code) return Fail(sys::SystemError(code, "remove", ToUtf8(path)));
+  return {};
+}
+
+Result<void> RemoveAll(const Path& path) {
+  std::error_code code;
+  std::filesystem::remove_all(path, code);
+  if (code) return Fail(sys::SystemError(code, "remove", ToUtf8(path)));
+  return {};
+}
+
+Result<void> Rename(const Path& from, const Path& to) {
+  std::error_code code;
+  std::filesystem::rename(from, to, code);
+  if (code) return Fail(sys::SystemError(code, "rename", ToUtf8(from)));
+  return {};
+}
+
+}  // namespace tarvik::files

@@ -1,0 +1,126 @@
+// Files on disk: one open file for reading, the facts about a path, and the two ways of writing
+// a whole file. WriteInPlace opens the path itself (a reader may see it half written; the
+// formats that other programs watch or that hold modes need this). WriteReplace writes a
+// temporary file beside it and renames it over the path, so that a reader sees the old file or
+// the new one, never a part, and a crash loses nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/error/error.h"
+#include "foundation/files/path.h"
+#include "foundation/files/stream.h"
+
+namespace tarvik::files {
+
+// Permission bits for created files and folders (applied through the process's umask, as the
+// system does; on systems without them, only "not writable" is kept).
+struct Mode {
+  uint32_t Bits = 0644;
+};
+inline constexpr Mode kFileMode{0644};
+inline constexpr Mode kFolderMode{0755};
+inline constexpr Mode kPrivateFileMode{0600};  // secrets, keys, locks
+inline constexpr Mode kPrivateFolderMode{0700};
+
+enum class FileType { kFile, kFolder, kLink, kOther };
+
+struct FileInfo {
+  FileType Type = FileType::kOther;
+  int64_t Size = 0;
+  int64_t ModifiedUnixNanos = 0;
+  uint32_t ModeBits = 0;
+};
+
+// An open file for reading. Closing happens at destruction; Close reports errors.
+class File final : public Reader {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File() override;
+
+  static Result<File> Open(const Path& path);
+  // Wraps a handle that the caller opened (a descriptor on POSIX). Takes ownership.
+  static File Adopt(intptr_t handle, std::string name);
+
+  Result<size_t> Read(std::span<std::byte> buffer) override;
+  Result<FileInfo> Info() const;
+  Result<void> Close();
+  bool IsOpen() const { return handle_ != -1; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  intptr_t handle_ = -1;
+  std::string name_;
+};
+
+// The whole file. Missing files fail with kNotFound.
+Result<std::string> Read(const Path& path);
+// As Read, failing with kTooLarge beyond `limit` bytes.
+Result<std::string> Read(const Path& path, size_t limit);
+
+Result<void> WriteInPlace(const Path& path, std::string_view bytes, Mode mode = kFileMode);
+Result<void> WriteReplace(const Path& path, std::string_view bytes, Mode mode = kFileMode);
+
+// A file written under a temporary name and renamed over its path by Commit. Dropped without
+// Commit, or after a failed write, it leaves the old file and no temporary behind.
+class ReplacingWriter final : public Writer {
+ public:
+  ReplacingWriter(ReplacingWriter&& other) noexcept;
+  ReplacingWriter& operator=(ReplacingWriter&&) = delete;
+  ~ReplacingWriter() override;
+
+  static Result<ReplacingWriter> Create(const Path& path, Mode mode = kFileMode);
+  Result<void> Write(std::span<const std::byte> bytes) override;
+  // Flushes to the disk and renames; the file is then in place.
+  Result<void> Commit();
+
+ private:
+  ReplacingWriter(Path path, Path temporary, intptr_t handle);
+  void abandon();
+  Path path_;
+  Path temporary_;
+  intptr_t handle_ = -1;
+};
+
+// A file open for writing, for logs and output that grows while a program runs.
+class FileWriter final : public Writer {
+ public:
+  FileWriter(FileWriter&& other) noexcept;
+  FileWriter& operator=(FileWriter&& other) noexcept;
+  ~FileWriter() override;
+
+  // Creates the file when missing (with the mode) and writes at its end.
+  static Result<FileWriter> Append(const Path& path, Mode mode = kFileMode);
+  // Creates the file when missing, else empties it.
+  static Result<FileWriter> Truncate(const Path& path, Mode mode = kFileMode);
+  Result<void> Write(std::span<const std::byte> bytes) override;
+  Result<void> Close();
+
+ private:
+  FileWriter(intptr_t handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  intptr_t handle_ = -1;
+  std::string name_;
+};
+
+// Facts about the path itself: a link is reported as a link, not followed.
+Result<FileInfo> LinkInfo(const Path& path);
+// Facts about what the path leads to, following links.
+Result<FileInfo> Info(const Path& path);
+bool Exists(const Path& path);
+bool IsFolder(const Path& path);
+
+// Creates the folder and any missing parents with the mode; an existing folder is fine.
+Result<void> MakeFolders(const Path& path, Mode mode = kFolderMode);
+Result<void> SetMode(const Path& path, Mode mode);
+// Removes a file or an empty folder; a missing one fails with kNotFound.
+Result<void> Remove(const Path& path);
+// Removes a file or a folder with everything inside; a missing one is fine.
+Result<void> RemoveAll(const Path& path);
+// Renames, replacing a file at `to`.
+Result<void> Rename(const Path& from, const Path& to);
+
+}  // namespace tarvik::files

@@ -1,0 +1,88 @@
+#include "foundation/files/file.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/files/test_folder.h"
+
+namespace tarvik::files {
+namespace {
+
+using FileTest = TestFolder;
+
+TEST_F(FileTest, ReadsWhatWasWrittenEitherWay) {
+  const Path a = root() / "a.txt", b = root() / "b.txt";
+  ASSERT_TRUE(WriteInPlace(a, "first").has_value());
+  ASSERT_TRUE(WriteInPlace(a, "x").has_value());  // truncates
+  EXPECT_EQ(Read(a).value(), "x");
+  ASSERT_TRUE(WriteReplace(b, std::string(200'000, 'z')).has_value());
+  ASSERT_TRUE(WriteReplace(b, "second").has_value());
+  EXPECT_EQ(Read(b).value(), "second");
+  EXPECT_EQ(Info(b)->Size, 6);
+}
+
+TEST_F(FileTest, MissingFilesAreNotFound) {
+  const auto read = Read(root() / "none.json");
+  ASSERT_FALSE(read.has_value());
+  EXPECT_TRUE(read.error().Is(kNotFound));
+  EXPECT_EQ(read.error().Text(), "open " + ToUtf8(root() / "none.json") + ": no such file or directory");
+  EXPECT_TRUE(Remove(root() / "none.json").error().Is(kNotFound));
+  EXPECT_TRUE(Info(root() / "none.json").error().Is(kNotFound));
+  EXPECT_FALSE(Exists(root() / "none.json"));
+}
+
+TEST_F(FileTest, ReadStopsAtItsLimit) {
+  put("big", std::string(100, 'a'));
+  EXPECT_EQ(Read(root() / "big", 100).value().size(), 100u);
+  EXPECT_TRUE(Read(root() / "big", 99).error().Is(kTooLarge));
+}
+
+TEST_F(FileTest, AnUncommittedReplaceLeavesTheOldFileAndNoTemporary) {
+  put("keep.json", "old");
+  {
+    auto writer = ReplacingWriter::Create(root() / "keep.json");
+    ASSERT_TRUE(writer.has_value());
+    ASSERT_TRUE(writer->Write(AsBytes("half of the new")).has_value());
+  }
+  EXPECT_EQ(Read(root() / "keep.json").value(), "old");
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root())) ++count;
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(FileTest, AFailedReplaceLeavesWhatWasThereAndNoTemporary) {
+  put("taken/inside", "old");  // a folder cannot be replaced by a file
+  const auto written = WriteReplace(root() / "taken", "new");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(Read(root() / "taken" / "inside").value(), "old");
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root())) ++count;
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(FileTest, ReadsInPieces) {
+  put("f", "0123456789");
+  auto file = File::Open(root() / "f");
+  ASSERT_TRUE(file.has_value());
+  std::array<std::byte, 4> buffer;
+  std::string seen;
+  for (;;) {
+    const auto got = file->Read(buffer);
+    ASSERT_TRUE(got.has_value());
+    if (*got == 0) break;
+    seen += AsText(std::span(buffer).first(*got));
+  }
+  EXPECT_EQ(seen, "0123456789");
+  EXPECT_TRUE(file->Close().has_value());
+  EXPECT_TRUE(file->Read(buffer).error().Is(kClosed));
+}
+
+TEST_F(FileTest, LinkInfoDoesNotFollow) {
+  put("target", "abc");
+  std::filesystem::create_symlink(root() / "target", root() / "link");
+  EXPECT_EQ(LinkInfo(root() / "link")->Type, FileType::kLink);
+  EXPECT_EQ(Info(root() / "link")->Type, FileType::kFile);
+  EXPECT_EQ(Info(root() / "link")->Size, 3);
+}
+
+}  // namespace
+}  // namespace tarvik::files

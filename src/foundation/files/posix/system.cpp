@@ -1,0 +1,232 @@
+#include "foundation/files/system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#if defined(__linux__)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
+#include "foundation/files/confined.h"
+#include "foundation/files/lock.h"
+
+namespace tarvik::files::sys {
+namespace {
+
+Error errnoError(int code, std::string_view op, std::string_view name) {
+  return SystemError(std::error_code(code, std::generic_category()), op, name);
+}
+
+FileType typeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::kFile;
+  if (S_ISDIR(mode)) return FileType::kFolder;
+  if (S_ISLNK(mode)) return FileType::kLink;
+  return FileType::kOther;
+}
+
+int flagsFor(Beneath purpose) {
+  switch (purpose) {
+    case Beneath::kRead:
+      return O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    case Beneath::kFolder:
+      return O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    case Beneath::kInfo:
+#if defined(O_PATH)
+      return O_PATH | O_CLOEXEC;
+#else
+      return O_RDONLY | O_CLOEXEC | O_NOCTTY;
+#endif
+  }
+  return O_RDONLY | O_CLOEXEC;
+}
+
+Error outside(std::string_view name) {
+  return Error(kOutside, fmt::format("open {}: leads outside its folder", name));
+}
+
+// Without openat2 every element is opened on its own without following links, so any link on
+// the way is refused: stricter than needed, never looser.
+Result<Handle> openByElements(int root, std::string_view name, Beneath purpose) {
+  int at = dup(root);
+  if (at < 0) return Fail(errnoError(errno, "open", name));
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find('/', start);
+    const bool last = end == std::string_view::npos;
+    const std::string element(name.substr(start, last ? std::string_view::npos : end - start));
+    const int flags = last ? flagsFor(purpose) | O_NOFOLLOW : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int next = openat(at, element.c_str(), flags);
+    const int error = errno;
+    close(at);
+    if (next < 0) return Fail(error == ELOOP ? outside(name) : errnoError(error, "open", name));
+    if (last) return Handle{next};
+    at = next;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+Error LastError(std::string_view op, std::string_view name) { return errnoError(errno, op, name); }
+
+Result<Handle> OpenRead(const Path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Fail(LastError("open", ToUtf8(path)));
+  return Handle{fd};
+}
+
+Result<Handle> OpenWrite(const Path& path, Mode mode, Create create) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
+  switch (create) {
+    case Create::kTruncate:
+      flags |= O_TRUNC;
+      break;
+    case Create::kExclusive:
+      flags |= O_EXCL;
+      break;
+    case Create::kAppend:
+      flags |= O_APPEND;
+      break;
+  }
+  const int fd = open(path.c_str(), flags, static_cast<mode_t>(mode.Bits));
+  if (fd < 0) return Fail(LastError("open", ToUtf8(path)));
+  return Handle{fd};
+}
+
+Result<size_t> Read(Handle handle, std::span<std::byte> buffer, std::string_view name) {
+  for (;;) {
+    const ssize_t got = read(static_cast<int>(handle), buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return Fail(LastError("read", name));
+  }
+}
+
+Result<void> WriteAll(Handle handle, std::span<const std::byte> bytes, std::string_view name) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(static_cast<int>(handle), bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return Fail(LastError("write", name));
+    }
+    bytes = bytes.subspan(static_cast<size_t>(put));
+  }
+  return {};
+}
+
+Result<void> Sync(Handle handle, std::string_view name) {
+  if (fsync(static_cast<int>(handle)) != 0) return Fail(LastError("sync", name));
+  return {};
+}
+
+Result<void> Close(Handle handle, std::string_view name) {
+  // The descriptor is gone after close even when it reports an error, so it is never retried.
+  if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return Fail(LastError("close", name));
+  return {};
+}
+
+Result<FileInfo> Info(Handle handle, std::string_view name) {
+  struct stat facts{};
+  if (fstat(static_cast<int>(handle), &facts) != 0) return Fail(LastError("stat", name));
+  return FileInfo{typeOf(facts.st_mode), static_cast<int64_t>(facts.st_size),
+                  int64_t{facts.st_mtim.tv_sec} * 1'000'000'000 + facts.st_mtim.tv_nsec,
+                  static_cast<uint32_t>(facts.st_mode & 07777)};
+}
+
+void SyncFolder(const Path& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purpose) {
+  const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd < 0) return Fail(LastError("open", ToUtf8(root)));
+  const std::string relative(name);
+#if defined(__linux__) && defined(SYS_openat2)
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flagsFor(purpose));
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long fd = syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
+  const int error = errno;
+  if (fd >= 0 || (error != ENOSYS && error != EPERM)) {
+    close(rootFd);
+    if (fd >= 0) return Handle{fd};
+    return Fail(error == EXDEV ? outside(name) : errnoError(error, "open", name));
+  }
+  // No openat2 (an old kernel, or a filter that forbids it): fall through to the element walk.
+#endif
+  auto opened = openByElements(rootFd, relative, purpose);
+  close(rootFd);
+  return opened;
+}
+
+Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name) {
+  DIR* dir = fdopendir(static_cast<int>(folder));
+  if (dir == nullptr) {
+    Error error = LastError("open", name);
+    close(static_cast<int>(folder));
+    return Fail(std::move(error));
+  }
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    const std::string_view entryName = entry->d_name;
+    if (entryName == "." || entryName == "..") continue;
+    FileType type = FileType::kOther;
+    switch (entry->d_type) {
+      case DT_REG:
+        type = FileType::kFile;
+        break;
+      case DT_DIR:
+        type = FileType::kFolder;
+        break;
+      case DT_LNK:
+        type = FileType::kLink;
+        break;
+      case DT_UNKNOWN: {
+        struct stat facts{};
+        if (fstatat(dirfd(dir), entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) == 0)
+          type = typeOf(facts.st_mode);
+        break;
+      }
+      default:
+        break;
+    }
+    entries.push_back({std::string(entryName), type});
+  }
+  const int error = errno;
+  closedir(dir);
+  if (error != 0) return Fail(errnoError(error, "read", name));
+  return entries;
+}
+
+Result<void> LockExclusive(Handle handle, bool wait, std::string_view name) {
+  const int operation = LOCK_EX | (wait ? 0 : LOCK_NB);
+  while (flock(static_cast<int>(handle), operation) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return Fail(kLockHeld, "lock {}: held by another", name);
+    return Fail(LastError("lock", name));
+  }
+  return {};
+}
+
+int64_t OwnProcessId() { return getpid(); }
+
+bool ProcessAlive(int64_t pid) {
+  // 0 and negative numbers name process groups for kill, not processes.
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace tarvik::files::sys

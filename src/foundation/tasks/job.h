@@ -1,0 +1,133 @@
+// A background job with one result slot, for work that must not run on the frame loop. The
+// owner starts it, polls once per frame without waiting, and takes the result once. Dropping a
+// Job never waits (std::async's future and std::jthread both do): the job is asked to stop and
+// left to finish on its own thread, which then owns the slot. A result that nobody will read
+// and that holds something (an open link, a game) is released when it arrives, by the
+// `onUnread` function given at the start, or by its own destructor, always off the caller's
+// thread.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "foundation/error/error.h"
+#include "foundation/tasks/stop.h"
+
+namespace tarvik::tasks {
+
+template <class T>
+class Job {
+ public:
+  using Work = std::move_only_function<Result<T>(const StopToken&)>;
+  using Release = std::move_only_function<void(Result<T>&&)>;
+
+  // An idle job: nothing pending.
+  Job() = default;
+  Job(Job&&) noexcept = default;
+  Job& operator=(Job&& other) noexcept {
+    if (this != &other) {
+      Abandon();
+      slot_ = std::move(other.slot_);
+    }
+    return *this;
+  }
+  ~Job() { Abandon(); }
+
+  // Runs `work` on a new thread with a token that Cancel and dropping stop.
+  static Job Start(Work work, Release onUnread = {}) {
+    Job job;
+    job.slot_ = std::make_shared<Slot>();
+    job.slot_->onUnread = std::move(onUnread);
+    try {
+      std::thread([slot = job.slot_, work = std::move(work)]() mutable {
+        Slot::deliver(slot, work(slot->stop.Token()));
+      }).detach();
+    } catch (const std::system_error& error) {
+      Slot::deliver(job.slot_, Fail("tasks: cannot start a thread: {}", error.what()));
+    }
+    return job;
+  }
+
+  // Started and its result not taken yet.
+  bool Pending() const { return slot_ != nullptr; }
+
+  // The result, once, when it has arrived; never waits.
+  std::optional<Result<T>> Poll() {
+    if (!slot_) return std::nullopt;
+    std::unique_lock lock(slot_->mutex);
+    if (!slot_->result) return std::nullopt;
+    std::optional<Result<T>> out = std::move(slot_->result);
+    lock.unlock();
+    slot_.reset();
+    return out;
+  }
+
+  // Waits for the result: only on a way out, never on the frame loop. An idle job fails with
+  // kClosed.
+  Result<T> Wait() {
+    if (!slot_) return Fail(kClosed, "tasks: no job is pending");
+    std::unique_lock lock(slot_->mutex);
+    slot_->arrived.wait(lock, [&] { return slot_->result.has_value(); });
+    Result<T> out = std::move(*slot_->result);
+    lock.unlock();
+    slot_.reset();
+    return out;
+  }
+
+  // Asks the job to stop; its result (usually kCancelled) still arrives.
+  void Cancel() {
+    if (slot_) slot_->stop.Stop();
+  }
+
+  // Forgets the job without waiting: it is asked to stop, and its result is released when it
+  // arrives (or now, on another thread, if it is already there).
+  void Abandon() {
+    if (!slot_) return;
+    std::shared_ptr<Slot> slot = std::move(slot_);
+    slot->stop.Stop();
+    std::unique_lock lock(slot->mutex);
+    if (!slot->result) {
+      slot->abandoned = true;
+      return;
+    }
+    lock.unlock();
+    try {
+      std::thread([slot] { Slot::release(*slot, std::move(*slot->result)); }).detach();
+    } catch (const std::system_error&) {
+      Slot::release(*slot, std::move(*slot->result));  // no thread to spare: release here
+    }
+  }
+
+ private:
+  struct Slot {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<Result<T>> result;
+    bool abandoned = false;
+    Release onUnread;
+    StopSource stop;
+
+    static void deliver(const std::shared_ptr<Slot>& slot, Result<T> result) {
+      std::unique_lock lock(slot->mutex);
+      if (slot->abandoned) {
+        lock.unlock();
+        release(*slot, std::move(result));
+        return;
+      }
+      slot->result.emplace(std::move(result));
+      lock.unlock();
+      slot->arrived.notify_all();
+    }
+    // Takes the result over, so that what it holds is released here, on this thread.
+    static void release(Slot& slot, Result<T> result) {
+      if (slot.onUnread) slot.onUnread(std::move(result));
+    }
+  };
+  std::shared_ptr<Slot> slot_;
+};
+
+}  // namespace tarvik::tasks

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <latch>
+#include <thread>
+
+#include "foundation/tasks/channel.h"
+#include "foundation/tasks/job.h"
+#include "foundation/tasks/stop.h"
+
+namespace tarvik::tasks {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands for a result that owns something: counts the ones closed.
+struct Link {
+  std::shared_ptr<std::atomic<int>> closed;
+  Link(std::shared_ptr<std::atomic<int>> closed) : closed(std::move(closed)) {}
+  Link(Link&& other) noexcept = default;
+  ~Link() {
+    if (closed) ++*closed;
+  }
+};
+
+template <class T>
+std::optional<Result<T>> pollFor(Job<T>& job, std::chrono::milliseconds limit = 5s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (auto result = job.Poll()) return result;
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+bool eventually(const std::function<bool()>& holds) {
+  for (int i = 0; i < 5000 && !holds(); ++i) std::this_thread::sleep_for(1ms);
+  return holds();
+}
+
+TEST(Job, DeliversItsResultOnceWithoutWaiting) {
+  std::promise<void> go;
+  auto job = Job<int>::Start([ready = go.get_future().share()](const StopToken&) -> Result<int> {
+    ready.wait();
+    return 42;
+  });
+  EXPECT_TRUE(job.Pending());
+  EXPECT_FALSE(job.Poll().has_value());
+  go.set_value();
+  const auto result = pollFor(job);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->value(), 42);
+  EXPECT_FALSE(job.Pending());
+  EXPECT_FALSE(job.Poll().has_value());
+}
+
+TEST(Job, DroppingAPendingJobNeverWaitsAndClosesItsResultWhenItArrives) {
+  auto closed = std::make_shared<std::atomic<int>>(0);
+  std::promise<void> go;
+  std::shared_future<void> ready = go.get_future().share();
+  std::atomic<bool> stopped{false};
+  {
+    auto job = Job<Link>::Start([&, ready](const StopToken& stop) -> Result<Link> {
+      ready.wait();
+      stopped = stop.StopRequested();
+      return Link(closed);
+    });
+    const auto before = std::chrono::steady_clock::now();
+    job = Job<Link>();  // dropped while the work is blocked
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+  }
+  EXPECT_EQ(*closed, 0);
+  go.set_value();
+  EXPECT_TRUE(eventually([&] { return *closed == 1; }));
+  EXPECT_TRUE(stopped);
+}
+
+TEST(Job, AnUnreadResultThatArrivedIsReleasedByOnUnread) {
+  std::atomic<int> released{0};
+  auto job = Job<int>::Start([](const StopToken&) -> Result<int> { return 5; },
+                             [&](Result<int>&& result) { released += result.value(); });
+  std::this_thread::sleep_for(20ms);  // let it arrive unread
+  job.Abandon();
+  EXPECT_TRUE(eventually([&] { return released == 5; }));
+}
+
+TEST(Job, ReplacingAPendingJobHidesTheEarlierResult) {
+  std::promise<void> go;
+  auto job = Job<int>::Start([ready = go.get_future().share()](const StopToken&) -> Result<int> {
+    ready.wait();
+    return 1;
+  });
+  job = Job<int>::Start([](const StopToken&) -> Result<int> { return 2; });
+  go.set_value();
+  EXPECT_EQ(pollFor(job)->value(), 2);
+}
+
+TEST(Job, CancelStopsTheWorkAndItsResultStillArrives) {
+  auto job = Job<int>::Start([](const StopToken& stop) -> Result<int> {
+    TRY_VOID(stop.Sleep(60 * clock::kSecond));
+    return 1;
+  });
+  job.Cancel();
+  const auto result = job.Wait();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(result.error().Is(kCancelled));
+}
+
+TEST(StopToken, StopsAtItsSourceOrItsDeadline) {
+  clock::ManualMonotonic clock(1000);
+  StopSource source;
+  const StopToken token = source.Token().WithDeadline(clock, 2000).WithDeadline(clock, 5000);
+  EXPECT_EQ(token.Deadline(), 2000);  // the earlier one holds
+  EXPECT_TRUE(token.Check().has_value());
+  EXPECT_EQ(token.Remaining(), 1000);
+  clock.Set(2000);
+  EXPECT_TRUE(token.Check().error().Is(kTimeout));
+  EXPECT_EQ(token.Remaining(), 0);
+  source.Stop();
+  EXPECT_TRUE(token.Check().error().Is(kCancelled));
+  EXPECT_TRUE(StopToken().Check().has_value());
+}
+
+TEST(Channel, DropsWhatFindsItFullAndDrainsAfterClose) {
+  Channel<int> progress(64);
+  int accepted = 0;
+  for (int i = 0; i < 100; ++i) accepted += progress.TrySend(i);
+  EXPECT_EQ(accepted, 64);
+  std::optional<int> last;
+  while (auto report = progress.TryReceive()) last = report;
+  EXPECT_EQ(last, 63);
+  progress.TrySend(1);
+  progress.Close();
+  EXPECT_FALSE(progress.TrySend(2));
+  EXPECT_TRUE(progress.Send(2).error().Is(kClosed));
+  EXPECT_EQ(progress.Receive().value(), 1);
+  EXPECT_TRUE(progress.Receive().error().Is(kClosed));
+}
+
+TEST(Channel, BlockingCallsWakeOnSendsCloseStopAndDeadline) {
+  Channel<int> channel(1);
+  std::thread sender([channel]() mutable {
+    std::this_thread::sleep_for(10ms);
+    (void)channel.Send(1);
+    (void)channel.Send(2);  // waits for room
+  });
+  EXPECT_EQ(channel.Receive().value(), 1);
+  EXPECT_EQ(channel.Receive().value(), 2);
+  sender.join();
+
+  const clock::SystemMonotonic clock;
+  EXPECT_TRUE(channel.Receive(StopToken().WithTimeout(clock, 20 * clock::kMillisecond)).error().Is(kTimeout));
+
+  StopSource source;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(10ms);
+    source.Stop();
+  });
+  EXPECT_TRUE(channel.Receive(source.Token()).error().Is(kCancelled));
+  stopper.join();
+
+  std::thread closer([channel]() mutable {
+    std::this_thread::sleep_for(10ms);
+    channel.Close();
+  });
+  EXPECT_TRUE(channel.Receive().error().Is(kClosed));
+  closer.join();
+}
+
+}  // namespace
+}  // namespace tarvik::tasks

@@ -1,0 +1,51 @@
+// Reading and writing picture files. Decoding recognises PNG, JPEG and TIFF by their content
+// (never by a file name) and refuses a picture too large to hold from its header alone, before
+// a single pixel is decoded.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "platform/image/picture.h"
+
+namespace tarvik::image {
+
+inline constexpr ErrorKind kUnknownFormat{"image: unknown format"};
+inline constexpr ErrorKind kTooLarge{"image: too large"};
+inline constexpr ErrorKind kBadData{"image: bad data"};
+
+// The most a decoded picture may have.
+inline constexpr int kMaxSide = 8192;
+inline constexpr int64_t kMaxPixels = 32 * 1024 * 1024;
+
+enum class Format { Png, Jpeg, Tiff };
+std::string_view FormatName(Format format);
+
+struct Header {
+  Format Kind = Format::Png;
+  int Width = 0;
+  int Height = 0;
+};
+
+// The format and size from the first bytes of a file (a few hundred bytes are enough for
+// PNG and for most JPEG and TIFF files; pass what you have).
+Result<Header> ReadHeader(std::span<const std::byte> data);
+
+// ReadHeader, then the size limits: "W × H pixels, more than an image may have" (kTooLarge).
+Result<Header> CheckHeader(std::span<const std::byte> data);
+
+// The whole picture, premultiplied, with its bounds at 0,0. Safe on any thread.
+Result<Picture> Decode(std::span<const std::byte> data);
+
+// PNG bytes of the picture (straight alpha, as PNG stores it), default compression.
+Result<std::vector<std::byte>> EncodePng(const Picture& picture);
+
+// Writes the picture as a PNG file: makes the missing folders, then replaces the file's
+// content. A failed write leaves an error naming the path.
+Result<> WritePng(const std::filesystem::path& path, const Picture& picture);
+
+}  // namespace tarvik::image

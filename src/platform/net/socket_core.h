@@ -1,0 +1,104 @@
+// The inside of every handle-backed stream: a non-blocking socket or pipe handle, its two
+// deadlines, and the waking that lets Close and a moved deadline reach a blocked operation.
+// Shared by this package's streams and listeners and by `os`'s child-process pipes; the
+// handle type is the platform's (a file descriptor on POSIX).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "foundation/error/error.h"
+#include "platform/net/dial.h"
+#include "platform/net/stream.h"
+
+namespace tarvik::net::detail {
+
+enum class Direction { kRead, kWrite };
+
+// One attempt at a transfer that never blocks.
+struct Attempt {
+  enum Status { kDone, kWouldBlock, kEnd, kFailed } status = kDone;
+  size_t count = 0;  // bytes moved when kDone
+  int error = 0;     // the system's error number when kFailed
+};
+
+class SocketCore {
+ public:
+  enum class Kind { kSocket, kPipe };
+
+  // Takes ownership of `handle` and makes it non-blocking.
+  static Result<std::unique_ptr<SocketCore>> Adopt(intptr_t handle, Kind kind);
+  ~SocketCore();
+  SocketCore(const SocketCore&) = delete;
+  SocketCore& operator=(const SocketCore&) = delete;
+
+  // While a Use is held the handle stays open; a Use taken after Close is empty.
+  class Use {
+   public:
+    explicit Use(SocketCore& core);
+    ~Use();
+    explicit operator bool() const { return held_; }
+
+   private:
+    SocketCore& core_;
+    bool held_;
+  };
+
+  intptr_t Handle() const { return handle_; }
+  Kind GetKind() const { return kind_; }
+
+  Attempt Receive(std::span<uint8_t> buffer);
+  Attempt Send(std::span<const uint8_t> data);
+
+  // Waits until the handle is readable (or writable), bounded by the deadline of `direction`.
+  // kTimeout when that deadline passes, kClosed when the core is closed.
+  Result<void> Wait(Direction direction, bool readable);
+  // Fails with kTimeout when the deadline of `direction` has passed.
+  Result<void> CheckDeadline(Direction direction) const;
+
+  void SetDeadline(Direction direction, Deadline deadline);
+  bool Closed() const { return closed_.load(); }
+  // Shuts the socket down, wakes every waiter and closes the handle once no Use holds it.
+  void Close();
+
+  // Streams over a handle: plain sockets and pipes (`os` hands its pipes in here).
+  static std::unique_ptr<Stream> MakeStream(std::unique_ptr<SocketCore> core, std::string network,
+                                            std::string remote);
+
+ private:
+  SocketCore(intptr_t handle, Kind kind, intptr_t wakeRead, intptr_t wakeWrite);
+  void closeHandleLocked();
+
+  const intptr_t handle_;
+  const Kind kind_;
+  const intptr_t wake_[2];                  // per direction
+  std::atomic<int64_t> deadline_[2]{0, 0};  // steady-clock nanoseconds; 0 is none
+  std::atomic<bool> closed_{false};
+  std::mutex mutex_;
+  int users_ = 0;
+  bool handleOpen_ = true;
+};
+
+// A connected socket before it becomes a stream, for layers (TLS) that wrap the core itself.
+struct Connected {
+  std::unique_ptr<SocketCore> core;
+  std::string network;  // "tcp" or "unix"
+  std::string remote;
+};
+using WrapConnection = std::function<std::unique_ptr<Stream>(Connected)>;
+
+// DialTcp without the stream: the same errors.
+Result<Connected> DialTcpCore(std::string_view address, Deadline deadline);
+// ListenTcp whose accepted connections pass through `wrap`.
+Result<std::unique_ptr<Listener>> ListenTcpWrapped(std::string_view address, WrapConnection wrap);
+
+// Makes an operation error for a failed attempt or wait.
+Error AttemptError(const Attempt& attempt);
+
+}  // namespace tarvik::net::detail

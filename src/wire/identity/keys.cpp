@@ -1,0 +1,82 @@
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/crypto/random.h"
+#include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/files/stream.h"
+#include "wire/identity/encoding.h"
+#include "wire/identity/identity.h"
+#include "wire/protocol/words.h"
+
+namespace tarvik::identity {
+
+namespace {
+
+Result<crypto::KeyPair> pairOf(const crypto::PrivateKey& key) {
+  return crypto::KeyPair{key, crypto::PublicKeyOf(key)};
+}
+
+Result<crypto::KeyPair> readKey(const files::Path& path, std::string_view content) {
+  const auto seed = FromHex(TrimSpace(content));
+  if (!seed || seed->size() != 32) return Fail("identity: {} is not a key", files::ToUtf8(path));
+  TRY(const crypto::PrivateKey key, crypto::PrivateKey::From(*seed));
+  return pairOf(key);
+}
+
+// Writes a new key beside the path and links it into place only where no file is: of two first
+// callers, one links and the other finds its key and reads that one.
+Result<crypto::KeyPair> createKey(const files::Path& path) {
+  TRY(const crypto::KeyPair pair, crypto::GenerateKeyPair());
+  TRY_VOID(files::MakeFolders(path.parent_path().empty() ? files::Path(".") : path.parent_path(),
+                              files::kPrivateFolderMode));
+  TRY(const auto suffix, crypto::RandomBytes(8));
+  files::Path temporary = path;
+  temporary += ".new-" + Hex(suffix);
+  TRY_VOID(files::WriteInPlace(temporary, Hex(pair.Private.Seed) + "\n", files::kPrivateFileMode));
+  std::error_code linked;
+  std::filesystem::create_hard_link(temporary, path, linked);
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  if (!linked) return pair;
+  if (linked != std::errc::file_exists) {
+    return Fail("identity: {}: {}", files::ToUtf8(path), linked.message());
+  }
+  TRY(const std::string content, files::Read(path));
+  return readKey(path, content);
+}
+
+}  // namespace
+
+Result<crypto::KeyPair> LoadOrCreateKey(const files::Path& path) {
+  auto content = files::Read(path);
+  if (content) return readKey(path, *content);
+  if (!content.error().Is(kNotFound)) return Fail(content.error());
+  return createKey(path);
+}
+
+std::string TlsMessage(std::string_view fingerprint) {
+  std::string message = "vexal tls\n";
+  message += fingerprint;
+  return message;
+}
+
+bool CheckTLS(std::span<const uint8_t> publicKey, std::string_view fingerprint,
+              std::span<const uint8_t> proof) {
+  auto key = crypto::PublicKey::From(std::as_bytes(publicKey));
+  if (!key) return false;
+  auto signature = crypto::Signature::From(std::as_bytes(proof));
+  if (!signature) return false;
+  return crypto::Verify(*key, TlsMessage(fingerprint), *signature);
+}
+
+std::string Fingerprint(std::span<const std::byte> bytes) { return Hex(crypto::Sha256Of(bytes)); }
+std::string Fingerprint(std::string_view bytes) { return Hex(crypto::Sha256Of(bytes)); }
+
+Result<crypto::PublicKey> ParseKey(std::string_view text) {
+  const auto bytes = FromHex(TrimSpace(text));
+  if (!bytes || bytes->size() != 32) return Fail("identity: {} is not a public key", protocol::Quote(text));
+  return crypto::PublicKey::From(*bytes);
+}
+
+}  // namespace tarvik::identity
