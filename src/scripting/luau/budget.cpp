@@ -25,7 +25,7 @@ const char* endText(BudgetEnd end) {
 }
 
 // Counts n safepoints against the budget; the reason it ends, or None.
-BudgetEnd spend(BudgetRecord& budget, const MonotonicClock& clock, int64_t n) {
+BudgetEnd spend(BudgetRecord& budget, const clock::Monotonic& clock, int64_t n) {
   if (budget.limited) {
     if (budget.steps < n) {
       budget.steps = 0;
@@ -37,7 +37,7 @@ BudgetEnd spend(BudgetRecord& budget, const MonotonicClock& clock, int64_t n) {
   budget.countdown -= static_cast<int>(std::min<int64_t>(n, kClockEvery));
   if (budget.countdown > 0) return BudgetEnd::None;
   budget.countdown = kClockEvery;
-  return clock.Now().count() >= budget.deadline ? BudgetEnd::WallTime : BudgetEnd::None;
+  return clock.Now() >= budget.deadline ? BudgetEnd::WallTime : BudgetEnd::None;
 }
 
 int64_t heapBytes(lua_State* L) {
@@ -90,14 +90,14 @@ void Interrupt(lua_State* L, int gc) {
 
 }  // namespace detail
 
-void VM::SetBudget(int64_t steps, std::optional<std::chrono::nanoseconds> deadline) {
+void VM::SetBudget(int64_t steps, std::optional<clock::Nanos> deadline) {
   if (!core_->main) return;
-  start(*core_, steps, deadline ? std::max<int64_t>(deadline->count(), 1) : 0);
+  start(*core_, steps, deadline ? std::max<clock::Nanos>(*deadline, 1) : 0);
 }
 
-void VM::RenewBudget(int64_t steps, std::chrono::nanoseconds duration) {
+void VM::RenewBudget(int64_t steps, clock::Nanos duration) {
   if (!core_->main || !core_->budget.running) return;
-  start(*core_, steps, duration.count() <= 0 ? 0 : (core_->clock->Now() + duration).count());
+  start(*core_, steps, duration <= 0 ? 0 : core_->clock->Now() + duration);
 }
 
 BudgetEnd VM::EndBudget() {
