@@ -13,7 +13,15 @@
 #
 # carries a folder inside <target> as a read-only file tree (see foundation/files/embedded.h).
 
+set(TARVIK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TARVIK_LAYERS foundation platform model wire online scripting game creator ui)
+set(TARVIK_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h> <algorithm> <array> <cstddef>
+    <cstdint> <functional> <map> <memory> <optional> <span> <string> <string_view> <utility> <vector>)
+
+set(TARVIK_LINKER "" CACHE STRING "Linker for -fuse-ld (the presets use mold; empty: the compiler's own)")
+if(TARVIK_LINKER)
+  add_link_options(-fuse-ld=${TARVIK_LINKER})
+endif()
 
 # Sanitizers and fuzzing coverage apply to everything built, Luau included, so that a fault that
 # crosses into the VM is still caught.
@@ -41,6 +49,20 @@ function(tarvik_library name)
   string(REGEX MATCH "^[^/]+" layer "${rel}")
   if(NOT layer IN_LIST TARVIK_LAYERS)
     message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} is not inside a layer of src/")
+  endif()
+  if(TARVIK_ONLY_LAYERS AND NOT layer IN_LIST TARVIK_ONLY_LAYERS)
+    return()
+  endif()
+  # A cross build for a system that lacks one of the package's outside libraries leaves the
+  # package out, and tarvik_finish leaves out every package that depends on it.
+  if(CMAKE_CROSSCOMPILING)
+    foreach(lib IN LISTS arg_LIBS arg_PRIVATE_LIBS arg_TEST_LIBS)
+      if(lib MATCHES "::" AND NOT TARGET ${lib})
+        set_property(GLOBAL APPEND PROPERTY TARVIK_LEFT_OUT ${name})
+        set_property(GLOBAL PROPERTY TARVIK_LEFT_OUT_${name} "no ${lib} for ${CMAKE_SYSTEM_NAME}")
+        return()
+      endif()
+    endforeach()
   endif()
 
   set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
@@ -92,8 +114,8 @@ function(tarvik_library name)
   set_property(GLOBAL PROPERTY TARVIK_LAYER_${name} ${layer})
   set_property(GLOBAL PROPERTY TARVIK_DEPS_${name} ${arg_DEPS})
   set_property(GLOBAL PROPERTY TARVIK_CHECKED_${name} ${checked})
-  set_property(GLOBAL APPEND PROPERTY TARVIK_TESTS_${layer} ${tests})
-  set_property(GLOBAL APPEND PROPERTY TARVIK_TEST_LIBS_${layer} ${target} ${arg_TEST_LIBS})
+  set_property(GLOBAL PROPERTY TARVIK_TESTS_${name} ${tests})
+  set_property(GLOBAL PROPERTY TARVIK_TEST_LIBS_${name} ${target} ${arg_TEST_LIBS})
 endfunction()
 
 # The packages a package may include: itself and everything its DEPS reach.
@@ -113,10 +135,44 @@ function(tarvik_reach name out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to the packages of <all> that neither are left out nor reach one that is; the rest
+# stay declared but are built only on request, and each is named once.
+function(tarvik_leave_out_dependents all left_out out)
+  set(kept "")
+  foreach(name IN LISTS all)
+    tarvik_reach(${name} reached)
+    set(missing "")
+    foreach(other IN LISTS reached)
+      if(other IN_LIST left_out)
+        set(missing ${other})
+        break()
+      endif()
+    endforeach()
+    if(missing)
+      if(TARGET tarvik_${name})
+        set_target_properties(tarvik_${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+      get_property(why GLOBAL PROPERTY TARVIK_LEFT_OUT_${missing})
+      message(STATUS "${name}: left out of this build (${missing}: ${why})")
+    else()
+      list(APPEND kept ${name})
+    endif()
+  endforeach()
+  foreach(name IN LISTS left_out)
+    if(NOT name IN_LIST all)
+      get_property(why GLOBAL PROPERTY TARVIK_LEFT_OUT_${name})
+      message(STATUS "${name}: left out of this build (${why})")
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # Called once at the end of the top-level CMakeLists: checks the layering of every package and
 # makes one test program for each layer.
 function(tarvik_finish)
   get_property(libraries GLOBAL PROPERTY TARVIK_LIBRARIES)
+  get_property(left_out GLOBAL PROPERTY TARVIK_LEFT_OUT)
+  tarvik_leave_out_dependents("${libraries}" "${left_out}" libraries)
   foreach(name IN LISTS libraries)
     get_property(layer GLOBAL PROPERTY TARVIK_LAYER_${name})
     list(FIND TARVIK_LAYERS ${layer} own)
@@ -139,22 +195,34 @@ function(tarvik_finish)
     file(GENERATE OUTPUT ${config} CONTENT
       "set(PACKAGE ${name})\nset(ALLOWED ${allowed})\nset(LIBRARIES ${libraries})\nset(FILES \"${checked}\")\nset(STAMP ${stamp})\n")
     add_custom_command(OUTPUT ${stamp}
-      COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
-      DEPENDS ${checked} ${config} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+      COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${TARVIK_CMAKE_DIR}/CheckIncludes.cmake
+      DEPENDS ${checked} ${config} ${TARVIK_CMAKE_DIR}/CheckIncludes.cmake
       COMMENT "Checking the includes of ${name}" VERBATIM)
     add_custom_target(tarvik_${name}_layering DEPENDS ${stamp})
     add_dependencies(tarvik_${name} tarvik_${name}_layering)
   endforeach()
 
   foreach(layer IN LISTS TARVIK_LAYERS)
-    get_property(tests GLOBAL PROPERTY TARVIK_TESTS_${layer})
+    set(tests "")
+    set(libs "")
+    foreach(name IN LISTS libraries)
+      get_property(package_layer GLOBAL PROPERTY TARVIK_LAYER_${name})
+      if(package_layer STREQUAL layer)
+        get_property(package_tests GLOBAL PROPERTY TARVIK_TESTS_${name})
+        get_property(package_libs GLOBAL PROPERTY TARVIK_TEST_LIBS_${name})
+        list(APPEND tests ${package_tests})
+        list(APPEND libs ${package_libs})
+      endif()
+    endforeach()
     if(NOT tests)
       continue()
     endif()
-    get_property(libs GLOBAL PROPERTY TARVIK_TEST_LIBS_${layer})
     list(REMOVE_DUPLICATES libs)
     add_executable(${layer}_tests ${tests})
     tarvik_warnings(${layer}_tests)
+    # Each test program precompiles the outside headers that every test file reads (made once per
+    # program: sharing one across programs would need identical flags).
+    target_precompile_headers(${layer}_tests PRIVATE ${TARVIK_TEST_PCH})
     target_link_libraries(${layer}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
     if(TARGET tarvik_testsupport)
       target_link_libraries(${layer}_tests PRIVATE tarvik_testsupport)
@@ -179,8 +247,8 @@ function(tarvik_embed target)
   file(GENERATE OUTPUT ${list_file} CONTENT "${listed}\n")
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DNAME=${arg_NAME} -DROOT=${arg_DIR} -DLIST=${list_file} -DOUT=${out}
-            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
-    DEPENDS ${files} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
+            -P ${TARVIK_CMAKE_DIR}/EmbedTree.cmake
+    DEPENDS ${files} ${list_file} ${TARVIK_CMAKE_DIR}/EmbedTree.cmake
     COMMENT "Embedding ${arg_DIR} as ${arg_NAME}" VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()

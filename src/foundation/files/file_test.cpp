@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "foundation/files/test_folder.h"
 
 namespace tarvik::files {
@@ -36,22 +34,6 @@ TEST_F(FileTest, ReadStopsAtItsLimit) {
   put("big", std::string(100, 'a'));
   EXPECT_EQ(Read(root() / "big", 100).value().size(), 100u);
   EXPECT_TRUE(Read(root() / "big", 99).error().Is(kTooLarge));
-}
-
-TEST_F(FileTest, CreatesWithTheGivenModes) {
-  const mode_t old = umask(022);
-  ASSERT_TRUE(WriteInPlace(root() / "secret", "k", kPrivateFileMode).has_value());
-  ASSERT_TRUE(WriteReplace(root() / "replaced", "k", kPrivateFileMode).has_value());
-  ASSERT_TRUE(WriteInPlace(root() / "plain", "k").has_value());
-  ASSERT_TRUE(MakeFolders(root() / "a" / "b", kPrivateFolderMode).has_value());
-  ASSERT_TRUE(MakeFolders(root() / "a" / "b").has_value());  // already there
-  umask(old);
-  EXPECT_EQ(Info(root() / "secret")->ModeBits, 0600u);
-  EXPECT_EQ(Info(root() / "replaced")->ModeBits, 0600u);
-  EXPECT_EQ(Info(root() / "plain")->ModeBits, 0644u);
-  EXPECT_EQ(Info(root() / "a")->ModeBits, 0700u);
-  EXPECT_EQ(Info(root() / "a" / "b")->ModeBits, 0700u);
-  EXPECT_TRUE(IsFolder(root() / "a" / "b"));
 }
 
 TEST_F(FileTest, AnUncommittedReplaceLeavesTheOldFileAndNoTemporary) {

@@ -37,7 +37,7 @@ Grid Grid::Sized(int64_t w, int64_t h) {
 }
 
 void Grid::makeOwn() {
-  if (cover_) {
+  if (covered_) {
     *this = Clone();
   } else if (tiles_.use_count() > 1) {
     tiles_ = std::make_shared<std::vector<Tile>>(*tiles_);
@@ -58,29 +58,29 @@ void Grid::Set(int64_t x, int64_t y, const Tile& tile) {
 void Grid::SetBlocked(int64_t x, int64_t y, bool blocked) {
   if (!whole_ || !InBounds(x, y)) return;
   const size_t i = Index(x, y);
-  if (!cover_) {
+  if (!covered_) {
     if ((*tiles_)[i].Blocked == blocked) return;
     makeOwn();
     (*tiles_)[i].Blocked = blocked;
     return;
   }
   if (AtIndex(i).Blocked == blocked) return;
-  auto& words = cover_->flipped;
-  if (words.empty()) words.assign((tiles_->size() + 63) / 64, 0);
-  words[i / 64] ^= uint64_t{1} << (i % 64);
+  if (flipped_.empty()) flipped_.assign((tiles_->size() + 63) / 64, 0);
+  flipped_[i / 64] ^= uint64_t{1} << (i % 64);
 }
 
 Grid Grid::Cover() const {
   Grid cover = *this;
-  if (!cover.cover_) cover.cover_.emplace();
+  cover.covered_ = true;
   return cover;
 }
 
 Grid Grid::Clone() const {
   Grid clone = *this;
-  clone.cover_.reset();
+  clone.covered_ = false;
+  clone.flipped_.clear();
   clone.tiles_ = std::make_shared<std::vector<Tile>>(*tiles_);
-  if (cover_ && !cover_->flipped.empty()) {
+  if (!flipped_.empty()) {
     auto& tiles = *clone.tiles_;
     for (size_t i = 0; i < tiles.size(); ++i) {
       if (flipped(i)) tiles[i].Blocked = !tiles[i].Blocked;

@@ -87,7 +87,7 @@ class Grid {
 
   // A grid sharing this one's tiles, with an overlay of its own (a copy of this one's flips).
   Grid Cover() const;
-  bool Covered() const { return cover_.has_value(); }
+  bool Covered() const { return covered_; }
   // A grid with private tiles, the overlay folded in, and no overlay.
   Grid Clone() const;
 
@@ -119,14 +119,9 @@ class Grid {
   bool IsWater(const Tile& tile) const;
 
  private:
-  struct Overlay {
-    std::vector<uint64_t> flipped;  // bit i % 64 of word i / 64 for tile i; empty until a flip
-  };
   static constexpr Tile kOutside{.Blocked = true};
 
-  bool flipped(size_t i) const {
-    return cover_ && !cover_->flipped.empty() && (cover_->flipped[i / 64] >> (i % 64) & 1) != 0;
-  }
+  bool flipped(size_t i) const { return !flipped_.empty() && (flipped_[i / 64] >> (i % 64) & 1) != 0; }
   void makeOwn();
 
   int64_t w_ = 0;
@@ -135,7 +130,10 @@ class Grid {
   bool whole_ = false;
   std::shared_ptr<std::vector<Tile>> tiles_;
   std::shared_ptr<const Shape> shape_;
-  std::optional<Overlay> cover_;
+  // The overlay: bit i % 64 of word i / 64 inverts the blocked flag of tile i. The words are made
+  // on the first flip; a grid that is not covered has none.
+  bool covered_ = false;
+  std::vector<uint64_t> flipped_;
 };
 
 }  // namespace tarvik::grid

@@ -3,9 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace tarvik::grid {
 namespace {
@@ -30,26 +32,40 @@ struct Layout {
   size_t record() const { return 2 + layers * graphic; }
 };
 
-void decodeRecords(const uint8_t* in, size_t count, Layout layout, Tile* out) {
-  const size_t record = layout.record();
-  for (size_t t = 0; t < count; ++t, in += record) {
-    Tile& tile = out[t];
+template <size_t G>
+uint32_t graphicAt(const uint8_t* g) {
+  if constexpr (G == 2) {
+    return g[0] | uint32_t(g[1]) << 8;
+  } else {
+    return g[0] | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16 | uint32_t(g[3]) << 24;
+  }
+}
+
+// Layers beyond the file's read as 0. Compiled for each layer count and graphic size, since
+// this loop is most of a large map's load beside inflating it.
+template <size_t L, size_t G>
+void decodeRecordsOf(const uint8_t* in, size_t count, std::vector<Tile>& out) {
+  constexpr size_t kRecord = 2 + L * G;
+  for (size_t t = 0; t < count; ++t, in += kRecord) {
+    Tile& tile = out.emplace_back();
     tile.Blocked = (in[0] & 1) != 0;
     tile.Sides = (in[0] >> 1) & 0x0f;
     tile.Trigger = in[1];
-    const uint8_t* g = in + 2;
-    for (size_t l = 0; l < kTileLayers; ++l) {
-      if (l >= layout.layers) {
-        tile.Layers[l] = 0;
-      } else if (layout.graphic == 2) {
-        tile.Layers[l] = g[0] | uint32_t(g[1]) << 8;
-        g += 2;
-      } else {
-        tile.Layers[l] = g[0] | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16 | uint32_t(g[3]) << 24;
-        g += 4;
-      }
-    }
+    for (size_t l = 0; l < L; ++l) tile.Layers[l] = graphicAt<G>(in + 2 + l * G);
   }
+}
+
+using RecordDecoder = void (*)(const uint8_t*, size_t, std::vector<Tile>&);
+
+template <size_t... L>
+constexpr std::array<RecordDecoder, 2 * sizeof...(L)> decoders(std::index_sequence<L...>) {
+  return {decodeRecordsOf<L + 1, 2>..., decodeRecordsOf<L + 1, 4>...};
+}
+
+// Appends `count` records to `out`; the layout is checked (1 to 6 layers, 2 or 4 bytes).
+void decodeRecords(const uint8_t* in, size_t count, Layout layout, std::vector<Tile>& out) {
+  static constexpr auto kDecoders = decoders(std::make_index_sequence<kTileLayers>());
+  kDecoders[(layout.graphic == 4 ? kTileLayers : 0) + layout.layers - 1](in, count, out);
 }
 
 void encodeRecord(const Tile& tile, Layout layout, uint8_t* out) {
@@ -141,8 +157,9 @@ Result<void> checkZlibHeader(std::string_view in) {
 
 Result<Grid> readClassic(std::string_view file, Layout layout, size_t header) {
   if (file.size() != header + kClassicTiles * layout.record()) return Fail(notAMap());
-  std::vector<Tile> tiles(kClassicTiles);
-  decodeRecords(reinterpret_cast<const uint8_t*>(file.data()) + header, kClassicTiles, layout, tiles.data());
+  std::vector<Tile> tiles;
+  tiles.reserve(kClassicTiles);
+  decodeRecords(reinterpret_cast<const uint8_t*>(file.data()) + header, kClassicTiles, layout, tiles);
   Grid grid(0, 0, std::move(tiles));
   grid.SetRain(byteAt(file, 6) != 0);
   return grid;
@@ -172,8 +189,7 @@ Result<Grid> readP4(std::string_view file) {
     TRY_VOID(inflater.Fill(row.data(), rowBytes).transform_error([y](const Error& e) {
       return Wrapf(e, "map grid: row {}", y);
     }));
-    tiles.resize(tiles.size() + width);
-    decodeRecords(row.data(), width, layout, tiles.data() + tiles.size() - width);
+    decodeRecords(row.data(), width, layout, tiles);
   }
   if (!inflater.AtEnd()) return Fail("map grid: more tiles than its size");
 

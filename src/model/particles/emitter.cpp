@@ -13,21 +13,24 @@ constexpr double kFullTurn = 360;
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
-// The nearest integer, halves going to the even neighbour, whatever the rounding mode.
-double nearest(double v) {
-  const double down = std::floor(v);
-  const double rest = v - down;
-  if (rest < 0.5) return down;
-  if (rest > 0.5) return down + 1;
-  return std::fmod(down, 2) == 0 ? down : down + 1;
-}
+// Doubles from this magnitude on are integers already.
+constexpr double kIntegral = 4503599627370496.0;  // 2^52
 
-// Numbers from the system reach integer arithmetic: saturate instead of overflowing.
-int64_t toInteger(double v) {
+// The nearest integer, halves going to the even neighbour, whatever the rounding mode; NaN gives 0
+// and values beyond the integer range saturate (numbers from the system reach integer arithmetic).
+int64_t nearest(double v) {
   if (std::isnan(v)) return 0;
-  if (v >= 9223372036854775807.0) return kMax;
-  if (v <= -9223372036854775808.0) return kMin;
-  return static_cast<int64_t>(v);
+  if (!(std::abs(v) < kIntegral)) {
+    if (v >= 9223372036854775807.0) return kMax;
+    if (v <= -9223372036854775808.0) return kMin;
+    return static_cast<int64_t>(v);
+  }
+  int64_t i = static_cast<int64_t>(v);  // towards zero
+  const double rest = v - static_cast<double>(i);
+  const bool odd = (i & 1) != 0;
+  if (rest > 0.5 || (rest == 0.5 && odd)) ++i;
+  if (rest < -0.5 || (rest == -0.5 && odd)) --i;
+  return i;
 }
 
 int64_t add(int64_t a, int64_t b) {
@@ -48,6 +51,8 @@ Emitter::Emitter(ParticleSystem system, int64_t life, clock::Random& dice)
   parts_.resize(size_t(std::clamp<int64_t>(sys_.Particles, 0, kMaxParticles)));
   left_ = life != 0 ? life : sys_.LifeCounter;
   stopped_ = left_ == 0;
+  spinLow_ = nearest(sys_.SpinLow);
+  spinHigh_ = nearest(sys_.SpinHigh);
 }
 
 void Emitter::Step() {
@@ -71,12 +76,12 @@ std::vector<Particle> Emitter::Particles() const {
 }
 
 int64_t Emitter::rollNearest(int64_t a, int64_t b) {
-  return toInteger(nearest(roll(double(a), double(b), dice_->Next())));
+  return nearest(roll(double(a), double(b), dice_->Next()));
 }
 
 void Emitter::respawn(Slot& p) {
   if (const size_t n = sys_.Graphics.size(); n > 0) {
-    const int64_t k = toInteger(nearest(dice_->Next() * double(n - 1) + 1));
+    const int64_t k = nearest(dice_->Next() * double(n - 1) + 1);
     p.graphic = sys_.Graphics[size_t(std::clamp<int64_t>(k, 1, int64_t(n)) - 1)];
   }
   p.x = rollNearest(sys_.X1, sys_.X2);
@@ -98,8 +103,10 @@ void Emitter::move(Slot& p) {
       if (p.y > 0) p.vy = sys_.BounceStrength;
     }
     if (sys_.Spin) {
-      const int64_t r = rollNearest(toInteger(nearest(sys_.SpinLow)), toInteger(nearest(sys_.SpinHigh)));
-      p.angle = std::fmod(double(r) / kSpinDivisor + p.angle, kFullTurn);
+      const int64_t r = rollNearest(spinLow_, spinHigh_);
+      const double turned = double(r) / kSpinDivisor + p.angle;
+      // fmod leaves anything inside one turn as it is; skipping it saves most of a move's time.
+      p.angle = std::abs(turned) < kFullTurn ? turned : std::fmod(turned, kFullTurn);
     }
     if (sys_.MoveX) p.vx = rollNearest(sys_.MX1, sys_.MX2);
     if (sys_.MoveY) p.vy = rollNearest(sys_.MY1, sys_.MY2);

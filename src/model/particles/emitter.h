@@ -58,6 +58,8 @@ class Emitter {
   double counter_ = 0;
   bool stopped_ = false;
   int64_t left_ = 0;
+  int64_t spinLow_ = 0;  // the system's spin range, taken to integers once
+  int64_t spinHigh_ = 0;
 };
 
 }  // namespace tarvik::particles

@@ -4,7 +4,6 @@
 
 #include <any>
 #include <bitset>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +15,7 @@
 
 #include <lua.h>
 
-#include "scripting/luau/clock.h"
+#include "foundation/clock/clock.h"
 #include "scripting/luau/state.h"
 #include "scripting/luau/thread.h"
 #include "scripting/luau/value.h"
@@ -47,7 +46,7 @@ struct Core : std::enable_shared_from_this<Core> {
   // being resumed; null at top level.
   lua_State* current = nullptr;
   VM* vm = nullptr;
-  const MonotonicClock* clock = nullptr;
+  const clock::Monotonic* clock = nullptr;
 
   // Memory: the heap the allocator has handed out, the hard ceiling it refuses past while
   // scripts run, and how many protected calls and resumes of scripts are in progress.
@@ -67,9 +66,13 @@ struct Core : std::enable_shared_from_this<Core> {
   std::bitset<kLastDatumTag + 1> datumMetaSet;
   std::map<std::string, Table, std::less<>> typeMetas;
 
+  // Set while the engine's collector runs a destructor of ours: handles that go then may not
+  // call the engine, so table operations do nothing.
+  bool collecting = false;
+
   bool statistics = false;
   std::function<void(std::string_view)> statisticsSink;
-  std::optional<std::chrono::nanoseconds> lastLog;
+  std::optional<clock::Nanos> lastLog;
 
   lua_State* Active() const { return current ? current : main; }
   // Gives back dropped references; writes the statistics line when it is on and due.
@@ -128,6 +131,19 @@ class ScriptScope {
 
 // The engine's interrupt call-back: enforces the running budget.
 void Interrupt(lua_State* L, int gc);
+
+// Marks a destructor run by the collector.
+class Collecting {
+ public:
+  explicit Collecting(Core& core) : core_(core), saved_(core.collecting) { core.collecting = true; }
+  ~Collecting() { core_.collecting = saved_; }
+  Collecting(const Collecting&) = delete;
+  Collecting& operator=(const Collecting&) = delete;
+
+ private:
+  Core& core_;
+  bool saved_;
+};
 
 // The destructor of host-function userdata.
 void DropHostFunction(lua_State* L, void* memory);

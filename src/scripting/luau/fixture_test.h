@@ -1,7 +1,6 @@
 // A VM with a hand-driven clock for the engine bridge's tests.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,15 +11,23 @@
 
 namespace tarvik::luau {
 
-class FakeClock final : public MonotonicClock {
+class FakeClock final : public clock::Monotonic {
  public:
-  std::chrono::nanoseconds Now() const override {
+  clock::Nanos Now() const override {
     now += step;
     return now;
   }
-  mutable std::chrono::nanoseconds now{std::chrono::seconds(100)};
-  std::chrono::nanoseconds step{0};  // added at every reading
+  mutable clock::Nanos now = 100 * clock::kSecond;
+  clock::Nanos step = 0;  // added at every reading
 };
+
+// Runs a chunk named "main" on a VM; the failure text, or "" on success.
+inline std::string RunOn(VM& vm, std::string_view source) {
+  auto fn = vm.Load(source, "main");
+  if (!fn) return fn.error().Text();
+  auto results = vm.PCall(*fn, 0);
+  return results ? "" : results.error().Text();
+}
 
 class VmTest : public ::testing::Test {
  protected:
@@ -31,12 +38,7 @@ class VmTest : public ::testing::Test {
   }
 
   // Runs a chunk named "main"; the failure text, or "" on success.
-  std::string Run(std::string_view source) {
-    auto fn = vm->Load(source, "main");
-    if (!fn) return fn.error().Text();
-    auto results = vm->PCall(*fn, 0);
-    return results ? "" : results.error().Text();
-  }
+  std::string Run(std::string_view source) { return RunOn(*vm, source); }
 
   // The first result of a chunk named "main" (nil on failure, reported to the test).
   Value Eval(std::string_view source) {

@@ -1,6 +1,7 @@
 // The one boundary between scripts and host code: host functions are native closures that own
 // their callable, and every way host code can fail becomes the script error only after host
 // code has unwound. Calls from host code into scripts are always protected.
+#include <memory>
 #include <new>
 #include <typeinfo>
 
@@ -37,8 +38,10 @@ class CurrentState {
 }  // namespace
 
 void DropHostFunction(lua_State* L, void* memory) {
-  static_cast<HostFunctionRecord*>(memory)->~HostFunctionRecord();
-  --CoreOf(L)->liveHostFunctions;
+  Core& core = *CoreOf(L);
+  Collecting collecting(core);
+  std::destroy_at(static_cast<HostFunctionRecord*>(memory));
+  --core.liveHostFunctions;
 }
 
 ScriptScope::ScriptScope(Core& core, lua_State* L) : core_(core), saved_(core.current) {

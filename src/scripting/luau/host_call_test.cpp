@@ -73,11 +73,7 @@ TEST_F(HostCall, EngineErrorsPassThroughHostCode) {
     for (int i = 1;; ++i) t.RawSetInt(i, std::string(1 << 20, 'x') + std::to_string(i));
     return 0;
   }));
-  auto fn = small.Load("grow()", "main");
-  ASSERT_TRUE(fn);
-  auto result = small.PCall(*fn, 0);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().Text(), "not enough memory");
+  EXPECT_EQ(RunOn(small, "grow()"), "not enough memory");
 }
 
 TEST_F(HostCall, CallByParamTurnsErrorValuesIntoText) {

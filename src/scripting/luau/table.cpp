@@ -10,7 +10,8 @@ namespace {
 // Pushes the table for one operation and pops it (and anything above it) afterwards.
 class OnStack {
  public:
-  explicit OnStack(const detail::Ref& ref) : core_(*ref.core), L_(core_.main ? core_.Active() : nullptr) {
+  explicit OnStack(const detail::Ref& ref)
+      : core_(*ref.core), L_(core_.main && !core_.collecting ? core_.Active() : nullptr) {
     if (!L_) return;
     core_.Release();
     detail::ReserveStack(L_, 4);

@@ -40,8 +40,10 @@ void* allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
 }
 
 void dropUserData(lua_State* L, void* memory) {
+  Core& core = *detail::CoreOf(L);
+  detail::Collecting collecting(core);
   std::destroy_at(static_cast<detail::UserDataSlot*>(memory));
-  --detail::CoreOf(L)->liveUserData;
+  --core.liveUserData;
 }
 
 constexpr luaL_Reg kLibraries[] = {
@@ -263,7 +265,7 @@ void Core::Release() {
 
 void Core::WriteStatistics() {
   const auto now = clock->Now();
-  if (lastLog && now - *lastLog <= std::chrono::seconds(5)) return;
+  if (lastLog && now - *lastLog <= 5 * clock::kSecond) return;
   lastLog = now;
   statisticsSink(fmt::format("luau {}: references {} held, userdata {}, host functions {}, {} KB\n",
                              fmt::ptr(vm), refsHeld, liveUserData, liveHostFunctions,

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs clang-tidy 19 (checks in .clang-tidy) over our C++ sources, as a build's compilation
+# database compiles them; fails on any finding.
+#
+#   scripts/tidy.sh <build folder> [-j N] [files...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$1"
+shift
+jobs=$(nproc)
+if [ "${1:-}" = "-j" ]; then
+  jobs="$2"
+  shift 2
+fi
+database="$build/compile_commands.json"
+if [ ! -f "$database" ]; then
+  echo "tidy: no $database; configure the build first" >&2
+  exit 1
+fi
+if (($#)); then
+  candidates=("$@")
+else
+  mapfile -t candidates < <(git ls-files -co --exclude-standard -- '*.cpp' | grep -E '^(src|apps|bench|tests)/')
+fi
+# Only files that this build compiles: the others (another platform's, the fuzz targets of
+# another preset) have no flags here.
+files=()
+for file in "${candidates[@]}"; do
+  grep -qF "\"file\": \"$PWD/$file\"" "$database" && files+=("$file")
+done
+if ((${#files[@]} == 0)); then
+  echo "tidy: nothing to check" >&2
+  exit 1
+fi
+# The test programs' precompiled header is GCC's; clang reads the header itself instead.
+set +e
+printf '%s\n' "${files[@]}" |
+  xargs -P "$jobs" -n 1 clang-tidy-19 -p "$build" --quiet --extra-arg=-Wno-ignored-gch 2>&1 |
+  grep -v -E '^\[[0-9]+/[0-9]+\] Processing file|^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter=|warnings? treated as errors$'
+status=${PIPESTATUS[1]}
+set -e
+if ((status != 0)); then
+  echo "tidy: findings above" >&2
+  exit 1
+fi
+echo "tidy: clean (${#files[@]} files)"

@@ -1,0 +1,193 @@
+#include "foundation/files/system.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "foundation/files/confined.h"
+#include "foundation/files/lock.h"
+
+namespace tarvik::files::sys {
+namespace {
+
+constexpr int64_t kUnixEpochIn100ns = 116'444'736'000'000'000;
+
+std::error_code codeOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return std::make_error_code(std::errc::file_exists);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return std::make_error_code(std::errc::permission_denied);
+    case ERROR_LOCK_VIOLATION:
+      return std::make_error_code(std::errc::resource_unavailable_try_again);
+    case ERROR_DIRECTORY:
+      return std::make_error_code(std::errc::not_a_directory);
+    default:
+      return std::error_code(static_cast<int>(error), std::system_category());
+  }
+}
+
+Error winError(DWORD error, std::string_view op, std::string_view name) {
+  return SystemError(codeOf(error), op, name);
+}
+
+HANDLE raw(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+Handle wrap(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Result<Handle> openExisting(const Path& path, std::string_view name, bool folder) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Fail(winError(GetLastError(), "open", name));
+  return wrap(handle);
+}
+
+FileType typeOf(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileType::kLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileType::kFolder;
+  return FileType::kFile;
+}
+
+}  // namespace
+
+Error LastError(std::string_view op, std::string_view name) { return winError(GetLastError(), op, name); }
+
+Result<Handle> OpenRead(const Path& path) { return openExisting(path, ToUtf8(path), false); }
+
+Result<Handle> OpenWrite(const Path& path, Mode mode, Create create) {
+  const DWORD disposition = create == Create::kTruncate    ? CREATE_ALWAYS
+                            : create == Create::kExclusive ? CREATE_NEW
+                                                           : OPEN_ALWAYS;
+  const DWORD access = create == Create::kAppend ? FILE_APPEND_DATA : GENERIC_WRITE;
+  const DWORD attributes = (mode.Bits & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  const HANDLE handle =
+      CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Fail(LastError("open", ToUtf8(path)));
+  return wrap(handle);
+}
+
+Result<size_t> Read(Handle handle, std::span<std::byte> buffer, std::string_view name) {
+  DWORD got = 0;
+  const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1u << 30));
+  if (!ReadFile(raw(handle), buffer.data(), want, &got, nullptr)) {
+    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return Fail(LastError("read", name));
+  }
+  return static_cast<size_t>(got);
+}
+
+Result<void> WriteAll(Handle handle, std::span<const std::byte> bytes, std::string_view name) {
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(raw(handle), bytes.data(), want, &put, nullptr)) return Fail(LastError("write", name));
+    bytes = bytes.subspan(put);
+  }
+  return {};
+}
+
+Result<void> Sync(Handle handle, std::string_view name) {
+  if (!FlushFileBuffers(raw(handle))) return Fail(LastError("sync", name));
+  return {};
+}
+
+Result<void> Close(Handle handle, std::string_view name) {
+  if (!CloseHandle(raw(handle))) return Fail(LastError("close", name));
+  return {};
+}
+
+Result<FileInfo> Info(Handle handle, std::string_view name) {
+  BY_HANDLE_FILE_INFORMATION facts{};
+  if (!GetFileInformationByHandle(raw(handle), &facts)) return Fail(LastError("stat", name));
+  const int64_t ticks = (static_cast<int64_t>(facts.ftLastWriteTime.dwHighDateTime) << 32 |
+                         facts.ftLastWriteTime.dwLowDateTime) -
+                        kUnixEpochIn100ns;
+  FileInfo info;
+  info.Type = typeOf(facts.dwFileAttributes);
+  info.Size = static_cast<int64_t>(facts.nFileSizeHigh) << 32 | facts.nFileSizeLow;
+  info.ModifiedUnixNanos = ticks * 100;
+  info.ModeBits = (facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  return info;
+}
+
+// Windows keeps renames without being asked.
+void SyncFolder(const Path&) {}
+
+Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purpose) {
+  // Element by element: any link or junction on the way (or at the end) is refused, since
+  // where it leads could change between the check and the open. Stricter than following the
+  // ones that stay inside, never looser.
+  Path at = root;
+  const DWORD rootAttributes = GetFileAttributesW(root.c_str());
+  if (rootAttributes == INVALID_FILE_ATTRIBUTES) return Fail(LastError("open", ToUtf8(root)));
+  if (name != ".") {
+    size_t start = 0;
+    for (;;) {
+      const size_t end = name.find('/', start);
+      at /=
+          FromUtf8(name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      const DWORD attributes = GetFileAttributesW(at.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(LastError("open", name));
+      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return Fail(Error(kOutside, fmt::format("open {}: leads through a link", name)));
+      }
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+  }
+  return openExisting(at, name, purpose != Beneath::kRead || name == ".");
+}
+
+Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name) {
+  std::vector<FolderEntry> entries;
+  alignas(8) std::byte buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!GetFileInformationByHandleEx(raw(folder), kind, buffer, sizeof buffer)) {
+      const DWORD error = GetLastError();
+      CloseHandle(raw(folder));
+      if (error == ERROR_NO_MORE_FILES) return entries;
+      return Fail(winError(error, "read", name));
+    }
+    kind = FileIdBothDirectoryInfo;
+    for (auto* info = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(buffer);;) {
+      const std::wstring wide(info->FileName, info->FileNameLength / sizeof(WCHAR));
+      if (wide != L"." && wide != L"..")
+        entries.push_back({ToUtf8(Path(wide)), typeOf(info->FileAttributes)});
+      if (info->NextEntryOffset == 0) break;
+      info = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<std::byte*>(info) +
+                                                      info->NextEntryOffset);
+    }
+  }
+}
+
+Result<void> LockExclusive(Handle handle, bool wait, std::string_view name) {
+  OVERLAPPED whole{};
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (!LockFileEx(raw(handle), flags, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (GetLastError() == ERROR_LOCK_VIOLATION) return Fail(kLockHeld, "lock {}: held by another", name);
+    return Fail(LastError("lock", name));
+  }
+  return {};
+}
+
+int64_t OwnProcessId() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
+bool ProcessAlive(int64_t pid) {
+  if (pid <= 0 || pid > MAXDWORD) return false;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, but not ours to see
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+}  // namespace tarvik::files::sys

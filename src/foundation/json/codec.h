@@ -1,0 +1,530 @@
+// The machinery under json.h, shared with the TOML reader: a compiled writer and reader of JSON
+// pieces, and thin templates that map each field type onto them. A record's fields become a
+// table of type-erased descriptors built once per record type, so the walk over keys, flags
+// and omission is compiled code, not a template instantiated per record.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "foundation/fields/fields.h"
+#include "foundation/json/value.h"
+#include "foundation/text/times.h"
+
+namespace tarvik::json {
+
+inline constexpr ErrorKind kSyntax{"json: syntax error"};
+inline constexpr ErrorKind kType{"json: wrong type"};
+inline constexpr ErrorKind kUnknownKey{"json: unknown key"};
+inline constexpr ErrorKind kMissingKey{"json: missing key"};
+inline constexpr ErrorKind kTooDeep{"json: nested too deep"};
+inline constexpr ErrorKind kUnsupported{"json: unsupported value"};
+
+struct WriteOptions {
+  int Indent = 0;             // spaces per level; 0 writes no white space at all
+  bool FinalNewline = false;  // end the text with one line feed
+  bool EscapeHtml = true;     // "<", ">", "&" as \u003c, \u003e, \u0026
+};
+
+struct ReadOptions {
+  bool Strict = false;         // a key that matches no field is an error
+  bool AllowTrailing = false;  // read the first value and ignore what follows it
+  int MaxDepth = 1000;         // arrays and objects nested deeper fail
+};
+
+// A member kept as its JSON text, to be decoded later or passed on. Empty means absent and is
+// written as null.
+struct Raw {
+  std::string Text;
+  bool operator==(const Raw&) const = default;
+};
+
+// A number kept as its JSON text, exactly as read. Empty is written as 0.
+struct Number {
+  std::string Text;
+  bool operator==(const Number&) const = default;
+};
+
+class Writer {
+ public:
+  explicit Writer(const WriteOptions& options);
+
+  void Null();
+  void Bool(bool b);
+  void Int(int64_t i);
+  void Uint(uint64_t u);
+  void Double(double d);
+  void Float(float f);
+  void NumberText(std::string_view text);
+  void String(std::string_view s);
+  void Bytes(std::span<const std::byte> bytes);
+  // A complete JSON text, written again in this writer's form (members in their own order).
+  void RawJson(std::string_view json);
+  // A generic value; object members in ascending byte order of their keys, the last of equal
+  // keys winning.
+  void WriteValue(const Value& value);
+
+  void BeginObject();
+  void Key(std::string_view key);
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+
+  // Records a failure; the first one is what Finish returns.
+  void Fail(Error error);
+  Result<std::string> Finish();
+
+ private:
+  void beforeValue();
+  void newline();
+  void writeValue(const Value& value, bool sortKeys);
+
+  WriteOptions options_;
+  std::string out_;
+  struct Level {
+    bool object;
+    size_t count;
+  };
+  std::vector<Level> levels_;
+  bool afterKey_ = false;
+  std::optional<Error> error_;
+};
+
+struct FieldDesc;
+
+class Reader {
+ public:
+  // `source` is the JSON text the values were parsed from (empty when there is none, as for
+  // TOML); `format` starts every message ("json", "toml").
+  Reader(const ReadOptions& options, std::string_view source, std::string_view format);
+
+  const ReadOptions& Options() const { return options_; }
+
+  // The path of the value being read, for messages.
+  void Push(std::string_view key);
+  void PushIndex(size_t index);
+  void Pop();
+
+  // "json: line 3, column 12: servers[1].port: message", of a kind.
+  Error Fail(const ErrorKind& kind, const Value& at, std::string_view message) const;
+  Error WrongType(const Value& at, std::string_view want) const;
+
+  Result<bool> Bool(const Value& v);
+  Result<int64_t> Int(const Value& v, int64_t min, int64_t max);
+  Result<uint64_t> Uint(const Value& v, uint64_t max);
+  Result<double> Double(const Value& v);
+  Result<float> Float(const Value& v);
+  Result<void> String(const Value& v, std::string& into);
+  Result<void> Bytes(const Value& v, fields::Bytes& into);
+  Result<void> Time(const Value& v, text::Time& into);
+  // An integer count of nanoseconds, or a duration text ("1m30s").
+  Result<void> Duration(const Value& v, text::Duration& into);
+  Result<void> NumberText(const Value& v, std::string& into);
+  Result<void> RawJson(const Value& v, std::string& into);
+  Result<std::string_view> EnumName(const Value& v);
+  // An object key read as an integer of a map.
+  Result<int64_t> IntKey(const Value& at, std::string_view key, int64_t min, int64_t max);
+  Result<uint64_t> UintKey(const Value& at, std::string_view key, uint64_t max);
+  Result<void> Expect(const Value& v, Value::Kind kind);
+
+  Result<void> ReadRecord(const Value& v, void* record, std::span<const FieldDesc> fields);
+
+ private:
+  std::string path() const;
+
+  ReadOptions options_;
+  std::string_view source_;
+  std::string_view format_;
+  std::vector<std::string> path_;
+};
+
+// One field of a record, with its type erased: the member pointer is kept as bytes and the
+// functions know its type.
+struct FieldDesc {
+  std::string_view Name;
+  fields::Flags Flags = fields::kNone;
+  bool PlainRecord = false;  // a nested record (not optional): omitted only under kOmitAllZero
+  alignas(std::max_align_t) unsigned char Member[16] = {};
+  Result<void> (*Read)(Reader&, const Value&, void* record, const FieldDesc&) = nullptr;
+  void (*Write)(Writer&, const void* record, const FieldDesc&) = nullptr;
+  bool (*IsZero)(const void* record, const FieldDesc&) = nullptr;
+};
+
+void WriteRecord(Writer& writer, const void* record, std::span<const FieldDesc> fields);
+bool RecordIsZero(const void* record, std::span<const FieldDesc> fields);
+
+template <class T>
+struct Codec;
+
+template <fields::Record T>
+std::span<const FieldDesc> FieldsOf();
+
+// ---- scalars
+
+template <>
+struct Codec<bool> {
+  static void Write(Writer& w, bool b) { w.Bool(b); }
+  static Result<void> Read(Reader& r, const Value& v, bool& into) {
+    if (v.IsNull()) return {};
+    TRY(into, r.Bool(v));
+    return {};
+  }
+  static bool IsZero(bool b) { return !b; }
+};
+
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct Codec<T> {
+  static void Write(Writer& w, T i) {
+    if constexpr (std::is_signed_v<T>) {
+      w.Int(i);
+    } else {
+      w.Uint(i);
+    }
+  }
+  static Result<void> Read(Reader& r, const Value& v, T& into) {
+    if (v.IsNull()) return {};
+    if constexpr (std::is_signed_v<T>) {
+      TRY(const int64_t i, r.Int(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+      into = static_cast<T>(i);
+    } else {
+      TRY(const uint64_t u, r.Uint(v, std::numeric_limits<T>::max()));
+      into = static_cast<T>(u);
+    }
+    return {};
+  }
+  static bool IsZero(T i) { return i == 0; }
+};
+
+template <class T>
+  requires std::is_floating_point_v<T>
+struct Codec<T> {
+  static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+  static void Write(Writer& w, T f) {
+    if constexpr (std::is_same_v<T, float>) {
+      w.Float(f);
+    } else {
+      w.Double(f);
+    }
+  }
+  static Result<void> Read(Reader& r, const Value& v, T& into) {
+    if (v.IsNull()) return {};
+    if constexpr (std::is_same_v<T, float>) {
+      TRY(into, r.Float(v));
+    } else {
+      TRY(into, r.Double(v));
+    }
+    return {};
+  }
+  static bool IsZero(T f) { return f == 0; }
+};
+
+template <class T>
+  requires std::is_enum_v<T>
+struct Codec<T> {
+  using U = std::underlying_type_t<T>;
+  static void Write(Writer& w, T e) {
+    if constexpr (fields::NamedEnum<T>) {
+      w.String(fields::NameOf(e));
+    } else {
+      Codec<U>::Write(w, static_cast<U>(e));
+    }
+  }
+  static Result<void> Read(Reader& r, const Value& v, T& into) {
+    if (v.IsNull()) return {};
+    if constexpr (fields::NamedEnum<T>) {
+      TRY(const std::string_view name, r.EnumName(v));
+      const auto found = fields::EnumFrom<T>(name);
+      if (!found) return Fail(r.Fail(kType, v, "no such name"));
+      into = *found;
+    } else {
+      U u{};
+      TRY_VOID(Codec<U>::Read(r, v, u));
+      into = static_cast<T>(u);
+    }
+    return {};
+  }
+  static bool IsZero(T e) { return static_cast<U>(e) == 0; }
+};
+
+template <>
+struct Codec<std::string> {
+  static void Write(Writer& w, const std::string& s) { w.String(s); }
+  static Result<void> Read(Reader& r, const Value& v, std::string& into) {
+    if (v.IsNull()) return {};
+    return r.String(v, into);
+  }
+  static bool IsZero(const std::string& s) { return s.empty(); }
+};
+
+template <>
+struct Codec<fields::Bytes> {
+  static void Write(Writer& w, const fields::Bytes& b) { w.Bytes(b); }
+  static Result<void> Read(Reader& r, const Value& v, fields::Bytes& into) {
+    if (v.IsNull()) {
+      into.clear();
+      return {};
+    }
+    return r.Bytes(v, into);
+  }
+  static bool IsZero(const fields::Bytes& b) { return b.empty(); }
+};
+
+template <>
+struct Codec<text::Time> {
+  static void Write(Writer& w, const text::Time& t) { w.String(text::Rfc3339(t)); }
+  static Result<void> Read(Reader& r, const Value& v, text::Time& into) {
+    if (v.IsNull()) return {};
+    return r.Time(v, into);
+  }
+  static bool IsZero(const text::Time& t) { return t.IsZero(); }
+};
+
+template <>
+struct Codec<text::Duration> {
+  static void Write(Writer& w, text::Duration d) { w.Int(d.count()); }
+  static Result<void> Read(Reader& r, const Value& v, text::Duration& into) {
+    if (v.IsNull()) return {};
+    return r.Duration(v, into);
+  }
+  static bool IsZero(text::Duration d) { return d.count() == 0; }
+};
+
+template <>
+struct Codec<Raw> {
+  static void Write(Writer& w, const Raw& raw) {
+    if (raw.Text.empty()) {
+      w.Null();
+    } else {
+      w.RawJson(raw.Text);
+    }
+  }
+  static Result<void> Read(Reader& r, const Value& v, Raw& into) { return r.RawJson(v, into.Text); }
+  static bool IsZero(const Raw& raw) { return raw.Text.empty(); }
+};
+
+template <>
+struct Codec<Number> {
+  static void Write(Writer& w, const Number& n) { w.NumberText(n.Text.empty() ? "0" : n.Text); }
+  static Result<void> Read(Reader& r, const Value& v, Number& into) {
+    if (v.IsNull()) return {};
+    return r.NumberText(v, into.Text);
+  }
+  static bool IsZero(const Number& n) { return n.Text.empty() || n.Text == "0"; }
+};
+
+template <>
+struct Codec<Value> {
+  static void Write(Writer& w, const Value& v) { w.WriteValue(v); }
+  static Result<void> Read(Reader&, const Value& v, Value& into) {
+    into = v;
+    return {};
+  }
+  static bool IsZero(const Value& v) { return v.IsNull(); }
+};
+
+// ---- containers
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static void Write(Writer& w, const std::optional<T>& o) {
+    if (o) {
+      Codec<T>::Write(w, *o);
+    } else {
+      w.Null();
+    }
+  }
+  static Result<void> Read(Reader& r, const Value& v, std::optional<T>& into) {
+    if (v.IsNull()) {
+      into.reset();
+      return {};
+    }
+    if (!into) into.emplace();
+    return Codec<T>::Read(r, v, *into);
+  }
+  static bool IsZero(const std::optional<T>& o) { return !o.has_value(); }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static void Write(Writer& w, const std::vector<T>& items) {
+    w.BeginArray();
+    for (const T& item : items) Codec<T>::Write(w, item);
+    w.EndArray();
+  }
+  static Result<void> Read(Reader& r, const Value& v, std::vector<T>& into) {
+    into.clear();
+    if (v.IsNull()) return {};
+    TRY_VOID(r.Expect(v, Value::Kind::Array));
+    into.resize(v.Items().size());
+    for (size_t i = 0; i < into.size(); ++i) {
+      r.PushIndex(i);
+      TRY_VOID(Codec<T>::Read(r, v.Items()[i], into[i]));
+      r.Pop();
+    }
+    return {};
+  }
+  static bool IsZero(const std::vector<T>& items) { return items.empty(); }
+};
+
+template <class T, size_t N>
+struct Codec<std::array<T, N>> {
+  static void Write(Writer& w, const std::array<T, N>& items) {
+    w.BeginArray();
+    for (const T& item : items) Codec<T>::Write(w, item);
+    w.EndArray();
+  }
+  static Result<void> Read(Reader& r, const Value& v, std::array<T, N>& into) {
+    if (v.IsNull()) return {};
+    TRY_VOID(r.Expect(v, Value::Kind::Array));
+    for (size_t i = 0; i < N; ++i) {
+      into[i] = T{};
+      if (i >= v.Items().size()) continue;
+      r.PushIndex(i);
+      TRY_VOID(Codec<T>::Read(r, v.Items()[i], into[i]));
+      r.Pop();
+    }
+    return {};
+  }
+  static bool IsZero(const std::array<T, N>& items) {
+    for (const T& item : items)
+      if (!Codec<T>::IsZero(item)) return false;
+    return true;
+  }
+};
+
+// Integer keys are written as decimal text and sorted as text (1, 10, 2).
+void SortIntegerKeys(std::vector<std::pair<std::string, const void*>>& keyed);
+
+template <class K, class T, class C, class A>
+  requires(std::is_same_v<K, std::string> || (std::is_integral_v<K> && !std::is_same_v<K, bool>))
+struct Codec<std::map<K, T, C, A>> {
+  using Map = std::map<K, T, C, A>;
+  static void Write(Writer& w, const Map& map) {
+    w.BeginObject();
+    if constexpr (std::is_same_v<K, std::string> && std::is_same_v<C, std::less<K>>) {
+      for (const auto& [key, value] : map) {
+        w.Key(key);
+        Codec<T>::Write(w, value);
+      }
+    } else {
+      std::vector<std::pair<std::string, const void*>> keyed;
+      keyed.reserve(map.size());
+      for (const auto& [key, value] : map) {
+        if constexpr (std::is_same_v<K, std::string>) {
+          keyed.emplace_back(key, &value);
+        } else {
+          keyed.emplace_back(std::to_string(key), &value);
+        }
+      }
+      SortIntegerKeys(keyed);
+      for (const auto& [key, value] : keyed) {
+        w.Key(key);
+        Codec<T>::Write(w, *static_cast<const T*>(value));
+      }
+    }
+    w.EndObject();
+  }
+  static Result<void> Read(Reader& r, const Value& v, Map& into) {
+    if (v.IsNull()) {
+      into.clear();
+      return {};
+    }
+    TRY_VOID(r.Expect(v, Value::Kind::Object));
+    for (const Member& member : v.Members()) {
+      r.Push(member.Key);
+      K key{};
+      if constexpr (std::is_same_v<K, std::string>) {
+        key = member.Key;
+      } else if constexpr (std::is_signed_v<K>) {
+        TRY(const int64_t i,
+            r.IntKey(member.Val, member.Key, std::numeric_limits<K>::min(), std::numeric_limits<K>::max()));
+        key = static_cast<K>(i);
+      } else {
+        TRY(const uint64_t u, r.UintKey(member.Val, member.Key, std::numeric_limits<K>::max()));
+        key = static_cast<K>(u);
+      }
+      // Each entry is read afresh, so a repeated key replaces the earlier entry whole.
+      T entry{};
+      TRY_VOID(Codec<T>::Read(r, member.Val, entry));
+      into.insert_or_assign(std::move(key), std::move(entry));
+      r.Pop();
+    }
+    return {};
+  }
+  static bool IsZero(const Map& map) { return map.empty(); }
+};
+
+// ---- records
+
+template <fields::Record T>
+struct Codec<T> {
+  static void Write(Writer& w, const T& record) { WriteRecord(w, &record, FieldsOf<T>()); }
+  static Result<void> Read(Reader& r, const Value& v, T& into) {
+    return r.ReadRecord(v, &into, FieldsOf<T>());
+  }
+  static bool IsZero(const T& record) { return RecordIsZero(&record, FieldsOf<T>()); }
+};
+
+namespace detail {
+
+template <class T, class M>
+M& memberOf(void* record, const FieldDesc& desc) {
+  M T::* member;
+  std::memcpy(&member, desc.Member, sizeof member);
+  return static_cast<T*>(record)->*member;
+}
+template <class T, class M>
+const M& memberOf(const void* record, const FieldDesc& desc) {
+  M T::* member;
+  std::memcpy(&member, desc.Member, sizeof member);
+  return static_cast<const T*>(record)->*member;
+}
+
+template <class T, class M>
+FieldDesc describe(std::string_view name, M T::* member, fields::Flags flags) {
+  static_assert(sizeof member <= sizeof FieldDesc::Member);
+  FieldDesc desc;
+  desc.Name = name;
+  desc.Flags = flags;
+  desc.PlainRecord = fields::Record<M>;
+  std::memcpy(desc.Member, &member, sizeof member);
+  desc.Read = [](Reader& r, const Value& v, void* record, const FieldDesc& d) {
+    return Codec<M>::Read(r, v, memberOf<T, M>(record, d));
+  };
+  desc.Write = [](Writer& w, const void* record, const FieldDesc& d) {
+    Codec<M>::Write(w, memberOf<T, M>(record, d));
+  };
+  desc.IsZero = [](const void* record, const FieldDesc& d) {
+    return Codec<M>::IsZero(memberOf<T, M>(record, d));
+  };
+  return desc;
+}
+
+}  // namespace detail
+
+template <fields::Record T>
+std::span<const FieldDesc> FieldsOf() {
+  static const std::vector<FieldDesc> table = [] {
+    std::vector<FieldDesc> descs;
+    fields::ForEachField<T>([&](std::string_view name, auto member, fields::Flags flags) {
+      descs.push_back(detail::describe(name, member, flags));
+    });
+    return descs;
+  }();
+  return table;
+}
+
+}  // namespace tarvik::json

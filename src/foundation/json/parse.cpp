@@ -1,0 +1,316 @@
+#include <string>
+
+#include "foundation/json/json.h"
+#include "foundation/text/utf8.h"
+
+namespace tarvik::json {
+
+namespace {
+
+// A recursive descent over the text that builds the generic value with positions. Strings are
+// made valid UTF-8 here, so nothing after this sees broken text.
+class Parser {
+ public:
+  Parser(std::string_view text, const ReadOptions& options) : text_(text), options_(options) {}
+
+  Result<Value> Run() {
+    skipSpace();
+    TRY(Value value, parseValue(0));
+    skipSpace();
+    if (at_ < text_.size() && !options_.AllowTrailing)
+      return fail("invalid character " + describe(text_[at_]) + " after top-level value");
+    return value;
+  }
+
+ private:
+  Unexpected fail(std::string_view message) const {
+    return Fail(kSyntax, "json: line {}, column {}: {}", line_, at_ - lineStart_ + 1, message);
+  }
+  Unexpected failEnd() const {
+    return Unexpected(Error(kSyntax, "json: unexpected end of input").As(kUnexpectedEnd));
+  }
+  static std::string describe(char c) {
+    if (c == '\'') return "'\\''";
+    if (c == '"') return "'\"'";
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+      return fmt::format("byte 0x{:02x}", static_cast<unsigned char>(c));
+    return std::string("'") + c + "'";
+  }
+
+  void skipSpace() {
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '\n') {
+        ++line_;
+        lineStart_ = at_ + 1;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        return;
+      }
+      ++at_;
+    }
+  }
+
+  void place(Value& v, uint32_t line, size_t column, size_t begin) const {
+    v.SetPosition(line, static_cast<uint32_t>(column), begin, at_);
+  }
+
+  Result<Value> parseValue(int depth) {
+    if (at_ >= text_.size()) return failEnd();
+    const size_t begin = at_;
+    const uint32_t line = line_;
+    const size_t column = at_ - lineStart_ + 1;
+    Value v;
+    switch (text_[at_]) {
+      case '{': {
+        TRY(v, parseObject(depth + 1));
+        break;
+      }
+      case '[': {
+        TRY(v, parseArray(depth + 1));
+        break;
+      }
+      case '"': {
+        TRY(std::string s, parseString());
+        v = Value::String(std::move(s));
+        break;
+      }
+      case 't':
+        TRY_VOID(literal("true"));
+        v = Value::Bool(true);
+        break;
+      case 'f':
+        TRY_VOID(literal("false"));
+        v = Value::Bool(false);
+        break;
+      case 'n':
+        TRY_VOID(literal("null"));
+        break;
+      default: {
+        TRY(std::string number, parseNumber());
+        v = Value::NumberText(std::move(number));
+      }
+    }
+    place(v, line, column, begin);
+    return v;
+  }
+
+  Result<void> literal(std::string_view word) {
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (at_ >= text_.size()) return failEnd();
+      if (text_[at_] != word[i])
+        return fail("invalid character " + describe(text_[at_]) + " in literal " + std::string(word));
+      ++at_;
+    }
+    return {};
+  }
+
+  Result<Value> parseObject(int depth) {
+    if (depth > options_.MaxDepth) return Fail(fail("nested too deep").error().As(kTooDeep));
+    ++at_;
+    std::vector<Member> members;
+    skipSpace();
+    if (at_ < text_.size() && text_[at_] == '}') {
+      ++at_;
+      return Value::Object();
+    }
+    while (true) {
+      skipSpace();
+      if (at_ >= text_.size()) return failEnd();
+      if (text_[at_] != '"')
+        return fail("invalid character " + describe(text_[at_]) +
+                    " looking for beginning of object key string");
+      TRY(std::string key, parseString());
+      skipSpace();
+      if (at_ >= text_.size()) return failEnd();
+      if (text_[at_] != ':') return fail("invalid character " + describe(text_[at_]) + " after object key");
+      ++at_;
+      skipSpace();
+      TRY(Value value, parseValue(depth));
+      members.push_back(Member{std::move(key), std::move(value)});
+      skipSpace();
+      if (at_ >= text_.size()) return failEnd();
+      if (text_[at_] == ',') {
+        ++at_;
+        continue;
+      }
+      if (text_[at_] == '}') {
+        ++at_;
+        return Value::Object(std::move(members));
+      }
+      return fail("invalid character " + describe(text_[at_]) + " after object key:value pair");
+    }
+  }
+
+  Result<Value> parseArray(int depth) {
+    if (depth > options_.MaxDepth) return Fail(fail("nested too deep").error().As(kTooDeep));
+    ++at_;
+    std::vector<Value> items;
+    skipSpace();
+    if (at_ < text_.size() && text_[at_] == ']') {
+      ++at_;
+      return Value::Array();
+    }
+    while (true) {
+      skipSpace();
+      TRY(Value item, parseValue(depth));
+      items.push_back(std::move(item));
+      skipSpace();
+      if (at_ >= text_.size()) return failEnd();
+      if (text_[at_] == ',') {
+        ++at_;
+        continue;
+      }
+      if (text_[at_] == ']') {
+        ++at_;
+        return Value::Array(std::move(items));
+      }
+      return fail("invalid character " + describe(text_[at_]) + " after array element");
+    }
+  }
+
+  Result<std::string> parseNumber() {
+    const size_t begin = at_;
+    const auto digit = [&] { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; };
+    const auto bad = [&]() -> Unexpected {
+      if (at_ >= text_.size()) return failEnd();
+      return fail("invalid character " + describe(text_[at_]) +
+                  (at_ == begin ? " looking for beginning of value" : " in numeric literal"));
+    };
+    if (at_ < text_.size() && text_[at_] == '-') ++at_;
+    if (!digit()) return bad();
+    if (text_[at_] == '0') {
+      ++at_;
+    } else {
+      while (digit()) ++at_;
+    }
+    if (at_ < text_.size() && text_[at_] == '.') {
+      ++at_;
+      if (!digit()) return bad();
+      while (digit()) ++at_;
+    }
+    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+      ++at_;
+      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+      if (!digit()) return bad();
+      while (digit()) ++at_;
+    }
+    return std::string(text_.substr(begin, at_ - begin));
+  }
+
+  int hex4(size_t at) const {
+    if (at + 4 > text_.size()) return -1;
+    int v = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+      const char c = text_[i];
+      v <<= 4;
+      if (c >= '0' && c <= '9')
+        v |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        v |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        v |= c - 'A' + 10;
+      else
+        return -1;
+    }
+    return v;
+  }
+
+  Result<std::string> parseString() {
+    ++at_;
+    std::string out;
+    while (true) {
+      if (at_ >= text_.size()) return failEnd();
+      const auto c = static_cast<unsigned char>(text_[at_]);
+      if (c == '"') {
+        ++at_;
+        return out;
+      }
+      if (c < 0x20) return fail("invalid character " + describe(char(c)) + " in string literal");
+      if (c == '\\') {
+        TRY_VOID(parseEscape(out));
+        continue;
+      }
+      if (c < 0x80) {
+        out += char(c);
+        ++at_;
+        continue;
+      }
+      const text::Decoded d = text::DecodeAt(text_, at_);
+      if (d.Valid) {
+        out.append(text_.substr(at_, d.Size));
+      } else {
+        text::AppendUtf8(out, text::kReplacement);
+      }
+      at_ += d.Size;
+    }
+  }
+
+  Result<void> parseEscape(std::string& out) {
+    ++at_;
+    if (at_ >= text_.size()) return failEnd();
+    const char e = text_[at_++];
+    switch (e) {
+      case '"':
+        out += '"';
+        return {};
+      case '\\':
+        out += '\\';
+        return {};
+      case '/':
+        out += '/';
+        return {};
+      case 'b':
+        out += '\b';
+        return {};
+      case 'f':
+        out += '\f';
+        return {};
+      case 'n':
+        out += '\n';
+        return {};
+      case 'r':
+        out += '\r';
+        return {};
+      case 't':
+        out += '\t';
+        return {};
+      case 'u':
+        break;
+      default:
+        --at_;
+        return fail("invalid character " + describe(e) + " in string escape code");
+    }
+    const int unit = hex4(at_);
+    if (unit < 0)
+      return at_ + 4 > text_.size() ? failEnd() : fail("invalid character in \\u hexadecimal escape");
+    at_ += 4;
+    char32_t cp = char32_t(unit);
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      // A high surrogate pairs only with a following \u low surrogate; alone it is U+FFFD.
+      const int low =
+          at_ + 1 < text_.size() && text_[at_] == '\\' && text_[at_ + 1] == 'u' ? hex4(at_ + 2) : -1;
+      if (low >= 0xDC00 && low < 0xE000) {
+        cp = 0x10000 + (char32_t(unit - 0xD800) << 10) + char32_t(low - 0xDC00);
+        at_ += 6;
+      } else {
+        cp = text::kReplacement;
+      }
+    } else if (unit >= 0xDC00 && unit < 0xE000) {
+      cp = text::kReplacement;
+    }
+    text::AppendUtf8(out, cp);
+    return {};
+  }
+
+  std::string_view text_;
+  const ReadOptions& options_;
+  size_t at_ = 0;
+  uint32_t line_ = 1;
+  size_t lineStart_ = 0;
+};
+
+}  // namespace
+
+Result<Value> Parse(std::string_view text, const ReadOptions& options) { return Parser(text, options).Run(); }
+
+}  // namespace tarvik::json

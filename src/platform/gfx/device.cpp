@@ -1,0 +1,381 @@
+#include "platform/gfx/device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvik::gfx::detail {
+namespace {
+
+thread_local Device* current = nullptr;
+
+SDL_BlendMode custom(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendFactor srcAlpha,
+                     SDL_BlendFactor dstAlpha) {
+  return SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, srcAlpha, dstAlpha,
+                                    SDL_BLENDOPERATION_ADD);
+}
+
+// Every blend works on premultiplied colours.
+SDL_BlendMode sdlBlend(Blend blend) {
+  switch (blend) {
+    case Blend::SourceOver:
+      return custom(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDFACTOR_ONE,
+                    SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
+    case Blend::Additive:
+      return custom(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE);
+    case Blend::DestinationOut:
+      return custom(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDFACTOR_ZERO,
+                    SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
+    case Blend::DestinationIn:
+      return custom(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ZERO,
+                    SDL_BLENDFACTOR_SRC_ALPHA);
+    case Blend::Copy:
+      return custom(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO);
+  }
+  return SDL_BLENDMODE_NONE;
+}
+
+// The brightening pass of a colour scale above 1: adds colour, leaves alpha alone.
+SDL_BlendMode excessBlend() {
+  return custom(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE);
+}
+
+uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+
+// Whether the renderer can blend premultiplied colours (the software renderer cannot).
+bool blendsCustom(SDL_Renderer* renderer) {
+  SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1, 1);
+  if (probe == nullptr) return false;
+  bool ok = true;
+  for (Blend b : {Blend::SourceOver, Blend::DestinationIn, Blend::DestinationOut}) {
+    ok = ok && SDL_SetTextureBlendMode(probe, sdlBlend(b)) == 0;
+  }
+  ok = ok && SDL_SetRenderDrawBlendMode(renderer, sdlBlend(Blend::Copy)) == 0;
+  SDL_DestroyTexture(probe);
+  return ok;
+}
+
+}  // namespace
+
+Root::~Root() {
+  auto g = grave.lock();
+  if (!g) return;  // the renderer is gone, and its textures with it
+  if (texture) g->Bury(texture);
+  for (auto& e : enlarged) g->Bury(e.texture);
+}
+
+std::optional<Rect> Atlas::Place(int w, int h) {
+  if (w > width_ || h > height_) return std::nullopt;
+  if (x_ + w > width_) {
+    y_ += shelf_;
+    x_ = 0;
+    shelf_ = 0;
+  }
+  if (y_ + h > height_) return std::nullopt;
+  Rect r = Rect::Sized(x_, y_, w, h);
+  x_ += w + 1;  // a blank texel between neighbours keeps linear sampling from bleeding
+  shelf_ = std::max(shelf_, h + 1);
+  return r;
+}
+
+Result<std::unique_ptr<Device>> Device::Create(SDL_Window* window, bool vsync) {
+  std::unique_ptr<Device> device(new Device());
+  const Uint32 flags =
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  const int drivers = SDL_GetNumRenderDrivers();
+  for (int i = -1; i < drivers && device->renderer_ == nullptr; ++i) {
+    if (i >= 0) {
+      SDL_RendererInfo info;
+      if (SDL_GetRenderDriverInfo(i, &info) != 0 || std::string_view(info.name) == "software") {
+        continue;
+      }
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(window, i, flags);
+    if (r == nullptr) continue;
+    if (blendsCustom(r)) {
+      device->renderer_ = r;
+    } else {
+      SDL_DestroyRenderer(r);
+    }
+  }
+  if (device->renderer_ == nullptr) {
+    return Fail("gfx: no renderer here can blend premultiplied colours ({})", SDL_GetError());
+  }
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(device->renderer_, &info);
+  device->maxTexture_ = std::max(1024, std::min(info.max_texture_width, info.max_texture_height));
+  device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), std::min(2048, device->maxTexture_));
+  device->maskAtlas_ = device->glyphAtlas_;
+  device->glyphTexture_ = device->makeTexture(device->glyphAtlas_.Width(), device->glyphAtlas_.Height());
+  device->maskTexture_ = device->makeTexture(device->maskAtlas_.Width(), device->maskAtlas_.Height());
+  if (!device->glyphTexture_ || !device->maskTexture_) {
+    return Fail("gfx: cannot make the atlas textures: {}", SDL_GetError());
+  }
+  return device;
+}
+
+Device::~Device() {
+  if (current == this) current = nullptr;
+  // Destroying the renderer releases every texture it made; images that outlive the device
+  // find their graveyard gone and release nothing.
+  grave_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+Device* Device::Current() { return current; }
+Device::Scope::Scope(Device* device) : previous_(current) { current = device; }
+Device::Scope::~Scope() { current = previous_; }
+
+SDL_Texture* Device::makeTexture(int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                     std::max(w, 1), std::max(h, 1));
+  if (t == nullptr) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, t);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, previous);
+  return t;
+}
+
+SDL_Texture* Device::TextureOf(Root& root) {
+  if (root.texture != nullptr && root.grave.lock() != grave_) {
+    // Made by a device that is gone (or another one): its texture is not ours to use.
+    root.texture = nullptr;
+    root.enlarged.clear();
+  }
+  if (root.texture == nullptr) {
+    Flush();
+    root.texture = makeTexture(root.width, root.height);
+    if (root.texture == nullptr) return nullptr;
+    root.grave = grave_;
+  }
+  std::optional<image::Picture> upload;
+  {
+    std::lock_guard lock(root.mu);
+    upload.swap(root.pending);
+  }
+  if (upload && !upload->Empty()) {
+    Flush();
+    const Rect& b = upload->Bounds();
+    SDL_Rect area{0, 0, b.Width(), b.Height()};
+    SDL_UpdateTexture(root.texture, &area, upload->Row(b.Y0).data(), b.Width() * 4);
+    ++root.generation;
+  }
+  return root.texture;
+}
+
+SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
+  SDL_Texture* source = TextureOf(root);
+  if (source == nullptr || root.width * factor > maxTexture_ || root.height * factor > maxTexture_) {
+    return nullptr;
+  }
+  auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
+                         [&](const Root::Enlarged& e) { return e.factor == factor; });
+  if (it != root.enlarged.end() && it->generation == root.generation) return it->texture;
+  Flush();
+  if (it == root.enlarged.end()) {
+    SDL_Texture* t = makeTexture(root.width * factor, root.height * factor);
+    if (t == nullptr) return nullptr;
+    root.enlarged.push_back({factor, 0, t});
+    it = std::prev(root.enlarged.end());
+  }
+  SDL_SetRenderTarget(renderer_, it->texture);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+  SDL_SetTextureColorMod(source, 255, 255, 255);
+  SDL_SetTextureAlphaMod(source, 255);
+  SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+  it->generation = root.generation;
+  return it->texture;
+}
+
+void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
+                  const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
+                  const ColorScale& k) {
+  const QueuedVertex v[4] = {
+      {static_cast<float>(corners[0].X), static_cast<float>(corners[0].Y), u0, v0, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[1].X), static_cast<float>(corners[1].Y), u0, v1, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[2].X), static_cast<float>(corners[2].Y), u1, v1, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[3].X), static_cast<float>(corners[3].Y), u1, v0, k.R, k.G, k.B, k.A}};
+  static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
+  Triangles(target, clip, texture, blend, linear, v, kQuad);
+}
+
+void Device::Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
+                       std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices) {
+  if (clip.Empty() || vertices.empty() || indices.empty()) return;
+  append(target, clip, texture, blend, false, linear, vertices, indices, 0);
+  if (blend != Blend::SourceOver && blend != Blend::Additive) return;
+  // SDL's vertex colours stop at 1: what lies above is added in further passes.
+  float most = 1;
+  for (const QueuedVertex& v : vertices) most = std::max({most, v.r, v.g, v.b});
+  for (int pass = 1; most > static_cast<float>(pass); ++pass) {
+    append(target, clip, texture, blend, true, linear, vertices, indices, pass);
+  }
+}
+
+void Device::append(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool excess,
+                    bool linear, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
+                    int pass) {
+  Batch& b = batch_;
+  const bool same = b.target == &target && b.clip == clip && b.texture == texture && b.blend == blend &&
+                    b.excess == excess && b.linear == linear && b.xy.size() / 2 + vertices.size() <= 1u << 20;
+  if (!same) {
+    Flush();
+    if (TextureOf(target) == nullptr) return;
+    b.target = &target;
+    b.clip = clip;
+    b.texture = texture;
+    b.blend = blend;
+    b.excess = excess;
+    b.linear = linear;
+  }
+  const int base = static_cast<int>(b.xy.size() / 2);
+  const float shift = static_cast<float>(pass);
+  for (const QueuedVertex& v : vertices) {
+    b.xy.insert(b.xy.end(), {v.x, v.y});
+    b.uv.insert(b.uv.end(), {v.u, v.v});
+    if (excess) {
+      b.colors.insert(b.colors.end(), {byteOf(v.r - shift), byteOf(v.g - shift), byteOf(v.b - shift), 255});
+    } else {
+      b.colors.insert(b.colors.end(), {byteOf(v.r), byteOf(v.g), byteOf(v.b), byteOf(v.a)});
+    }
+  }
+  for (uint32_t i : indices) {
+    if (i < vertices.size()) b.indices.push_back(base + static_cast<int>(i));
+  }
+  target.generation++;
+}
+
+void Device::Flush() {
+  Batch& b = batch_;
+  if (b.target == nullptr || b.indices.empty()) {
+    b.target = nullptr;
+    return;
+  }
+  SDL_Texture* target = b.target->texture;  // made when the batch began
+  if (target != nullptr) {
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_Rect clip{b.clip.X0, b.clip.Y0, b.clip.Width(), b.clip.Height()};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    const SDL_BlendMode mode = b.excess ? excessBlend() : sdlBlend(b.blend);
+    if (b.texture) {
+      SDL_SetTextureBlendMode(b.texture, mode);
+      SDL_SetTextureScaleMode(b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetTextureColorMod(b.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(b.texture, 255);
+    } else {
+      SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    const int count = static_cast<int>(b.xy.size() / 2);
+    ++batches_;
+    triangles_ += b.indices.size() / 3;
+    SDL_RenderGeometryRaw(renderer_, b.texture, b.xy.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(b.colors.data()), 4, b.uv.data(),
+                          2 * sizeof(float), count, b.indices.data(), static_cast<int>(b.indices.size()),
+                          sizeof(int));
+  }
+  b.target = nullptr;
+  b.xy.clear();
+  b.uv.clear();
+  b.colors.clear();
+  b.indices.clear();
+}
+
+void Device::EndFrame() {
+  Flush();
+  SDL_RenderFlush(renderer_);
+  for (SDL_Texture* t : frameTextures_) SDL_DestroyTexture(t);
+  frameTextures_.clear();
+  maskAtlas_.Reset();
+  std::vector<SDL_Texture*> dead;
+  {
+    std::lock_guard lock(grave_->mu);
+    dead.swap(grave_->textures);
+  }
+  for (SDL_Texture* t : dead) SDL_DestroyTexture(t);
+}
+
+image::Picture Device::Read(Root& root, const Rect& bounds) {
+  image::Picture out(bounds);
+  SDL_Texture* texture = TextureOf(root);
+  Flush();
+  if (texture == nullptr || bounds.Empty()) return out;
+  SDL_SetRenderTarget(renderer_, texture);
+  SDL_Rect area{bounds.X0, bounds.Y0, bounds.Width(), bounds.Height()};
+  SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, out.Row(bounds.Y0).data(),
+                       bounds.Width() * 4);
+  return out;
+}
+
+void Device::Write(Root& root, const image::Picture& pixels) {
+  SDL_Texture* texture = TextureOf(root);
+  Flush();
+  // SDL holds back queued draws onto a target when its texture is updated: send them first.
+  SDL_RenderFlush(renderer_);
+  const Rect& b = pixels.Bounds();
+  if (texture == nullptr || b.Empty()) return;
+  SDL_Rect area{b.X0, b.Y0, b.Width(), b.Height()};
+  // Rows of a picture are contiguous only when it is a whole store; copy to be sure.
+  std::vector<uint8_t> rows(static_cast<size_t>(b.Width()) * b.Height() * 4);
+  for (int y = b.Y0; y < b.Y1; ++y) {
+    auto row = pixels.Row(y);
+    std::copy(row.begin(), row.end(), rows.begin() + static_cast<ptrdiff_t>(y - b.Y0) * b.Width() * 4);
+  }
+  SDL_UpdateTexture(texture, &area, rows.data(), b.Width() * 4);
+  ++root.generation;
+}
+
+Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    std::fill_n(rgba.begin() + static_cast<ptrdiff_t>(i * 4), 4, alpha[i]);
+  }
+  std::optional<Rect> slot = maskAtlas_.Place(w, h);
+  if (!slot) {
+    // Full: draw what uses the atlas, then start it again.
+    Flush();
+    maskAtlas_.Reset();
+    slot = maskAtlas_.Place(w, h);
+  }
+  SDL_Texture* texture = maskTexture_;
+  float tw = static_cast<float>(maskAtlas_.Width());
+  float th = static_cast<float>(maskAtlas_.Height());
+  if (!slot) {
+    texture = makeTexture(w, h);
+    if (texture == nullptr) return {};
+    frameTextures_.push_back(texture);
+    slot = Rect{0, 0, w, h};
+    tw = static_cast<float>(w);
+    th = static_cast<float>(h);
+  }
+  SDL_Rect area{slot->X0, slot->Y0, w, h};
+  SDL_UpdateTexture(texture, &area, rgba.data(), w * 4);
+  return {texture, slot->X0 / tw, slot->Y0 / th, slot->X1 / tw, slot->Y1 / th};
+}
+
+bool Device::uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed) {
+  std::optional<Rect> slot = glyphAtlas_.Place(w, h);
+  if (!slot) {
+    Flush();
+    glyphAtlas_.Reset();
+    glyphs_.clear();
+    slot = glyphAtlas_.Place(w, h);
+    if (!slot) return false;
+  }
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    std::fill_n(rgba.begin() + static_cast<ptrdiff_t>(i * 4), 4, alpha[i]);
+  }
+  SDL_Rect area{slot->X0, slot->Y0, w, h};
+  SDL_UpdateTexture(glyphTexture_, &area, rgba.data(), w * 4);
+  placed = *slot;
+  return true;
+}
+
+}  // namespace tarvik::gfx::detail

@@ -1,0 +1,208 @@
+// Inside the package: the GPU side of images, the queue that batches draws, and the atlases
+// for glyphs and path masks. One Device per window; it lives on the frame loop's thread, and
+// the drawing calls of draw.h reach it through Device::Current().
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "platform/gfx/geometry.h"
+#include "platform/gfx/image.h"
+#include "platform/image/picture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace tarvik::gfx::detail {
+
+// Textures whose images were dropped, perhaps on another thread; the loop destroys them.
+struct Graveyard {
+  std::mutex mu;
+  std::vector<SDL_Texture*> textures;
+  void Bury(SDL_Texture* t) {
+    std::lock_guard lock(mu);
+    textures.push_back(t);
+  }
+};
+
+// The pixels behind an image and all its sub-images.
+struct Root {
+  int width = 0;
+  int height = 0;
+  std::mutex mu;
+  std::optional<image::Picture> pending;  // pixels still to upload
+
+  // Loop thread only from here on.
+  SDL_Texture* texture = nullptr;
+  std::weak_ptr<Graveyard> grave;
+  uint64_t generation = 0;  // changes whenever something is drawn onto the image
+  struct Enlarged {
+    int factor;
+    uint64_t generation;
+    SDL_Texture* texture;
+  };
+  std::vector<Enlarged> enlarged;  // nearest-enlarged copies for the crisp filter
+
+  ~Root();
+};
+
+struct ImageRep {
+  std::shared_ptr<Root> root;
+  Rect bounds;
+  uint64_t id = 0;
+};
+
+// Float colours of one vertex, before they are split into the 8-bit passes.
+struct QueuedVertex {
+  float x, y, u, v;  // target pixels; texture coordinates 0..1
+  float r, g, b, a;
+};
+
+// A rectangle of an atlas texture (in its pixels).
+struct AtlasSlot {
+  Rect rect;
+  bool placed = false;
+};
+
+// A shelf packer over one texture; reset when full.
+class Atlas {
+ public:
+  Atlas(int width, int height) : width_(width), height_(height) {}
+  std::optional<Rect> Place(int w, int h);
+  void Reset() { x_ = y_ = shelf_ = 0; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  int width_, height_;
+  int x_ = 0, y_ = 0, shelf_ = 0;
+};
+
+class Device {
+ public:
+  static Result<std::unique_ptr<Device>> Create(SDL_Window* window, bool vsync);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  static Device* Current();
+  // Makes this device the current one of the calling thread until the scope ends.
+  class Scope {
+   public:
+    explicit Scope(Device* device);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Device* previous_;
+  };
+
+  SDL_Renderer* Renderer() const { return renderer_; }
+  // The texture of an image's pixels, made and uploaded on first need.
+  SDL_Texture* TextureOf(Root& root);
+  // The root's texture enlarged `factor` times with nearest sampling (for the crisp filter),
+  // or null when that would be too large.
+  SDL_Texture* EnlargedOf(Root& root, int factor);
+
+  // Queues triangles onto the target (clipped to `clip`, in the root's pixels).
+  void Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
+                 std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices);
+  // One quad: corners top-left, bottom-left, bottom-right, top-right, with the texture
+  // rectangle (u0, v0)-(u1, v1) and one colour factor.
+  void Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
+            const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
+            const ColorScale& k);
+  // Sends everything queued.
+  void Flush();
+  // Flushes, then destroys the textures of dropped images and forgets the frame's masks.
+  void EndFrame();
+  image::Picture Read(Root& root, const Rect& bounds);
+  void Write(Root& root, const image::Picture& pixels);
+  uint64_t Batches() const { return batches_; }
+  uint64_t TrianglesDrawn() const { return triangles_; }
+
+  // A coverage mask (white, premultiplied) placed in the mask atlas for this frame; the
+  // texture and the slot's texture coordinates come back. Masks too large get a texture of
+  // their own that lives until the frame ends.
+  struct Placed {
+    SDL_Texture* texture = nullptr;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
+  Placed PlaceMask(int w, int h, std::span<const uint8_t> alpha);
+
+  struct GlyphKey {
+    uint64_t font;
+    uint32_t glyph;
+    int64_t size;  // 1/64 pixel
+    int32_t weight;
+    int8_t subpixel;
+    auto operator<=>(const GlyphKey&) const = default;
+  };
+  struct GlyphEntry {
+    Rect rect;  // in the glyph atlas; empty for blank glyphs
+    int left = 0, top = 0;
+  };
+  // The glyph's place in the glyph atlas, rasterising it on first use through `make`.
+  template <class Make>
+  const GlyphEntry& Glyph(const GlyphKey& key, Make&& make);
+  SDL_Texture* GlyphTexture() const { return glyphTexture_; }
+  int GlyphAtlasSize() const { return glyphAtlas_.Width(); }
+
+ private:
+  Device() = default;
+  bool uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed);
+  SDL_Texture* makeTexture(int w, int h);
+
+  SDL_Renderer* renderer_ = nullptr;
+  std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
+  int maxTexture_ = 4096;
+
+  struct Batch {
+    Root* target = nullptr;
+    Rect clip;
+    SDL_Texture* texture = nullptr;
+    Blend blend = Blend::SourceOver;
+    bool excess = false;
+    bool linear = false;
+    std::vector<float> xy, uv;
+    std::vector<uint8_t> colors;
+    std::vector<int> indices;
+  };
+  void append(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool excess, bool linear,
+              std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices, int pass);
+  Batch batch_;
+  uint64_t batches_ = 0;
+  uint64_t triangles_ = 0;
+
+  SDL_Texture* glyphTexture_ = nullptr;
+  Atlas glyphAtlas_{2048, 2048};
+  std::map<GlyphKey, GlyphEntry> glyphs_;
+
+  SDL_Texture* maskTexture_ = nullptr;
+  Atlas maskAtlas_{2048, 2048};
+  std::vector<SDL_Texture*> frameTextures_;
+};
+
+template <class Make>
+const Device::GlyphEntry& Device::Glyph(const GlyphKey& key, Make&& make) {
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  auto mask = make();  // font::GlyphMask
+  GlyphEntry entry{{}, mask.Left, mask.Top};
+  if (mask.Width > 0 && mask.Height > 0) {
+    if (!uploadGlyph(mask.Width, mask.Height, mask.Alpha, entry.rect)) entry.rect = {};
+  }
+  return glyphs_.emplace(key, entry).first->second;
+}
+
+}  // namespace tarvik::gfx::detail

@@ -1,0 +1,106 @@
+#include "platform/gfx/draw.h"
+
+#include <cmath>
+
+#include "platform/gfx/device.h"
+
+namespace tarvik::gfx {
+namespace {
+
+using detail::Device;
+using detail::QueuedVertex;
+
+// The texture to sample and whether to sample it linearly, for a filter at a scale.
+std::pair<SDL_Texture*, bool> sampled(Device& dev, detail::Root& root, Filter filter, double scale) {
+  if (filter == Filter::Linear) return {dev.TextureOf(root), true};
+  if (filter == Filter::Crisp && scale > 1 && std::abs(scale - std::round(scale)) > 1e-6) {
+    // Linear sampling of a copy enlarged by a whole factor: every texel keeps its size and
+    // only its edges are shaded, over less than one device pixel.
+    if (SDL_Texture* big = dev.EnlargedOf(root, static_cast<int>(std::ceil(scale)))) {
+      return {big, true};
+    }
+  }
+  return {dev.TextureOf(root), false};
+}
+
+// The enlargement of a triangle list, judged by its first triangle's edges.
+double scaleOf(std::span<const Vertex> v) {
+  double most = 0;
+  for (size_t i = 0; i + 1 < std::min<size_t>(v.size(), 3); ++i) {
+    const double src = std::hypot(v[i + 1].SrcX - v[i].SrcX, v[i + 1].SrcY - v[i].SrcY);
+    const double dst = std::hypot(v[i + 1].DstX - v[i].DstX, v[i + 1].DstY - v[i].DstY);
+    if (src > 0) most = std::max(most, dst / src);
+  }
+  return most;
+}
+
+void solid(Image& target, const Rect& r, Color c, Blend blend) {
+  Device* dev = Device::Current();
+  if (!dev || !target || r.Empty()) return;
+  const double x0 = r.X0, y0 = r.Y0, x1 = r.X1, y1 = r.Y1;
+  dev->Quad(*target.Rep()->root, target.Bounds(), nullptr, blend, false,
+            {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, 0, 0, 0, 0, ColorScale::Of(c));
+}
+
+}  // namespace
+
+void Clear(Image& target) { solid(target, target.Bounds(), {}, Blend::Copy); }
+
+void Fill(Image& target, Color color) { solid(target, target.Bounds(), color, Blend::Copy); }
+
+void DrawImage(Image& target, const Image& source, const DrawOptions& options) {
+  Device* dev = Device::Current();
+  if (!dev || !target || !source || source.Bounds().Empty()) return;
+  detail::Root& root = *source.Rep()->root;
+  const Matrix& m = options.Geo;
+  auto [texture, linear] = sampled(*dev, root, options.Sampling, std::max(m.ScaleX(), m.ScaleY()));
+  if (texture == nullptr) return;
+  const Rect& s = source.Bounds();
+  const float w = static_cast<float>(s.Width()), h = static_cast<float>(s.Height());
+  const float tw = static_cast<float>(root.width), th = static_cast<float>(root.height);
+  const float u0 = s.X0 / tw, v0 = s.Y0 / th, u1 = s.X1 / tw, v1 = s.Y1 / th;
+  dev->Quad(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear,
+            {m.Apply(0, 0), m.Apply(0, h), m.Apply(w, h), m.Apply(w, 0)}, u0, v0, u1, v1, options.Scale);
+}
+
+void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
+                   const Image& source, const TriangleOptions& options) {
+  Device* dev = Device::Current();
+  if (!dev || !target || vertices.empty()) return;
+  SDL_Texture* texture = nullptr;
+  bool linear = false;
+  float tw = 1, th = 1;
+  if (source) {
+    detail::Root& root = *source.Rep()->root;
+    std::tie(texture, linear) = sampled(*dev, root, options.Sampling, scaleOf(vertices));
+    if (texture == nullptr) return;
+    tw = static_cast<float>(root.width);
+    th = static_cast<float>(root.height);
+  }
+  const ColorScale& k = options.Scale;
+  std::vector<QueuedVertex> queued;
+  queued.reserve(vertices.size());
+  for (const Vertex& v : vertices) {
+    queued.push_back({v.DstX, v.DstY, v.SrcX / tw, v.SrcY / th, v.R * k.R, v.G * k.G, v.B * k.B, v.A * k.A});
+  }
+  dev->Triangles(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, queued, indices);
+}
+
+void WritePixels(Image& target, const image::Picture& pixels) {
+  Device* dev = Device::Current();
+  if (!dev || !target) return;
+  dev->Write(*target.Rep()->root, pixels.Sub(target.Bounds()));
+}
+
+DrawStats Stats() {
+  Device* dev = Device::Current();
+  return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn()} : DrawStats{};
+}
+
+image::Picture ReadPixels(const Image& image) {
+  Device* dev = Device::Current();
+  if (!dev || !image) return image::Picture(image.Bounds());
+  return dev->Read(*image.Rep()->root, image.Bounds());
+}
+
+}  // namespace tarvik::gfx

@@ -1,0 +1,276 @@
+#include "platform/gfx/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/sdl_keys.h"
+
+namespace tarvik::gfx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Button buttonOf(uint8_t sdl) {
+  switch (sdl) {
+    case SDL_BUTTON_LEFT:
+      return Button::Left;
+    case SDL_BUTTON_MIDDLE:
+      return Button::Middle;
+    case SDL_BUTTON_RIGHT:
+      return Button::Right;
+    default:
+      return Button::Count;
+  }
+}
+
+}  // namespace
+
+struct Window::Impl {
+  SDL_Window* window = nullptr;
+  std::unique_ptr<detail::Device> device;
+  InputTracker input;
+  Image screen;
+  SDL_Rect shown{};  // where the screen image lands in the window's output pixels
+
+  ~Impl() {
+    device.reset();
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  Size outputSize() const {
+    Size s;
+    SDL_GetRendererOutputSize(device->Renderer(), &s.Width, &s.Height);
+    return s;
+  }
+
+  // Window units to screen-image pixels, through the letterbox.
+  Point toScreen(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const Size out = outputSize();
+    const double kx = static_cast<double>(out.Width) / std::max(ww, 1);
+    const double ky = static_cast<double>(out.Height) / std::max(wh, 1);
+    if (shown.w <= 0 || shown.h <= 0 || !screen) return {x, y};
+    const double sx = (x * kx - shown.x) * screen.Width() / shown.w;
+    const double sy = (y * ky - shown.y) * screen.Height() / shown.h;
+    return {static_cast<int>(std::floor(sx)), static_cast<int>(std::floor(sy))};
+  }
+
+  // Returns false when the window was asked to close.
+  bool pollEvents() {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          open = false;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.Focus(false);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.Focus(true);
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) input.KeyDown(detail::KeyFromScancode(e.key.keysym.scancode));
+          break;
+        case SDL_KEYUP:
+          input.KeyUp(detail::KeyFromScancode(e.key.keysym.scancode));
+          break;
+        case SDL_TEXTINPUT:
+          input.Text(e.text.text);
+          break;
+        case SDL_MOUSEMOTION:
+          input.MoveCursor(toScreen(e.motion.x, e.motion.y));
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          input.MoveCursor(toScreen(e.button.x, e.button.y));
+          input.ButtonDown(buttonOf(e.button.button));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          input.MoveCursor(toScreen(e.button.x, e.button.y));
+          input.ButtonUp(buttonOf(e.button.button));
+          break;
+        case SDL_MOUSEWHEEL: {
+          const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+          input.Wheel(e.wheel.preciseX * flip, e.wheel.preciseY * flip);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    return open;
+  }
+
+  void drawFrame(Game& game) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    Size want = game.Layout(ww, wh);
+    want.Width = std::clamp(want.Width, 1, 8192);
+    want.Height = std::clamp(want.Height, 1, 8192);
+    if (!screen || screen.Width() != want.Width || screen.Height() != want.Height) {
+      screen = Image::New(want.Width, want.Height);
+    }
+    game.Draw(screen);
+    present();
+  }
+
+  void present() {
+    device->Flush();
+    SDL_Renderer* r = device->Renderer();
+    SDL_Texture* texture = device->TextureOf(*screen.Rep()->root);
+    device->Flush();
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const Size out = outputSize();
+    const double k = std::min(static_cast<double>(out.Width) / screen.Width(),
+                              static_cast<double>(out.Height) / screen.Height());
+    shown.w = static_cast<int>(std::lround(screen.Width() * k));
+    shown.h = static_cast<int>(std::lround(screen.Height() * k));
+    shown.x = (out.Width - shown.w) / 2;
+    shown.y = (out.Height - shown.h) / 2;
+    if (texture) {
+      // Premultiplied pixels over black are their own colour: a plain copy shows them.
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+      const bool whole = std::abs(k - std::round(k)) < 1e-9;
+      SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      SDL_SetTextureColorMod(texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(texture, 255);
+      SDL_RenderCopy(r, texture, nullptr, &shown);
+    }
+    SDL_RenderPresent(r);
+  }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+  if (options.Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return Fail("gfx: cannot start the video system: {}", SDL_GetError());
+  }
+  auto impl = std::make_unique<Impl>();
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (options.Resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(options.Width, 1), std::max(options.Height, 1), flags);
+  if (impl->window == nullptr) return Fail("gfx: cannot open a window: {}", SDL_GetError());
+  TRY(impl->device, detail::Device::Create(impl->window, options.VSync));
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+Result<> Window::Run(Game& game, const LoopOptions& options) {
+  if (options.TicksPerSecond < 60 || options.TicksPerSecond > 480) {
+    return Fail(kInvalid, "gfx: {} ticks a second; the loop runs 60 to 480", options.TicksPerSecond);
+  }
+  detail::Device::Scope scope(impl_->device.get());
+  SDL_StartTextInput();
+  const auto tick = std::chrono::nanoseconds(1'000'000'000 / options.TicksPerSecond);
+  const int most = std::max(options.MostTicksPerFrame, 1);
+  auto next = Clock::now();
+  while (true) {
+    if (!impl_->pollEvents()) return {};
+    int due = 0;
+    for (auto now = Clock::now(); next <= now && due < most; next += tick) ++due;
+    if (due == most && next <= Clock::now()) next = Clock::now() + tick;  // let a stall go
+    for (int i = 0; i < due; ++i) {
+      Input in = impl_->input.Tick();
+      if (options.Inject) options.Inject(in);
+      Result<> step = game.Update(in);
+      if (!step) {
+        impl_->device->EndFrame();
+        if (step.error().Is(kEnd)) return {};
+        return Fail(step.error());
+      }
+    }
+    if (due > 0 && Visible()) impl_->drawFrame(game);
+    impl_->device->EndFrame();
+    std::this_thread::sleep_until(next);
+  }
+}
+
+void Window::SetTitle(std::string_view title) {
+  SDL_SetWindowTitle(impl_->window, std::string(title).c_str());
+}
+
+Size Window::GetSize() const {
+  Size s;
+  SDL_GetWindowSize(impl_->window, &s.Width, &s.Height);
+  return s;
+}
+
+void Window::SetSize(int width, int height) {
+  SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
+}
+
+Point Window::Position() const {
+  Point p;
+  SDL_GetWindowPosition(impl_->window, &p.X, &p.Y);
+  return p;
+}
+
+void Window::SetPosition(int x, int y) { SDL_SetWindowPosition(impl_->window, x, y); }
+
+bool Window::Visible() const {
+  const Uint32 flags = SDL_GetWindowFlags(impl_->window);
+  return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+void Window::Show() { SDL_ShowWindow(impl_->window); }
+void Window::Hide() { SDL_HideWindow(impl_->window); }
+
+bool Window::Fullscreen() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void Window::SetFullscreen(bool on) {
+  if (on == Fullscreen()) return;
+  SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::SetResizable(bool on) { SDL_SetWindowResizable(impl_->window, on ? SDL_TRUE : SDL_FALSE); }
+
+double Window::DeviceScale() const {
+  const Size window = GetSize();
+  const Size out = impl_->outputSize();
+  if (window.Width <= 0 || out.Width <= 0) return 1;
+  return static_cast<double>(out.Width) / window.Width;
+}
+
+Size Window::MonitorSize() const {
+  const int display = SDL_GetWindowDisplayIndex(impl_->window);
+  SDL_DisplayMode mode;
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return {};
+  return {mode.w, mode.h};
+}
+
+Result<> Window::SetClipboardText(std::string_view text) {
+  if (SDL_SetClipboardText(std::string(text).c_str()) != 0) {
+    return Fail("gfx: clipboard: {}", SDL_GetError());
+  }
+  return {};
+}
+
+struct Window::Binding::State {
+  detail::Device* device;
+  detail::Device::Scope scope;
+  explicit State(detail::Device* d) : device(d), scope(d) {}
+};
+
+Window::Binding::Binding(Window& window) : state_(std::make_unique<State>(window.impl_->device.get())) {}
+Window::Binding::~Binding() { state_->device->EndFrame(); }
+
+Window::Binding Window::Bind() { return Binding(*this); }
+
+}  // namespace tarvik::gfx

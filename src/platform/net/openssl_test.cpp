@@ -1,0 +1,153 @@
+// Interoperation with a real TLS 1.3 peer: the openssl program's s_server and s_client.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/net/dial.h"
+#include "platform/net/errors.h"
+#include "platform/net/tls.h"
+
+extern char** environ;
+
+namespace tarvik::net {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The openssl program as a child, killed when the test ends.
+class OpenSsl {
+ public:
+  explicit OpenSsl(std::vector<std::string> args, const std::string& input = "/dev/null") {
+    args.insert(args.begin(), "openssl");
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    EXPECT_EQ(posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~OpenSsl() {
+    if (pid_ <= 0) return;  // never kill(-1): that would reach every process of the user
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+  int Wait() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class OpenSslTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / fmt::format("tarvik-openssl-{}", getpid());
+    fs::create_directories(folder_);
+    auto certificate = MakeSelfSigned("localhost");
+    ASSERT_TRUE(certificate);
+    certificate_ = *certificate;
+    std::ofstream(folder_ / "cert.pem") << certificate_.certificatePem;
+    std::ofstream(folder_ / "key.pem") << certificate_.keyPem;
+    OpenSsl der({"x509", "-in", path("cert.pem"), "-outform", "DER", "-out", path("cert.der")});
+    der.Wait();
+    std::ifstream file(folder_ / "cert.der", std::ios::binary);
+    der_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    ASSERT_GT(der_.size(), 100u);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string path(const char* name) const { return (folder_ / name).string(); }
+  static int freePort() {
+    auto listener = ListenTcp("127.0.0.1:0");
+    return listener ? (*listener)->Port() : 0;
+  }
+
+  fs::path folder_;
+  Certificate certificate_;
+  std::vector<uint8_t> der_;
+};
+
+TEST_F(OpenSslTest, DialsSServerPinsItsCertificateAndTalks) {
+  const int port = freePort();
+  OpenSsl server({"s_server", "-accept", fmt::format("127.0.0.1:{}", port), "-cert", path("cert.pem"), "-key",
+                  path("key.pem"), "-tls1_3", "-rev", "-quiet"});
+  std::vector<uint8_t> seen;
+  TlsClientOptions options;
+  options.check = [&](std::span<const std::vector<uint8_t>> chain) -> Result<void> {
+    if (!chain.empty()) seen = chain[0];
+    return {};
+  };
+  Result<std::unique_ptr<Stream>> stream = Fail("not dialled");
+  for (int i = 0; i < 100; ++i) {  // until the server listens
+    stream = DialTls(fmt::format("127.0.0.1:{}", port), options, After(5s));
+    if (stream || !stream.error().Is(kRefused)) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(stream) << stream.error().Text();
+  EXPECT_EQ(seen, der_);
+  EXPECT_EQ((*stream)->PeerCertificates().at(0), der_);
+  // -rev answers each line reversed.
+  ASSERT_TRUE((*stream)->Write(std::string_view("tarvik\n")));
+  ASSERT_TRUE((*stream)->SetReadDeadline(After(5s)));
+  std::string answer;
+  while (answer.find('\n') == std::string::npos) {
+    uint8_t buffer[64];
+    auto got = (*stream)->Read(buffer);
+    ASSERT_TRUE(got) << got.error().Text();
+    answer.append(reinterpret_cast<char*>(buffer), *got);
+  }
+  EXPECT_EQ(answer, "kivrat\n");
+}
+
+TEST_F(OpenSslTest, SClientReachesOurServer) {
+  auto listener = ListenTls("127.0.0.1:0", certificate_);
+  ASSERT_TRUE(listener);
+  std::ofstream(folder_ / "input.txt") << "from s_client\n";
+  OpenSsl client({"s_client", "-connect", (*listener)->Address(), "-tls1_3", "-quiet", "-ign_eof"},
+                 path("input.txt"));
+  auto accepted = (*listener)->Accept();
+  ASSERT_TRUE(accepted) << accepted.error().Text();
+  ASSERT_TRUE((*accepted)->SetReadDeadline(After(10s)));
+  std::string got;
+  while (got.find('\n') == std::string::npos) {
+    uint8_t buffer[64];
+    auto read = (*accepted)->Read(buffer);
+    ASSERT_TRUE(read) << read.error().Text();
+    got.append(reinterpret_cast<char*>(buffer), *read);
+  }
+  EXPECT_EQ(got, "from s_client\n");
+}
+
+TEST_F(OpenSslTest, ATls12OnlyServerIsRefused) {
+  const int port = freePort();
+  OpenSsl server({"s_server", "-accept", fmt::format("127.0.0.1:{}", port), "-cert", path("cert.pem"), "-key",
+                  path("key.pem"), "-tls1_2", "-quiet"});
+  TlsClientOptions options;
+  options.check = [](std::span<const std::vector<uint8_t>>) -> Result<void> { return {}; };
+  Result<std::unique_ptr<Stream>> stream = Fail("not dialled");
+  for (int i = 0; i < 100; ++i) {
+    stream = DialTls(fmt::format("127.0.0.1:{}", port), options, After(5s));
+    if (stream || !stream.error().Is(kRefused)) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(stream);
+  EXPECT_EQ(OpOf(stream.error()), Op::kHandshake) << stream.error().Text();
+}
+
+}  // namespace
+}  // namespace tarvik::net

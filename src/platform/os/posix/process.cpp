@@ -1,0 +1,338 @@
+// Child processes on POSIX with posix_spawn: no shell, no descriptor beyond the three standard
+// ones (closefrom in the child), a working folder, and a clean signal state (a thread of ours may
+// hold SIGPIPE blocked while it writes a pipe; the child must not inherit that).
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/socket_core.h"
+#include "platform/os/process.h"
+
+extern char** environ;
+
+namespace tarvik::os {
+namespace {
+
+using net::detail::SocketCore;
+
+Error systemError(std::string_view context, int number) {
+  return Error(number == ENOENT   ? kNotFound
+               : number == EACCES ? kPermission
+                                  : kInvalid,
+               fmt::format("{}: {}", context, std::strerror(number)));
+}
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int value) : fd(value) {}
+  Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd, other.fd);
+    return *this;
+  }
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+// One standard stream being prepared: the child's end, and ours when there is a pipe.
+struct Prepared {
+  Fd child;
+  Fd ours;
+};
+
+Result<Prepared> prepare(const Redirect& redirect, int which) {
+  using How = Redirect::How;
+  Prepared prepared;
+  switch (redirect.how) {
+    case How::kNull:
+      prepared.child = Fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
+      if (prepared.child.fd < 0) return Fail(systemError("open /dev/null", errno));
+      break;
+    case How::kInherit:
+      break;
+    case How::kAppend:
+      if (which == 0) return Fail(kInvalid, "exec: input cannot be appended to");
+      prepared.child = Fd(::open(redirect.text.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+      if (prepared.child.fd < 0) return Fail(systemError(fmt::format("open {}", redirect.text), errno));
+      break;
+    case How::kFeed:
+    case How::kSink:
+      if ((redirect.how == How::kFeed) != (which == 0))
+        return Fail(kInvalid, "exec: feed is for input, sink for output");
+      [[fallthrough]];
+    case How::kPipe: {
+      int ends[2];
+      if (::pipe2(ends, O_CLOEXEC) < 0) return Fail(systemError("pipe", errno));
+      Fd read(ends[0]), write(ends[1]);
+      prepared.child = which == 0 ? std::move(read) : std::move(write);
+      prepared.ours = which == 0 ? std::move(write) : std::move(read);
+      break;
+    }
+  }
+  return prepared;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+Result<int> spawn(const std::string& path, const Command& command, std::array<Prepared, 3>& streams,
+                  bool detached) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  for (int which = 0; which < 3; ++which) {
+    if (streams[which].child.fd >= 0)
+      posix_spawn_file_actions_adddup2(&actions, streams[which].child.fd, which);
+  }
+  if (!command.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.folder.c_str());
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (detached) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes, flags);
+
+  std::vector<std::string> argv{command.program};
+  argv.insert(argv.end(), command.args.begin(), command.args.end());
+  std::vector<std::string> environment = command.environment ? *command.environment : Environment();
+  std::vector<char*> argvPointers = pointers(argv);
+  std::vector<char*> environmentPointers = pointers(environment);
+
+  pid_t pid = 0;
+  const int status =
+      posix_spawn(&pid, path.c_str(), &actions, &attributes, argvPointers.data(), environmentPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (status != 0) {
+    std::string context = fmt::format("exec: {}", command.program);
+    if (status == ENOENT && !command.folder.empty()) context += fmt::format(" (in {})", command.folder);
+    return Fail(systemError(context, status));
+  }
+  return static_cast<int>(pid);
+}
+
+std::unique_ptr<net::Stream> streamOf(Fd fd, std::string name) {
+  auto core = SocketCore::Adopt(fd.release(), SocketCore::Kind::kPipe);
+  if (!core) return nullptr;
+  return SocketCore::MakeStream(std::move(*core), "pipe", std::move(name));
+}
+
+Exit exitOf(int status) {
+  Exit exit;
+  if (WIFEXITED(status)) exit.code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) exit.signal = WTERMSIG(status);
+  return exit;
+}
+
+}  // namespace
+
+struct Child::State {
+  int pid = 0;
+  std::chrono::milliseconds pipeGrace{0};
+  std::unique_ptr<net::Stream> pipes[3];
+  std::vector<std::shared_ptr<net::Stream>> served;  // fed and sunk pipes, closed after the grace
+  std::vector<std::thread> servers;
+  std::mutex mutex;  // guards `reaped` against Kill, so a kill never reaches a reused pid
+  bool reaped = false;
+  std::mutex waitMutex;  // one Wait at a time; later ones read `exit`
+  std::optional<Exit> exit;
+  // Served pipes report their end here.
+  std::mutex servedMutex;
+  std::condition_variable servedEnded;
+  size_t servedRunning = 0;
+
+  ~State() {
+    for (auto& server : servers) {
+      if (server.joinable()) server.join();
+    }
+  }
+
+  void serve(std::shared_ptr<net::Stream> pipe, const Redirect& redirect) {
+    served.push_back(pipe);
+    ++servedRunning;
+    auto done = [this] {
+      std::lock_guard lock(servedMutex);
+      --servedRunning;
+      servedEnded.notify_all();
+    };
+    if (redirect.how == Redirect::How::kFeed) {
+      servers.emplace_back([pipe, bytes = redirect.text, done] {
+        (void)pipe->Write(bytes);  // a child that stops reading early is its own business
+        pipe->Close();
+        done();
+      });
+      return;
+    }
+    servers.emplace_back([pipe, sink = redirect.sink, done] {
+      char buffer[65536];
+      for (;;) {
+        auto got = pipe->Read(std::span(reinterpret_cast<uint8_t*>(buffer), sizeof buffer));
+        if (!got) break;
+        sink(std::string_view(buffer, *got));
+      }
+      done();
+    });
+  }
+};
+
+Child::Child(std::shared_ptr<State> state) : state_(std::move(state)) {}
+Child::Child(Child&&) noexcept = default;
+Child& Child::operator=(Child&&) noexcept = default;
+
+Child::~Child() {
+  if (!state_) return;
+  std::lock_guard lock(state_->mutex);
+  if (!state_->reaped) std::thread([state = state_] { Child(state).Wait(); }).detach();
+}
+
+Result<Child> Child::Start(Command command) {
+  TRY(const std::string path, LookPath(command.program));
+  std::array<Prepared, 3> streams;
+  const Redirect* redirects[3] = {&command.input, &command.output, &command.error};
+  for (int which = 0; which < 3; ++which) {
+    TRY(streams[which], prepare(*redirects[which], which));
+  }
+  TRY(const int pid, spawn(path, command, streams, false));
+
+  auto state = std::make_shared<State>();
+  state->pid = pid;
+  state->pipeGrace = command.pipeGrace;
+  static constexpr const char* kNames[] = {"stdin", "stdout", "stderr"};
+  for (int which = 0; which < 3; ++which) {
+    streams[which].child = Fd();
+    if (streams[which].ours.fd < 0) continue;
+    auto stream =
+        streamOf(std::move(streams[which].ours), fmt::format("{} {}", command.program, kNames[which]));
+    if (redirects[which]->how == Redirect::How::kPipe) {
+      state->pipes[which] = std::move(stream);
+    } else if (stream) {
+      state->serve(std::shared_ptr<net::Stream>(std::move(stream)), *redirects[which]);
+    }
+  }
+  return Child(std::move(state));
+}
+
+Result<int> Child::StartDetached(Command command) {
+  TRY(const std::string path, LookPath(command.program));
+  std::array<Prepared, 3> streams;
+  const Redirect* redirects[3] = {&command.input, &command.output, &command.error};
+  for (int which = 0; which < 3; ++which) {
+    const Redirect::How how = redirects[which]->how;
+    if (how != Redirect::How::kNull && how != Redirect::How::kAppend && how != Redirect::How::kInherit) {
+      return Fail(kInvalid, "exec: {}: a detached child has no pipes", command.program);
+    }
+    TRY(streams[which], prepare(*redirects[which], which));
+  }
+  TRY(const int pid, spawn(path, command, streams, true));
+  std::thread([pid] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return pid;
+}
+
+int Child::Pid() const { return state_->pid; }
+std::unique_ptr<net::Stream> Child::TakeInput() { return std::move(state_->pipes[0]); }
+std::unique_ptr<net::Stream> Child::TakeOutput() { return std::move(state_->pipes[1]); }
+std::unique_ptr<net::Stream> Child::TakeError() { return std::move(state_->pipes[2]); }
+
+void Child::Kill() {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->reaped && state_->pid > 0) ::kill(state_->pid, SIGKILL);
+}
+
+Exit Child::Wait() {
+  State& state = *state_;
+  std::lock_guard waiting(state.waitMutex);
+  if (state.exit) return *state.exit;
+  // Wait without reaping, so that the pid stays ours until Kill can no longer reach it.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(state.pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  int status = 0;
+  {
+    std::lock_guard lock(state.mutex);
+    while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    state.reaped = true;
+  }
+  {
+    std::unique_lock lock(state.servedMutex);
+    state.servedEnded.wait_for(lock, state.pipeGrace, [&] { return state.servedRunning == 0; });
+  }
+  for (auto& pipe : state.served) pipe->Close();
+  for (auto& server : state.servers) {
+    if (server.joinable()) server.join();
+  }
+  state.exit = exitOf(status);
+  return *state.exit;
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> out;
+  for (char** each = environ; each && *each; ++each) out.emplace_back(*each);
+  return out;
+}
+
+std::optional<std::string> Getenv(std::string_view name) {
+  const char* value = ::getenv(std::string(name).c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+Result<std::string> LookPath(std::string_view name) {
+  auto runnable = [](const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return Fail(kNotFound, "exec: no program named");
+  if (name.find('/') != std::string_view::npos) {
+    if (runnable(std::string(name))) return std::string(name);
+    return Fail(kNotFound, "exec: {}: no such executable file", name);
+  }
+  const std::string path = Getenv("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string folder = path.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty()) continue;  // an empty entry would mean the current folder: never
+    const std::string candidate = folder + "/" + std::string(name);
+    if (runnable(candidate)) return candidate;
+  }
+  return Fail(kNotFound, "exec: \"{}\": executable file not found in $PATH", name);
+}
+
+bool ProcessAlive(int pid) {
+  if (pid <= 0) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+int OwnPid() { return static_cast<int>(::getpid()); }
+
+}  // namespace tarvik::os

@@ -1,0 +1,94 @@
+// The portable half of processes: exit texts, collecting a run, and the time limit.
+#include "platform/os/process.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tarvik::os {
+
+std::string Exit::Text() const {
+  // The names of the signals a child is usually ended by; others by number.
+  struct Row {
+    int number;
+    std::string_view name;
+  };
+  static constexpr Row kSignals[] = {{1, "hangup"},     {2, "interrupt"},           {6, "aborted"},
+                                     {9, "killed"},     {11, "segmentation fault"}, {13, "broken pipe"},
+                                     {15, "terminated"}};
+  if (signal == 0) return fmt::format("exit status {}", code);
+  for (const Row& row : kSignals) {
+    if (row.number == signal) return fmt::format("signal: {}", row.name);
+  }
+  return fmt::format("signal: {}", signal);
+}
+
+Result<void> Output::Check() const {
+  if (exit.Success()) return {};
+  return Fail(Error(kExitStatus, exit.Text(), exit.code));
+}
+
+std::vector<std::string> WithVariable(std::vector<std::string> environment, std::string_view name,
+                                      std::string_view value) {
+  std::erase_if(environment, [&](const std::string& entry) {
+    return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+  });
+  environment.push_back(fmt::format("{}={}", name, value));
+  return environment;
+}
+
+Result<Output> Run(Command command, RunLimits limits) {
+  using How = Redirect::How;
+  if (command.input.how == How::kPipe || command.output.how == How::kPipe ||
+      command.error.how == How::kPipe) {
+    return Fail(kInvalid, "exec: {}: Run serves no pipes of the caller", command.program);
+  }
+  // The collectors outlive the child's threads: Wait joins them before Run returns.
+  auto collected = std::make_shared<Output>();
+  auto collect = [&collected](std::string Output::* field) {
+    return Redirect::Sink(
+        [collected, field](std::string_view bytes) { ((*collected).*field).append(bytes); });
+  };
+  if (command.output.how == How::kNull) command.output = collect(&Output::out);
+  if (command.error.how == How::kNull) command.error = collect(&Output::err);
+  const std::string program = command.program;
+  TRY(Child child, Child::Start(std::move(command)));
+
+  // The watchdog kills the child at the time limit or on a stop request.
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool ended = false;
+  const ErrorKind* endedBy = nullptr;
+  auto kill = [&](const ErrorKind& why) {
+    std::lock_guard lock(mutex);
+    if (ended || endedBy) return;
+    endedBy = &why;
+    child.Kill();
+  };
+  std::stop_callback onStop(limits.stop, [&] { kill(kCancelled); });
+  std::thread watchdog;
+  if (limits.time.count() > 0) {
+    watchdog = std::thread([&] {
+      std::unique_lock lock(mutex);
+      if (wake.wait_for(lock, limits.time, [&] { return ended; })) return;
+      lock.unlock();
+      kill(kTimeout);
+    });
+  }
+  const Exit exit = child.Wait();
+  {
+    std::lock_guard lock(mutex);
+    ended = true;
+  }
+  wake.notify_all();
+  if (watchdog.joinable()) watchdog.join();
+
+  if (endedBy == &kTimeout) {
+    return Fail(kTimeout, "{}: did not end within {} ms and was killed", program, limits.time.count());
+  }
+  if (endedBy == &kCancelled) return Fail(kCancelled, "{}: cancelled", program);
+  collected->exit = exit;
+  return std::move(*collected);
+}
+
+}  // namespace tarvik::os
