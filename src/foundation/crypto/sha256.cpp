@@ -60,7 +60,7 @@ Sha256Digest Sha256Of(std::string_view bytes) {
 Result<StreamDigest> Sha256Of(files::Reader& stream) {
   Sha256 hasher;
   StreamDigest out;
-  std::array<std::byte, 64 * 1024> buffer;
+  std::array<std::byte, size_t{64} * 1024> buffer;
   for (;;) {
     TRY(const size_t got, stream.Read(buffer));
     if (got == 0) break;
