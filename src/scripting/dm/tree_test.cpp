@@ -103,6 +103,9 @@ TEST_F(TreeTest, ParentChecks) {
   EXPECT_EQ(dead->SetParent(nullptr).error().Text(),
             "the Parent property of dead is locked, current parent: NULL, new parent <nil>");
   EXPECT_EQ(dead->Set("Name", std::string("z")).error().Text(), "the instance was destroyed");
+  // A binding that outlives its instance: its next property update is refused, nothing changes.
+  EXPECT_EQ(dead->Set("Archivable", false).error().Text(), "the instance was destroyed");
+  EXPECT_EQ(dead->ValueOf("Archivable"), Value(true));
   EXPECT_EQ(dead->Name(), "dead");  // still readable
 }
 
