@@ -209,6 +209,20 @@ TEST_F(TreeTest, DestroyingHandlersThatDestroyOrReattach) {
   EXPECT_TRUE(keep->Children().empty());  // a destroyed instance belongs to no parent
 }
 
+TEST_F(TreeTest, ADestroyThatAHandlerAbortsCanRunAgain) {
+  const InstanceRef p = Folder("p"), c = Folder("c", p);
+  bool fail = true;
+  c->Event("Destroying")->Connect([&](std::span<const Value>) {
+    if (fail) throw std::runtime_error("script error");
+  });
+  EXPECT_THROW(p->Destroy(), std::runtime_error);
+  EXPECT_FALSE(p->Destroyed());
+  fail = false;
+  p->Destroy();
+  EXPECT_TRUE(p->Destroyed());
+  EXPECT_TRUE(c->Destroyed());
+}
+
 TEST_F(TreeTest, CloneCopiesTheSubtree) {
   const InstanceRef top = dm.Make("Frame", "top");
   ASSERT_TRUE(top->Set("ZIndex", 4.0));
