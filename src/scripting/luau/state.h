@@ -100,8 +100,8 @@ class State {
     return -Return(std::forward<V>(values)...) - 2;
   }
 
-  // Script errors raised by host functions (they unwind host code to the boundary).
-  // RaiseError puts the calling script's position in front ("main:3: ").
+  // Script errors raised by host functions (they unwind host code to the boundary), for use
+  // inside host calls only. RaiseError puts the calling script's position in front ("main:3: ").
   template <class... A>
   [[noreturn]] void RaiseError(fmt::format_string<A...> format, A&&... args) const {
     raise(Where(1) + fmt::format(format, std::forward<A>(args)...));
@@ -114,7 +114,8 @@ class State {
 
   // Calls into scripts, always in the engine's protected mode.
   Result<void> CallByParam(const CallParams& params, std::span<const Value> args = {}) const;
-  // The callee and its arguments are on the stack already; a failure is raised.
+  // The callee and its arguments are on the stack already; a failure is raised (inside a host
+  // call: at the script that called).
   void Call(int nargs, int nresults) const;
   Result<std::vector<Value>> PCall(const Value& fn, int nret, std::span<const Value> args = {}) const;
 
