@@ -20,6 +20,7 @@
 #include <fmt/core.h>
 
 #include "foundation/error/error.h"
+#include "foundation/files/stream.h"
 #include "scripting/luau/value.h"
 
 namespace tarvik::luau {
@@ -122,6 +123,9 @@ class State {
   // Chunks.
   Result<Function> Load(std::string_view source, std::string_view name,
                         const std::optional<Table>& env = std::nullopt) const;
+  // Reads the source to its end (a read error comes back unchanged), then Load.
+  Result<Function> LoadReader(files::Reader& reader, std::string_view name,
+                              const std::optional<Table>& env = std::nullopt) const;
   // Load under the name "chunk", then a protected call keeping every result on the stack.
   Result<void> DoString(std::string_view source) const;
   void SetFEnv(const Function& fn, const Table& env) const;

@@ -231,6 +231,12 @@ Result<Function> State::Load(std::string_view source, std::string_view name,
   return function;
 }
 
+Result<Function> State::LoadReader(files::Reader& reader, std::string_view name,
+                                   const std::optional<Table>& env) const {
+  TRY(const std::string source, files::ReadAll(reader));
+  return Load(source, name, env);
+}
+
 Result<void> State::DoString(std::string_view source) const {
   TRY(const Function function, Load(source, "chunk"));
   return CallByParam({.Fn = function, .NRet = -1, .Protect = true});

@@ -73,6 +73,19 @@ TEST_F(Engine, LoadNamesChunksAndPositionsErrors) {
   EXPECT_EQ(vm->GetTop(), 0);
 }
 
+TEST_F(Engine, LoadReaderReadsToTheEnd) {
+  files::BytesReader source("return 'read'");
+  auto fn = vm->LoadReader(source, "main");
+  ASSERT_TRUE(fn);
+  EXPECT_EQ(vm->PCall(*fn, 1)->front().String(), "read");
+  struct Broken final : files::Reader {
+    Result<size_t> Read(std::span<std::byte>) override { return Fail(kClosed, "pipe closed"); }
+  } broken;
+  auto failed = vm->LoadReader(broken, "main");
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().Is(kClosed));
+}
+
 TEST_F(Engine, DoStringKeepsItsResults) {
   ASSERT_TRUE(vm->DoString("return 1, 2"));
   EXPECT_EQ(vm->GetTop(), 2);
