@@ -70,10 +70,20 @@ class State {
   double CheckNumber(int n) const;
   int64_t CheckInt(int n) const;  // truncated; from -2^53 to 2^53
   std::string CheckString(int n) const;
+  // The same without a copy: the bytes stay valid while the argument's slot holds them (a
+  // number argument is turned into its text in its slot).
+  std::string_view CheckStringView(int n) const;
   bool CheckBool(int n) const;
   Table CheckTable(int n) const;
   Function CheckFunction(int n) const;
   UserData CheckUserData(int n) const;
+  // The payload of a host-value argument when it holds a T, without taking a handle; else the
+  // type error for userdata.
+  template <class T>
+  T& CheckPayload(int n) const {
+    if (T* payload = std::any_cast<T>(payloadAt(n))) return *payload;
+    TypeError(n, Type::UserData);
+  }
   Datum CheckDatum(int n, int tag, std::string_view name) const;
   double OptNumber(int n, double fallback) const;
   int64_t OptInt(int n, int64_t fallback) const;
@@ -152,6 +162,7 @@ class State {
   State(detail::Core* core, void* L) : core_(core), L_(L) {}
   friend struct detail::Access;
   [[noreturn]] void raise(std::string text) const;
+  std::any* payloadAt(int n) const;
   void Reserve(size_t n) const;
 
   detail::Core* core_;
