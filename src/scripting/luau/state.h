@@ -9,6 +9,7 @@
 
 #include <any>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -32,6 +33,10 @@ class VM;
 // A host function: takes the calling thread, returns n >= 0 results (the top n values, see
 // Return) or, through Yield, suspends its coroutine.
 using HostFunction = std::move_only_function<int(State&)>;
+
+// Whether an exception is the engine's own unwinding (a script error or "not enough memory"
+// raised inside an engine call). Host code that catches broadly must rethrow these.
+bool IsEngineError(const std::exception& e);
 
 // Script failures reach host code as errors of this kind; the text is the engine's message.
 inline constexpr ErrorKind kScriptError{"script error"};
