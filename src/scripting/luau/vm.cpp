@@ -175,6 +175,8 @@ VM::~VM() { Close(); }
 void VM::Close() {
   Core& core = *core_owner_;
   if (!core.main) return;
+  // The engine cannot be closed under its own running code; closing waits for the host's turn.
+  if (core.scriptDepth > 0 || core.current) throw detail::Misuse("luau: closing a VM while its scripts run");
   lua_State* L = core.main;
   core.typeMetas.clear();
   // From here every handle is inert: references dropped later, also by the destructors that

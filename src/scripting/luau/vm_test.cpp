@@ -119,6 +119,16 @@ TEST_F(Engine, CloseTwiceAndHandlesAfterwardsAreInert) {
   EXPECT_EQ(*userData.As<std::string>(), "host");
 }
 
+TEST_F(Engine, NotClosedUnderItsOwnScripts) {
+  SetGlobal("close", [this](State&) {
+    vm->Close();
+    return 0;
+  });
+  EXPECT_EQ(Run("close()"), "panic in close: luau: closing a VM while its scripts run");
+  EXPECT_FALSE(vm->Closed());
+  EXPECT_EQ(Eval("return 1").String(), "1");
+}
+
 TEST_F(Engine, MemoryCountsTheHeap) {
   const int64_t before = vm->Memory(true);
   EXPECT_GT(before, 0);
