@@ -129,6 +129,8 @@ class Reader {
   Result<void> String(const Value& v, std::string& into);
   Result<void> Bytes(const Value& v, fields::Bytes& into);
   Result<void> Time(const Value& v, text::Time& into);
+  // An integer count of nanoseconds, or a duration text ("1m30s").
+  Result<void> Duration(const Value& v, text::Duration& into);
   Result<void> NumberText(const Value& v, std::string& into);
   Result<void> RawJson(const Value& v, std::string& into);
   Result<std::string_view> EnumName(const Value& v);
@@ -295,9 +297,7 @@ struct Codec<text::Duration> {
   static void Write(Writer& w, text::Duration d) { w.Int(d.count()); }
   static Result<void> Read(Reader& r, const Value& v, text::Duration& into) {
     if (v.IsNull()) return {};
-    TRY(const int64_t n, r.Int(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
-    into = text::Duration(n);
-    return {};
+    return r.Duration(v, into);
   }
   static bool IsZero(text::Duration d) { return d.count() == 0; }
 };
@@ -445,16 +445,21 @@ struct Codec<std::map<K, T, C, A>> {
     TRY_VOID(r.Expect(v, Value::Kind::Object));
     for (const Member& member : v.Members()) {
       r.Push(member.Key);
+      K key{};
       if constexpr (std::is_same_v<K, std::string>) {
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[member.Key]));
+        key = member.Key;
       } else if constexpr (std::is_signed_v<K>) {
-        TRY(const int64_t key,
+        TRY(const int64_t i,
             r.IntKey(member.Val, member.Key, std::numeric_limits<K>::min(), std::numeric_limits<K>::max()));
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[static_cast<K>(key)]));
+        key = static_cast<K>(i);
       } else {
-        TRY(const uint64_t key, r.UintKey(member.Val, member.Key, std::numeric_limits<K>::max()));
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[static_cast<K>(key)]));
+        TRY(const uint64_t u, r.UintKey(member.Val, member.Key, std::numeric_limits<K>::max()));
+        key = static_cast<K>(u);
       }
+      // Each entry is read afresh, so a repeated key replaces the earlier entry whole.
+      T entry{};
+      TRY_VOID(Codec<T>::Read(r, member.Val, entry));
+      into.insert_or_assign(std::move(key), std::move(entry));
       r.Pop();
     }
     return {};

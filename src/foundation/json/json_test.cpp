@@ -288,3 +288,59 @@ TEST(JsonRead, FixedArraysAndMapsKeepEntries) {
 
 }  // namespace
 }  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+TEST(JsonRead, RepeatedMapKeyReplacesTheEntry) {
+  std::map<std::string, Range> ranges{{"kept", {1, 1}}};
+  ASSERT_TRUE(DecodeInto(R"({"a": {"min": 1, "max": 2}, "a": {"max": 3}})", ranges).has_value());
+  EXPECT_EQ(ranges.at("a").Min, 0);
+  EXPECT_EQ(ranges.at("a").Max, 3);
+  EXPECT_EQ(ranges.at("kept").Min, 1);
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+// Mutated texts never crash the reader, and whatever it accepts writes out and reads back the same.
+TEST(JsonRead, MutatedTextsReadOrFailCleanly) {
+  const std::string seed =
+      R"({"a": [1, -2.5e3, "x\u00e9\ud83d\ude00", true, null], "b": {"c": {}, "d": []}, "e": "\\\"<&>"})";
+  uint64_t state = 42;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  constexpr std::string_view kBytes = "{}[]\",:0123456789.eE+-\\utfnl \n\xff\xc3\xa9";
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = seed;
+    for (uint32_t edits = 1 + next() % 4; edits > 0; --edits) {
+      const size_t at = next() % (text.size() + 1);
+      switch (next() % 3) {
+        case 0: text.insert(at, 1, kBytes[next() % kBytes.size()]); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = kBytes[next() % kBytes.size()];
+      }
+    }
+    const auto value = Parse(text);
+    if (!value) {
+      EXPECT_TRUE(value.error().Is(kSyntax)) << text;
+      continue;
+    }
+    ++accepted;
+    const std::string written = Write(*value).value();
+    const auto again = Parse(written);
+    ASSERT_TRUE(again.has_value()) << written;
+    EXPECT_EQ(*again, *value) << text;
+    EXPECT_EQ(Write(*again).value(), written);
+  }
+  EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
+}  // namespace tarvik::json

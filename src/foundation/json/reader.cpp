@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
@@ -67,7 +68,7 @@ Result<int64_t> Reader::Int(const Value& v, int64_t min, int64_t max) {
 
 Result<uint64_t> Reader::Uint(const Value& v, uint64_t max) {
   if (!v.IsNumber() || hasFraction(v.Text())) return tarvik::Fail(WrongType(v, "an integer"));
-  auto u = v.Text()[0] == '-' ? Result<uint64_t>(tarvik::Fail("negative")) : text::ParseUint(v.Text());
+  auto u = v.Text().starts_with('-') ? Result<uint64_t>(tarvik::Fail("negative")) : text::ParseUint(v.Text());
   if (!u || *u > max)
     return tarvik::Fail(Fail(kType, v, fmt::format("{} is out of range [0, {}]", v.Text(), max)));
   return *u;
@@ -75,6 +76,9 @@ Result<uint64_t> Reader::Uint(const Value& v, uint64_t max) {
 
 Result<double> Reader::Double(const Value& v) {
   if (!v.IsNumber()) return tarvik::Fail(WrongType(v, "a number"));
+  // Only TOML and Value::Number give these texts; JSON has no such numbers.
+  if (v.Text() == "NaN") return std::nan("");
+  if (v.Text() == "+Inf" || v.Text() == "-Inf") return v.Text()[0] == '+' ? HUGE_VAL : -HUGE_VAL;
   auto d = text::ParseFloat(v.Text());
   if (!d) return tarvik::Fail(Fail(kType, v, fmt::format("{} is out of range", v.Text())));
   return *d;
@@ -121,6 +125,19 @@ Result<void> Reader::RawJson(const Value& v, std::string& into) {
     return {};
   }
   TRY(into, Write(v, kCanonical));
+  return {};
+}
+
+Result<void> Reader::Duration(const Value& v, text::Duration& into) {
+  if (v.IsString()) {
+    auto d = text::ParseDuration(v.Text());
+    if (!d) return tarvik::Fail(Fail(kType, v, d.error().Text()));
+    into = *d;
+    return {};
+  }
+  if (!v.IsNumber()) return tarvik::Fail(WrongType(v, "a duration"));
+  TRY(const int64_t n, Int(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+  into = text::Duration(n);
   return {};
 }
 
