@@ -49,6 +49,11 @@ TEST_F(Engine, DebugInfoRefusesOptionFAndSkipsItsOwnFrame) {
       "main");
 }
 
+TEST_F(Engine, TracebackTakesNilAsNoMessage) {
+  EXPECT_EQ(Eval("return type(debug.traceback(nil, 2))").String(), "string");
+  EXPECT_EQ(Eval("return debug.traceback('m', 1):sub(1, 2)").String(), "m\n");
+}
+
 TEST_F(Engine, CompileReportsTheLineAfterTheName) {
   auto bad = VM::Compile("x =", "main");
   ASSERT_FALSE(bad);
