@@ -231,8 +231,15 @@ class Parser {
         continue;
       }
       if (c < 0x80) {
-        out += char(c);
-        ++at_;
+        // Copy the run of plain bytes at once.
+        size_t end = at_ + 1;
+        while (end < text_.size()) {
+          const auto b = static_cast<unsigned char>(text_[end]);
+          if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
+          ++end;
+        }
+        out.append(text_.substr(at_, end - at_));
+        at_ = end;
         continue;
       }
       const text::Decoded d = text::DecodeAt(text_, at_);
