@@ -322,9 +322,14 @@ TEST(JsonRead, MutatedTextsReadOrFailCleanly) {
     for (uint32_t edits = 1 + next() % 4; edits > 0; --edits) {
       const size_t at = next() % (text.size() + 1);
       switch (next() % 3) {
-        case 0: text.insert(at, 1, kBytes[next() % kBytes.size()]); break;
-        case 1: if (at < text.size()) text.erase(at, 1); break;
-        default: if (at < text.size()) text[at] = kBytes[next() % kBytes.size()];
+        case 0:
+          text.insert(at, 1, kBytes[next() % kBytes.size()]);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = kBytes[next() % kBytes.size()];
       }
     }
     const auto value = Parse(text);
