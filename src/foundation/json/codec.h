@@ -112,7 +112,8 @@ class Reader {
 
   const ReadOptions& Options() const { return options_; }
 
-  // The path of the value being read, for messages.
+  // The path of the value being read, for messages. Keys are kept as views, so they must outlive
+  // the reading (field names and the parsed value's keys do); the text is made only on failure.
   void Push(std::string_view key);
   void PushIndex(size_t index);
   void Pop();
@@ -147,7 +148,12 @@ class Reader {
   ReadOptions options_;
   std::string_view source_;
   std::string_view format_;
-  std::vector<std::string> path_;
+  struct Step {
+    std::string_view key;
+    size_t index;
+    bool isIndex;
+  };
+  std::vector<Step> path_;
 };
 
 // One field of a record, with its type erased: the member pointer is kept as bytes and the
