@@ -128,13 +128,14 @@ TEST_F(Coroutines, NestedResumesShareTheNativeDepthLimit) {
   ASSERT_EQ(Run("local function f(self) spawn(self) end spawn(f)"), "");
   EXPECT_THAT(failure, HasSubstr("C stack overflow"));
   EXPECT_EQ(deepest, 200);
-  // Unoptimised builds spend about 7 KB a level; the players' optimised build must fit 1 MB.
+  // About 7 KB a level unoptimised, under 1 KB optimised: the players' build fits 1 MB easily.
 #ifdef NDEBUG
   constexpr uintptr_t kStack = 1u << 20;
 #else
   constexpr uintptr_t kStack = 2u << 20;
 #endif
   EXPECT_LT(top - bottom, kStack) << (top - bottom) / deepest << " bytes a level";
+  RecordProperty("native_stack_bytes", static_cast<int>(top - bottom));
   // The engine's own wrap behaves the same way.
   EXPECT_THAT(Run("local function f() coroutine.wrap(f)() end f()"), HasSubstr("C stack overflow"));
 }

@@ -47,10 +47,6 @@ enum class Type : int {
 // "function", "thread", "buffer"; "no value" for anything else.
 std::string_view TypeName(Type type);
 
-// The text of a number that host code shows: inf, -inf and nan; a whole number below 1e15 as an
-// integer; anything else in the shortest digits that read back exactly, in %g form.
-std::string NumberText(double number);
-
 class Value;
 
 // A handle on an engine table. Operations are raw: no metamethod runs, and writes that the
@@ -162,8 +158,8 @@ class Value {
   Value(Datum d) : v_(d) {}
 
   Type GetType() const;
-  // The text form: "nil", "true", NumberText, the string itself, "table: 0x1f2e", "function:
-  // 0x..", "userdata: 3", "thread: 0x..", "datum 22 [1 3 1 0]". Metamethods play no part.
+  // The text form: "nil", "true", the number's text (text::FormatLuau), the string itself, "table: 0x1f2e",
+  // "function: 0x..", "userdata: 3", "thread: 0x..", "datum 22 [1 3 1 0]". Metamethods play no part.
   std::string String() const;
 
   bool IsNil() const { return std::holds_alternative<std::monostate>(v_); }

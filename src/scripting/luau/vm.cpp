@@ -265,7 +265,7 @@ void Core::Release() {
 
 void Core::WriteStatistics() {
   const auto now = clock->Now();
-  if (lastLog && now - *lastLog <= std::chrono::seconds(5)) return;
+  if (lastLog && now - *lastLog <= 5 * clock::kSecond) return;
   lastLog = now;
   statisticsSink(fmt::format("luau {}: references {} held, userdata {}, host functions {}, {} KB\n",
                              fmt::ptr(vm), refsHeld, liveUserData, liveHostFunctions,

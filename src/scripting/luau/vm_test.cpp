@@ -141,7 +141,7 @@ TEST(Statistics, OneLineAtMostEveryFiveSeconds) {
                   "luau 0x[0-9a-f]+: references 0 held, userdata 0, host functions 0, [0-9]+ KB\n"));
   vm.Globals();
   EXPECT_EQ(lines.size(), 1u);
-  clock.now += std::chrono::seconds(6);
+  clock.now += 6 * clock::kSecond;
   vm.Globals();  // the table handle of the first Globals has been let go
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_THAT(lines[1], HasSubstr("references 1 held, userdata 1, host functions 1, "));
