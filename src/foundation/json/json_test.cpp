@@ -145,6 +145,8 @@ TEST(JsonWrite, GenericValuesSortKeysAndRawKeepsOrder) {
   EXPECT_EQ(Encode(Holder{{R"( {"z": 1, "a": [ ] } )"}, {"12.50"}}).value(),
             R"({"data":{"z":1,"a":[]},"n":12.50})");
   EXPECT_EQ(Encode(Holder{}).value(), R"({"data":null,"n":0})");
+  EXPECT_EQ(Encode(Holder{{}, {"1e"}}).error().Text(), R"(json: invalid number literal "1e")");
+  EXPECT_TRUE(Encode(Holder{{"[1,"}, {}}).error().Is(kSyntax));
 }
 
 TEST(JsonRead, RoundTripsEverything) {
