@@ -373,5 +373,19 @@ TEST(Layout, JsonUsesFieldNamesAndFlattensEmbeddedRecords) {
     EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
 }
 
+TEST(Layout, ModWidgetsJoinTheLayoutAndAreCheckedWithIt) {
+  auto widgets = ParseWidgets(
+      "[[widgets]]\nname = \"hp\"\nkind = \"text\"\n[[widgets]]\nname = \"go\"\nkind = \"list\"\n");
+  ASSERT_TRUE(widgets) << widgets.error().Text();
+  EXPECT_FALSE(ParseWidgets("[[widgets]]\nname = \"hp\"\ncolour = \"red\"\n"));
+  EXPECT_FALSE(ParseWidgets("[screen]\nwidth = 1\n"));
+  Layout layout = BuiltinLayout();
+  layout.Widgets.push_back({.Name = "base", .Kind = "text"});
+  layout.Widgets.insert(layout.Widgets.end(), widgets->begin(), widgets->end());
+  auto checked = layout.Check();
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().Text(), "widgets[2]: kind \"list\": want text or button");
+}
+
 }  // namespace
 }  // namespace tarvik::uilayout
