@@ -80,6 +80,8 @@ TEST(Layout, DecodingIsStrict) {
            Doc("[[labels]]\ntext = \"a\"\nx = 1.5\n"),
            Doc("[[labels]]\ntext = 3\n"),
            Doc("[[windows]]\nkind = \"craft\"\nwidth = 1\nheight = 1\nbutton_gap = 2.0\n"),
+           Doc("[[windows]]\n[[windows.buttons]]\nfro = \"OK\"\n"),
+           Doc("[[sheets]]\n[[sheets.fields]]\nname = \"a\"\nareas = [0, 0, 1, 1]\n"),
        }) {
     EXPECT_FALSE(Parse(text)) << text;
   }
