@@ -388,9 +388,11 @@ struct Manifest {
 TEST(JsonWrite, CanonicalManifestBytes) {
   const Manifest m{
       .Project = "equipo/mundo-1",
+      .Parents = {},
       .Message = "Primera versión\nCon mapas",
       .By = {"equipo", "Equipo <a&b>"},
       .Time = "2025-05-01T12:00:00Z",
+      .Commit = "",
       .Files = {{"graficos/1.png", std::string(64, 'a'), 1234, true},
                 {"mapas/1.map", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", 10,
                  false}},
