@@ -36,6 +36,7 @@ struct WriteOptions {
   int Indent = 0;             // spaces per level; 0 writes no white space at all
   bool FinalNewline = false;  // end the text with one line feed
   bool EscapeHtml = true;     // "<", ">", "&" as \u003c, \u003e, \u0026
+  bool DurationText = false;  // text::Duration as "1m30s" rather than a count of nanoseconds
 };
 
 struct ReadOptions {
@@ -60,6 +61,7 @@ struct Number {
 class Writer {
  public:
   explicit Writer(const WriteOptions& options);
+  const WriteOptions& Options() const { return options_; }
 
   void Null();
   void Bool(bool b);
@@ -309,7 +311,13 @@ struct Codec<text::Time> {
 
 template <>
 struct Codec<text::Duration> {
-  static void Write(Writer& w, text::Duration d) { w.Int(d.count()); }
+  static void Write(Writer& w, text::Duration d) {
+    if (w.Options().DurationText) {
+      w.String(text::FormatDuration(d));
+    } else {
+      w.Int(d.count());
+    }
+  }
   static Result<void> Read(Reader& r, const Value& v, text::Duration& into) {
     if (v.IsNull()) return {};
     return r.Duration(v, into);
