@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/json/json.h"
+#include "model/particles/system.h"
 
 namespace tarvik::content {
 namespace {
@@ -26,6 +27,24 @@ TEST(Anim, ReadsLenientlyAndDirectionalsPadWithZero) {
   EXPECT_FLOAT_EQ(anim->FXs.at(0).Opacity, 0.5f);
   EXPECT_EQ(json::Encode(anim->FXs.at(0), json::kContent).value(),
             "{\n \"graphic\": 9,\n \"additive\": true,\n \"opacity\": 0.5\n}");
+}
+
+TEST(ParticleSystemJson, KeysAsWrittenAndTheirOmissions) {
+  const auto systems = json::Decode<std::map<int64_t, particles::ParticleSystem>>(
+      R"({"2": {"particles": 4, "graphics": [7, 8], "x1": -3, "LIFE": {"max": 9}, "Speed": 0.5, "Tints": [1]}})");
+  ASSERT_TRUE(systems) << systems.error().Text();
+  const particles::ParticleSystem& sys = systems->at(2);
+  EXPECT_EQ(sys.X1, -3) << "key case is not significant";
+  EXPECT_EQ(sys.Life, (world::Range{0, 9}));
+  EXPECT_EQ(sys.Tints, (std::array<uint32_t, 4>{1, 0, 0, 0}));
+
+  const std::string written = json::Encode(particles::ParticleSystem{.Particles = 1}, json::kContent).value();
+  EXPECT_TRUE(written.starts_with("{\n \"particles\": 1,\n \"graphics\": [],\n \"X1\": 0,")) << written;
+  EXPECT_NE(written.find("\"Life\": {},"), std::string::npos);
+  EXPECT_NE(written.find("\"LifeCounter\": 0,"), std::string::npos);
+  EXPECT_EQ(written.find("name"), std::string::npos);
+  EXPECT_EQ(written.find("Resize"), std::string::npos);
+  EXPECT_EQ(json::Decode<particles::ParticleSystem>(written).value().Particles, 1);
 }
 
 }  // namespace
