@@ -3,8 +3,8 @@
 #include "foundation/files/file.h"
 #include "foundation/text/encoding.h"
 #include "model/content/folder.h"
+#include "model/content/world_file.h"
 #include "model/grid/map_file.h"
-#include "model/grid/shape_file.h"
 
 namespace tarvik::content {
 namespace {
@@ -17,7 +17,7 @@ Result<NumberedFiles> optionalListing(const files::Path& folder, std::string_vie
 }
 
 Result<void> loadInto(const files::Path& folder, Shared& shared, crypto::Sha256& hash) {
-  TRY(grid::LoadedShape shape, grid::LoadShape(folder));
+  TRY(LoadedShape shape, LoadShape(folder));
   shared.WorldShape = std::move(shape.Value);
   hash.Update(shape.Bytes);
 

@@ -1,11 +1,15 @@
-#include "model/grid/shape_file.h"
+#include "model/content/world_file.h"
 
 #include <gtest/gtest.h>
 
 #include "foundation/files/test_folder.h"
 
-namespace tarvik::grid {
+namespace tarvik::content {
 namespace {
+
+using grid::DefaultShape;
+using grid::Shape;
+using grid::StepSoundPair;
 
 class WorldFile : public files::TestFolder {
  protected:
@@ -99,4 +103,4 @@ TEST_F(WorldFile, DecodeAndCheckFailuresNameTheFile) {
 }
 
 }  // namespace
-}  // namespace tarvik::grid
+}  // namespace tarvik::content

@@ -8,10 +8,10 @@
 #include "foundation/files/path.h"
 #include "model/grid/shape.h"
 
-namespace tarvik::grid {
+namespace tarvik::content {
 
 struct LoadedShape {
-  std::shared_ptr<const Shape> Value;
+  std::shared_ptr<const grid::Shape> Value;
   std::string Bytes;  // the file as read, for the content hash; empty without a file
 };
 
@@ -20,4 +20,4 @@ struct LoadedShape {
 // layers, and then checked.
 Result<LoadedShape> LoadShape(const files::Path& folder);
 
-}  // namespace tarvik::grid
+}  // namespace tarvik::content
