@@ -15,7 +15,9 @@
 //   - a date-time fills a text::Time field (an offset date-time keeps its offset; a local one
 //     reads as UTC); texts fill texts, byte strings (base64) and named enums; text::Duration
 //     reads from a duration text ("1m30s") or an integer count of nanoseconds;
-//   - errors carry the line and column: "toml: line 3, column 7: view: want an integer, got a text".
+//   - errors carry the line and column: "toml: line 3, column 7: view: want an integer, got a text",
+//     and are of the JSON reader's kinds (json::kType, json::kUnknownKey, json::kMissingKey), or
+//     of kSyntax when the text is not TOML.
 //
 // Writing (Encode): tables in field order, the scalars and lists of a table first, then its
 // nested tables as [a.b] and lists of records as [[a.b]]; absent optionals are left out (TOML has

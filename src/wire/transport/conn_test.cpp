@@ -55,6 +55,31 @@ TEST(Conn, SendsFramesBackToBackInOneWrite) {
   EXPECT_EQ(w.conn->Fingerprint(), "");
 }
 
+TEST(Conn, ConcurrentSendsNeverInterleave) {
+  Wired w;
+  Conn reader(std::move(w.peer));
+  constexpr uint32_t kThreads = 4, kCalls = 200;
+  std::vector<std::thread> senders;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      for (uint32_t i = 0; i < kCalls; ++i) {
+        const uint32_t seq = t * kCalls + i;
+        EXPECT_TRUE(w.conn->Send({protocol::Ping{seq}, protocol::Pong{seq}, protocol::Turn{uint8_t(t)}}));
+      }
+    });
+  }
+  for (uint32_t n = 0; n < kThreads * kCalls; ++n) {
+    auto ping = reader.Receive();
+    auto pong = reader.Receive();
+    auto turn = reader.Receive();
+    ASSERT_TRUE(ping && pong && turn);
+    ASSERT_TRUE(ping->Is<protocol::Ping>() && pong->Is<protocol::Pong>() && turn->Is<protocol::Turn>());
+    EXPECT_EQ(ping->As<protocol::Ping>()->Seq, pong->As<protocol::Pong>()->Seq);
+    EXPECT_EQ(ping->As<protocol::Ping>()->Seq / kCalls, turn->As<protocol::Turn>()->Heading);
+  }
+  for (auto& sender : senders) sender.join();
+}
+
 TEST(Conn, LargestFrameBothWays) {
   Wired w;
   const auto largest = OfBodySize(kMaxFrame);
@@ -166,6 +191,15 @@ TEST(Conn, PreambleOfAServerThatHangsUp) {
   auto engine = protocol::ReadPreambleAnswer(w.conn->Raw());
   ASSERT_FALSE(engine);
   EXPECT_TRUE(engine.error().Is(kEndOfStream));
+}
+
+TEST(Conn, PreambleOfAClosedConnectionKeepsTheKind) {
+  Wired w;
+  w.conn->Close();
+  auto engine = protocol::ReadPreambleAnswer(w.conn->Raw());
+  ASSERT_FALSE(engine);
+  EXPECT_TRUE(engine.error().Is(kClosed)) << engine.error().Text();
+  EXPECT_TRUE(engine.error().Text().starts_with("preamble: ")) << engine.error().Text();
 }
 
 }  // namespace

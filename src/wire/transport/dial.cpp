@@ -14,6 +14,12 @@ constexpr auto kDialLimit = std::chrono::seconds(10);
 
 }  // namespace
 
+Result<> CheckServerCertificates(std::span<const std::vector<uint8_t>> chain, std::string_view pinName,
+                                 const PinFile& pins) {
+  if (chain.empty()) return Fail("the server sent no certificate");
+  return pins.Check(pinName, identity::Fingerprint(std::as_bytes(std::span(chain.front()))));
+}
+
 Result<std::unique_ptr<Conn>> DialAs(std::string_view address, std::string_view pinName,
                                      const PinFile& pins) {
   net::TlsClientOptions options;

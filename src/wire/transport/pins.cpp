@@ -56,16 +56,12 @@ Result<> PinFile::Check(std::string_view name, std::string_view fingerprint) con
         fmt::format("{}: {}; remove its line from {} to trust it", cause.Text(), name, files::ToUtf8(Path)),
         {cause}));
   };
-  // Most connections meet a pinned server: decide without the lock when the line is there.
-  TRY(const std::string before, readPins(Path));
-  if (auto decided = decide(before)) return *decided;
-
   const files::Path folder = Path.parent_path().empty() ? files::Path(".") : Path.parent_path();
   TRY_VOID(files::MakeFolders(folder, files::kPrivateFolderMode));
   files::Path lockPath = Path;
   lockPath += ".lock";
   TRY(files::FileLock lock, files::FileLock::Acquire(lockPath));
-  // Another process may have pinned the name meanwhile: read again under the lock.
+  // Read and decide under the lock too: another process may be appending a pin at this moment.
   TRY(const std::string content, readPins(Path));
   if (auto decided = decide(content)) return *decided;
   std::string line;

@@ -85,6 +85,16 @@ TEST_F(Pins, PinningAtOnceLosesNoLine) {
   EXPECT_EQ(content(), all);
 }
 
+TEST_F(Pins, ServerWithoutCertificate) {
+  auto none = CheckServerCertificates({}, "key:01", pins());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().Text(), "the server sent no certificate");
+  EXPECT_EQ(content(), "(missing)");
+  const std::vector<std::vector<uint8_t>> chain{{1, 2, 3}, {4, 5}};
+  ASSERT_TRUE(CheckServerCertificates(chain, "key:01", pins()));
+  EXPECT_EQ(content(), "key:01 " + identity::Fingerprint(std::string_view("\x01\x02\x03")) + "\n");
+}
+
 // A TLS server that accepts one connection per certificate and answers one Pong.
 struct Server {
   std::unique_ptr<net::Listener> listener;
