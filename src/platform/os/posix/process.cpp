@@ -172,7 +172,10 @@ struct Child::State {
 
   void serve(std::shared_ptr<net::Stream> pipe, const Redirect& redirect) {
     served.push_back(pipe);
-    ++servedRunning;
+    {
+      std::lock_guard lock(servedMutex);
+      ++servedRunning;
+    }
     auto done = [this] {
       std::lock_guard lock(servedMutex);
       --servedRunning;
