@@ -29,6 +29,8 @@ struct Attempt {
   int error = 0;     // the system's error number when kFailed
 };
 
+struct PipeState;  // Windows: the emulated readiness of a pipe end
+
 class SocketCore {
  public:
   enum class Kind { kSocket, kPipe };
@@ -84,6 +86,10 @@ class SocketCore {
   std::mutex mutex_;
   int users_ = 0;
   bool handleOpen_ = true;
+#if defined(_WIN32)
+  intptr_t socketEvent_ = 0;
+  std::unique_ptr<PipeState> pipe_;
+#endif
 };
 
 // The part every stream over a core shares: the core, the peer's name, deadlines, and errors
