@@ -1,7 +1,7 @@
 #include "platform/net/errors.h"
 
 #include <errno.h>
-#include <string.h>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -41,9 +41,7 @@ Error SystemError(int errnoValue) {
       {ETIMEDOUT, &kTimeout},    {EACCES, &kPermission}, {EPERM, &kPermission},
       {ENOENT, &kNotFound},      {EADDRINUSE, &kExists}, {EBADF, &kClosed},
   };
-  char buffer[128];
-  const char* text = strerror_r(errnoValue, buffer, sizeof buffer);
-  std::string lower = text;
+  std::string lower = std::generic_category().message(errnoValue);
   if (!lower.empty()) lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
   for (const Row& row : kRows) {
     if (row.number == errnoValue) return Error(*row.kind, lower);

@@ -3,8 +3,9 @@
 // readiness, so a pipe end (opened for overlapped I/O) emulates it: a read or write is started
 // in the background and "would block" until it completes; a write is only counted once the
 // system has taken its bytes, so closing right after a write loses nothing.
+#include <winsock2.h>  // before windows.h
+
 #include <windows.h>
-#include <winsock2.h>
 
 #include <cerrno>
 #include <chrono>
