@@ -119,6 +119,15 @@ TEST_F(GfxTest, FiltersSampleAsTheySay) {
   EXPECT_LT(linear[4], 245);
   EXPECT_LT(linear[2], linear[3]);
   EXPECT_LT(linear[3], linear[4]);
+  // Filters of draws still queued stay their own when the same texture is drawn again, onto
+  // the same target, with another filter before anything is read back.
+  Image both = Image::New(14, 1);
+  DrawImage(both, pair, {.Geo = Matrix::Scaling(3.5, 1), .Sampling = Filter::Nearest});
+  DrawImage(both, pair,
+            {.Geo = Matrix::Scaling(3.5, 1).Then(Matrix::Translation(7, 0)), .Sampling = Filter::Linear});
+  image::Picture n = ReadPixels(both);
+  for (int x = 0; x < 7; ++x) EXPECT_TRUE(n.At(x, 0).R == 0 || n.At(x, 0).R == 255) << x;
+  EXPECT_GT(n.At(9, 0).R, 10);
   // At a whole scale crisp is nearest.
   EXPECT_EQ(row(pair, 2, Filter::Crisp, 4), row(pair, 2, Filter::Nearest, 4));
 }
@@ -236,6 +245,25 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
   }
   EXPECT_GT(inked, 60);
   EXPECT_EQ(outside, 0);
+  // A geometry that shrinks and enlarges again (as a lens does, with rounding noise: 1/49 * 49
+  // is not 1) draws the same glyphs as a plain move: snapped to pixels, not blurred.
+  Image lensed = Image::New(120, 40);
+  Image plain = Image::New(120, 40);
+  DrawText(plain, "Hola", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(10, 5)});
+  const Matrix noisy =
+      Matrix::Scaling(1 / 49.0, 1 / 49.0).Then(Matrix::Scaling(49, 49)).Then(Matrix::Translation(10, 5));
+  ASSERT_NE(noisy.A, 1);
+  DrawText(lensed, "Hola", face, {255, 255, 255, 255}, {.Geo = noisy});
+  image::Picture a = ReadPixels(plain), b = ReadPixels(lensed);
+  int differ = 0, drawn = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      differ += a.At(x, y) != b.At(x, y);
+      drawn += a.At(x, y).A > 0;
+    }
+  }
+  EXPECT_GT(drawn, 60);
+  EXPECT_EQ(differ, 0);
   // Centred text is centred on x = 0 of text space.
   Image centred = Image::New(120, 40);
   DrawText(centred, "Hola", face, {255, 255, 255, 255},

@@ -143,7 +143,7 @@ struct Window::Impl {
       // Premultiplied pixels over black are their own colour: a plain copy shows them.
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
       const bool whole = std::abs(k - std::round(k)) < 1e-9;
-      SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      device->SetFilter(texture, !whole);
       SDL_SetTextureColorMod(texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(texture, 255);
       SDL_RenderCopy(r, texture, nullptr, &shown);
