@@ -14,17 +14,16 @@
 namespace tarvik::gfx {
 namespace {
 
-// One hidden window for the whole file, on the offscreen video driver.
+// One hidden window for the whole test program, on the offscreen video driver. It is never
+// closed: the system's GL driver leaks a few allocations when its last renderer goes, which the
+// leak checker of the sanitizer build would report as ours.
 class GfxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (window_) return;
     auto w = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
     ASSERT_TRUE(w.has_value()) << w.error().Text();
     window_ = std::move(*w).release();
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
   }
   static Window* window_;
 };

@@ -17,6 +17,7 @@ struct Source {
 size_t readBytes(void* into, size_t size, size_t count, void* source) {
   auto* s = static_cast<Source*>(source);
   const size_t n = std::min(size * count, s->bytes.size() - s->at);
+  if (n == 0) return 0;
   std::memcpy(into, s->bytes.data() + s->at, n);
   s->at += n;
   return size == 0 ? 0 : n / size;
