@@ -93,8 +93,8 @@ std::vector<int> row(const Image& source, double scale, Filter filter, int width
   Image target = Image::New(width, 1);
   DrawImage(target, source, {.Geo = Matrix::Scaling(scale, 1), .Sampling = filter});
   image::Picture got = ReadPixels(target);
-  std::vector<int> out;
-  for (int x = 0; x < width; ++x) out.push_back(got.At(x, 0).R);
+  std::vector<int> out(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) out[static_cast<size_t>(x)] = got.At(x, 0).R;
   return out;
 }
 

@@ -109,7 +109,7 @@ Mask render(FT_Outline& outline, const Rect& clip, bool antialias, FillRule rule
   const int w = mask.area.Width(), h = mask.area.Height();
   // Into the mask's frame: its top-left device corner is the origin, y grows upward from the
   // bottom row.
-  FT_Outline_Translate(&outline, -mask.area.X0 * 64, mask.area.Y1 * 64);
+  FT_Outline_Translate(&outline, -FT_Pos{mask.area.X0} * 64, FT_Pos{mask.area.Y1} * 64);
   FT_Bitmap bitmap;
   FT_Bitmap bitmapInit{};
   bitmap = bitmapInit;

@@ -20,7 +20,7 @@ inline constexpr ErrorKind kBadData{"image: bad data"};
 
 // The most a decoded picture may have.
 inline constexpr int kMaxSide = 8192;
-inline constexpr int64_t kMaxPixels = 32 * 1024 * 1024;
+inline constexpr int64_t kMaxPixels = int64_t{32} * 1024 * 1024;
 
 enum class Format { Png, Jpeg, Tiff };
 std::string_view FormatName(Format format);

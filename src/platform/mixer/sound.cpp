@@ -154,7 +154,7 @@ int Stream::SourceChannels() const { return impl_->channels; }
 Result<std::shared_ptr<const Sound>> Decode(std::span<const std::byte> file) {
   TRY(auto stream, Stream::Open(std::vector<std::byte>(file.begin(), file.end()), false));
   auto sound = std::make_shared<Sound>();
-  std::vector<float> chunk(4096 * 2);
+  std::vector<float> chunk(size_t{4096} * 2);
   while (!stream->Ended()) {
     const size_t n = stream->Read(chunk);
     sound->Samples.insert(sound->Samples.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n * 2));
