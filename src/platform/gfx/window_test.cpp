@@ -153,4 +153,6 @@ TEST(GfxInput, KeyNamesRoundTrip) {
   EXPECT_EQ(KeyName(Key::Zero), "Zero");
   EXPECT_FALSE(KeyByName("NoSuchKey").has_value());
 }
+
+}  // namespace
 }  // namespace tarvik::gfx
