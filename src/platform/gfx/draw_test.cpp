@@ -189,6 +189,15 @@ TEST_F(GfxTest, PathsFillAndStrokeWithCoverage) {
   EXPECT_EQ(l.At(12, 7).G, 255);  // right edge
   EXPECT_EQ(l.At(7, 7).A, 0);     // inside stays empty
 
+  // A path too long for the scan converter draws nothing and breaks nothing.
+  Path huge;
+  huge.MoveTo(0, 0);
+  for (int i = 0; i < 40000; ++i) huge.LineTo(static_cast<float>(i % 16), static_cast<float>(i % 7));
+  Image untouched = Image::New(16, 16);
+  FillPath(untouched, huge, {255, 255, 255, 255});
+  StrokePath(untouched, huge, Stroke{2}, {255, 255, 255, 255});
+  EXPECT_EQ(ReadPixels(untouched).At(3, 3), Color{});
+
   // Destination-in with an anti-aliased rounded rectangle cuts corners round.
   Image card = solidImage(20, 20, {255, 255, 255, 255});
   FillPath(card, Path::RoundedRect(0, 0, 20, 20, 8), {255, 255, 255, 255}, {.Mode = Blend::DestinationIn});
