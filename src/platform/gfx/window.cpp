@@ -178,6 +178,9 @@ Result<> Window::Run(Game& game, const LoopOptions& options) {
   }
   detail::Device::Scope scope(impl_->device.get());
   SDL_StartTextInput();
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);  // the cursor before it first moves
+  impl_->input.MoveCursor(impl_->toScreen(mx, my));
   const auto tick = std::chrono::nanoseconds(1'000'000'000 / options.TicksPerSecond);
   const int most = std::max(options.MostTicksPerFrame, 1);
   auto next = Clock::now();
