@@ -6,7 +6,7 @@
 #   make fuzz          each fuzz target for FUZZ_SECONDS    make tidy      clang-tidy over our sources
 #   make format        clang-format and StyLua              make format-check
 #   make assets        the sample world                     make bases     the sample bases
-#   make windows       the Windows x86-64 cross build (MinGW)
+#   make windows       the Windows x86-64 cross build (MinGW), its tests under Wine
 #
 # Settings: JOBS (parallel jobs), TESTS (a ctest -R filter), FUZZ_SECONDS (default 30),
 # CMAKE_ARGS (extra -D settings, used when a preset's build folder is first made).
@@ -81,6 +81,7 @@ tidy:
 windows:
 	@$(call prepare,windows,windows)
 	@cmake --build build/windows -j $(JOBS)
+	@ctest --preset windows -j $(JOBS) $(ctest_filter)
 
 clean:
 	rm -rf build

@@ -22,7 +22,7 @@ packages=(
 )
 for extra in "$@"; do
   case "$extra" in
-    windows) packages+=(mingw-w64 libz-mingw-w64-dev) ;;
+    windows) packages+=(mingw-w64 libz-mingw-w64-dev wine wine64) ;;
     *) echo "deps: unknown extra '$extra' (known: windows)" >&2; exit 2 ;;
   esac
 done
