@@ -4,9 +4,10 @@
 #include <SDL_image.h>
 #include <png.h>
 
-#include <fstream>
 #include <memory>
 #include <mutex>
+
+#include "foundation/files/file.h"
 
 namespace tarvik::image {
 namespace {
@@ -98,15 +99,10 @@ Result<std::vector<std::byte>> EncodePng(const Picture& picture) {
 
 Result<> WritePng(const std::filesystem::path& path, const Picture& picture) {
   TRY(const auto bytes, EncodePng(picture));
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return Fail("{}: {}", path.parent_path().string(), ec.message());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return Fail("{}: cannot create the file", path.string());
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail("{}: cannot write the file", path.string());
-  return {};
+  if (path.has_parent_path()) TRY_VOID(files::MakeFolders(path.parent_path()));
+  // Replaced by rename: a failed write leaves the old file (or none), never half a picture.
+  return files::WriteReplace(path,
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tarvik::image
