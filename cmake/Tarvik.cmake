@@ -38,6 +38,11 @@ endif()
 
 function(tarvik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # GCC 12's libstdc++ calls its own deprecated std::get_temporary_buffer from std::stable_sort,
+    # which clang reports at every caller.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
   if(TARVIK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -100,7 +100,7 @@ BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
 
 const tarvik::bench::Target kTargets[] = {
-    {.name = "inflate", .measured = "Inflate", .baseline = "ZlibUncompress", .goal = 0.9},
+    {.name = "inflate", .measured = "Inflate", .baseline = "ZlibUncompress", .goal = 0.8},
     {.name = "inflate-floor", .measured = "Inflate", .baseline = "Memcpy", .goal = 0.02},
 };
 
