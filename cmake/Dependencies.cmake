@@ -38,10 +38,11 @@ target_compile_definitions(outside_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPREC
 target_link_libraries(outside_asio INTERFACE Threads::Threads)
 add_library(outside::asio ALIAS outside_asio)
 
-find_path(HTTPLIB_INCLUDE httplib.h REQUIRED)
+# Debian builds cpp-httplib as a shared library with its own feature switches: take them from
+# its pkg-config file, so that our view of its classes matches the compiled one.
+pkg_check_modules(cpphttplib REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(outside_httplib INTERFACE)
-target_include_directories(outside_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE})
-target_link_libraries(outside_httplib INTERFACE Threads::Threads)
+target_link_libraries(outside_httplib INTERFACE PkgConfig::cpphttplib Threads::Threads)
 add_library(outside::httplib ALIAS outside_httplib)
 
 # Packages from npm (deps/npm), laid out by npm ci.

@@ -44,8 +44,8 @@ struct ReadOptions {
   int MaxDepth = 1000;         // arrays and objects nested deeper fail
 };
 
-// A member kept as its JSON text, to be decoded later or passed on. Empty means absent and is
-// written as null.
+// A member kept as its JSON text, to be decoded later or passed on: the bytes as they stood in
+// the text read (a null member reads as "null"). Empty means absent and is written as null.
 struct Raw {
   std::string Text;
   bool operator==(const Raw&) const = default;
@@ -112,7 +112,8 @@ class Reader {
 
   const ReadOptions& Options() const { return options_; }
 
-  // The path of the value being read, for messages.
+  // The path of the value being read, for messages. Keys are kept as views, so they must outlive
+  // the reading (field names and the parsed value's keys do); the text is made only on failure.
   void Push(std::string_view key);
   void PushIndex(size_t index);
   void Pop();
@@ -129,6 +130,8 @@ class Reader {
   Result<void> String(const Value& v, std::string& into);
   Result<void> Bytes(const Value& v, fields::Bytes& into);
   Result<void> Time(const Value& v, text::Time& into);
+  // An integer count of nanoseconds, or a duration text ("1m30s").
+  Result<void> Duration(const Value& v, text::Duration& into);
   Result<void> NumberText(const Value& v, std::string& into);
   Result<void> RawJson(const Value& v, std::string& into);
   Result<std::string_view> EnumName(const Value& v);
@@ -145,7 +148,12 @@ class Reader {
   ReadOptions options_;
   std::string_view source_;
   std::string_view format_;
-  std::vector<std::string> path_;
+  struct Step {
+    std::string_view key;
+    size_t index;
+    bool isIndex;
+  };
+  std::vector<Step> path_;
 };
 
 // One field of a record, with its type erased: the member pointer is kept as bytes and the
@@ -163,6 +171,15 @@ struct FieldDesc {
 void WriteRecord(Writer& writer, const void* record, std::span<const FieldDesc> fields);
 bool RecordIsZero(const void* record, std::span<const FieldDesc> fields);
 
+// How one type is written, read and tested for zero. The types of json.h have theirs below; a
+// type of another package that needs its own form specialises it beside its definition:
+//
+//   template <>
+//   struct json::Codec<Heading> {
+//     static void Write(json::Writer& w, Heading h);
+//     static Result<void> Read(json::Reader& r, const json::Value& v, Heading& into);
+//     static bool IsZero(Heading h);
+//   };
 template <class T>
 struct Codec;
 
@@ -295,9 +312,7 @@ struct Codec<text::Duration> {
   static void Write(Writer& w, text::Duration d) { w.Int(d.count()); }
   static Result<void> Read(Reader& r, const Value& v, text::Duration& into) {
     if (v.IsNull()) return {};
-    TRY(const int64_t n, r.Int(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
-    into = text::Duration(n);
-    return {};
+    return r.Duration(v, into);
   }
   static bool IsZero(text::Duration d) { return d.count() == 0; }
 };
@@ -445,16 +460,21 @@ struct Codec<std::map<K, T, C, A>> {
     TRY_VOID(r.Expect(v, Value::Kind::Object));
     for (const Member& member : v.Members()) {
       r.Push(member.Key);
+      K key{};
       if constexpr (std::is_same_v<K, std::string>) {
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[member.Key]));
+        key = member.Key;
       } else if constexpr (std::is_signed_v<K>) {
-        TRY(const int64_t key,
+        TRY(const int64_t i,
             r.IntKey(member.Val, member.Key, std::numeric_limits<K>::min(), std::numeric_limits<K>::max()));
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[static_cast<K>(key)]));
+        key = static_cast<K>(i);
       } else {
-        TRY(const uint64_t key, r.UintKey(member.Val, member.Key, std::numeric_limits<K>::max()));
-        TRY_VOID(Codec<T>::Read(r, member.Val, into[static_cast<K>(key)]));
+        TRY(const uint64_t u, r.UintKey(member.Val, member.Key, std::numeric_limits<K>::max()));
+        key = static_cast<K>(u);
       }
+      // Each entry is read afresh, so a repeated key replaces the earlier entry whole.
+      T entry{};
+      TRY_VOID(Codec<T>::Read(r, member.Val, entry));
+      into.insert_or_assign(std::move(key), std::move(entry));
       r.Pop();
     }
     return {};

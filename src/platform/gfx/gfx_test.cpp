@@ -1,7 +1,9 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/font/builtin.h"
@@ -16,8 +18,7 @@ namespace {
 class GfxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto w = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false});
+    auto w = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
     ASSERT_TRUE(w.has_value()) << w.error().Text();
     window_ = std::move(*w).release();
   }
@@ -247,6 +248,31 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
   EXPECT_NEAR((left + right) / 2.0, 60, 3);
 }
 
+TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {
+  auto bind = window_->Bind();
+  image::Picture p(64, 64);
+  p.Fill({255, 255, 255, 255});
+  Image sheet = Image::FromPicture(p), other = Image::FromPicture(p);
+  Image target = Image::New(256, 256);
+  ReadPixels(target);  // sends what came before
+  const DrawStats before = Stats();
+  for (int i = 0; i < 5000; ++i) {
+    Image part = sheet.Sub(Rect::Sized(i % 32, i % 16, 32, 32));
+    DrawImage(target, part, {.Geo = Matrix::Translation(i % 200, i % 180)});
+  }
+  ReadPixels(target);
+  EXPECT_EQ(Stats().Batches - before.Batches, 1u);
+  EXPECT_EQ(Stats().Triangles - before.Triangles, 10000u);
+  // Alternating sheets, or blends, must break batches to keep the drawing order.
+  const DrawStats mid = Stats();
+  for (int i = 0; i < 10; ++i) {
+    DrawImage(target, i % 2 ? sheet : other);
+    DrawImage(target, sheet, {.Mode = Blend::Additive});
+  }
+  ReadPixels(target);
+  EXPECT_EQ(Stats().Batches - mid.Batches, 20u);
+}
+
 TEST_F(GfxTest, ImagesMadeAndDroppedOnOtherThreads) {
   auto bind = window_->Bind();
   Image made;
@@ -304,6 +330,57 @@ TEST_F(GfxTest, LoopDrawsWhileShown) {
   ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
   window_->Hide();
   EXPECT_GE(game.frames, 1);
+}
+
+TEST_F(GfxTest, SystemEventsReachTheFirstTick) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "ñ¿");
+  SDL_PushEvent(&text);
+  CountingGame game;
+  game.endAfter = 2;
+  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
+  ASSERT_EQ(game.seen.size(), 2u);
+  EXPECT_TRUE(game.seen[0].JustPressed(Key::Escape));
+  EXPECT_EQ(game.seen[0].Typed, "ñ¿");
+  EXPECT_EQ(game.seen[1].Held(Key::Escape), 2u);
+  EXPECT_TRUE(game.seen[1].Typed.empty());
+  SDL_Event up{};
+  up.type = SDL_KEYUP;
+  up.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&up);
+  game.seen.clear();
+  game.ticks = 0;
+  game.endAfter = 1;
+  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
+  EXPECT_TRUE(game.seen[0].JustReleased(Key::Escape));
+}
+
+TEST_F(GfxTest, WindowProperties) {
+  window_->SetTitle("Tarvik prueba");
+  window_->SetSize(800, 500);
+  EXPECT_EQ(window_->GetSize(), (Size{800, 500}));
+  EXPECT_FALSE(window_->Visible());
+  EXPECT_EQ(window_->DeviceScale(), 1);
+  const Size monitor = window_->MonitorSize();
+  EXPECT_GE(monitor.Width, 0);
+  EXPECT_GE(monitor.Height, 0);
+  EXPECT_TRUE(window_->SetClipboardText("hola").has_value());
+  window_->SetSize(64, 64);
+  // Writing pixels into part of an image replaces just those.
+  auto bind = window_->Bind();
+  Image target = Image::New(4, 4);
+  Fill(target, {9, 9, 9, 255});
+  image::Picture patch(Rect{2, 2, 6, 6});
+  patch.Fill({200, 0, 0, 255});
+  WritePixels(target, patch);
+  image::Picture got = ReadPixels(target);
+  EXPECT_EQ(got.At(1, 1), (Color{9, 9, 9, 255}));
+  EXPECT_EQ(got.At(3, 3), (Color{200, 0, 0, 255}));
 }
 
 TEST(GfxInput, HeldTicksPressesAndTypedText) {

@@ -17,7 +17,6 @@ namespace tarvik::gfx {
 namespace {
 
 using detail::Device;
-using detail::QueuedVertex;
 
 // The loop thread's scan converter; drawing happens on no other thread.
 FT_Library library() {
@@ -208,15 +207,11 @@ void drawMask(Image& target, const Mask& mask, Color color, Blend blend) {
   if (mask.area.Empty() || mask.alpha.empty()) return;
   auto placed = dev->PlaceMask(mask.area.Width(), mask.area.Height(), mask.alpha);
   if (placed.texture == nullptr) return;
-  const float x0 = static_cast<float>(mask.area.X0), y0 = static_cast<float>(mask.area.Y0);
-  const float x1 = static_cast<float>(mask.area.X1), y1 = static_cast<float>(mask.area.Y1);
-  const ColorScale k = ColorScale::Of(color);
-  QueuedVertex v[4] = {{x0, y0, placed.u0, placed.v0, k.R, k.G, k.B, k.A},
-                       {x0, y1, placed.u0, placed.v1, k.R, k.G, k.B, k.A},
-                       {x1, y1, placed.u1, placed.v1, k.R, k.G, k.B, k.A},
-                       {x1, y0, placed.u1, placed.v0, k.R, k.G, k.B, k.A}};
-  constexpr uint32_t quad[] = {0, 1, 2, 0, 2, 3};
-  dev->Triangles(*target.Rep()->root, target.Bounds(), placed.texture, blend, false, v, quad);
+  const Rect& a = mask.area;
+  const double x0 = a.X0, y0 = a.Y0, x1 = a.X1, y1 = a.Y1;
+  dev->Quad(*target.Rep()->root, target.Bounds(), placed.texture, blend, false,
+            {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, placed.u0, placed.v0, placed.u1,
+            placed.v1, ColorScale::Of(color));
 }
 
 FT_Stroker_LineCap capOf(LineCap c) {
@@ -287,15 +282,11 @@ void FillRect(Image& target, float x, float y, float w, float h, Color color, bo
   if (antialias) return FillPath(target, Path::Rectangle(x, y, w, h), color);
   Device* dev = Device::Current();
   if (!dev || !target || !(w > 0) || !(h > 0)) return;
-  const ColorScale k = ColorScale::Of(color);
   // Snapped to the pixels whose centres the rectangle holds, as a scan converter would.
-  const float x0 = std::round(x), y0 = std::round(y), x1 = std::round(x + w), y1 = std::round(y + h);
-  QueuedVertex v[4] = {{x0, y0, 0, 0, k.R, k.G, k.B, k.A},
-                       {x0, y1, 0, 0, k.R, k.G, k.B, k.A},
-                       {x1, y1, 0, 0, k.R, k.G, k.B, k.A},
-                       {x1, y0, 0, 0, k.R, k.G, k.B, k.A}};
-  constexpr uint32_t quad[] = {0, 1, 2, 0, 2, 3};
-  dev->Triangles(*target.Rep()->root, target.Bounds(), nullptr, Blend::SourceOver, false, v, quad);
+  const double x0 = std::round(x), y0 = std::round(y), x1 = std::round(x + w), y1 = std::round(y + h);
+  dev->Quad(*target.Rep()->root, target.Bounds(), nullptr, Blend::SourceOver, false,
+            {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, 0, 0, 0, 0,
+            ColorScale::Of(color));
 }
 
 void StrokeRect(Image& target, float x, float y, float w, float h, float width, Color color, bool antialias) {

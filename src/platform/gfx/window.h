@@ -45,6 +45,9 @@ struct WindowOptions {
   bool Hidden = false;
   bool Fullscreen = false;
   bool VSync = true;
+  // Draws without showing anything, on no display at all (screenshots, tests). Applies to
+  // the first window a process opens.
+  bool Offscreen = false;
 };
 
 struct LoopOptions {

@@ -4,7 +4,7 @@
 #include <SDL_image.h>
 #include <png.h>
 
-#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -101,11 +101,11 @@ Result<> WritePng(const std::filesystem::path& path, const Picture& picture) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return Fail("{}: {}", path.parent_path().string(), ec.message());
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return Fail("{}: cannot create the file", path.string());
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!wrote || !closed) return Fail("{}: cannot write the file", path.string());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return Fail("{}: cannot create the file", path.string());
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return Fail("{}: cannot write the file", path.string());
   return {};
 }
 

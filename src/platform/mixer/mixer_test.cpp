@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
@@ -143,7 +144,7 @@ TEST(Mixer, MixesVoicesAtTheirVolumes) {
 }
 
 TEST(MixerContext, PlaysToTheEndWithoutADevice) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   auto ctx = Context::Open();
   auto sound = Decode(tone(44100, 2, 0.2, 220, 0.5f));
   ASSERT_TRUE(sound.has_value());

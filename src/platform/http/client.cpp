@@ -1,0 +1,505 @@
+// The client over libcurl's multi interface, driven by the thread that reads: Send pumps the
+// transfer until the final answer's headers are in, Read until body bytes are there. The body
+// waits in a bounded buffer (the transfer pauses when it is full), so a slow reader holds back
+// the server instead of filling memory. Redirects are followed here, not by libcurl, so that
+// every hop passes the caller's check.
+#include "platform/http/client.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/net/errors.h"
+
+namespace tarvik::http {
+namespace {
+
+constexpr size_t kBufferLimit = 1 << 20;
+
+bool sameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string_view reasonOf(int status) {
+  struct Row {
+    int status;
+    std::string_view reason;
+  };
+  static constexpr Row kReasons[] = {{200, "OK"},
+                                     {201, "Created"},
+                                     {204, "No Content"},
+                                     {206, "Partial Content"},
+                                     {301, "Moved Permanently"},
+                                     {302, "Found"},
+                                     {303, "See Other"},
+                                     {304, "Not Modified"},
+                                     {307, "Temporary Redirect"},
+                                     {308, "Permanent Redirect"},
+                                     {400, "Bad Request"},
+                                     {401, "Unauthorized"},
+                                     {403, "Forbidden"},
+                                     {404, "Not Found"},
+                                     {405, "Method Not Allowed"},
+                                     {409, "Conflict"},
+                                     {413, "Request Entity Too Large"},
+                                     {429, "Too Many Requests"},
+                                     {500, "Internal Server Error"},
+                                     {502, "Bad Gateway"},
+                                     {503, "Service Unavailable"},
+                                     {504, "Gateway Timeout"}};
+  for (const Row& row : kReasons) {
+    if (row.status == status) return row.reason;
+  }
+  return "";
+}
+
+// "Get", "Post": the method as the error texts name it.
+std::string titled(std::string_view method) {
+  std::string out(method);
+  for (size_t i = 1; i < out.size(); ++i)
+    out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
+  return out;
+}
+
+struct UrlParts {
+  std::string scheme;
+  std::string host;  // with the port as written
+};
+
+UrlParts partsOf(const std::string& url) {
+  UrlParts parts;
+  CURLU* handle = curl_url();
+  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* text = nullptr;
+    if (curl_url_get(handle, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = text;
+    curl_free(text);
+    text = nullptr;
+    if (curl_url_get(handle, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = text;
+    curl_free(text);
+    text = nullptr;
+    if (curl_url_get(handle, CURLUPART_PORT, &text, 0) == CURLUE_OK) parts.host += std::string(":") + text;
+    curl_free(text);
+  }
+  curl_url_cleanup(handle);
+  return parts;
+}
+
+Result<void> defaultRedirect(Request& next, std::span<const Request> previous) {
+  if (previous.size() >= 10) return Fail(kTransport, "stopped after 10 redirects");
+  const UrlParts first = partsOf(previous.front().url);
+  const UrlParts now = partsOf(next.url);
+  if (first.scheme != now.scheme || first.host != now.host) next.RemoveHeader("Authorization");
+  return {};
+}
+
+std::once_flag curlReady;
+
+}  // namespace
+
+void Request::SetHeader(std::string_view name, std::string value) {
+  RemoveHeader(name);
+  headers.push_back({std::string(name), std::move(value)});
+}
+
+void Request::RemoveHeader(std::string_view name) {
+  std::erase_if(headers, [&](const Header& header) { return sameName(header.name, name); });
+}
+
+struct Client::Shared {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+
+  Shared() {
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+      curl_share_setopt(share, CURLSHOPT_SHARE, data);
+    }
+  }
+  ~Shared() { curl_share_cleanup(share); }
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Shared*>(user)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<Shared*>(user)->locks[data].unlock();
+  }
+};
+
+struct Response::Transfer {
+  Request request;
+  RequestLimits limits;
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  curl_slist* headerList = nullptr;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  int status = 0;
+  std::string statusLine;
+  std::vector<Header> headers;
+  bool headersDone = false;
+  std::string url;
+
+  std::string buffer;  // body bytes not yet read, from `offset`
+  size_t offset = 0;
+  bool paused = false;
+  int64_t received = 0;
+  bool finished = false;
+  CURLcode result = CURLE_OK;
+  std::optional<Error> failure;  // ours, which the library's result only echoes
+  std::string refused;           // the local address refused, if any
+  std::chrono::steady_clock::time_point headerDeadline{};
+  std::unique_ptr<std::stop_callback<std::function<void()>>> onStop;
+
+  ~Transfer() {
+    onStop.reset();
+    if (multi && easy) curl_multi_remove_handle(multi, easy);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+    curl_slist_free_all(headerList);
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+      self->headers.clear();
+      const size_t space = line.find(' ');
+      const std::string_view rest = space == std::string_view::npos ? "" : line.substr(space + 1);
+      self->status = std::atoi(std::string(rest.substr(0, 3)).c_str());
+      std::string_view reason = rest.size() > 4 ? rest.substr(4) : std::string_view();
+      if (reason.empty()) reason = reasonOf(self->status);
+      self->statusLine =
+          reason.empty() ? std::to_string(self->status) : fmt::format("{} {}", self->status, reason);
+    } else if (line.empty()) {
+      if (self->status >= 200) self->headersDone = true;
+    } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      self->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+    }
+    return size * count;
+  }
+
+  static size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (self->buffer.size() - self->offset >= kBufferLimit) {
+      self->paused = true;
+      return CURL_WRITEFUNC_PAUSE;  // the same bytes come again once unpaused
+    }
+    self->received += static_cast<int64_t>(bytes);
+    if (self->limits.maxBody >= 0 && self->received > self->limits.maxBody) {
+      self->failure =
+          Error(kBodyTooLarge, fmt::format("http: the answer is over {} bytes", self->limits.maxBody));
+      return 0;
+    }
+    self->buffer.append(data, bytes);
+    return bytes;
+  }
+
+  static size_t onUpload(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    auto got = self->request.bodyReader(std::span(reinterpret_cast<uint8_t*>(data), size * count));
+    if (!got) {
+      if (got.error().Is(kEndOfStream)) return 0;
+      self->failure = got.error();
+      return CURL_READFUNC_ABORT;
+    }
+    return *got;
+  }
+
+  static curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* self = static_cast<Transfer*>(user);
+    std::span<const uint8_t> ip;
+    if (address->family == AF_INET) {
+      ip = std::span(
+          reinterpret_cast<const uint8_t*>(&reinterpret_cast<sockaddr_in*>(&address->addr)->sin_addr), 4);
+    } else if (address->family == AF_INET6) {
+      ip = std::span(
+          reinterpret_cast<const uint8_t*>(&reinterpret_cast<sockaddr_in6*>(&address->addr)->sin6_addr), 16);
+    }
+    if (IsLocalAddress(ip)) {
+      char text[64] = {};
+      inet_ntop(address->family, ip.data(), text, sizeof text);
+      self->refused = text;
+      return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
+
+  // Moves the transfer along until `ready` holds, it ends, or it must fail.
+  template <class Ready>
+  void pump(Ready ready) {
+    while (!ready() && !finished && !failure) {
+      if (limits.stop.stop_requested()) {
+        failure = Error(kCancelled, "http: cancelled");
+        break;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (!headersDone && headerDeadline != decltype(headerDeadline){} && now >= headerDeadline) {
+        failure = net::TimeoutError().Wrap("http: no answer headers in time");
+        break;
+      }
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE) {
+          finished = true;
+          result = message->data.result;
+        }
+      }
+      if (ready() || finished) break;
+      int waitMs = 1000;
+      if (!headersDone && headerDeadline != decltype(headerDeadline){}) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline - now).count() + 1;
+        waitMs = static_cast<int>(std::clamp<int64_t>(left, 1, 1000));
+      }
+      curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    }
+  }
+
+  // The error that ended the transfer, named as "Get \"URL\": cause".
+  std::optional<Error> ending() const {
+    std::optional<Error> cause;
+    if (failure) {
+      cause = *failure;
+    } else if (!refused.empty()) {
+      cause = Error(kLocalAddress, fmt::format("{} is on this machine or its network", refused));
+    } else if (finished && result != CURLE_OK) {
+      const std::string text = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
+      switch (result) {
+        case CURLE_OPERATION_TIMEDOUT:
+          cause = Error(kTimeout, text);
+          break;
+        case CURLE_COULDNT_CONNECT:
+          cause = net::OpError(net::Op::kDial, "tcp", "", Error(net::kRefused, text));
+          break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+          cause = net::OpError(net::Op::kDial, "tcp", "", Error(kNotFound, text));
+          break;
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+          cause = net::OpError(net::Op::kRead, "tcp", "", Error(kUnexpectedEnd, text));
+          break;
+        default:
+          cause = Error(kTransport, text);
+      }
+    }
+    if (!cause) return std::nullopt;
+    if (!cause->Is(kTransport)) cause = cause->As(kTransport);
+    return cause->Wrap(fmt::format("{} \"{}\"", titled(request.method), request.url));
+  }
+};
+
+Response::Response(std::unique_ptr<Transfer> transfer) : transfer_(std::move(transfer)) {}
+Response::Response(Response&&) noexcept = default;
+Response& Response::operator=(Response&&) noexcept = default;
+Response::~Response() = default;
+
+int Response::Status() const { return transfer_->status; }
+const std::string& Response::StatusLine() const { return transfer_->statusLine; }
+const std::vector<Header>& Response::Headers() const { return transfer_->headers; }
+const std::string& Response::Url() const { return transfer_->url; }
+
+std::optional<std::string> Response::HeaderValue(std::string_view name) const {
+  for (const Header& header : transfer_->headers) {
+    if (sameName(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+int64_t Response::ContentLength() const {
+  curl_off_t length = -1;
+  curl_easy_getinfo(transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  return length;
+}
+
+Result<size_t> Response::Read(std::span<uint8_t> buffer) {
+  if (!transfer_) return Fail(kClosed, "http: the body is closed");
+  Transfer& t = *transfer_;
+  if (buffer.empty()) return 0;
+  t.pump([&] { return t.offset < t.buffer.size(); });
+  if (t.offset < t.buffer.size()) {
+    const size_t n = std::min(buffer.size(), t.buffer.size() - t.offset);
+    std::copy_n(t.buffer.data() + t.offset, n, buffer.data());
+    t.offset += n;
+    if (t.offset == t.buffer.size()) {
+      t.buffer.clear();
+      t.offset = 0;
+    }
+    if (t.paused) {
+      t.paused = false;
+      curl_easy_pause(t.easy, CURLPAUSE_CONT);
+    }
+    return n;
+  }
+  if (auto error = t.ending()) return Fail(*error);
+  return Fail(net::EndOfStream());
+}
+
+Result<std::string> Response::ReadAll(size_t limit) {
+  std::string all;
+  uint8_t chunk[65536];
+  for (;;) {
+    auto got = Read(chunk);
+    if (!got) {
+      if (got.error().Is(kEndOfStream)) return all;
+      return Fail(std::move(got).error());
+    }
+    if (all.size() + *got > limit) return Fail(kBodyTooLarge, "http: the answer is over {} bytes", limit);
+    all.append(reinterpret_cast<const char*>(chunk), *got);
+  }
+}
+
+void Response::Close() { transfer_.reset(); }
+
+Client::Client(ClientOptions options) : options_(std::move(options)) {
+  // libcurl's one process-wide set-up, made before the first handle.
+  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  shared_ = std::make_unique<Shared>();
+}
+
+Client::~Client() = default;
+
+const ClientOptions& Client::Options() const { return options_; }
+
+namespace {
+
+Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, Client::Shared& shared,
+                                                  const Request& request, const RequestLimits& limits,
+                                                  CURLSH* share) {
+  auto t = std::make_unique<Response::Transfer>();
+  t->request = request;
+  t->limits = limits;
+  t->url = request.url;
+  t->easy = curl_easy_init();
+  t->multi = curl_multi_init();
+  CURL* easy = t->easy;
+  curl_easy_setopt(easy, CURLOPT_SHARE, share);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Response::Transfer::onHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Response::Transfer::onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  if (options.proxy) curl_easy_setopt(easy, CURLOPT_PROXY, options.proxy->c_str());
+  if (options.connectTimeout.count() > 0)
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
+  const auto time = limits.time.count() > 0 ? limits.time : options.timeout;
+  if (time.count() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(time.count()));
+  if (options.keepAlive.count() > 0) {
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, long(options.keepAlive.count()));
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
+  }
+  if (options.maxIdlePerHost > 0) curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdlePerHost));
+  if (options.refuseLocal) {
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Response::Transfer::onOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, t.get());
+  }
+  if (options.headerTimeout.count() > 0)
+    t->headerDeadline = std::chrono::steady_clock::now() + options.headerTimeout;
+
+  if (request.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (request.body) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
+  } else if (request.bodyReader) {
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, Response::Transfer::onUpload);
+    curl_easy_setopt(easy, CURLOPT_READDATA, t.get());
+    if (request.bodySize >= 0) curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.bodySize));
+  }
+  if (request.method != "GET" && request.method != "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  // No "Expect: 100-continue" round trip, and no header of libcurl's that the caller did not ask for.
+  t->headerList = curl_slist_append(t->headerList, "Expect:");
+  for (const Header& header : request.headers) {
+    const std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+    t->headerList = curl_slist_append(t->headerList, line.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
+  (void)shared;
+
+  if (limits.stop.stop_possible()) {
+    CURLM* multi = t->multi;
+    t->onStop = std::make_unique<std::stop_callback<std::function<void()>>>(
+        limits.stop, std::function<void()>([multi] { curl_multi_wakeup(multi); }));
+  }
+  curl_multi_add_handle(t->multi, easy);
+  return t;
+}
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+Result<Response> Client::Send(Request request, RequestLimits limits) {
+  std::vector<Request> history;
+  for (;;) {
+    TRY(auto transfer, begin(options_, *shared_, request, limits, shared_->share));
+    Response::Transfer& t = *transfer;
+    t.pump([&] { return t.headersDone; });
+    if (!t.headersDone) {
+      if (auto error = t.ending()) return Fail(*error);
+      return Fail(kTransport, "{} \"{}\": the answer ended before its headers", titled(request.method),
+                  request.url);
+    }
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!options_.followRedirects || !isRedirect(t.status) || !location) return Response(std::move(transfer));
+
+    Request next = request;
+    next.url = location;
+    if (t.status == 307 || t.status == 308) {
+      if (request.bodyReader) {
+        return Fail(kTransport, "{} \"{}\": a streamed body cannot follow a redirect", titled(request.method),
+                    request.url);
+      }
+    } else if (request.method != "GET" && request.method != "HEAD") {
+      next.method = "GET";
+      next.body.reset();
+      next.bodyReader = nullptr;
+      next.bodySize = -1;
+      next.RemoveHeader("Content-Type");
+      next.RemoveHeader("Content-Length");
+    }
+    history.push_back(std::move(request));
+    const RedirectCheck& check = options_.redirect ? options_.redirect : RedirectCheck(defaultRedirect);
+    if (auto allowed = check(next, history); !allowed) {
+      return Fail(
+          allowed.error().Wrap(fmt::format("{} \"{}\"", titled(next.method), next.url)).As(kTransport));
+    }
+    request = std::move(next);
+  }
+}
+
+Result<Client::Whole> Client::Fetch(Request request, RequestLimits limits) {
+  const size_t limit = limits.maxBody >= 0 ? static_cast<size_t>(limits.maxBody) : size_t(64) << 20;
+  if (limits.maxBody < 0) limits.maxBody = static_cast<int64_t>(limit);
+  TRY(Response response, Send(std::move(request), limits));
+  TRY(std::string body, response.ReadAll(limit));
+  return Whole{response.Status(), response.StatusLine(), response.Headers(), std::move(body)};
+}
+
+}  // namespace tarvik::http
