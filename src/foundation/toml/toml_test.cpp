@@ -137,3 +137,29 @@ TEST(Toml, WritesAndReadsBack) {
 
 }  // namespace
 }  // namespace tarvik::toml
+
+namespace tarvik::toml {
+namespace {
+
+TEST(Toml, WritesAwkwardKeysAndNestingThatReadsBack) {
+  const json::Value doc = Parse(R"(
+"a key" = "tab\there \u0001 ñ"
+list = [[1, 2], [], [{ x = 1 }]]
+[outer.inner]
+"1" = true
+[[outer.rows]]
+name = "a"
+[outer.rows.extra]
+k = -1.5
+[[outer.rows]]
+name = "b"
+)")
+                              .value();
+  const std::string written = Write(doc).value();
+  EXPECT_EQ(Parse(written).value(), doc) << written;
+  EXPECT_NE(written.find("\"a key\" = \"tab\\there \\u0001 ñ\""), std::string::npos) << written;
+  EXPECT_FALSE(Write(json::Value::Array()).has_value());
+}
+
+}  // namespace
+}  // namespace tarvik::toml
