@@ -97,6 +97,10 @@ TEST_F(GfxTest, WindowProperties) {
   EXPECT_GE(monitor.Width, 0);
   EXPECT_GE(monitor.Height, 0);
   EXPECT_TRUE(window_->SetClipboardText("hola").has_value());
+  window_->SetFullscreen(true);
+  EXPECT_TRUE(window_->Fullscreen());
+  window_->SetFullscreen(false);
+  EXPECT_FALSE(window_->Fullscreen());
   window_->SetSize(64, 64);
   // Writing pixels into part of an image replaces just those.
   auto bind = window_->Bind();
