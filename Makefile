@@ -6,7 +6,7 @@
 #   make fuzz          each fuzz target for FUZZ_SECONDS    make tidy      clang-tidy over our sources
 #   make format        clang-format and StyLua              make format-check
 #   make assets        the sample world                     make bases     the sample bases
-#   make windows       the Windows x86-64 cross build (MinGW)
+#   make windows       the Windows x86-64 cross build (MinGW), its tests under Wine
 #
 # Settings: JOBS (parallel jobs), TESTS (a ctest -R filter), FUZZ_SECONDS (default 30),
 # CMAKE_ARGS (extra -D settings, used when a preset's build folder is first made).
@@ -15,8 +15,9 @@ JOBS ?= $(shell nproc)
 TESTS ?=
 FUZZ_SECONDS ?= 30
 CMAKE_ARGS ?=
-# Relative paths let clones in other folders share the compiler cache; the sloppiness lets it cache
-# files compiled with the test programs' precompiled header.
+# The compiler cache sees paths inside the checkout as relative ones (builds without debug
+# information then share it across clones), and its sloppiness lets it cache the files compiled
+# with the test programs' precompiled header.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
@@ -81,6 +82,7 @@ tidy:
 windows:
 	@$(call prepare,windows,windows)
 	@cmake --build build/windows -j $(JOBS)
+	@ctest --preset windows -j $(JOBS) $(ctest_filter)
 
 clean:
 	rm -rf build

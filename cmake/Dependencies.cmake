@@ -1,4 +1,8 @@
 # Outside libraries, all from the system's packages (scripts/deps.sh installs them).
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  include(DependenciesWindows)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(fmt REQUIRED)

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git
-  clang-19 clang-format-19 clang-tidy-19 libclang-rt-19-dev
+  clang-19 clang-format-19 clang-tidy-19 libclang-rt-19-dev llvm-19
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev zlib1g-dev libarchive-dev libcurl4-openssl-dev libasio-dev libcpp-httplib-dev
   nlohmann-json3-dev libtomlplusplus-dev libutf8proc-dev
@@ -22,7 +22,7 @@ packages=(
 )
 for extra in "$@"; do
   case "$extra" in
-    windows) packages+=(mingw-w64 libz-mingw-w64-dev) ;;
+    windows) packages+=(mingw-w64 libz-mingw-w64-dev wine wine64) ;;
     *) echo "deps: unknown extra '$extra' (known: windows)" >&2; exit 2 ;;
   esac
 done

@@ -16,9 +16,11 @@
 //   - a std::vector or std::map is written [] or {} when empty; an absent std::optional as null
 //     (so std::optional<std::vector<T>> is the list that can be written null); omission follows
 //     the field's flags (fields.h);
-//   - fields::Bytes as one standard base64 text; text::Time as RFC 3339 text keeping its
-//     offset; text::Duration as an integer count of nanoseconds; an enum with a name table by
-//     name, else by number; Raw as its JSON (re-indented), Number as its text, Value as itself.
+//   - fields::Bytes as one standard base64 text ("" when empty; std::optional for null);
+//     text::Time as RFC 3339 text keeping its offset; text::Duration as an integer count of
+//     nanoseconds (read also from a duration text such as "1m30s"); an enum with a name table
+//     by name, else by number; Raw as its JSON (re-indented), Number as its text, Value as
+//     itself.
 //
 // Reading:
 //   - keys match field names exactly or else in any case (simple folding); a key that matches
@@ -30,11 +32,12 @@
 //   - an integer field refuses number text with a point or an exponent (3.0, 1e3) and any value
 //     outside its range; a float field refuses a value beyond its range;
 //   - text that is not valid UTF-8 and unpaired surrogate escapes (\ud800) read as U+FFFD;
-//   - lists are read afresh (cleared first); maps and records keep what the text does not name;
-//     std::array takes the first N items and zeroes the rest;
+//   - lists are read afresh (cleared first); maps and records keep what the text does not name,
+//     and each map entry the text names is read afresh; std::array takes the first N items and
+//     zeroes the rest;
 //   - nesting deeper than MaxDepth fails; text after the first value fails unless AllowTrailing;
-//   - errors name the field path and the line and column: "json: line 3, column 12: servers[1].port:
-//     want an integer, got the number 3.5".
+//   - errors name the line, the column and the field path:
+//     "json: line 3, column 12: servers[1].port: want an integer, got the number 3.5".
 #pragma once
 
 #include <string>
@@ -49,8 +52,8 @@ namespace tarvik::json {
 // Named writing forms, for the files and bodies that use them.
 inline constexpr WriteOptions kCompact{};                       // request bodies, script values, stores
 inline constexpr WriteOptions kCanonical{.EscapeHtml = false};  // bytes that are hashed
-inline constexpr WriteOptions kContent{.Indent = 1};  // content files: one space, no final line feed
-inline constexpr WriteOptions kIndented2{.Indent = 2, .FinalNewline = true};  // preferences
+inline constexpr WriteOptions kContent{.Indent = 1};    // content files: one space, no final line feed
+inline constexpr WriteOptions kIndented2{.Indent = 2};  // preferences: two spaces, no final line feed
 
 // The generic side: one JSON value, and its text.
 Result<Value> Parse(std::string_view text, const ReadOptions& options = {});

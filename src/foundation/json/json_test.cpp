@@ -109,8 +109,10 @@ TEST(JsonWrite, IndentAndFinalLineFeed) {
   EXPECT_EQ(Encode(graphics, kContent).value(),
             "{\n \"1\": {},\n \"10\": {\n  \"sheet\": 3,\n  \"frames\": [\n   1,\n   2\n  ],\n  \"opacity\": "
             "0.5\n }\n}");
-  EXPECT_EQ(Encode(std::vector<int>{}, kIndented2).value(), "[]\n");
-  EXPECT_EQ(Encode(Range{1, 2}, kIndented2).value(), "{\n  \"min\": 1,\n  \"max\": 2\n}\n");
+  EXPECT_EQ(Encode(Range{}, kIndented2).value(), "{}");
+  const WriteOptions withLineFeed{.Indent = 2, .FinalNewline = true};
+  EXPECT_EQ(Encode(std::vector<int>{}, withLineFeed).value(), "[]\n");
+  EXPECT_EQ(Encode(Range{1, 2}, withLineFeed).value(), "{\n  \"min\": 1,\n  \"max\": 2\n}\n");
 }
 
 TEST(JsonWrite, FloatsAndNonFinite) {
@@ -143,6 +145,8 @@ TEST(JsonWrite, GenericValuesSortKeysAndRawKeepsOrder) {
   EXPECT_EQ(Encode(Holder{{R"( {"z": 1, "a": [ ] } )"}, {"12.50"}}).value(),
             R"({"data":{"z":1,"a":[]},"n":12.50})");
   EXPECT_EQ(Encode(Holder{}).value(), R"({"data":null,"n":0})");
+  EXPECT_EQ(Encode(Holder{{}, {"1e"}}).error().Text(), R"(json: invalid number literal "1e")");
+  EXPECT_TRUE(Encode(Holder{{"[1,"}, {}}).error().Is(kSyntax));
 }
 
 TEST(JsonRead, RoundTripsEverything) {
@@ -284,6 +288,175 @@ TEST(JsonRead, FixedArraysAndMapsKeepEntries) {
   ASSERT_TRUE(DecodeInto(R"({"walk": [1, 2], "seen": {"new": 2}})", b).has_value());
   EXPECT_EQ(b.Walk, (std::array<int, 4>{1, 2, 0, 0}));
   EXPECT_EQ(b.Seen.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+TEST(JsonRead, RepeatedMapKeyReplacesTheEntry) {
+  std::map<std::string, Range> ranges{{"kept", {1, 1}}};
+  ASSERT_TRUE(DecodeInto(R"({"a": {"min": 1, "max": 2}, "a": {"max": 3}})", ranges).has_value());
+  EXPECT_EQ(ranges.at("a").Min, 0);
+  EXPECT_EQ(ranges.at("a").Max, 3);
+  EXPECT_EQ(ranges.at("kept").Min, 1);
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+// Mutated texts never crash the reader, and whatever it accepts writes out and reads back the same.
+TEST(JsonRead, MutatedTextsReadOrFailCleanly) {
+  const std::string seed =
+      R"({"a": [1, -2.5e3, "x\u00e9\ud83d\ude00", true, null], "b": {"c": {}, "d": []}, "e": "\\\"<&>"})";
+  uint64_t state = 42;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  constexpr std::string_view kBytes = "{}[]\",:0123456789.eE+-\\utfnl \n\xff\xc3\xa9";
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = seed;
+    for (uint32_t edits = 1 + next() % 4; edits > 0; --edits) {
+      const size_t at = next() % (text.size() + 1);
+      switch (next() % 3) {
+        case 0:
+          text.insert(at, 1, kBytes[next() % kBytes.size()]);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = kBytes[next() % kBytes.size()];
+      }
+    }
+    const auto value = Parse(text);
+    if (!value) {
+      EXPECT_TRUE(value.error().Is(kSyntax)) << text;
+      continue;
+    }
+    ++accepted;
+    const std::string written = Write(*value).value();
+    const auto again = Parse(written);
+    ASSERT_TRUE(again.has_value()) << written;
+    EXPECT_EQ(*again, *value) << text;
+    EXPECT_EQ(Write(*again).value(), written);
+  }
+  EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+// A version manifest: hashed bytes with no white space, raw "<&>" and non-ASCII, lists never null.
+struct Author {
+  std::string Account, Name;
+  static constexpr auto Fields(auto& f) { return f("account", &Author::Account), f("name", &Author::Name); }
+};
+struct File {
+  std::string Path, SHA256;
+  int64_t Size = 0;
+  bool Pack = false;
+  static constexpr auto Fields(auto& f) {
+    return f("path", &File::Path), f("sha256", &File::SHA256), f("size", &File::Size),
+           f("pack", &File::Pack, fields::kOmitZero);
+  }
+};
+struct Manifest {
+  std::string Project;
+  std::vector<std::string> Parents;
+  std::string Message;
+  Author By;
+  std::string Time, Commit;
+  std::vector<File> Files;
+  static constexpr auto Fields(auto& f) {
+    return f("project", &Manifest::Project), f("parents", &Manifest::Parents),
+           f("message", &Manifest::Message), f("author", &Manifest::By), f("time", &Manifest::Time),
+           f("commit", &Manifest::Commit, fields::kOmitZero), f("files", &Manifest::Files);
+  }
+};
+
+TEST(JsonWrite, CanonicalManifestBytes) {
+  const Manifest m{
+      .Project = "equipo/mundo-1",
+      .Parents = {},
+      .Message = "Primera versión\nCon mapas",
+      .By = {"equipo", "Equipo <a&b>"},
+      .Time = "2025-05-01T12:00:00Z",
+      .Commit = "",
+      .Files = {{"graficos/1.png", std::string(64, 'a'), 1234, true},
+                {"mapas/1.map", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", 10,
+                 false}},
+  };
+  EXPECT_EQ(
+      Encode(m, kCanonical).value(),
+      R"({"project":"equipo/mundo-1","parents":[],"message":"Primera versión\nCon mapas","author":)"
+      R"({"account":"equipo","name":"Equipo <a&b>"},"time":"2025-05-01T12:00:00Z","files":[)"
+      R"({"path":"graficos/1.png","sha256":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",)"
+      R"("size":1234,"pack":true},{"path":"mapas/1.map",)"
+      R"("sha256":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef","size":10}]})");
+  const auto strict = Decode<Manifest>(R"({"project": "x", "extra": 1})", {.Strict = true});
+  EXPECT_TRUE(strict.error().Is(kUnknownKey));
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+enum class Level : uint8_t { Low = 1, High = 7 };  // no name table: written as its number
+
+struct Omitted {
+  std::optional<int> Radius;
+  std::optional<std::vector<int>> Never;
+  std::vector<int> Empty;
+  std::string Label;
+  text::Time Published;
+  text::Duration Wait{0};
+  fields::Bytes Token;
+  Range Zero;
+  std::optional<Range> Absent;
+  Level Lvl = Level::Low;
+  std::map<uint16_t, bool> Flags;
+  static constexpr auto Fields(auto& f) {
+    using fields::kOmitAbsent;
+    return f("radius", &Omitted::Radius, kOmitEmpty), f("never", &Omitted::Never),
+           f("empty", &Omitted::Empty, kOmitEmpty), f("label", &Omitted::Label, kOmitZero),
+           f("published", &Omitted::Published, kOmitZero), f("wait", &Omitted::Wait, kOmitZero),
+           f("token", &Omitted::Token, kOmitEmpty), f("zero", &Omitted::Zero, kOmitEmpty),
+           f("absent", &Omitted::Absent, kOmitAbsent), f("lvl", &Omitted::Lvl),
+           f("flags", &Omitted::Flags, kOmitEmpty);
+  }
+};
+
+TEST(JsonWrite, OmissionFlags) {
+  // A plain nested record stays under kOmitEmpty; only kOmitAllZero drops it.
+  EXPECT_EQ(Encode(Omitted{}).value(), R"({"never":null,"zero":{},"lvl":1})");
+  Omitted full;
+  full.Radius = 0;
+  full.Never = std::vector<int>{};
+  full.Published = text::Time::FromUnix(0);
+  full.Absent = Range{};
+  full.Lvl = Level::High;
+  full.Flags = {{10, true}, {9, false}};
+  EXPECT_EQ(Encode(full).value(),
+            R"({"radius":0,"never":[],"published":"1970-01-01T00:00:00Z","zero":{},"absent":{},"lvl":7,)"
+            R"("flags":{"10":true,"9":false}})");
+  const Omitted back = Decode<Omitted>(R"({"lvl": 7, "flags": {"65535": true}})").value();
+  EXPECT_EQ(back.Lvl, Level::High);
+  EXPECT_TRUE(back.Flags.at(65535));
+  EXPECT_TRUE(Decode<Omitted>(R"({"flags": {"65536": true}})").error().Is(kType));
+  EXPECT_TRUE(Decode<Omitted>(R"({"flags": {"-1": true}})").error().Is(kType));
 }
 
 }  // namespace

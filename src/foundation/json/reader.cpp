@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
@@ -12,17 +13,22 @@ namespace tarvik::json {
 Reader::Reader(const ReadOptions& options, std::string_view source, std::string_view format)
     : options_(options), source_(source), format_(format) {}
 
-void Reader::Push(std::string_view key) {
-  path_.push_back(path_.empty() ? std::string(key) : "." + std::string(key));
-}
-void Reader::PushIndex(size_t index) { path_.push_back("[" + std::to_string(index) + "]"); }
+void Reader::Push(std::string_view key) { path_.push_back({key, 0, false}); }
+void Reader::PushIndex(size_t index) { path_.push_back({{}, index, true}); }
 void Reader::Pop() {
   if (!path_.empty()) path_.pop_back();
 }
 
 std::string Reader::path() const {
   std::string out;
-  for (const std::string& part : path_) out += part;
+  for (const Step& step : path_) {
+    if (step.isIndex) {
+      out += "[" + std::to_string(step.index) + "]";
+    } else {
+      if (!out.empty()) out += '.';
+      out += step.key;
+    }
+  }
   return out;
 }
 
@@ -67,7 +73,7 @@ Result<int64_t> Reader::Int(const Value& v, int64_t min, int64_t max) {
 
 Result<uint64_t> Reader::Uint(const Value& v, uint64_t max) {
   if (!v.IsNumber() || hasFraction(v.Text())) return tarvik::Fail(WrongType(v, "an integer"));
-  auto u = v.Text()[0] == '-' ? Result<uint64_t>(tarvik::Fail("negative")) : text::ParseUint(v.Text());
+  auto u = v.Text().starts_with('-') ? Result<uint64_t>(tarvik::Fail("negative")) : text::ParseUint(v.Text());
   if (!u || *u > max)
     return tarvik::Fail(Fail(kType, v, fmt::format("{} is out of range [0, {}]", v.Text(), max)));
   return *u;
@@ -75,6 +81,9 @@ Result<uint64_t> Reader::Uint(const Value& v, uint64_t max) {
 
 Result<double> Reader::Double(const Value& v) {
   if (!v.IsNumber()) return tarvik::Fail(WrongType(v, "a number"));
+  // Only TOML and Value::Number give these texts; JSON has no such numbers.
+  if (v.Text() == "NaN") return std::nan("");
+  if (v.Text() == "+Inf" || v.Text() == "-Inf") return v.Text()[0] == '+' ? HUGE_VAL : -HUGE_VAL;
   auto d = text::ParseFloat(v.Text());
   if (!d) return tarvik::Fail(Fail(kType, v, fmt::format("{} is out of range", v.Text())));
   return *d;
@@ -124,6 +133,19 @@ Result<void> Reader::RawJson(const Value& v, std::string& into) {
   return {};
 }
 
+Result<void> Reader::Duration(const Value& v, text::Duration& into) {
+  if (v.IsString()) {
+    auto d = text::ParseDuration(v.Text());
+    if (!d) return tarvik::Fail(Fail(kType, v, d.error().Text()));
+    into = *d;
+    return {};
+  }
+  if (!v.IsNumber()) return tarvik::Fail(WrongType(v, "a duration"));
+  TRY(const int64_t n, Int(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+  into = text::Duration(n);
+  return {};
+}
+
 Result<std::string_view> Reader::EnumName(const Value& v) {
   TRY_VOID(Expect(v, Value::Kind::String));
   return std::string_view(v.Text());
@@ -148,8 +170,10 @@ Result<uint64_t> Reader::UintKey(const Value& at, std::string_view key, uint64_t
 Result<void> Reader::ReadRecord(const Value& v, void* record, std::span<const FieldDesc> fields) {
   if (v.IsNull()) return {};
   TRY_VOID(Expect(v, Value::Kind::Object));
-  // Which fields the text named, for kRequired; records have few fields, so a small mask does.
-  std::vector<bool> seen(fields.size());
+  // Which fields the text named, for kRequired.
+  bool anyRequired = false;
+  for (const FieldDesc& f : fields) anyRequired = anyRequired || fields::Has(f.Flags, fields::kRequired);
+  std::vector<bool> seen(anyRequired ? fields.size() : 0);
   for (const Member& member : v.Members()) {
     const FieldDesc* field = nullptr;
     for (const FieldDesc& f : fields)
@@ -166,12 +190,12 @@ Result<void> Reader::ReadRecord(const Value& v, void* record, std::span<const Fi
             Fail(kUnknownKey, member.Val, fmt::format("unknown key {}", text::Quote(member.Key))));
       continue;
     }
-    seen[static_cast<size_t>(field - fields.data())] = true;
+    if (anyRequired) seen[static_cast<size_t>(field - fields.data())] = true;
     Push(field->Name);
     TRY_VOID(field->Read(*this, member.Val, record, *field));
     Pop();
   }
-  for (size_t i = 0; i < fields.size(); ++i)
+  for (size_t i = 0; i < seen.size(); ++i)
     if (!seen[i] && fields::Has(fields[i].Flags, fields::kRequired))
       return tarvik::Fail(Fail(kMissingKey, v, fmt::format("missing key {}", text::Quote(fields[i].Name))));
   return {};

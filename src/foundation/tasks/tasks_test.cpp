@@ -7,6 +7,7 @@
 
 #include "foundation/tasks/channel.h"
 #include "foundation/tasks/job.h"
+#include "foundation/tasks/progress.h"
 #include "foundation/tasks/stop.h"
 
 namespace tarvik::tasks {
@@ -136,6 +137,15 @@ TEST(Channel, DropsWhatFindsItFullAndDrainsAfterClose) {
   EXPECT_TRUE(progress.Send(2).error().Is(kClosed));
   EXPECT_EQ(progress.Receive().value(), 1);
   EXPECT_TRUE(progress.Receive().error().Is(kClosed));
+}
+
+TEST(Progress, AJobReportsWithoutWaitingAndTheScreenShowsTheLastDrained) {
+  Channel<Progress> channel(kProgressRoom);
+  const ReportProgress report = Reporter(channel);
+  for (int i = 1; i <= 100; ++i) report({"Instalando...", i, 100, true});
+  EXPECT_EQ(channel.Size(), kProgressRoom);
+  EXPECT_EQ(Drain(channel), (Progress{"Instalando...", 64, 100, true}));
+  EXPECT_FALSE(Drain(channel).has_value());
 }
 
 TEST(Channel, BlockingCallsWakeOnSendsCloseStopAndDeadline) {

@@ -10,6 +10,8 @@
 #include "foundation/text/times.h"
 #include "foundation/text/unicode.h"
 #include "foundation/text/utf8.h"
+#include "foundation/text/values.h"
+#include "foundation/text/words.h"
 
 namespace tarvik::text {
 namespace {
@@ -241,6 +243,69 @@ TEST(Durations, PrintAndParse) {
   for (const auto& c : parsed) EXPECT_EQ(ParseDuration(c.text).value(), c.d) << c.text;
   for (const char* bad : {"", "5", "1x", "s", "1.s5", "9999999999h", "-"})
     EXPECT_TRUE(ParseDuration(bad).error().Is(kBadDuration)) << bad;
+}
+
+}  // namespace
+}  // namespace tarvik::text
+
+namespace tarvik::text {
+namespace {
+
+struct Place {
+  int Map = 0, X = 0, Y = 0;
+  static constexpr auto Fields(auto& f) {
+    return f("map", &Place::Map), f("x", &Place::X), f("y", &Place::Y);
+  }
+};
+
+struct Gzip {
+  std::string Path;
+  std::optional<int64_t> Size;
+  std::vector<double> Cover;
+  static constexpr auto Fields(auto& f) {
+    return f("path", &Gzip::Path), f("size", &Gzip::Size), f("cover", &Gzip::Cover);
+  }
+};
+
+TEST(Values, PlainAndNamed) {
+  EXPECT_EQ(Named(Place{0, 12, 40}), "{Map:0 X:12 Y:40}");
+  EXPECT_EQ(Plain(Place{3, 50, 50}), "{3 50 50}");
+  EXPECT_EQ(Plain(std::vector<double>{1, 2.5, 0, 1e6}), "[1 2.5 0 1e+06]");
+  EXPECT_EQ(Plain(std::vector<std::string>{"rod", "net"}), "[rod net]");
+  EXPECT_EQ(Named(Gzip{"a.gz", std::nullopt, {0.5}}), "{Path:a.gz Size:<nil> Cover:[0.5]}");
+  EXPECT_EQ(Plain(std::map<std::string, int>{{"b", 2}, {"a", 1}}), "map[a:1 b:2]");
+  EXPECT_EQ(Plain(std::chrono::seconds(60)), "1m0s");
+  EXPECT_EQ(fmt::format("at {} and {}", PlusV{Place{1, 2, 3}}, V{std::vector<int>{4, 5}}),
+            "at {Map:1 X:2 Y:3} and [4 5]");
+}
+
+TEST(Numbers, LuauNumberText) {
+  EXPECT_EQ(ParseLuauNumber("0x10").value(), 16);
+  EXPECT_EQ(ParseLuauNumber("-0X1.8p1").value(), -3);
+  EXPECT_EQ(ParseLuauNumber("1e3").value(), 1000);
+  EXPECT_EQ(ParseLuauNumber("+.5").value(), 0.5);
+  EXPECT_TRUE(std::isinf(ParseLuauNumber("-Infinity").value()));
+  EXPECT_TRUE(std::isnan(ParseLuauNumber("NaN").value()));
+  EXPECT_TRUE(ParseLuauNumber("1e999").error().Is(kOutOfRange));
+  for (const char* bad : {"", " 1", "1 ", "0x", "0x-1", "abc", "1,5", "infinit"})
+    EXPECT_FALSE(ParseLuauNumber(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace tarvik::text
+
+namespace tarvik::text {
+namespace {
+
+TEST(Words, TrimAndSplitOnUnicodeSpace) {
+  EXPECT_EQ(TrimSpace(" \t\u00a0hola mundo\u3000\n"), "hola mundo");
+  EXPECT_EQ(TrimSpace("\xa0x\xa0"), "\xa0x\xa0");  // lone bytes are not spaces
+  EXPECT_EQ(TrimSpace("   "), "");
+  EXPECT_EQ(TrimSpace("ñ"), "ñ");
+  EXPECT_EQ(SplitWords("  vexal-sig 1\tkey  sig\r\n"),
+            (std::vector<std::string_view>{"vexal-sig", "1", "key", "sig"}));
+  EXPECT_TRUE(SplitWords(" \u2003 ").empty());
+  EXPECT_EQ(SplitWords("a\u0085b"), (std::vector<std::string_view>{"a", "b"}));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "model/grid/shape.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+
+#include "foundation/text/floats.h"
+#include "foundation/text/quote.h"
 
 namespace tarvik::grid {
 namespace {
@@ -24,13 +26,6 @@ bool validView(int64_t side) { return side % 2 != 0 && side >= 3 && side <= kMax
 // Written as "inside" tests, so that NaN fails.
 bool inside(double v, double low, double high) { return v >= low && v <= high; }
 
-// A number in its shortest decimal form, with NaN and infinities spelled as in messages.
-std::string shortest(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
-  return fmt::format("{}", v);
-}
-
 }  // namespace
 
 const Shape& DefaultShape() {
@@ -50,15 +45,15 @@ Result<void> Shape::Check() const {
   }
   for (size_t i = 0; i < Layers.size(); ++i) {
     if (std::find(std::begin(kPasses), std::end(kPasses), Layers[i].Pass) == std::end(kPasses)) {
-      return Fail("layers[{}].pass {:?}: want ground, objects or roof", i, Layers[i].Pass);
+      return Fail("layers[{}].pass {}: want ground, objects or roof", i, text::Q(Layers[i].Pass));
     }
   }
   for (int64_t ms : {Speech.BaseMs, Speech.PerLetterMs, Speech.SpellMs}) {
     if (ms < 0 || ms > kMaxSpeechMs) return Fail("speech: {} ms, want 0 to {}", ms, kMaxSpeechMs);
   }
   if (!inside(Walk.PixelsPerMs, 0, kMaxPixelsPerMs)) {
-    return Fail("walk.pixels_per_ms {}: want 0 (the default) up to {}", shortest(Walk.PixelsPerMs),
-                shortest(kMaxPixelsPerMs));
+    return Fail("walk.pixels_per_ms {}: want 0 (the default) up to {}", text::G{Walk.PixelsPerMs},
+                text::G{kMaxPixelsPerMs});
   }
   for (size_t i = 0; i < Steps.size(); ++i) {
     if (Steps[i].Sheets.empty() || Steps[i].Sounds[0] <= 0 || Steps[i].Sounds[1] <= 0) {
@@ -66,8 +61,8 @@ Result<void> Shape::Check() const {
     }
   }
   if (!inside(Walk.Animation, 0, kMaxAnimation)) {
-    return Fail("walk.animation {}: want 0 (full speed) up to {}", shortest(Walk.Animation),
-                shortest(kMaxAnimation));
+    return Fail("walk.animation {}: want 0 (full speed) up to {}", text::G{Walk.Animation},
+                text::G{kMaxAnimation});
   }
   if (Self.HiddenAlpha < 0 || Self.HiddenAlpha > kMaxAlpha) {
     return Fail("self.hidden_alpha {}: want 0 to 255", Self.HiddenAlpha);

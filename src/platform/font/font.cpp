@@ -9,6 +9,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -22,7 +23,12 @@ FT_F26Dot6 toFixed(double pixels) { return static_cast<FT_F26Dot6>(std::lround(p
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> nextFontId{1};
+}  // namespace
+
 struct Font::Impl {
+  uint64_t id = nextFontId.fetch_add(1);
   std::vector<std::byte> bytes;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
@@ -109,6 +115,8 @@ Result<std::shared_ptr<const Font>> Font::Load(std::span<const std::byte> data) 
   impl->shaping = hb_ft_face_create_referenced(impl->face);
   return std::shared_ptr<const Font>(new Font(std::move(impl)));
 }
+
+uint64_t Font::Id() const { return impl_->id; }
 
 std::string Font::FamilyName() const { return impl_->face->family_name ? impl_->face->family_name : ""; }
 

@@ -77,6 +77,8 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
+  // Unique for the life of the program (a cache key that no later font can reuse).
+  uint64_t Id() const;
   std::string FamilyName() const;
   std::optional<AxisRange> WeightAxis() const;
 

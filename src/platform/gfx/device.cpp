@@ -43,6 +43,15 @@ SDL_BlendMode excessBlend() {
 
 uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
+// SDL applies a texture's filter at once, not with the draws already queued: changing it must
+// first send those, or they would be drawn with the new filter.
+void setFilter(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode) {
+  SDL_ScaleMode now;
+  if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == mode) return;
+  SDL_RenderFlush(renderer);
+  SDL_SetTextureScaleMode(texture, mode);
+}
+
 // Whether the renderer can blend premultiplied colours (the software renderer cannot).
 bool blendsCustom(SDL_Renderer* renderer) {
   SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1, 1);
@@ -142,6 +151,11 @@ SDL_Texture* Device::makeTexture(int w, int h) {
 }
 
 SDL_Texture* Device::TextureOf(Root& root) {
+  if (root.texture != nullptr && root.grave.lock() != grave_) {
+    // Made by a device that is gone (or another one): its texture is not ours to use.
+    root.texture = nullptr;
+    root.enlarged.clear();
+  }
   if (root.texture == nullptr) {
     Flush();
     root.texture = makeTexture(root.width, root.height);
@@ -181,12 +195,24 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   SDL_SetRenderTarget(renderer_, it->texture);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+  setFilter(renderer_, source, SDL_ScaleModeNearest);
   SDL_SetTextureColorMod(source, 255, 255, 255);
   SDL_SetTextureAlphaMod(source, 255);
   SDL_RenderCopy(renderer_, source, nullptr, nullptr);
   it->generation = root.generation;
   return it->texture;
+}
+
+void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
+                  const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
+                  const ColorScale& k) {
+  const QueuedVertex v[4] = {
+      {static_cast<float>(corners[0].X), static_cast<float>(corners[0].Y), u0, v0, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[1].X), static_cast<float>(corners[1].Y), u0, v1, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[2].X), static_cast<float>(corners[2].Y), u1, v1, k.R, k.G, k.B, k.A},
+      {static_cast<float>(corners[3].X), static_cast<float>(corners[3].Y), u1, v0, k.R, k.G, k.B, k.A}};
+  static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
+  Triangles(target, clip, texture, blend, linear, v, kQuad);
 }
 
 void Device::Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
@@ -249,13 +275,15 @@ void Device::Flush() {
     const SDL_BlendMode mode = b.excess ? excessBlend() : sdlBlend(b.blend);
     if (b.texture) {
       SDL_SetTextureBlendMode(b.texture, mode);
-      SDL_SetTextureScaleMode(b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      setFilter(renderer_, b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
       SDL_SetTextureColorMod(b.texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(b.texture, 255);
     } else {
       SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
     const int count = static_cast<int>(b.xy.size() / 2);
+    ++batches_;
+    triangles_ += b.indices.size() / 3;
     SDL_RenderGeometryRaw(renderer_, b.texture, b.xy.data(), 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(b.colors.data()), 4, b.uv.data(),
                           2 * sizeof(float), count, b.indices.data(), static_cast<int>(b.indices.size()),
@@ -266,6 +294,10 @@ void Device::Flush() {
   b.uv.clear();
   b.colors.clear();
   b.indices.clear();
+}
+
+void Device::SetFilter(SDL_Texture* texture, bool linear) {
+  setFilter(renderer_, texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 void Device::EndFrame() {
@@ -292,6 +324,24 @@ image::Picture Device::Read(Root& root, const Rect& bounds) {
   SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, out.Row(bounds.Y0).data(),
                        bounds.Width() * 4);
   return out;
+}
+
+void Device::Write(Root& root, const image::Picture& pixels) {
+  SDL_Texture* texture = TextureOf(root);
+  Flush();
+  // SDL holds back queued draws onto a target when its texture is updated: send them first.
+  SDL_RenderFlush(renderer_);
+  const Rect& b = pixels.Bounds();
+  if (texture == nullptr || b.Empty()) return;
+  SDL_Rect area{b.X0, b.Y0, b.Width(), b.Height()};
+  // Rows of a picture are contiguous only when it is a whole store; copy to be sure.
+  std::vector<uint8_t> rows(static_cast<size_t>(b.Width()) * b.Height() * 4);
+  for (int y = b.Y0; y < b.Y1; ++y) {
+    auto row = pixels.Row(y);
+    std::copy(row.begin(), row.end(), rows.begin() + static_cast<ptrdiff_t>(y - b.Y0) * b.Width() * 4);
+  }
+  SDL_UpdateTexture(texture, &area, rows.data(), b.Width() * 4);
+  ++root.generation;
 }
 
 Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {

@@ -3,6 +3,7 @@
 // the drawing calls of draw.h reach it through Device::Current().
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -117,11 +118,22 @@ class Device {
   // Queues triangles onto the target (clipped to `clip`, in the root's pixels).
   void Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
                  std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices);
+  // One quad: corners top-left, bottom-left, bottom-right, top-right, with the texture
+  // rectangle (u0, v0)-(u1, v1) and one colour factor.
+  void Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
+            const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
+            const ColorScale& k);
   // Sends everything queued.
   void Flush();
+  // Sets a texture's filter, sending first the draws that SDL still holds (it would apply the
+  // new filter to them too).
+  void SetFilter(SDL_Texture* texture, bool linear);
   // Flushes, then destroys the textures of dropped images and forgets the frame's masks.
   void EndFrame();
   image::Picture Read(Root& root, const Rect& bounds);
+  void Write(Root& root, const image::Picture& pixels);
+  uint64_t Batches() const { return batches_; }
+  uint64_t TrianglesDrawn() const { return triangles_; }
 
   // A coverage mask (white, premultiplied) placed in the mask atlas for this frame; the
   // texture and the slot's texture coordinates come back. Masks too large get a texture of
@@ -133,7 +145,7 @@ class Device {
   Placed PlaceMask(int w, int h, std::span<const uint8_t> alpha);
 
   struct GlyphKey {
-    const void* font;
+    uint64_t font;
     uint32_t glyph;
     int64_t size;  // 1/64 pixel
     int32_t weight;
@@ -173,6 +185,8 @@ class Device {
   void append(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool excess, bool linear,
               std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices, int pass);
   Batch batch_;
+  uint64_t batches_ = 0;
+  uint64_t triangles_ = 0;
 
   SDL_Texture* glyphTexture_ = nullptr;
   Atlas glyphAtlas_{2048, 2048};

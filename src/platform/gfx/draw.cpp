@@ -10,8 +10,6 @@ namespace {
 using detail::Device;
 using detail::QueuedVertex;
 
-constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
-
 // The texture to sample and whether to sample it linearly, for a filter at a scale.
 std::pair<SDL_Texture*, bool> sampled(Device& dev, detail::Root& root, Filter filter, double scale) {
   if (filter == Filter::Linear) return {dev.TextureOf(root), true};
@@ -39,14 +37,9 @@ double scaleOf(std::span<const Vertex> v) {
 void solid(Image& target, const Rect& r, Color c, Blend blend) {
   Device* dev = Device::Current();
   if (!dev || !target || r.Empty()) return;
-  const float x0 = static_cast<float>(r.X0), y0 = static_cast<float>(r.Y0);
-  const float x1 = static_cast<float>(r.X1), y1 = static_cast<float>(r.Y1);
-  ColorScale k = ColorScale::Of(c);
-  QueuedVertex v[4] = {{x0, y0, 0, 0, k.R, k.G, k.B, k.A},
-                       {x0, y1, 0, 0, k.R, k.G, k.B, k.A},
-                       {x1, y1, 0, 0, k.R, k.G, k.B, k.A},
-                       {x1, y0, 0, 0, k.R, k.G, k.B, k.A}};
-  dev->Triangles(*target.Rep()->root, target.Bounds(), nullptr, blend, false, v, kQuad);
+  const double x0 = r.X0, y0 = r.Y0, x1 = r.X1, y1 = r.Y1;
+  dev->Quad(*target.Rep()->root, target.Bounds(), nullptr, blend, false,
+            {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, 0, 0, 0, 0, ColorScale::Of(c));
 }
 
 }  // namespace
@@ -66,14 +59,8 @@ void DrawImage(Image& target, const Image& source, const DrawOptions& options) {
   const float w = static_cast<float>(s.Width()), h = static_cast<float>(s.Height());
   const float tw = static_cast<float>(root.width), th = static_cast<float>(root.height);
   const float u0 = s.X0 / tw, v0 = s.Y0 / th, u1 = s.X1 / tw, v1 = s.Y1 / th;
-  const ColorScale& k = options.Scale;
-  auto corner = [&](float x, float y, float u, float v) {
-    PointF p = m.Apply(x, y);
-    return QueuedVertex{static_cast<float>(p.X), static_cast<float>(p.Y), u, v, k.R, k.G, k.B, k.A};
-  };
-  QueuedVertex v[4] = {corner(0, 0, u0, v0), corner(0, h, u0, v1), corner(w, h, u1, v1),
-                       corner(w, 0, u1, v0)};
-  dev->Triangles(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, v, kQuad);
+  dev->Quad(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear,
+            {m.Apply(0, 0), m.Apply(0, h), m.Apply(w, h), m.Apply(w, 0)}, u0, v0, u1, v1, options.Scale);
 }
 
 void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
@@ -97,6 +84,17 @@ void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<co
     queued.push_back({v.DstX, v.DstY, v.SrcX / tw, v.SrcY / th, v.R * k.R, v.G * k.G, v.B * k.B, v.A * k.A});
   }
   dev->Triangles(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, queued, indices);
+}
+
+void WritePixels(Image& target, const image::Picture& pixels) {
+  Device* dev = Device::Current();
+  if (!dev || !target) return;
+  dev->Write(*target.Rep()->root, pixels.Sub(target.Bounds()));
+}
+
+DrawStats Stats() {
+  Device* dev = Device::Current();
+  return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn()} : DrawStats{};
 }
 
 image::Picture ReadPixels(const Image& image) {

@@ -44,6 +44,17 @@ void FillCircle(Image& target, float cx, float cy, float r, Color color, bool an
 void StrokeCircle(Image& target, float cx, float cy, float r, float width, Color color,
                   bool antialias = true);
 
+// Replaces the target's pixels where the picture lies (both in the target's coordinates).
+void WritePixels(Image& target, const image::Picture& pixels);
+
+// Counts of what reached the GPU on this thread's device since it was made: one batch is one
+// GPU call. For measuring; nothing depends on them.
+struct DrawStats {
+  uint64_t Batches = 0;
+  uint64_t Triangles = 0;
+};
+DrawStats Stats();
+
 // The image's pixels as a CPU picture of its bounds. Waits for every queued draw.
 image::Picture ReadPixels(const Image& image);
 

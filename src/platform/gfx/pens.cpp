@@ -17,7 +17,6 @@ namespace tarvik::gfx {
 namespace {
 
 using detail::Device;
-using detail::QueuedVertex;
 
 // The loop thread's scan converter; drawing happens on no other thread.
 FT_Library library() {
@@ -29,6 +28,10 @@ FT_Library library() {
   thread_local Owner owner;
   return owner.lib;
 }
+
+// The scan converter counts outline points in 16 signed bits: a larger path draws nothing
+// rather than overflow them.
+constexpr size_t kMostPoints = 32767;
 
 FT_Pos fixed(double v) { return static_cast<FT_Pos>(std::lround(v * 64)); }
 
@@ -110,7 +113,7 @@ Mask render(FT_Outline& outline, const Rect& clip, bool antialias, FillRule rule
   const int w = mask.area.Width(), h = mask.area.Height();
   // Into the mask's frame: its top-left device corner is the origin, y grows upward from the
   // bottom row.
-  FT_Outline_Translate(&outline, -mask.area.X0 * 64, mask.area.Y1 * 64);
+  FT_Outline_Translate(&outline, -FT_Pos{mask.area.X0} * 64, FT_Pos{mask.area.Y1} * 64);
   FT_Bitmap bitmap;
   FT_Bitmap bitmapInit{};
   bitmap = bitmapInit;
@@ -208,15 +211,11 @@ void drawMask(Image& target, const Mask& mask, Color color, Blend blend) {
   if (mask.area.Empty() || mask.alpha.empty()) return;
   auto placed = dev->PlaceMask(mask.area.Width(), mask.area.Height(), mask.alpha);
   if (placed.texture == nullptr) return;
-  const float x0 = static_cast<float>(mask.area.X0), y0 = static_cast<float>(mask.area.Y0);
-  const float x1 = static_cast<float>(mask.area.X1), y1 = static_cast<float>(mask.area.Y1);
-  const ColorScale k = ColorScale::Of(color);
-  QueuedVertex v[4] = {{x0, y0, placed.u0, placed.v0, k.R, k.G, k.B, k.A},
-                       {x0, y1, placed.u0, placed.v1, k.R, k.G, k.B, k.A},
-                       {x1, y1, placed.u1, placed.v1, k.R, k.G, k.B, k.A},
-                       {x1, y0, placed.u1, placed.v0, k.R, k.G, k.B, k.A}};
-  constexpr uint32_t quad[] = {0, 1, 2, 0, 2, 3};
-  dev->Triangles(*target.Rep()->root, target.Bounds(), placed.texture, blend, false, v, quad);
+  const Rect& a = mask.area;
+  const double x0 = a.X0, y0 = a.Y0, x1 = a.X1, y1 = a.Y1;
+  dev->Quad(*target.Rep()->root, target.Bounds(), placed.texture, blend, false,
+            {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, placed.u0, placed.v0, placed.u1,
+            placed.v1, ColorScale::Of(color));
 }
 
 FT_Stroker_LineCap capOf(LineCap c) {
@@ -249,8 +248,9 @@ void FillPath(Image& target, const Path& path, Color color, const PathOptions& o
   if (!Device::Current() || !target || path.Empty()) return;
   Outline o;
   walk(path, options.Geo, FillSink{o});
+  if (o.points.size() > kMostPoints) return;
   FT_Outline outline{};
-  outline.n_points = static_cast<short>(std::min<size_t>(o.points.size(), 32767));
+  outline.n_points = static_cast<short>(o.points.size());
   outline.n_contours = static_cast<short>(o.contours.size());
   outline.points = o.points.data();
   outline.tags = o.tags.data();
@@ -269,7 +269,10 @@ void StrokePath(Image& target, const Path& path, const Stroke& stroke, Color col
                  static_cast<FT_Fixed>(std::max(1.f, stroke.MiterLimit) * 65536));
   walk(path, options.Geo, StrokeSink{stroker});
   FT_UInt points = 0, contours = 0;
-  FT_Stroker_GetCounts(stroker, &points, &contours);
+  if (FT_Stroker_GetCounts(stroker, &points, &contours) != 0 || points > kMostPoints) {
+    FT_Stroker_Done(stroker);
+    return;
+  }
   std::vector<FT_Vector> pts(points);
   std::vector<char> tags(points);
   std::vector<short> ends(contours);
@@ -287,15 +290,11 @@ void FillRect(Image& target, float x, float y, float w, float h, Color color, bo
   if (antialias) return FillPath(target, Path::Rectangle(x, y, w, h), color);
   Device* dev = Device::Current();
   if (!dev || !target || !(w > 0) || !(h > 0)) return;
-  const ColorScale k = ColorScale::Of(color);
   // Snapped to the pixels whose centres the rectangle holds, as a scan converter would.
-  const float x0 = std::round(x), y0 = std::round(y), x1 = std::round(x + w), y1 = std::round(y + h);
-  QueuedVertex v[4] = {{x0, y0, 0, 0, k.R, k.G, k.B, k.A},
-                       {x0, y1, 0, 0, k.R, k.G, k.B, k.A},
-                       {x1, y1, 0, 0, k.R, k.G, k.B, k.A},
-                       {x1, y0, 0, 0, k.R, k.G, k.B, k.A}};
-  constexpr uint32_t quad[] = {0, 1, 2, 0, 2, 3};
-  dev->Triangles(*target.Rep()->root, target.Bounds(), nullptr, Blend::SourceOver, false, v, quad);
+  const double x0 = std::round(x), y0 = std::round(y), x1 = std::round(x + w), y1 = std::round(y + h);
+  dev->Quad(*target.Rep()->root, target.Bounds(), nullptr, Blend::SourceOver, false,
+            {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, 0, 0, 0, 0,
+            ColorScale::Of(color));
 }
 
 void StrokeRect(Image& target, float x, float y, float w, float h, float width, Color color, bool antialias) {

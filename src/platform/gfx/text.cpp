@@ -8,13 +8,17 @@ namespace tarvik::gfx {
 namespace {
 
 using detail::Device;
-using detail::QueuedVertex;
 
 constexpr int kSubpixelSteps = 4;  // glyph positions kept to a quarter pixel across a line
 
-// Whether the matrix only moves (and maybe flips or scales by whole pixels): then glyphs can
-// be snapped to device pixels, which keeps small text sharp.
-bool translationOnly(const Matrix& m) { return m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1; }
+// Whether the matrix only moves: then glyphs can be snapped to device pixels, which keeps
+// small text sharp. A lens that scales the face up and the geometry down by the same factor
+// leaves rounding noise, hence the tolerance.
+bool translationOnly(const Matrix& m) {
+  constexpr double kTolerance = 1e-6;
+  return std::abs(m.A - 1) < kTolerance && std::abs(m.B) < kTolerance && std::abs(m.C) < kTolerance &&
+         std::abs(m.D - 1) < kTolerance;
+}
 
 }  // namespace
 
@@ -29,7 +33,6 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
   const Matrix& m = options.Geo;
   const bool snap = translationOnly(m);
   const float atlas = static_cast<float>(dev->GlyphAtlasSize());
-  constexpr uint32_t quad[] = {0, 1, 2, 0, 2, 3};
 
   double baseline = metrics.Ascent;
   size_t start = 0;
@@ -53,7 +56,7 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
         gx = fx - m.Tx;
         gy = std::round(gy + m.Ty) - m.Ty;
       }
-      const Device::GlyphKey key{face.Source.get(), g.Id, std::lround(face.Size * 64),
+      const Device::GlyphKey key{face.Source->Id(), g.Id, std::lround(face.Size * 64),
                                  static_cast<int32_t>(std::lround(face.Weight)), static_cast<int8_t>(sub)};
       const Device::GlyphEntry& e = dev->Glyph(key, [&] {
         return face.Source->Rasterize(g.Id, face.Size, face.Weight,
@@ -62,15 +65,11 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
       if (e.rect.Empty()) continue;
       const double left = gx + e.left, top = gy - e.top;
       const double right = left + e.rect.Width(), bottom = top + e.rect.Height();
-      auto corner = [&](double x, double y, int u, int v) {
-        PointF p = m.Apply(x, y);
-        return QueuedVertex{
-            static_cast<float>(p.X), static_cast<float>(p.Y), u / atlas, v / atlas, k.R, k.G, k.B, k.A};
-      };
-      QueuedVertex v[4] = {
-          corner(left, top, e.rect.X0, e.rect.Y0), corner(left, bottom, e.rect.X0, e.rect.Y1),
-          corner(right, bottom, e.rect.X1, e.rect.Y1), corner(right, top, e.rect.X1, e.rect.Y0)};
-      dev->Triangles(*target.Rep()->root, target.Bounds(), dev->GlyphTexture(), options.Mode, !snap, v, quad);
+      const float u0 = e.rect.X0 / atlas, v0 = e.rect.Y0 / atlas;
+      const float u1 = e.rect.X1 / atlas, v1 = e.rect.Y1 / atlas;
+      dev->Quad(*target.Rep()->root, target.Bounds(), dev->GlyphTexture(), options.Mode, !snap,
+                {m.Apply(left, top), m.Apply(left, bottom), m.Apply(right, bottom), m.Apply(right, top)}, u0,
+                v0, u1, v1, k);
     }
     baseline += spacing;
     start = end + 1;

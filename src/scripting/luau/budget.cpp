@@ -24,6 +24,22 @@ const char* endText(BudgetEnd end) {
   }
 }
 
+// Counts n safepoints against the budget; the reason it ends, or None.
+BudgetEnd spend(BudgetRecord& budget, const clock::Monotonic& clock, int64_t n) {
+  if (budget.limited) {
+    if (budget.steps < n) {
+      budget.steps = 0;
+      return BudgetEnd::Steps;
+    }
+    budget.steps -= n;
+  }
+  if (budget.deadline == 0) return BudgetEnd::None;
+  budget.countdown -= static_cast<int>(std::min<int64_t>(n, kClockEvery));
+  if (budget.countdown > 0) return BudgetEnd::None;
+  budget.countdown = kClockEvery;
+  return clock.Now() >= budget.deadline ? BudgetEnd::WallTime : BudgetEnd::None;
+}
+
 int64_t heapBytes(lua_State* L) {
   return int64_t{lua_gc(L, LUA_GCCOUNT, 0)} * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
 }
@@ -65,28 +81,23 @@ void Interrupt(lua_State* L, int gc) {
     budget.ended = BudgetEnd::Memory;
     raiseEnd(L, budget.ended);
   }
-  if (budget.limited && budget.steps-- <= 0) {
-    budget.ended = BudgetEnd::Steps;
-    raiseEnd(L, budget.ended);
-  }
-  if (budget.deadline == 0 || --budget.countdown > 0) return;
-  budget.countdown = kClockEvery;
-  if (core.clock->Now().count() >= budget.deadline) {
-    budget.ended = BudgetEnd::WallTime;
-    raiseEnd(L, budget.ended);
+  // A limit of N lets N safepoints pass and raises at the next one.
+  if (const BudgetEnd end = spend(budget, *core.clock, 1); end != BudgetEnd::None) {
+    budget.ended = end;
+    raiseEnd(L, end);
   }
 }
 
 }  // namespace detail
 
-void VM::SetBudget(int64_t steps, std::optional<std::chrono::nanoseconds> deadline) {
+void VM::SetBudget(int64_t steps, std::optional<clock::Nanos> deadline) {
   if (!core_->main) return;
-  start(*core_, steps, deadline ? std::max<int64_t>(deadline->count(), 1) : 0);
+  start(*core_, steps, deadline ? std::max<clock::Nanos>(*deadline, 1) : 0);
 }
 
-void VM::RenewBudget(int64_t steps, std::chrono::nanoseconds duration) {
+void VM::RenewBudget(int64_t steps, clock::Nanos duration) {
   if (!core_->main || !core_->budget.running) return;
-  start(*core_, steps, duration.count() <= 0 ? 0 : (core_->clock->Now() + duration).count());
+  start(*core_, steps, duration <= 0 ? 0 : core_->clock->Now() + duration);
 }
 
 BudgetEnd VM::EndBudget() {
@@ -95,5 +106,14 @@ BudgetEnd VM::EndBudget() {
 }
 
 bool VM::Budgeting() const { return core_->budget.running; }
+
+bool VM::Charge(int64_t steps) {
+  BudgetRecord& budget = core_->budget;
+  if (!budget.running) return true;
+  if (budget.ended == BudgetEnd::None && steps > 0) budget.ended = spend(budget, *core_->clock, steps);
+  return budget.ended == BudgetEnd::None;
+}
+
+std::string_view BudgetEndText(BudgetEnd end) { return end == BudgetEnd::None ? "" : endText(end); }
 
 }  // namespace tarvik::luau

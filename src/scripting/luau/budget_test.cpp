@@ -7,7 +7,8 @@ namespace tarvik::luau {
 namespace {
 
 using ::testing::HasSubstr;
-using namespace std::chrono_literals;
+constexpr clock::Nanos kMs = clock::kMillisecond;
+constexpr clock::Nanos kS = clock::kSecond;
 
 class Budgets : public VmTest {};
 
@@ -46,33 +47,64 @@ TEST_F(Budgets, ZeroStepsAndNoDeadlineCountNothing) {
 }
 
 TEST_F(Budgets, TheClockIsReadEvery256Safepoints) {
-  clock.step = 1ms;  // each reading moves time on
-  vm->SetBudget(0, clock.now + 1s);
+  clock.step = kMs;  // each reading moves time on
+  vm->SetBudget(0, clock.now + kS);
   EXPECT_THAT(Run("while true do end"), HasSubstr("ran past its wall time"));
   EXPECT_EQ(vm->EndBudget(), BudgetEnd::WallTime);
-  EXPECT_GE(clock.now, std::chrono::nanoseconds(101s));
-  EXPECT_LT(clock.now, std::chrono::nanoseconds(102s));
+  EXPECT_GE(clock.now, 101 * kS);
+  EXPECT_LT(clock.now, 102 * kS);
 }
 
 TEST_F(Budgets, ADeadlineAlreadyPastEndsAtTheFirstReading) {
-  vm->SetBudget(0, std::chrono::nanoseconds(0));
+  vm->SetBudget(0, 0);
   EXPECT_THAT(Run("while true do end"), HasSubstr("ran past its wall time"));
   EXPECT_EQ(vm->EndBudget(), BudgetEnd::WallTime);
-  vm->SetBudget(0, clock.now - 5s);
+  vm->SetBudget(0, clock.now - 5 * kS);
   EXPECT_EQ(Run("for i = 1, 200 do end"), "");  // no reading before the 256th safepoint
   EXPECT_THAT(Run("for i = 1, 1000 do end"), HasSubstr("ran past its wall time"));
   vm->EndBudget();
 }
 
 TEST_F(Budgets, RenewRestartsOnlyARunningBudget) {
-  vm->RenewBudget(10, 1s);
+  vm->RenewBudget(10, kS);
   EXPECT_FALSE(vm->Budgeting());
   vm->SetBudget(1000, std::nullopt);
   EXPECT_THAT(Run("while true do end"), HasSubstr("ran out of steps"));
-  vm->RenewBudget(0, 0s);
+  vm->RenewBudget(0, 0);
   EXPECT_TRUE(vm->Budgeting());
   EXPECT_EQ(Run("for i = 1, 100000 do end"), "");
   EXPECT_EQ(vm->EndBudget(), BudgetEnd::None);
+}
+
+TEST_F(Budgets, HostWorkIsChargedToTheRunningBudget) {
+  EXPECT_TRUE(vm->Charge(1'000'000'000));  // no budget: nothing to charge
+  vm->SetBudget(100, std::nullopt);
+  EXPECT_TRUE(vm->Charge(50));
+  EXPECT_TRUE(vm->Charge(50));
+  EXPECT_FALSE(vm->Charge(1));
+  EXPECT_FALSE(vm->Charge(0));  // it stays ended
+  EXPECT_EQ(vm->EndBudget(), BudgetEnd::Steps);
+  EXPECT_EQ(BudgetEndText(BudgetEnd::Steps), "ran out of steps");
+
+  // Host work that scripts ask for in a loop: the script stops at its next safepoint.
+  int calls = 0;
+  SetGlobal("work", [&](State& s) {
+    ++calls;
+    s.Vm().Charge(1000);  // once it fails, the work would stop here
+    return 0;
+  });
+  vm->SetBudget(10'000, std::nullopt);
+  EXPECT_EQ(Run("while true do work() end"), "main:1: ran out of steps");
+  EXPECT_LE(calls, 11);
+  vm->EndBudget();
+
+  clock.step = kMs;
+  vm->SetBudget(0, clock.now + 10 * kMs);
+  int charged = 0;
+  while (vm->Charge(300)) ++charged;  // every charge of 256 or more reads the clock
+  EXPECT_EQ(charged, 9);
+  EXPECT_EQ(vm->EndBudget(), BudgetEnd::WallTime);
+  EXPECT_EQ(BudgetEndText(BudgetEnd::None), "");
 }
 
 TEST(MemoryCap, AppliesAtSafepointsInsideBudgetsOnly) {

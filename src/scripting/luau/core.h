@@ -4,7 +4,6 @@
 
 #include <any>
 #include <bitset>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +15,7 @@
 
 #include <lua.h>
 
-#include "scripting/luau/clock.h"
+#include "foundation/clock/clock.h"
 #include "scripting/luau/state.h"
 #include "scripting/luau/thread.h"
 #include "scripting/luau/value.h"
@@ -47,7 +46,7 @@ struct Core : std::enable_shared_from_this<Core> {
   // being resumed; null at top level.
   lua_State* current = nullptr;
   VM* vm = nullptr;
-  const MonotonicClock* clock = nullptr;
+  const clock::Monotonic* clock = nullptr;
 
   // Memory: the heap the allocator has handed out, the hard ceiling it refuses past while
   // scripts run, and how many protected calls and resumes of scripts are in progress.
@@ -73,7 +72,7 @@ struct Core : std::enable_shared_from_this<Core> {
 
   bool statistics = false;
   std::function<void(std::string_view)> statisticsSink;
-  std::optional<std::chrono::nanoseconds> lastLog;
+  std::optional<clock::Nanos> lastLog;
 
   lua_State* Active() const { return current ? current : main; }
   // Gives back dropped references; writes the statistics line when it is on and due.
@@ -148,9 +147,6 @@ class Collecting {
 
 // The destructor of host-function userdata.
 void DropHostFunction(lua_State* L, void* memory);
-
-// Whether an exception is the engine's own unwinding, which host code must let pass.
-bool IsEngineError(const std::exception& e);
 
 // The text of the value at idx for error reporting: a string, a number's engine text, else "".
 std::string ErrorText(lua_State* L, int idx);

@@ -1,7 +1,6 @@
 // A VM with a hand-driven clock for the engine bridge's tests.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,14 +11,14 @@
 
 namespace tarvik::luau {
 
-class FakeClock final : public MonotonicClock {
+class FakeClock final : public clock::Monotonic {
  public:
-  std::chrono::nanoseconds Now() const override {
+  clock::Nanos Now() const override {
     now += step;
     return now;
   }
-  mutable std::chrono::nanoseconds now{std::chrono::seconds(100)};
-  std::chrono::nanoseconds step{0};  // added at every reading
+  mutable clock::Nanos now = 100 * clock::kSecond;
+  clock::Nanos step = 0;  // added at every reading
 };
 
 // Runs a chunk named "main" on a VM; the failure text, or "" on success.

@@ -10,7 +10,6 @@ namespace {
 
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
-using namespace std::chrono_literals;
 
 class Hostile : public VmTest {
  protected:
@@ -73,13 +72,13 @@ TEST_F(Hostile, ErrorsInsideMetamethods) {
 }
 
 TEST_F(Hostile, EndlessLoopsInsideProtectedCallsEndOnTheRealClock) {
-  SteadyClock steady;
+  clock::SystemMonotonic steady;
   VM real({.Clock = &steady, .Statistics = false});
-  real.SetBudget(0, steady.Now() + 50ms);
+  real.SetBudget(0, steady.Now() + 50 * clock::kMillisecond);
   const auto started = steady.Now();
   EXPECT_THAT(RunOn(real, "while true do pcall(function() while true do end end) end"),
               HasSubstr("ran past its wall time"));
-  EXPECT_LT(steady.Now() - started, 2s);
+  EXPECT_LT(steady.Now() - started, 2 * clock::kSecond);
   EXPECT_EQ(real.EndBudget(), BudgetEnd::WallTime);
 }
 

@@ -71,6 +71,17 @@ TEST_F(Coroutines, RunningAndThreadOf) {
   EXPECT_FALSE(vm->ThreadOf(*buffer.If<Object>()));
 }
 
+TEST_F(Coroutines, OnlyCoroutinesMayYield) {
+  std::vector<bool> yieldable;
+  SetGlobal("probe", [&](State& s) {
+    yieldable.push_back(s.IsYieldable());
+    return 0;
+  });
+  ASSERT_EQ(Run("probe()"), "");
+  ASSERT_EQ(Make("return function() probe() end").Resume().Status, ResumeStatus::Finished);
+  EXPECT_EQ(yieldable, (std::vector<bool>{false, true}));
+}
+
 TEST_F(Coroutines, SourceDropsOneMark) {
   SetGlobal("source", [](State& s) { return s.Return(s.Source(1)); });
   for (const auto& [name, want] : {std::pair{"main", "main"}, {"@g/x", "@g/x"}, {"=x", "=x"}}) {
@@ -128,13 +139,14 @@ TEST_F(Coroutines, NestedResumesShareTheNativeDepthLimit) {
   ASSERT_EQ(Run("local function f(self) spawn(self) end spawn(f)"), "");
   EXPECT_THAT(failure, HasSubstr("C stack overflow"));
   EXPECT_EQ(deepest, 200);
-  // Unoptimised builds spend about 7 KB a level; the players' optimised build must fit 1 MB.
+  // About 7 KB a level unoptimised, under 1 KB optimised: the players' build fits 1 MB easily.
 #ifdef NDEBUG
   constexpr uintptr_t kStack = 1u << 20;
 #else
   constexpr uintptr_t kStack = 2u << 20;
 #endif
   EXPECT_LT(top - bottom, kStack) << (top - bottom) / deepest << " bytes a level";
+  RecordProperty("native_stack_bytes", static_cast<int>(top - bottom));
   // The engine's own wrap behaves the same way.
   EXPECT_THAT(Run("local function f() coroutine.wrap(f)() end f()"), HasSubstr("C stack overflow"));
 }

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "foundation/text/floats.h"
 #include "scripting/luau/core.h"
-#include "scripting/luau/number_text.h"
 
 namespace tarvik::luau {
 namespace {
@@ -17,12 +17,6 @@ namespace {
 constexpr std::array<std::string_view, 11> kTypeNames = {"nil",      "boolean", "userdata", "number",
                                                          "vector",   "string",  "table",    "function",
                                                          "userdata", "thread",  "buffer"};
-
-std::string datumNumber(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x > 0 ? "+Inf" : "-Inf";
-  return detail::ShortestG(x);
-}
 
 std::string identityText(std::string_view kind, uintptr_t identity) {
   return fmt::format("{}: {:#x}", kind, identity);
@@ -69,15 +63,15 @@ std::string Value::String() const {
   struct Visit {
     std::string operator()(std::monostate) const { return "nil"; }
     std::string operator()(bool b) const { return b ? "true" : "false"; }
-    std::string operator()(double d) const { return NumberText(d); }
+    std::string operator()(double d) const { return text::FormatLuau(d); }
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(const Table& t) const { return identityText("table", t.Identity()); }
     std::string operator()(const Function& f) const { return identityText("function", f.Identity()); }
     std::string operator()(const UserData& u) const { return fmt::format("userdata: {}", u.Id()); }
     std::string operator()(const Object& o) const { return identityText(TypeName(o.Kind()), o.Identity()); }
     std::string operator()(const Datum& d) const {
-      return fmt::format("datum {} [{} {} {} {}]", d.Tag, datumNumber(d.V[0]), datumNumber(d.V[1]),
-                         datumNumber(d.V[2]), datumNumber(d.V[3]));
+      return fmt::format("datum {} [{} {} {} {}]", d.Tag, text::G{d.V[0]}, text::G{d.V[1]}, text::G{d.V[2]},
+                         text::G{d.V[3]});
     }
   };
   return std::visit(Visit{}, v_);

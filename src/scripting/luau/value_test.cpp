@@ -10,7 +10,7 @@
 namespace tarvik::luau {
 namespace {
 
-TEST(NumberText, FollowsTheHostRule) {
+TEST(NumberValueText, FollowsTheHostRule) {
   const std::pair<double, std::string_view> cases[] = {
       {3, "3"},
       {-0.0, "0"},
@@ -27,7 +27,7 @@ TEST(NumberText, FollowsTheHostRule) {
       {-std::numeric_limits<double>::infinity(), "-inf"},
       {std::nan(""), "nan"},
   };
-  for (const auto& [number, text] : cases) EXPECT_EQ(NumberText(number), text) << number;
+  for (const auto& [number, text] : cases) EXPECT_EQ(Value(number).String(), text) << number;
 }
 
 TEST(ParseNumber, AcceptsOnlyTheStrictForms) {

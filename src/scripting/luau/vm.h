@@ -10,7 +10,6 @@
 // not nest: the caller starts one only when Budgeting() is false, and nested calls share it.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,8 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/clock/clock.h"
 #include "foundation/error/error.h"
-#include "scripting/luau/clock.h"
 #include "scripting/luau/state.h"
 
 namespace tarvik::luau {
@@ -39,15 +38,18 @@ inline constexpr size_t kHeapCeiling = TARVIK_LUAU_HEAP_CEILING;
 bool StatisticsWanted();
 
 struct VmOptions {
-  const MonotonicClock* Clock = nullptr;  // required; must outlive the VM
-  bool Coroutines = true;                 // open the coroutine library
-  int64_t MemCap = 0;                     // bytes checked at safepoints inside budgets; 0: none
+  const clock::Monotonic* Clock = nullptr;  // required; must outlive the VM
+  bool Coroutines = true;                   // open the coroutine library
+  int64_t MemCap = 0;                       // bytes checked at safepoints inside budgets; 0: none
   size_t HeapCeiling = kHeapCeiling;
   // At most every 5 seconds, one line "luau 0x..: references N held, userdata N, host
   // functions N, N KB" on release points.
   bool Statistics = StatisticsWanted();
   std::function<void(std::string_view line)> StatisticsSink;  // default: standard error
 };
+
+// "ran out of steps", "ran past its wall time", "ran out of memory"; "" for None.
+std::string_view BudgetEndText(BudgetEnd end);
 
 class VM : public State {
  public:
@@ -58,7 +60,8 @@ class VM : public State {
   VM& operator=(const VM&) = delete;
 
   // Closes the engine once: every handle (Table, Function, Object, UserData, Thread's Resume and
-  // Status) goes inert; the VM's other operations may not be used afterwards.
+  // Status) goes inert; the VM's other operations may not be used afterwards. Not from inside a
+  // host call (a misuse: "luau: closing a VM while its scripts run").
   void Close();
   bool Closed() const;
 
@@ -70,13 +73,17 @@ class VM : public State {
 
   // steps 0: no step limit; no deadline: no time limit (a deadline already past ends the
   // budget at the first clock reading).
-  void SetBudget(int64_t steps, std::optional<std::chrono::nanoseconds> deadline);
+  void SetBudget(int64_t steps, std::optional<clock::Nanos> deadline);
   // Restarts the running budget with new limits (duration <= 0: no time limit) and clears an
   // earlier end; nothing when no budget runs.
-  void RenewBudget(int64_t steps, std::chrono::nanoseconds duration);
+  void RenewBudget(int64_t steps, clock::Nanos duration);
   // Ends the budget; why it ended (None when it did not run out).
   BudgetEnd EndBudget();
   bool Budgeting() const;
+  // Charges host work done for a script (an instance cloned, a node laid out) to the running
+  // budget, as that many safepoints; the clock is read as if they had passed. False once the
+  // budget has ended: the host work should stop, and the script's next safepoint raises.
+  bool Charge(int64_t steps);
 
   // Compiles without an engine (optimisation 2, debug 1). A syntax error's text is the name,
   // ":line: " and the compiler's message.

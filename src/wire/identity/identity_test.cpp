@@ -11,29 +11,12 @@
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
 #include "foundation/files/test_folder.h"
-#include "wire/identity/encoding.h"
+#include "foundation/text/encoding.h"
 
 namespace tarvik::identity {
 namespace {
 
 using files::TestFolder;
-
-std::string FromBase64Url(std::string_view text) {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    bits = bits << 6 | uint32_t(kAlphabet.find(c));
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += char((bits >> count) & 0xFF);
-    }
-  }
-  return out;
-}
 
 constexpr std::string_view kSeed = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
 
@@ -51,7 +34,7 @@ TEST_F(KeyFiles, ReadsHandEditedKeys) {
   ASSERT_TRUE(a) << a.error().Text();
   ASSERT_TRUE(b) << b.error().Text();
   EXPECT_EQ(a->Public, b->Public);
-  EXPECT_EQ(Hex(a->Private.Seed), kSeed);
+  EXPECT_EQ(text::Hex(a->Private.Seed), kSeed);
 }
 
 TEST_F(KeyFiles, RefusesWhatIsNotAKey) {
@@ -71,8 +54,8 @@ TEST_F(KeyFiles, MakesAMissingKeyOnce) {
   auto made = LoadOrCreateKey(path);
   ASSERT_TRUE(made) << made.error().Text();
   const std::string content = *files::Read(path);
-  EXPECT_EQ(content, Hex(made->Private.Seed) + "\n");
-  EXPECT_EQ(*FromHex(TrimSpace(content)),
+  EXPECT_EQ(content, text::Hex(made->Private.Seed) + "\n");
+  EXPECT_EQ(*text::ParseHex(content.substr(0, 64)),
             std::vector<std::byte>(made->Private.Seed.begin(), made->Private.Seed.end()));
   EXPECT_EQ(files::Info(path)->ModeBits & 0777, 0600u);
   EXPECT_EQ(files::Info(path.parent_path())->ModeBits & 0777, 0700u);
@@ -100,7 +83,7 @@ TEST_F(KeyFiles, FirstCallsAtOnceAgreeOnOneKey) {
 }
 
 TEST(Tickets, ClaimsInOrderAndSigned) {
-  const crypto::PrivateKey issuer = *crypto::PrivateKey::From(*FromHex(kSeed));
+  const crypto::PrivateKey issuer = *crypto::PrivateKey::From(*text::ParseHex(kSeed));
   const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
   auto ticket = Issue(issuer, "acc-1", "Ana <&>", "local-g1", std::string(64, 'f'), at);
   ASSERT_TRUE(ticket);
@@ -110,15 +93,14 @@ TEST(Tickets, ClaimsInOrderAndSigned) {
   const std::string_view signature = std::string_view(*ticket).substr(dot + 1);
   EXPECT_EQ(signature.size(), 86u);
   EXPECT_EQ(head.find('='), std::string::npos);
-  const std::string json = FromBase64Url(head);
+  const std::string json(text::AsText(*text::ParseBase64Url(head)));
   const std::string nonce = nlohmann::json::parse(json)["nonce"];
   EXPECT_EQ(nonce.size(), 22u);
   EXPECT_EQ(json,
             "{\"sub\":\"acc-1\",\"name\":\"Ana \\u003c\\u0026\\u003e\",\"aud\":\"local-g1\",\"srv_key\":\"" +
                 std::string(64, 'f') + "\",\"iat\":1700000000,\"exp\":1700000300,\"nonce\":\"" + nonce +
                 "\"}");
-  const std::string raw = FromBase64Url(signature);
-  auto sig = crypto::Signature::From(files::AsBytes(raw));
+  auto sig = crypto::Signature::From(*text::ParseBase64Url(signature));
   ASSERT_TRUE(sig);
   EXPECT_TRUE(crypto::Verify(crypto::PublicKeyOf(issuer), head, *sig));
   // Each ticket has a fresh nonce.
@@ -127,7 +109,7 @@ TEST(Tickets, ClaimsInOrderAndSigned) {
 }
 
 TEST(Proof, ChecksTheCertificateFingerprint) {
-  const crypto::PrivateKey server = *crypto::PrivateKey::From(*FromHex(kSeed));
+  const crypto::PrivateKey server = *crypto::PrivateKey::From(*text::ParseHex(kSeed));
   const crypto::PublicKey key = crypto::PublicKeyOf(server);
   const std::string fingerprint = Fingerprint(std::string_view("certificate bytes"));
   EXPECT_EQ(fingerprint.size(), 64u);
@@ -145,7 +127,7 @@ TEST(Keys, ParseKey) {
   const std::string hex(64, 'a');
   auto key = ParseKey("  " + hex + "\n");
   ASSERT_TRUE(key);
-  EXPECT_EQ(Hex(key->Bytes), hex);
+  EXPECT_EQ(text::Hex(key->Bytes), hex);
   auto longer = ParseKey(hex + "aa");
   ASSERT_FALSE(longer);
   EXPECT_EQ(longer.error().Text(), "identity: \"" + hex + "aa\" is not a public key");

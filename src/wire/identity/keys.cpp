@@ -5,21 +5,41 @@
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
-#include "wire/identity/encoding.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/quote.h"
+#include "foundation/text/unicode.h"
+#include "foundation/text/utf8.h"
 #include "wire/identity/identity.h"
-#include "wire/protocol/words.h"
 
 namespace tarvik::identity {
 
 namespace {
+
+// The text without the white space around it.
+std::string_view trimSpace(std::string_view content) {
+  size_t begin = content.size(), end = 0;
+  for (auto at = text::CodePoints(content).begin(); at != text::CodePoints(content).end(); ++at) {
+    if ((*at).Valid && text::IsSpace((*at).CodePoint)) continue;
+    begin = std::min(begin, at.Offset());
+    end = at.Offset() + (*at).Size;
+  }
+  return begin < end ? content.substr(begin, end - begin) : std::string_view();
+}
+
+// 32 bytes from hexadecimal digits, or nothing.
+std::optional<std::vector<std::byte>> key32(std::string_view content) {
+  auto bytes = text::ParseHex(trimSpace(content));
+  if (!bytes || bytes->size() != 32) return std::nullopt;
+  return std::move(*bytes);
+}
 
 Result<crypto::KeyPair> pairOf(const crypto::PrivateKey& key) {
   return crypto::KeyPair{key, crypto::PublicKeyOf(key)};
 }
 
 Result<crypto::KeyPair> readKey(const files::Path& path, std::string_view content) {
-  const auto seed = FromHex(TrimSpace(content));
-  if (!seed || seed->size() != 32) return Fail("identity: {} is not a key", files::ToUtf8(path));
+  const auto seed = key32(content);
+  if (!seed) return Fail("identity: {} is not a key", files::ToUtf8(path));
   TRY(const crypto::PrivateKey key, crypto::PrivateKey::From(*seed));
   return pairOf(key);
 }
@@ -32,8 +52,8 @@ Result<crypto::KeyPair> createKey(const files::Path& path) {
                               files::kPrivateFolderMode));
   TRY(const auto suffix, crypto::RandomBytes(8));
   files::Path temporary = path;
-  temporary += ".new-" + Hex(suffix);
-  TRY_VOID(files::WriteInPlace(temporary, Hex(pair.Private.Seed) + "\n", files::kPrivateFileMode));
+  temporary += ".new-" + text::Hex(suffix);
+  TRY_VOID(files::WriteInPlace(temporary, text::Hex(pair.Private.Seed) + "\n", files::kPrivateFileMode));
   std::error_code linked;
   std::filesystem::create_hard_link(temporary, path, linked);
   std::error_code ignored;
@@ -70,12 +90,12 @@ bool CheckTLS(std::span<const uint8_t> publicKey, std::string_view fingerprint,
   return crypto::Verify(*key, TlsMessage(fingerprint), *signature);
 }
 
-std::string Fingerprint(std::span<const std::byte> bytes) { return Hex(crypto::Sha256Of(bytes)); }
-std::string Fingerprint(std::string_view bytes) { return Hex(crypto::Sha256Of(bytes)); }
+std::string Fingerprint(std::span<const std::byte> bytes) { return text::Hex(crypto::Sha256Of(bytes)); }
+std::string Fingerprint(std::string_view bytes) { return text::Hex(crypto::Sha256Of(bytes)); }
 
-Result<crypto::PublicKey> ParseKey(std::string_view text) {
-  const auto bytes = FromHex(TrimSpace(text));
-  if (!bytes || bytes->size() != 32) return Fail("identity: {} is not a public key", protocol::Quote(text));
+Result<crypto::PublicKey> ParseKey(std::string_view digits) {
+  const auto bytes = key32(digits);
+  if (!bytes) return Fail("identity: {} is not a public key", text::Quote(digits));
   return crypto::PublicKey::From(*bytes);
 }
 

@@ -2,9 +2,9 @@
 
 #include "foundation/crypto/random.h"
 #include "foundation/files/stream.h"
-#include "wire/identity/encoding.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/utf8.h"
 #include "wire/identity/identity.h"
-#include "wire/protocol/utf8.h"
 
 namespace tarvik::identity {
 
@@ -13,15 +13,16 @@ namespace {
 // A JSON text with the standard escapes, writing <, > and & (and the two line separators) as
 // \u escapes so that a ticket pasted into a page stays inert. Bytes that are not UTF-8 become
 // U+FFFD.
-void appendJsonText(std::string& out, std::string_view text) {
+void appendJsonText(std::string& out, std::string_view value) {
   out += '"';
   size_t i = 0;
-  while (i < text.size()) {
-    const auto c = uint8_t(text[i]);
+  while (i < value.size()) {
+    const auto c = uint8_t(value[i]);
     if (c >= 0x80) {
-      const size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-      const std::string_view character = text.substr(i, size);
-      if (character.size() != size || !protocol::ValidUtf8(character)) {
+      const text::Decoded decoded = text::DecodeAt(value, i);
+      const size_t size = decoded.Size;
+      const std::string_view character = value.substr(i, size);
+      if (!decoded.Valid) {
         out += "\\ufffd";
         ++i;
       } else {
@@ -63,23 +64,23 @@ Result<std::string> Issue(const crypto::PrivateKey& issuer, std::string_view acc
   TRY(const auto nonce, crypto::RandomBytes(16));
   const int64_t at = std::chrono::floor<std::chrono::seconds>(issued.time_since_epoch()).count();
   std::string claims = "{";
-  const auto text = [&](std::string_view key, std::string_view value) {
+  const auto field = [&](std::string_view key, std::string_view value) {
     if (claims.size() > 1) claims += ',';
     appendJsonText(claims, key);
     claims += ':';
     appendJsonText(claims, value);
   };
-  text("sub", account);
-  text("name", name);
-  text("aud", audience);
-  text("srv_key", serverKeyFingerprint);
+  field("sub", account);
+  field("name", name);
+  field("aud", audience);
+  field("srv_key", serverKeyFingerprint);
   claims += fmt::format(",\"iat\":{},\"exp\":{}", at, at + kTicketSeconds);
-  text("nonce", Base64Url(nonce));
+  field("nonce", text::Base64Url(nonce));
   claims += '}';
-  std::string ticket = Base64Url(files::AsBytes(claims));
+  std::string ticket = text::Base64Url(claims);
   const crypto::Signature signature = crypto::Sign(issuer, ticket);
   ticket += '.';
-  ticket += Base64Url(signature.Bytes);
+  ticket += text::Base64Url(signature.Bytes);
   return ticket;
 }
 

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/text/utf8.h"
 #include "wire/protocol/registry.h"
-#include "wire/protocol/utf8.h"
 #include "wire/protocol/wire_io.h"
 
 namespace tarvik::protocol {
 
 void Writer::Text(std::string_view text) {
   if (!Ok()) return;
-  if (text.size() > kMaxText || !ValidUtf8(text)) {
+  if (text.size() > kMaxText || !text::IsValidUtf8(text)) {
     fault_ = Fault::kInvalidString;
     return;
   }
@@ -44,7 +44,7 @@ void Reader::Text(std::string& out) {
   if (size > kMaxText) return fail(Fault::kOverLimit);
   if (!take(size)) return;
   const std::string_view text(reinterpret_cast<const char*>(at_ - size), size);
-  if (!ValidUtf8(text)) return fail(Fault::kInvalidText);
+  if (!text::IsValidUtf8(text)) return fail(Fault::kInvalidText);
   out.assign(text);
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "foundation/text/numbers.h"
 #include "wire/protocol/words.h"
 
 namespace tarvik::protocol {
@@ -22,8 +23,15 @@ nanoseconds fromMillis(int64_t ms) {
 
 int64_t toMillis(nanoseconds position) { return std::chrono::duration_cast<milliseconds>(position).count(); }
 
+// The one integer reader of every payload: decimal, an optional sign, nothing else.
+std::optional<int64_t> integer(std::string_view word) {
+  auto value = text::ParseInt(word);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
 std::optional<int64_t> notNegative(std::string_view word) {
-  auto value = ParseInteger(word);
+  auto value = integer(word);
   if (!value || *value < 0) return std::nullopt;
   return value;
 }
@@ -136,7 +144,7 @@ std::optional<std::map<int32_t, std::vector<CraftNeed>>> ParseCraftNeeds(std::st
   if (root.is_discarded() || !root.is_object()) return std::nullopt;
   std::map<int32_t, std::vector<CraftNeed>> needs;
   for (const auto& [key, value] : root.items()) {
-    auto item = ParseInteger(key);
+    auto item = integer(key);
     if (!item || *item < std::numeric_limits<int32_t>::min() || *item > std::numeric_limits<int32_t>::max()) {
       return std::nullopt;
     }
@@ -153,7 +161,7 @@ std::optional<std::map<int32_t, std::vector<CraftNeed>>> ParseCraftNeeds(std::st
 }
 
 std::optional<int32_t> ParseWatchedBank(std::string_view payload) {
-  auto gold = ParseInteger(payload);
+  auto gold = integer(payload);
   if (!gold || *gold < 0 || *gold > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return int32_t(*gold);
 }

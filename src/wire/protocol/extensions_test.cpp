@@ -82,12 +82,22 @@ TEST(Ext, ReservedNames) {
   EXPECT_FALSE(ReservedExt("quests"));
 }
 
-TEST(Words, IntegerReaderAndSplit) {
-  EXPECT_EQ(ParseInteger("+7"), 7);
-  EXPECT_EQ(ParseInteger("-9223372036854775808"), std::numeric_limits<int64_t>::min());
-  EXPECT_FALSE(ParseInteger("9223372036854775808"));
-  EXPECT_FALSE(ParseInteger("+"));
-  EXPECT_FALSE(ParseInteger("1_000"));
+TEST(Words, OneIntegerReaderEverywhere) {
+  // A sign is allowed wherever a number is read; nothing else around the digits is.
+  EXPECT_EQ(ParseWatchedBank("+7"), 7);
+  EXPECT_EQ(ParseCraftNeeds(R"({"+7": [], "-0": []})")->count(7), 1u);
+  EXPECT_EQ(ParsePlaybackLine("reproducir ir +5")->GoTo, milliseconds(5));
+  EXPECT_FALSE(ParseWatchedBank("+"));
+  EXPECT_FALSE(ParseWatchedBank("1_000"));
+  EXPECT_FALSE(ParsePlayback("0 9223372036854775808 1 0"));
+}
+
+TEST(Words, SplitAtUnicodeSpace) {
+  EXPECT_TRUE(SplitWords(" \t ").empty());
+  EXPECT_EQ(SplitWords("a\xC2\x85"
+                       "b")
+                .size(),
+            2u);
   const auto words = SplitWords(
       "\xC2\xA0"
       "a\xE3\x80\x80"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/text/quote.h"
 #include "wire/engineid/engineid.h"
-#include "wire/protocol/words.h"
 
 namespace tarvik::protocol {
 
@@ -88,7 +88,7 @@ Result<Engine> ReadPreambleAnswer(files::Reader& reader) {
   auto engine = decodeEngine(files::AsText(body));
   if (!engine) return Fail(engine.error().Wrap("preamble"));
   if (!engineid::ValidCode(engine->Code)) {
-    return Fail("preamble: {} is not the code of an engine", Quote(engine->Code));
+    return Fail("preamble: {} is not the code of an engine", text::Quote(engine->Code));
   }
   return std::move(*engine);
 }

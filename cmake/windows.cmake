@@ -1,0 +1,23 @@
+# Cross-compiles for Windows x86-64 with MinGW-w64 (Debian's mingw-w64; `scripts/deps.sh windows`
+# installs it). The posix thread model is the one whose libstdc++ has std::thread, std::jthread
+# and std::stop_token. The C++ runtime stays a DLL (GCC 12's static libstdc++ clashes with C++23's
+# inline type_info comparison); the build copies its DLLs beside the programs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(TARVIK_MINGW x86_64-w64-mingw32)
+
+set(CMAKE_C_COMPILER ${TARVIK_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TARVIK_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${TARVIK_MINGW}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TARVIK_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests run under Wine when it is installed.
+find_program(TARVIK_WINE NAMES wine64 wine)
+if(TARVIK_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${TARVIK_WINE})
+endif()

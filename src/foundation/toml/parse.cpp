@@ -1,0 +1,99 @@
+#include <toml++/toml.h>
+
+#include <cmath>
+
+#include "foundation/json/json.h"
+#include "foundation/text/floats.h"
+#include "foundation/toml/toml.h"
+
+namespace tarvik::toml {
+
+namespace {
+
+std::string twoDigits(int v) { return fmt::format("{:02}", v); }
+
+std::string dateText(const ::toml::date& d) {
+  return fmt::format("{:04}-{:02}-{:02}", d.year, d.month, d.day);
+}
+
+std::string timeText(const ::toml::time& t) {
+  std::string out = fmt::format("{:02}:{:02}:{:02}", t.hour, t.minute, t.second);
+  if (t.nanosecond != 0) {
+    std::string fraction = fmt::format("{:09}", t.nanosecond);
+    while (fraction.back() == '0') fraction.pop_back();
+    out += "." + fraction;
+  }
+  return out;
+}
+
+std::string dateTimeText(const ::toml::date_time& dt) {
+  std::string out = dateText(dt.date) + "T" + timeText(dt.time);
+  if (!dt.offset || dt.offset->minutes == 0) return out + "Z";
+  const int minutes = std::abs(dt.offset->minutes);
+  return out + (dt.offset->minutes < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
+}
+
+// Floats keep a point or an exponent in their text, so that an integer field can refuse them.
+std::string floatText(double d) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d > 0 ? "+Inf" : "-Inf";
+  std::string text = *text::FormatJson(d);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+json::Value convert(const ::toml::node& node) {
+  json::Value v;
+  if (const auto* table = node.as_table()) {
+    std::vector<json::Member> members;
+    for (const auto& [key, child] : *table) members.push_back({std::string(key.str()), convert(child)});
+    v = json::Value::Object(std::move(members));
+  } else if (const auto* array = node.as_array()) {
+    std::vector<json::Value> items;
+    for (const auto& child : *array) items.push_back(convert(child));
+    v = json::Value::Array(std::move(items));
+  } else if (const auto* s = node.as_string()) {
+    v = json::Value::String(s->get());
+  } else if (const auto* i = node.as_integer()) {
+    v = json::Value::NumberText(std::to_string(i->get()));
+  } else if (const auto* f = node.as_floating_point()) {
+    v = json::Value::NumberText(floatText(f->get()));
+  } else if (const auto* b = node.as_boolean()) {
+    v = json::Value::Bool(b->get());
+  } else if (const auto* dt = node.as_date_time()) {
+    v = json::Value::String(dateTimeText(dt->get()));
+  } else if (const auto* d = node.as_date()) {
+    v = json::Value::String(dateText(d->get()) + "T00:00:00Z");
+  } else if (const auto* t = node.as_time()) {
+    v = json::Value::String(timeText(t->get()));
+  }
+  const auto& where = node.source().begin;
+  v.SetPosition(where.line, where.column);
+  return v;
+}
+
+}  // namespace
+
+Result<json::Value> Parse(std::string_view text) {
+  try {
+    const ::toml::table table = ::toml::parse(text);
+    json::Value root = convert(table);
+    root.SetPosition(1, 1);
+    return root;
+  } catch (const ::toml::parse_error& e) {
+    const auto& where = e.source().begin;
+    return Fail(kSyntax, "toml: line {}, column {}: {}", where.line, where.column, e.description());
+  }
+}
+
+namespace detail {
+
+json::ReadOptions readOptions(const ReadOptions& options) {
+  return json::ReadOptions{.Strict = options.Strict};
+}
+
+Result<json::Value> toValue(const std::string& encodedJson) { return json::Parse(encodedJson); }
+
+}  // namespace detail
+
+}  // namespace tarvik::toml

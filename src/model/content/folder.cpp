@@ -1,0 +1,44 @@
+#include "model/content/folder.h"
+
+#include "foundation/files/file.h"
+#include "foundation/files/walk.h"
+#include "foundation/text/numbers.h"
+
+namespace tarvik::content {
+
+files::Path Under(const files::Path& folder, std::string_view relative) {
+  return folder / files::FromUtf8(relative);
+}
+
+Result<NumberedFiles> ListNumbered(const files::Path& folder, std::string_view suffix) {
+  NumberedFiles found;
+  TRY_VOID(files::Walk(folder, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
+    if (entry.Relative == ".") return files::WalkStep::kContinue;
+    const std::string_view name = entry.Relative;
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      // The one integer reader of the program: a sign is allowed, as in every other stem.
+      if (const auto number = text::ParseInt(name.substr(0, name.size() - suffix.size()))) {
+        found.Paths[*number] = entry.Full;
+        found.Numbers.push_back(*number);
+      }
+    }
+    return files::WalkStep::kSkipFolder;
+  }));
+  std::sort(found.Numbers.begin(), found.Numbers.end());
+  return found;
+}
+
+Result<std::string> ReadHashed(const files::Path& file, crypto::Sha256& hash) {
+  TRY(std::string bytes, files::Read(file));
+  hash.Update(fmt::format("{}:{}:", files::ToUtf8(file.filename()), bytes.size()));
+  hash.Update(bytes);
+  return bytes;
+}
+
+Result<void> WriteFile(const files::Path& folder, std::string_view relative, std::string_view bytes) {
+  const files::Path path = Under(folder, relative);
+  TRY_VOID(files::MakeFolders(path.parent_path(), files::kFolderMode));
+  return files::WriteInPlace(path, bytes, files::kFileMode);
+}
+
+}  // namespace tarvik::content

@@ -1,0 +1,60 @@
+// The content folder of a game: fixed relative paths, and the small file routines its readers
+// and writers share. Files are written in place (other programs watch these folders), folders
+// made with mode 0755 and files with 0644; JSON files in the content form: one space of indent
+// per level, no final line feed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/crypto/sha256.h"
+#include "foundation/error/error.h"
+#include "foundation/files/path.h"
+#include "foundation/json/json.h"
+
+namespace tarvik::content {
+
+inline constexpr std::string_view kWorldFile = "shared/world.toml";
+inline constexpr std::string_view kAnimFile = "shared/anim.json";
+inline constexpr std::string_view kMapsFolder = "shared/maps";
+inline constexpr std::string_view kParticlesFile = "shared/particles.json";
+inline constexpr std::string_view kEffectsFolder = "shared/effects";
+inline constexpr std::string_view kServerDataFile = "server/data.json";
+inline constexpr std::string_view kServerMapsFolder = "server/maps";
+inline constexpr std::string_view kTextFolder = "text";
+inline constexpr std::string_view kScriptsFolder = "scripts";
+
+// A "/"-separated relative name below a content folder, as a path of this system.
+files::Path Under(const files::Path& folder, std::string_view relative);
+
+// The files of a folder named by a number and a suffix ("12.map"); the stem is a decimal integer
+// with an optional sign. Numbers ascend; other names are passed over.
+struct NumberedFiles {
+  std::map<int64_t, files::Path> Paths;
+  std::vector<int64_t> Numbers;
+};
+Result<NumberedFiles> ListNumbered(const files::Path& folder, std::string_view suffix);
+
+// The whole file; on success the hash is fed "base name:length:" and then the bytes.
+Result<std::string> ReadHashed(const files::Path& file, crypto::Sha256& hash);
+
+// Writes the file in place below the folder, making its missing parent folders.
+Result<void> WriteFile(const files::Path& folder, std::string_view relative, std::string_view bytes);
+
+template <class T>
+Result<void> WriteJson(const files::Path& folder, std::string_view relative, const T& value) {
+  auto text = json::Encode(value, json::kContent);
+  if (!text) return Fail(Wrapf(text.error(), "encode {}", relative));
+  return WriteFile(folder, relative, *text);
+}
+
+// Decodes a content JSON file leniently (unknown keys ignored, key case not significant).
+template <class T>
+Result<T> DecodeJson(std::string_view text) {
+  return json::Decode<T>(text);
+}
+
+}  // namespace tarvik::content

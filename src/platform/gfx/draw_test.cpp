@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "platform/font/builtin.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/test_window.h"
+#include "platform/gfx/text.h"
+
+namespace tarvik::gfx {
+namespace {
+
+using testing::expectNear;
+using testing::GfxTest;
+using testing::solidImage;
+
+TEST_F(GfxTest, EachBlendMatchesItsFormula) {
+  auto bind = window_->Bind();
+  const Color dst{0, 0, 255, 255};
+  const Color src{128, 0, 0, 128};  // half-transparent red, premultiplied
+  struct Case {
+    Blend mode;
+    Color want;
+    const char* name;
+  };
+  for (Case c : {Case{Blend::SourceOver, {128, 0, 127, 255}, "source-over"},
+                 Case{Blend::Additive, {128, 0, 255, 255}, "additive"},
+                 Case{Blend::DestinationOut, {0, 0, 127, 127}, "destination-out"},
+                 Case{Blend::DestinationIn, {0, 0, 128, 128}, "destination-in"},
+                 Case{Blend::Copy, {128, 0, 0, 128}, "copy"}}) {
+    Image target = Image::New(4, 4);
+    Fill(target, dst);
+    DrawImage(target, solidImage(2, 2, src), {.Mode = c.mode});
+    image::Picture got = ReadPixels(target);
+    expectNear(got.At(1, 1), c.want, 1, c.name);
+    EXPECT_EQ(got.At(3, 3), dst) << c.name << ": outside the source";
+  }
+}
+
+TEST_F(GfxTest, ColorScaleAboveOneBrightensExactly) {
+  auto bind = window_->Bind();
+  struct Case {
+    Color src, dst;
+    ColorScale scale;
+    Color want;
+  };
+  for (Case c : {
+           Case{{100, 100, 100, 255}, {0, 0, 0, 255}, {1.08f, 1.08f, 1.08f, 1}, {108, 108, 108, 255}},
+           Case{{100, 100, 100, 200},
+                {50, 60, 70, 255},
+                {1.08f, 1.08f, 1.08f, 1},
+                {119, 121, 123, 255}},  // 108 + d * 55 / 255
+           Case{{100, 50, 20, 255}, {0, 0, 0, 255}, {2.5f, 1, 0.5f, 1}, {250, 50, 10, 255}},
+           Case{{100, 100, 100, 255}, {0, 0, 0, 255}, {0.5f, 0.5f, 0.5f, 0.5f}, {50, 50, 50, 255}},
+       }) {
+    Image target = Image::New(2, 2);
+    Fill(target, c.dst);
+    DrawImage(target, solidImage(2, 2, c.src), {.Scale = c.scale});
+    expectNear(ReadPixels(target).At(0, 0), c.want, 2, "scale");
+  }
+}
+
+// One row of grey levels read back after drawing `source` scaled horizontally.
+std::vector<int> row(const Image& source, double scale, Filter filter, int width) {
+  Image target = Image::New(width, 1);
+  DrawImage(target, source, {.Geo = Matrix::Scaling(scale, 1), .Sampling = filter});
+  image::Picture got = ReadPixels(target);
+  std::vector<int> out(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) out[static_cast<size_t>(x)] = got.At(x, 0).R;
+  return out;
+}
+
+TEST_F(GfxTest, FiltersSampleAsTheySay) {
+  auto bind = window_->Bind();
+  image::Picture p(2, 1);
+  p.Set(0, 0, {0, 0, 0, 255});
+  p.Set(1, 0, {255, 255, 255, 255});
+  Image pair = Image::FromPicture(p);
+  EXPECT_EQ(row(pair, 3.5, Filter::Nearest, 7), (std::vector<int>{0, 0, 0, 255, 255, 255, 255}));
+  // Crisp: every texel keeps its width; only the seam between them is shaded.
+  std::vector<int> crisp = row(pair, 3.5, Filter::Crisp, 7);
+  EXPECT_EQ(crisp[0], 0);
+  EXPECT_EQ(crisp[2], 0);
+  EXPECT_NEAR(crisp[3], 128, 3);
+  EXPECT_EQ(crisp[4], 255);
+  EXPECT_EQ(crisp[6], 255);
+  // Linear: a ramp over several pixels.
+  std::vector<int> linear = row(pair, 3.5, Filter::Linear, 7);
+  EXPECT_GT(linear[2], 10);
+  EXPECT_LT(linear[4], 245);
+  EXPECT_LT(linear[2], linear[3]);
+  EXPECT_LT(linear[3], linear[4]);
+  // Filters of draws still queued stay their own when the same texture is drawn again, onto
+  // the same target, with another filter before anything is read back.
+  Image both = Image::New(14, 1);
+  DrawImage(both, pair, {.Geo = Matrix::Scaling(3.5, 1), .Sampling = Filter::Nearest});
+  DrawImage(both, pair,
+            {.Geo = Matrix::Scaling(3.5, 1).Then(Matrix::Translation(7, 0)), .Sampling = Filter::Linear});
+  image::Picture n = ReadPixels(both);
+  for (int x = 0; x < 7; ++x) EXPECT_TRUE(n.At(x, 0).R == 0 || n.At(x, 0).R == 255) << x;
+  EXPECT_GT(n.At(9, 0).R, 10);
+  // At a whole scale crisp is nearest.
+  EXPECT_EQ(row(pair, 2, Filter::Crisp, 4), row(pair, 2, Filter::Nearest, 4));
+}
+
+TEST_F(GfxTest, SubImagesKeepTheirParentsCoordinates) {
+  auto bind = window_->Bind();
+  image::Picture p(4, 4);
+  p.Fill({10, 10, 10, 255});
+  p.Set(2, 2, {200, 0, 0, 255});
+  Image sheet = Image::FromPicture(p);
+  Image part = sheet.Sub({2, 2, 4, 4});
+  EXPECT_EQ(part.Bounds(), (Rect{2, 2, 4, 4}));
+  EXPECT_NE(part.Id(), sheet.Id());
+  // As a source, its own top-left corner lands at the geometry's origin.
+  Image target = Image::New(4, 4);
+  DrawImage(target, part, {.Geo = Matrix::Translation(1, 0)});
+  image::Picture got = ReadPixels(target);
+  EXPECT_EQ(got.At(1, 0), (Color{200, 0, 0, 255}));
+  EXPECT_EQ(got.At(0, 0), Color{});
+  // As a target, drawing uses the parent's coordinates and stops at its bounds.
+  Image canvas = Image::New(6, 6);
+  Image window = canvas.Sub({2, 2, 4, 4});
+  Fill(window, {0, 255, 0, 255});
+  FillRect(window, 0, 0, 3, 3, {0, 0, 255, 255});
+  image::Picture all = ReadPixels(canvas);
+  EXPECT_EQ(all.At(1, 1), Color{});
+  EXPECT_EQ(all.At(2, 2), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(all.At(3, 3), (Color{0, 255, 0, 255}));
+  EXPECT_EQ(all.At(4, 4), Color{});
+  EXPECT_EQ(ReadPixels(window).Bounds(), (Rect{2, 2, 4, 4}));
+}
+
+TEST_F(GfxTest, TrianglesTakeVertexColoursAndIndices) {
+  auto bind = window_->Bind();
+  Image target = Image::New(8, 8);
+  const Vertex v[] = {
+      {0, 0, 0, 0, 1, 0, 0, 1}, {8, 0, 0, 0, 1, 0, 0, 1}, {8, 8, 0, 0, 1, 0, 0, 1}, {0, 8, 0, 0, 1, 0, 0, 1}};
+  const uint32_t upper[] = {0, 1, 2};
+  DrawTriangles(target, v, upper, Image());
+  image::Picture got = ReadPixels(target);
+  EXPECT_EQ(got.At(6, 1), (Color{255, 0, 0, 255}));
+  EXPECT_EQ(got.At(1, 6), Color{});
+  // Textured, from a sub-rectangle of the source, brightened above 1.
+  Image grey = solidImage(4, 4, {100, 100, 100, 255});
+  const Vertex t[] = {{0, 0, 0, 0, 1.5f, 1.5f, 1.5f, 1},
+                      {8, 0, 4, 0, 1.5f, 1.5f, 1.5f, 1},
+                      {8, 8, 4, 4, 1.5f, 1.5f, 1.5f, 1},
+                      {0, 8, 0, 4, 1.5f, 1.5f, 1.5f, 1}};
+  const uint32_t quad[] = {0, 1, 2, 0, 2, 3};
+  DrawTriangles(target, t, quad, grey);
+  expectNear(ReadPixels(target).At(1, 6), {150, 150, 150, 255}, 2, "textured");
+}
+
+TEST_F(GfxTest, PathsFillAndStrokeWithCoverage) {
+  auto bind = window_->Bind();
+  Image target = Image::New(32, 32);
+  FillCircle(target, 16, 16, 10, {255, 255, 255, 255});
+  image::Picture got = ReadPixels(target);
+  EXPECT_EQ(got.At(16, 16).A, 255);
+  EXPECT_EQ(got.At(1, 1).A, 0);
+  // Anti-aliased: a ring of partly covered pixels along the edge, and only there.
+  int partial = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const uint8_t a = got.At(x, y).A;
+      if (a == 0 || a == 255) continue;
+      ++partial;
+      const double d = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
+      EXPECT_NEAR(d, 10, 1.0) << x << "," << y;
+    }
+  }
+  EXPECT_GT(partial, 40);
+  FillCircle(target, 16, 16, 10, {255, 255, 255, 255}, false);
+
+  Image crisp = Image::New(16, 16);
+  FillRect(crisp, 2.3f, 2.6f, 4, 4, {255, 0, 0, 255});  // pixels 2..5 by 3..6
+  image::Picture r = ReadPixels(crisp);
+  EXPECT_EQ(r.At(2, 3).A, 255);
+  EXPECT_EQ(r.At(5, 6).A, 255);
+  EXPECT_EQ(r.At(6, 6).A, 0);
+  EXPECT_EQ(r.At(2, 2).A, 0);
+
+  Image lines = Image::New(16, 16);
+  StrokeRect(lines, 2.5f, 2.5f, 10, 10, 1, {0, 255, 0, 255}, false);
+  image::Picture l = ReadPixels(lines);
+  EXPECT_EQ(l.At(2, 7).G, 255);   // left edge
+  EXPECT_EQ(l.At(12, 7).G, 255);  // right edge
+  EXPECT_EQ(l.At(7, 7).A, 0);     // inside stays empty
+
+  // A path too long for the scan converter draws nothing and breaks nothing.
+  Path huge;
+  huge.MoveTo(0, 0);
+  for (int i = 0; i < 40000; ++i) huge.LineTo(static_cast<float>(i % 16), static_cast<float>(i % 7));
+  Image untouched = Image::New(16, 16);
+  FillPath(untouched, huge, {255, 255, 255, 255});
+  StrokePath(untouched, huge, Stroke{2}, {255, 255, 255, 255});
+  EXPECT_EQ(ReadPixels(untouched).At(3, 3), Color{});
+
+  // Destination-in with an anti-aliased rounded rectangle cuts corners round.
+  Image card = solidImage(20, 20, {255, 255, 255, 255});
+  FillPath(card, Path::RoundedRect(0, 0, 20, 20, 8), {255, 255, 255, 255}, {.Mode = Blend::DestinationIn});
+  image::Picture c = ReadPixels(card);
+  EXPECT_EQ(c.At(0, 0).A, 0);
+  EXPECT_EQ(c.At(10, 10).A, 255);
+  EXPECT_EQ(c.At(10, 0).A, 255);
+}
+
+TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
+  auto bind = window_->Bind();
+  auto faces = font::LoadBuiltin();
+  ASSERT_TRUE(faces.has_value());
+  font::Face face{faces->Text, 20, 700};
+  Image target = Image::New(120, 40);
+  DrawText(target, "Hola", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(10, 5)});
+  image::Picture got = ReadPixels(target);
+  const int width = static_cast<int>(font::Measure(face, "Hola"));
+  int inked = 0, outside = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      if (got.At(x, y).A == 0) continue;
+      const bool inside = x >= 10 && x <= 10 + width + 1 && y >= 5 && y < 5 + 26;
+      (inside ? inked : outside)++;
+    }
+  }
+  EXPECT_GT(inked, 60);
+  EXPECT_EQ(outside, 0);
+  // A geometry that shrinks and enlarges again (as a lens does, with rounding noise: 1/49 * 49
+  // is not 1) draws the same glyphs as a plain move: snapped to pixels, not blurred.
+  Image lensed = Image::New(120, 40);
+  Image plain = Image::New(120, 40);
+  DrawText(plain, "Hola", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(10, 5)});
+  const Matrix noisy =
+      Matrix::Scaling(1 / 49.0, 1 / 49.0).Then(Matrix::Scaling(49, 49)).Then(Matrix::Translation(10, 5));
+  ASSERT_NE(noisy.A, 1);
+  DrawText(lensed, "Hola", face, {255, 255, 255, 255}, {.Geo = noisy});
+  image::Picture a = ReadPixels(plain), b = ReadPixels(lensed);
+  int differ = 0, drawn = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      differ += a.At(x, y) != b.At(x, y);
+      drawn += a.At(x, y).A > 0;
+    }
+  }
+  EXPECT_GT(drawn, 60);
+  EXPECT_EQ(differ, 0);
+  // Centred text is centred on x = 0 of text space.
+  Image centred = Image::New(120, 40);
+  DrawText(centred, "Hola", face, {255, 255, 255, 255},
+           {.Geo = Matrix::Translation(60, 5), .Primary = Align::Center});
+  image::Picture c = ReadPixels(centred);
+  int left = 120, right = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (c.At(x, y).A > 0) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_NEAR((left + right) / 2.0, 60, 3);
+}
+
+TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {
+  auto bind = window_->Bind();
+  image::Picture p(64, 64);
+  p.Fill({255, 255, 255, 255});
+  Image sheet = Image::FromPicture(p), other = Image::FromPicture(p);
+  Image target = Image::New(256, 256);
+  ReadPixels(target);  // sends what came before
+  const DrawStats before = Stats();
+  for (int i = 0; i < 5000; ++i) {
+    Image part = sheet.Sub(Rect::Sized(i % 32, i % 16, 32, 32));
+    DrawImage(target, part, {.Geo = Matrix::Translation(i % 200, i % 180)});
+  }
+  ReadPixels(target);
+  EXPECT_EQ(Stats().Batches - before.Batches, 1u);
+  EXPECT_EQ(Stats().Triangles - before.Triangles, 10000u);
+  // Alternating sheets, or blends, must break batches to keep the drawing order.
+  const DrawStats mid = Stats();
+  for (int i = 0; i < 10; ++i) {
+    DrawImage(target, i % 2 ? sheet : other);
+    DrawImage(target, sheet, {.Mode = Blend::Additive});
+  }
+  ReadPixels(target);
+  EXPECT_EQ(Stats().Batches - mid.Batches, 20u);
+}
+
+TEST_F(GfxTest, ImagesMadeAndDroppedOnOtherThreads) {
+  auto bind = window_->Bind();
+  Image made;
+  std::thread([&] { made = solidImage(3, 3, {0, 0, 200, 255}); }).join();
+  Image target = Image::New(3, 3);
+  DrawImage(target, made);
+  EXPECT_EQ(ReadPixels(target).At(1, 1), (Color{0, 0, 200, 255}));
+  std::thread([m = std::move(made)]() mutable { m = Image(); }).join();
+  DrawImage(target, solidImage(3, 3, {9, 9, 9, 255}));  // the loop goes on after the drop
+  EXPECT_EQ(ReadPixels(target).At(0, 0), (Color{9, 9, 9, 255}));
+}
+
+}  // namespace
+}  // namespace tarvik::gfx
