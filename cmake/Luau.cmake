@@ -38,6 +38,11 @@ function(luau_part name)
   target_include_directories(luau_${name} SYSTEM PUBLIC ${LUAU_ROOT}/${name}/include)
   target_include_directories(luau_${name} PRIVATE ${LUAU_ROOT}/${name}/src)
   target_compile_options(luau_${name} PRIVATE -w)
+  if(TARVIK_SANITIZE OR TARVIK_FUZZ)
+    # Unoptimised under the sanitizers, the interpreter's frame is so large that the nesting Luau
+    # itself allows (about 200 C calls) overflows the stack; -O1 keeps the checks and fits.
+    target_compile_options(luau_${name} PRIVATE -O1)
+  endif()
   target_compile_definitions(luau_${name} PUBLIC LUA_USE_LONGJMP=0)
   target_link_libraries(luau_${name} PUBLIC ${arg_DEPS})
   add_library(luau::${name} ALIAS luau_${name})

@@ -9,7 +9,7 @@
 namespace tarvik::archive {
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = size_t{64} * 1024;
 
 Error libraryError(struct archive* handle, std::string_view what) {
   const char* reason = archive_error_string(handle);

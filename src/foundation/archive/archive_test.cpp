@@ -90,7 +90,8 @@ TEST(ArchiveReader, RefusesTheOtherFormatAndGarbage) {
 }
 
 TEST(ArchiveReader, StopsBombsAtTheLimits) {
-  const std::string zeros(20'000'000, '\0');
+  std::string zeros;
+  zeros.resize(20'000'000);
   for (const bool zip : {false, true}) {
     const std::string bomb = make({{"zeros", zeros}}, zip, !zip);
     ASSERT_LT(bomb.size(), 200'000u);
@@ -107,7 +108,9 @@ TEST(ArchiveReader, StopsBombsAtTheLimits) {
 
 TEST(ArchiveReader, ATruncatedArchiveFailsWithoutTrustingItsClaimedSize) {
   // The header claims 10 MB; the bytes end after a few hundred.
-  const std::string whole = make({{"big", std::string(10'000'000, 'z')}}, false);
+  std::string big;
+  big.resize(10'000'000, 'z');
+  const std::string whole = make({{"big", big}}, false);
   const std::string cut = whole.substr(0, 1536);
   files::BytesReader source(cut);
   auto reader = ArchiveReader::Open(source, Format::kTar, {});

@@ -8,7 +8,7 @@
 namespace tarvik::archive {
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = size_t{64} * 1024;
 
 int windowBits(Wrapping wrapping) {
   switch (wrapping) {

@@ -39,7 +39,9 @@ TEST(Deflate, ZlibLevelNineMatchesZlibsOwnOneShot) {
 }
 
 TEST(Inflate, StopsABombAtTheLimit) {
-  const std::string bomb = Deflate(std::string(10'000'000, '\0'), Wrapping::kGzip, kBestLevel).value();
+  std::string zeros;
+  zeros.resize(10'000'000);
+  const std::string bomb = Deflate(zeros, Wrapping::kGzip, kBestLevel).value();
   ASSERT_LT(bomb.size(), 20'000u);
   const auto inflated = Inflate(bomb, Wrapping::kGzip, 1'000'000);
   ASSERT_FALSE(inflated.has_value());

@@ -54,6 +54,20 @@ TEST(Sha256, StreamsInPiecesAndStartsAgainAfterFinish) {
             fromHex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 }
 
+TEST(Sha256, HashesAStreamAndCountsItsBytes) {
+  const std::string million(1'000'000, 'a');
+  files::BytesReader stream(million);
+  const auto digest = Sha256Of(stream);
+  ASSERT_TRUE(digest.has_value());
+  EXPECT_EQ(bytes(digest->Digest),
+            fromHex("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"));
+  EXPECT_EQ(digest->Size, 1'000'000);
+  struct Broken final : files::Reader {
+    Result<size_t> Read(std::span<std::byte>) override { return Fail(kUnexpectedEnd, "read: cut"); }
+  } broken;
+  EXPECT_TRUE(Sha256Of(broken).error().Is(kUnexpectedEnd));
+}
+
 TEST(Ed25519, MatchesTheRfcVectors) {
   struct Row {
     std::string_view seed, publicKey, message, signature;

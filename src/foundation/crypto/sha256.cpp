@@ -57,4 +57,18 @@ Sha256Digest Sha256Of(std::string_view bytes) {
   return hasher.Finish();
 }
 
+Result<StreamDigest> Sha256Of(files::Reader& stream) {
+  Sha256 hasher;
+  StreamDigest out;
+  std::array<std::byte, size_t{64} * 1024> buffer;
+  for (;;) {
+    TRY(const size_t got, stream.Read(buffer));
+    if (got == 0) break;
+    hasher.Update(std::span(buffer).first(got));
+    out.Size += static_cast<int64_t>(got);
+  }
+  out.Digest = hasher.Finish();
+  return out;
+}
+
 }  // namespace tarvik::crypto

@@ -40,6 +40,7 @@ Result<std::vector<TreeEntry>> OverlayTree::list(std::string_view folder) const 
   }
   if (!found) return Fail(notFound("open", folder));
   std::vector<TreeEntry> out;
+  out.reserve(merged.size());
   for (const auto& [name, type] : merged) out.push_back({name, type});
   return out;
 }

@@ -48,7 +48,7 @@ std::string CleanSlash(std::string_view name) {
 
 Result<void> CheckName(std::string_view op, std::string_view name) {
   if (name == ".") return {};
-  bool bad = name.empty() || name.find_first_of("\\:") != std::string_view::npos;
+  bool bad = name.empty() || name.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos;
   size_t at = 0;
   while (!bad && at <= name.size()) {
     size_t end = name.find('/', at);

@@ -27,7 +27,7 @@ std::string SlashText(const Path& path);
 std::string CleanSlash(std::string_view name);
 
 // A strict name inside a tree: not empty, no leading or trailing "/", no empty, "." or ".."
-// element, no "\" and no ":" (a drive or stream on some systems). "." alone names the top.
+// element, no "\", no ":" (a drive or stream on some systems) and no NUL byte. "." alone names the top.
 // Fails with kBadName, "<op> <name>: invalid argument".
 Result<void> CheckName(std::string_view op, std::string_view name);
 

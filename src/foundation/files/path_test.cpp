@@ -35,6 +35,8 @@ TEST(CheckName, AcceptsOnlyStrictRelativeNames) {
     EXPECT_TRUE(checked.error().Is(kBadName));
     EXPECT_EQ(checked.error().Text(), fmt::format("open {}: invalid argument", bad));
   }
+  // A NUL would cut the name short where the system reads it.
+  EXPECT_TRUE(CheckName("open", std::string_view("a.png\0../x", 10)).error().Is(kBadName));
 }
 
 TEST(SafeJoin, KeepsTheRootForEveryName) {

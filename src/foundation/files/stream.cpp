@@ -8,7 +8,7 @@ namespace tarvik::files {
 
 Result<std::string> ReadAll(Reader& reader, size_t limit) {
   std::string out;
-  std::array<std::byte, 64 * 1024> buffer;
+  std::array<std::byte, size_t{64} * 1024> buffer;
   for (;;) {
     TRY(const size_t got, reader.Read(buffer));
     if (got == 0) return out;
@@ -19,7 +19,7 @@ Result<std::string> ReadAll(Reader& reader, size_t limit) {
 
 Result<int64_t> Copy(Writer& to, Reader& from) {
   int64_t total = 0;
-  std::array<std::byte, 64 * 1024> buffer;
+  std::array<std::byte, size_t{64} * 1024> buffer;
   for (;;) {
     TRY(const size_t got, from.Read(buffer));
     if (got == 0) return total;

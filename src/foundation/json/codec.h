@@ -36,6 +36,7 @@ struct WriteOptions {
   int Indent = 0;             // spaces per level; 0 writes no white space at all
   bool FinalNewline = false;  // end the text with one line feed
   bool EscapeHtml = true;     // "<", ">", "&" as \u003c, \u003e, \u0026
+  bool DurationText = false;  // text::Duration as "1m30s" rather than a count of nanoseconds
 };
 
 struct ReadOptions {
@@ -44,8 +45,8 @@ struct ReadOptions {
   int MaxDepth = 1000;         // arrays and objects nested deeper fail
 };
 
-// A member kept as its JSON text, to be decoded later or passed on. Empty means absent and is
-// written as null.
+// A member kept as its JSON text, to be decoded later or passed on: the bytes as they stood in
+// the text read (a null member reads as "null"). Empty means absent and is written as null.
 struct Raw {
   std::string Text;
   bool operator==(const Raw&) const = default;
@@ -60,6 +61,7 @@ struct Number {
 class Writer {
  public:
   explicit Writer(const WriteOptions& options);
+  const WriteOptions& Options() const { return options_; }
 
   void Null();
   void Bool(bool b);
@@ -112,7 +114,8 @@ class Reader {
 
   const ReadOptions& Options() const { return options_; }
 
-  // The path of the value being read, for messages.
+  // The path of the value being read, for messages. Keys are kept as views, so they must outlive
+  // the reading (field names and the parsed value's keys do); the text is made only on failure.
   void Push(std::string_view key);
   void PushIndex(size_t index);
   void Pop();
@@ -147,7 +150,12 @@ class Reader {
   ReadOptions options_;
   std::string_view source_;
   std::string_view format_;
-  std::vector<std::string> path_;
+  struct Step {
+    std::string_view key;
+    size_t index;
+    bool isIndex;
+  };
+  std::vector<Step> path_;
 };
 
 // One field of a record, with its type erased: the member pointer is kept as bytes and the
@@ -165,6 +173,15 @@ struct FieldDesc {
 void WriteRecord(Writer& writer, const void* record, std::span<const FieldDesc> fields);
 bool RecordIsZero(const void* record, std::span<const FieldDesc> fields);
 
+// How one type is written, read and tested for zero. The types of json.h have theirs below; a
+// type of another package that needs its own form specialises it beside its definition:
+//
+//   template <>
+//   struct json::Codec<Heading> {
+//     static void Write(json::Writer& w, Heading h);
+//     static Result<void> Read(json::Reader& r, const json::Value& v, Heading& into);
+//     static bool IsZero(Heading h);
+//   };
 template <class T>
 struct Codec;
 
@@ -294,7 +311,13 @@ struct Codec<text::Time> {
 
 template <>
 struct Codec<text::Duration> {
-  static void Write(Writer& w, text::Duration d) { w.Int(d.count()); }
+  static void Write(Writer& w, text::Duration d) {
+    if (w.Options().DurationText) {
+      w.String(text::FormatDuration(d));
+    } else {
+      w.Int(d.count());
+    }
+  }
   static Result<void> Read(Reader& r, const Value& v, text::Duration& into) {
     if (v.IsNull()) return {};
     return r.Duration(v, into);

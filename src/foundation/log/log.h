@@ -19,7 +19,7 @@
 
 namespace tarvik::log {
 
-inline constexpr int64_t kRotateAbove = 4 * 1024 * 1024;
+inline constexpr int64_t kRotateAbove = int64_t{4} * 1024 * 1024;
 
 // "YYYY/MM/DD HH:MM:SS " at the time's own (local) offset.
 std::string LinePrefix(const clock::WallTime& time);

@@ -125,7 +125,7 @@ TEST(Toml, WritesAndReadsBack) {
             "speed = 1.5\n"
             "small = -2\n"
             "built = \"2025-05-01T12:00:00.25-03:00\"\n"
-            "stall = 90000000000\n"
+            "stall = \"1m30s\"\n"
             "\n[view]\nwidth = 20\nheight = 15\n"
             "\n[[layers]]\nname = \"suelo\"\ndepth = 0\n"
             "\n[[layers]]\nname = \"techo\"\ndepth = 3\n"

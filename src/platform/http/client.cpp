@@ -136,7 +136,7 @@ struct Client::Shared {
 
 struct Response::Transfer {
   Request request;
-  RequestLimits limits;
+  RequestOptions limits;
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   curl_slist* headerList = nullptr;
@@ -241,8 +241,8 @@ struct Response::Transfer {
   template <class Ready>
   void pump(Ready ready) {
     while (!ready() && !finished && !failure) {
-      if (limits.stop.stop_requested()) {
-        failure = Error(kCancelled, "http: cancelled");
+      if (auto stopped = limits.stop.Check(); !stopped) {
+        failure = stopped.error().Wrap("http");
         break;
       }
       const auto now = std::chrono::steady_clock::now();
@@ -261,10 +261,13 @@ struct Response::Transfer {
       }
       if (ready() || finished) break;
       int waitMs = 1000;
+      if (const auto left = limits.stop.Remaining()) {
+        waitMs = static_cast<int>(std::clamp<int64_t>(*left / 1'000'000 + 1, 1, waitMs));
+      }
       if (!headersDone && headerDeadline != decltype(headerDeadline){}) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline - now).count() + 1;
-        waitMs = static_cast<int>(std::clamp<int64_t>(left, 1, 1000));
+        waitMs = static_cast<int>(std::clamp<int64_t>(left, 1, waitMs));
       }
       curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }
@@ -379,7 +382,7 @@ const ClientOptions& Client::Options() const { return options_; }
 namespace {
 
 Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, Client::Shared& shared,
-                                                  const Request& request, const RequestLimits& limits,
+                                                  const Request& request, const RequestOptions& limits,
                                                   CURLSH* share) {
   auto t = std::make_unique<Response::Transfer>();
   t->request = request;
@@ -439,10 +442,10 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
   (void)shared;
 
-  if (limits.stop.stop_possible()) {
+  if (limits.stop.Std().stop_possible()) {
     CURLM* multi = t->multi;
     t->onStop = std::make_unique<std::stop_callback<std::function<void()>>>(
-        limits.stop, std::function<void()>([multi] { curl_multi_wakeup(multi); }));
+        limits.stop.Std(), std::function<void()>([multi] { curl_multi_wakeup(multi); }));
   }
   curl_multi_add_handle(t->multi, easy);
   return t;
@@ -454,7 +457,7 @@ bool isRedirect(int status) {
 
 }  // namespace
 
-Result<Response> Client::Send(Request request, RequestLimits limits) {
+Result<Response> Client::Send(Request request, RequestOptions limits) {
   std::vector<Request> history;
   for (;;) {
     TRY(auto transfer, begin(options_, *shared_, request, limits, shared_->share));
@@ -485,7 +488,9 @@ Result<Response> Client::Send(Request request, RequestLimits limits) {
       next.RemoveHeader("Content-Length");
     }
     history.push_back(std::move(request));
-    const RedirectCheck& check = options_.redirect ? options_.redirect : RedirectCheck(defaultRedirect);
+    const RedirectCheck& check = limits.redirect     ? limits.redirect
+                                 : options_.redirect ? options_.redirect
+                                                     : RedirectCheck(defaultRedirect);
     if (auto allowed = check(next, history); !allowed) {
       return Fail(
           allowed.error().Wrap(fmt::format("{} \"{}\"", titled(next.method), next.url)).As(kTransport));
@@ -494,7 +499,7 @@ Result<Response> Client::Send(Request request, RequestLimits limits) {
   }
 }
 
-Result<Client::Whole> Client::Fetch(Request request, RequestLimits limits) {
+Result<Client::Whole> Client::Fetch(Request request, RequestOptions limits) {
   const size_t limit = limits.maxBody >= 0 ? static_cast<size_t>(limits.maxBody) : size_t(64) << 20;
   if (limits.maxBody < 0) limits.maxBody = static_cast<int64_t>(limit);
   TRY(Response response, Send(std::move(request), limits));

@@ -13,12 +13,12 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/tasks/stop.h"
 
 namespace tarvik::http {
 
@@ -67,10 +67,11 @@ struct ClientOptions {
   bool followRedirects = true;
 };
 
-struct RequestLimits {
+struct RequestOptions {
   std::chrono::milliseconds time{0};  // the whole request, body included; 0: the client's
   int64_t maxBody = -1;               // more answer bytes than this fail with kBodyTooLarge
-  std::stop_token stop;               // a stop request ends the transfer with kCancelled
+  tasks::StopToken stop;              // stopping ends the transfer (kCancelled, or kTimeout at its deadline)
+  RedirectCheck redirect;             // in place of the client's check, for this request
 };
 
 class Response {
@@ -114,15 +115,15 @@ class Client {
   const ClientOptions& Options() const;
 
   // Sends the request and returns once the final answer's headers are in (any status).
-  Result<Response> Send(Request request, RequestLimits limits = {});
-  // Send, then the whole body within limits.maxBody (or 64 MiB when it is unset).
+  Result<Response> Send(Request request, RequestOptions options = {});
+  // Send, then the whole body within options.maxBody (or 64 MiB when it is unset).
   struct Whole {
     int status = 0;
     std::string statusLine;
     std::vector<Header> headers;
     std::string body;
   };
-  Result<Whole> Fetch(Request request, RequestLimits limits = {});
+  Result<Whole> Fetch(Request request, RequestOptions options = {});
 
   struct Shared;
 

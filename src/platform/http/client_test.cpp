@@ -109,12 +109,12 @@ TEST_F(ClientTest, StreamsBodiesBothWays) {
 }
 
 TEST_F(ClientTest, LimitsOfSizeAndTime) {
-  auto tooLarge = client_.Fetch({"GET", url("/big")}, RequestLimits{0ms, 1 << 20});
+  auto tooLarge = client_.Fetch({"GET", url("/big")}, RequestOptions{0ms, 1 << 20});
   ASSERT_FALSE(tooLarge);
   EXPECT_TRUE(tooLarge.error().Is(kBodyTooLarge)) << tooLarge.error().Text();
 
   const auto start = std::chrono::steady_clock::now();
-  auto late = client_.Fetch({"GET", url("/slow")}, RequestLimits{200ms});
+  auto late = client_.Fetch({"GET", url("/slow")}, RequestOptions{200ms});
   ASSERT_FALSE(late);
   EXPECT_TRUE(late.error().Is(kTimeout)) << late.error().Text();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -126,13 +126,13 @@ TEST_F(ClientTest, LimitsOfSizeAndTime) {
 }
 
 TEST_F(ClientTest, AStopRequestCancels) {
-  std::stop_source stop;
+  tasks::StopSource stop;
   std::thread stopper([&] {
     std::this_thread::sleep_for(100ms);
-    stop.request_stop();
+    stop.Stop();
   });
   const auto start = std::chrono::steady_clock::now();
-  auto answer = client_.Fetch({"GET", url("/slow")}, RequestLimits{.stop = stop.get_token()});
+  auto answer = client_.Fetch({"GET", url("/slow")}, RequestOptions{.stop = stop.Token()});
   stopper.join();
   ASSERT_FALSE(answer);
   EXPECT_TRUE(answer.error().Is(kCancelled)) << answer.error().Text();

@@ -35,7 +35,7 @@ constexpr Fatal kFatal[] = {
 std::array<struct sigaction, std::size(kFatal)> previousActions{};
 
 // A stack of its own, so that a stack overflow can still be reported.
-alignas(16) std::array<char, 64 * 1024> altStack;
+alignas(16) std::array<char, size_t{64} * 1024> altStack;
 
 void writeBoth(const char* text, size_t length) {
   const int fd = reportFd.load();
