@@ -64,6 +64,25 @@ TEST(WireSchema, SkillsLaterSendsNoPoints) {
             0);
 }
 
+TEST(WireSchema, TheLargestSchemaFitsAWelcome) {
+  std::string skills;
+  for (int i = 0; i < 255; ++i)
+    skills += fmt::format("[[skills]]\nid = \"s{}\"\nname = \"Skill {}\"\n", i, i);
+  std::string text(kClasses);
+  text +=
+      "[[races]]\nid = \"r\"\nname = \"Elf\"\nbody = 1\nheads = [[1, 2]]\nnaked = [1]\n"
+      "[[genders]]\nid = \"g\"\nname = \"G\"\n[[homes]]\nid = \"h\"\nname = \"Hill\"\n" +
+      skills +
+      "[sizes]\ninventory = 20\n"
+      "[limits]\nmax_level = 5\nmax_exp = 9\nmax_skill = 100\nmax_gold = 9\nmax_stack = 9\nmax_attribute = "
+      "9\n";
+  auto schema = schema::DecodeSchema(text);
+  ASSERT_TRUE(schema) << schema.error().Text();
+  protocol::Welcome welcome{.Schema = WireSchema(*schema)};
+  ASSERT_EQ(welcome.Schema.Skills.size(), 255u);
+  EXPECT_TRUE(protocol::Encode(welcome));
+}
+
 TEST(WirePace, ClampsAndComesBack) {
   rules::Intervals in;
   in.Attack = 70000;
