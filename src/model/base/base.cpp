@@ -29,7 +29,8 @@ Result<Base> Load(const files::Path& folder) {
 Result<files::Path> Locate(std::string_view target, const files::Path& program) {
   const files::Path asFolder = files::FromUtf8(target);
   if (IsBaseFolder(asFolder)) return asFolder;
-  if (!IsId(target)) return Fail("base {}: no {} there, and it is not an id", text::Quote(target), kManifestFile);
+  if (!IsId(target))
+    return Fail("base {}: no {} there, and it is not an id", text::Quote(target), kManifestFile);
   // The id pattern admits no "..", no leading "/" and no drive, so plain joins stay below.
   const files::Path candidates[] = {
       basesrc::Dir(".", target),

@@ -14,10 +14,11 @@ namespace tarvik::base {
 namespace {
 
 constexpr std::array<std::string_view, 3> kRepositoryFolders = {".git", ".github", ".claude"};
-constexpr std::array<std::string_view, 7> kRepositoryTop = {".git",   "README.md", "LICENSE",  ".github",
+constexpr std::array<std::string_view, 7> kRepositoryTop = {".git",    "README.md", "LICENSE",  ".github",
                                                             ".claude", "CLAUDE.md", "AGENTS.md"};
 // Files of a base folder that describe the base rather than belong to it (top level only).
-constexpr std::array<std::string_view, 4> kReserved = {kManifestFile, kListingFile, "report.json", "manifest.json"};
+constexpr std::array<std::string_view, 4> kReserved = {kManifestFile, kListingFile, "report.json",
+                                                       "manifest.json"};
 constexpr std::array<std::string_view, 3> kServerFolders = {"server", "rules", "scripts"};
 constexpr std::array<std::string_view, 10> kMedia = {".png", ".jpg", ".jpeg", ".gif", ".bmp",
                                                      ".ogg", ".wav", ".mp3",  ".mid", ".midi"};
@@ -56,12 +57,14 @@ bool ServerOnly(std::string_view path) { return oneOf(kServerFolders, firstEleme
 bool Test(std::string_view path) { return firstElement(path) == "tests"; }
 bool Media(std::string_view path) { return oneOf(kMedia, extension(path)); }
 bool Document(std::string_view path) { return oneOf(kDocuments, extension(path)); }
-bool Shared(std::string_view path) { return !ServerOnly(path) && !Media(path) && !Document(path) && !Test(path); }
+bool Shared(std::string_view path) {
+  return !ServerOnly(path) && !Media(path) && !Document(path) && !Test(path);
+}
 
 Result<void> CheckPath(std::string_view path) {
   bool clean = !path.empty() && !path.starts_with('/') && files::CleanSlash(path) == path && path != ".." &&
-               !path.starts_with("../") && path.find('\\') == std::string_view::npos && !oneOf(kReserved, path) &&
-               !RepositoryFile(path);
+               !path.starts_with("../") && path.find('\\') == std::string_view::npos &&
+               !oneOf(kReserved, path) && !RepositoryFile(path);
   if (!clean) return Fail("path {} is not a clean relative path of the base", text::Quote(path));
   return {};
 }

@@ -108,7 +108,8 @@ std::vector<std::string> Verify(const Files& listing, const files::Path& folder)
 Files Relist(const Files& old, const Files& fresh) {
   // For each content: true when some old entry of it was made by hand.
   std::unordered_map<std::string, bool> handByContent;
-  for (const auto& [path, entry] : old) handByContent[entry.SHA256] = handByContent[entry.SHA256] || entry.Hand;
+  for (const auto& [path, entry] : old)
+    handByContent[entry.SHA256] = handByContent[entry.SHA256] || entry.Hand;
   Files result;
   for (const auto& [path, entry] : fresh) {
     bool hand = true;

@@ -32,7 +32,8 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 // for a way out, and the text must already be in its clean "/" form.
 bool insideSource(std::string_view path) {
   if (isSeparator(path.front())) return false;
-  if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) return false;
+  if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z'))
+    return false;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = std::find_if(path.begin() + start, path.end(), isSeparator) - path.begin();
@@ -92,7 +93,8 @@ Result<void> Check(const Manifest& m) {
   TRY_VOID(checkSource(m.Assets.From));
   TRY_VOID(Check(m.Client));
   for (const std::string& pack : m.Packs.Usa) {
-    if (!IsPackRef(pack)) return Fail("packs.usa: {}: want author/name@version (tarvik/nieve@1)", text::Quote(pack));
+    if (!IsPackRef(pack))
+      return Fail("packs.usa: {}: want author/name@version (tarvik/nieve@1)", text::Quote(pack));
   }
   for (const std::string& flag : m.Flags) {
     if (!oneOf(kFlags, flag)) return Fail("unknown flag {}", text::Quote(flag));

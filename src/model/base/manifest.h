@@ -23,7 +23,8 @@ inline constexpr std::string_view kManifestFile = "base.toml";
 inline constexpr std::array<std::string_view, 7> kPermissions = {"ui",      "scene",   "keys", "channel",
                                                                  "actions", "storage", "sound"};
 // The content counts a manifest may expect, in the order they are reported.
-inline constexpr std::array<std::string_view, 6> kCountNames = {"maps", "grh", "items", "npcs", "spells", "quests"};
+inline constexpr std::array<std::string_view, 6> kCountNames = {"maps", "grh",    "items",
+                                                                "npcs", "spells", "quests"};
 
 struct License {
   std::string Rules, Data, Assets;
@@ -35,12 +36,13 @@ struct License {
 // Where the assets were taken from, and the archive of the older game that an importer reads.
 struct Source {
   std::string Git, Commit, Path;
-  std::string Zip;     // an https address
-  std::string SHA256;  // of the archive at Zip
+  std::string Zip;             // an https address
+  std::string SHA256;          // of the archive at Zip
   std::string Client, Server;  // folders inside the source
   static constexpr auto Fields(auto& f) {
-    return f("git", &Source::Git), f("commit", &Source::Commit), f("path", &Source::Path), f("zip", &Source::Zip),
-           f("sha256", &Source::SHA256), f("client", &Source::Client), f("server", &Source::Server);
+    return f("git", &Source::Git), f("commit", &Source::Commit), f("path", &Source::Path),
+           f("zip", &Source::Zip), f("sha256", &Source::SHA256), f("client", &Source::Client),
+           f("server", &Source::Server);
   }
 };
 

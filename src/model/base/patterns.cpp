@@ -81,7 +81,8 @@ bool IsId(std::string_view text) {
 
 bool IsVersion(std::string_view text) {
   Cursor in{text};
-  return in.plainNumber() && in.take(".") && in.plainNumber() && in.take(".") && in.plainNumber() && in.done();
+  return in.plainNumber() && in.take(".") && in.plainNumber() && in.take(".") && in.plainNumber() &&
+         in.done();
 }
 
 bool IsEngineRange(std::string_view text) {

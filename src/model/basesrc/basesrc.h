@@ -13,7 +13,8 @@ inline constexpr std::string_view kEnvironment = "SKARN_BASES_SRC";
 inline constexpr std::string_view kDefault = "build/bases-src";
 
 // SKARN_BASES_SRC cleaned when it is absolute, else `root` joined with it; `root` joined with
-// build/bases-src when the setting is unset or empty.
+// build/bases-src when the setting is unset or empty. Joins are cleaned, so RootOf(".") is
+// build/bases-src.
 files::Path RootOf(const files::Path& root);
 
 // The sources folder of one base: RootOf(root) joined with the id ("author/name" becomes two

@@ -69,7 +69,8 @@ void layTexts(texts::Texts& into, texts::Texts mod) {
   if (!mod.Wounds.empty()) into.Wounds = std::move(mod.Wounds);
   for (auto& [key, body] : mod.Body) into.Body.insert_or_assign(key, std::move(body));
   const texts::Seen& seen = mod.Standing;
-  if (!seen.Newbie.empty() || !seen.Criminal.empty() || !seen.Citizen.empty()) into.Standing = std::move(mod.Standing);
+  if (!seen.Newbie.empty() || !seen.Criminal.empty() || !seen.Citizen.empty())
+    into.Standing = std::move(mod.Standing);
   // Present in the file, even as an empty list, replaces; absent leaves the tips as they were.
   if (mod.Tips) into.Tips = std::move(mod.Tips);
 }

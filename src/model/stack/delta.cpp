@@ -22,7 +22,7 @@ enum class Op { kAdd, kSet, kExtend };
 struct Step {
   Op op;
   std::string_view name;
-  const std::vector<json::Value> Delta::*entries;
+  const std::vector<json::Value> Delta::* entries;
 };
 
 // Adds run first, whatever the file's order, so that sets and extends may change new records.
@@ -80,7 +80,8 @@ std::optional<int64_t> EntryNumber(const json::Value* value) {
 json::Value Merge(const json::Value& current, const json::Value& update) {
   if (!current.IsObject() || !update.IsObject()) return update;
   json::Value merged = current;
-  for (const json::Member& field : update.Members()) merged.Set(field.Key, Merge(member(current, field.Key), field.Val));
+  for (const json::Member& field : update.Members())
+    merged.Set(field.Key, Merge(member(current, field.Key), field.Val));
   return merged;
 }
 

@@ -49,15 +49,14 @@ std::string Stack::ID() const {
   return id;
 }
 
-std::string Stack::Hash() const {
-  return Compose(base::Hash(Base.Files, base::Shared), base::Shared, *this);
-}
+std::string Stack::Hash() const { return Compose(base::Hash(Base.Files, base::Shared), base::Shared, *this); }
 
 std::string Compose(std::string_view baseHash, const base::PathFilter& filter, const Stack& stack) {
   if (stack.Mods.empty()) return std::string(baseHash);
   crypto::Sha256 hash;
   hash.Update(fmt::format("{}\n", baseHash));
-  for (const Mod& mod : stack.Mods) hash.Update(fmt::format("{} {}\n", mod.Ref(), base::Hash(mod.Files, filter)));
+  for (const Mod& mod : stack.Mods)
+    hash.Update(fmt::format("{} {}\n", mod.Ref(), base::Hash(mod.Files, filter)));
   return text::Hex(hash.Finish());
 }
 

@@ -22,13 +22,20 @@ constexpr std::pair<std::string_view, Op> kOperators[] = {
 bool holds(Op op, const Version& v, const Version& c) {
   const int order = v < c ? -1 : (v > c ? 1 : 0);
   switch (op) {
-    case Op::kAtLeast: return order >= 0;
-    case Op::kAtMost: return order <= 0;
-    case Op::kAbove: return order > 0;
-    case Op::kBelow: return order < 0;
-    case Op::kEqual: return order == 0;
-    case Op::kCaret: return order >= 0 && v[0] == c[0];
-    case Op::kTilde: return order >= 0 && v[0] == c[0] && v[1] == c[1];
+    case Op::kAtLeast:
+      return order >= 0;
+    case Op::kAtMost:
+      return order <= 0;
+    case Op::kAbove:
+      return order > 0;
+    case Op::kBelow:
+      return order < 0;
+    case Op::kEqual:
+      return order == 0;
+    case Op::kCaret:
+      return order >= 0 && v[0] == c[0];
+    case Op::kTilde:
+      return order >= 0 && v[0] == c[0] && v[1] == c[1];
   }
   return false;
 }
