@@ -375,6 +375,18 @@ TEST(Layout, JsonUsesFieldNamesAndFlattensEmbeddedRecords) {
     EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
 }
 
+TEST(Layout, JsonNamesOfRenamedMembers) {
+  const std::string create = CreateJson(BuiltinLayout().CreateScreen());
+  EXPECT_NE(create.find("\"Create\":{\"Area\":[250,530,400,554],\"Label\":\"Crear\""), std::string::npos)
+      << create;
+  Layout layout;
+  layout.Windows.push_back({});
+  layout.Sheets.push_back({.Inputs = {{.Name = "a"}}});
+  const std::string json = layout.Json();
+  EXPECT_NE(json.find("\"Fields\":{\"Area\":[0,0,0,0],\"LabelWidth\":0"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Fields\":[{\"Area\":[0,0,0,0],\"Bare\":false"), std::string::npos) << json;
+}
+
 TEST(Layout, ModWidgetsJoinTheLayoutAndAreCheckedWithIt) {
   auto widgets = ParseWidgets(
       "[[widgets]]\nname = \"hp\"\nkind = \"text\"\n[[widgets]]\nname = \"go\"\nkind = \"list\"\n");
