@@ -51,7 +51,8 @@ from = 5000
 }
 
 TEST(Delta, MergeReplacesListsAndExtendAppendsToAbsentOnes) {
-  auto applied = applyText("[[set]]\nid = 12\nframes = [9]\n[[extend]]\nid = 13\nframes = [4]\n[[add]]\nid = 3.0\n");
+  auto applied =
+      applyText("[[set]]\nid = 12\nframes = [9]\n[[extend]]\nid = 13\nframes = [4]\n[[add]]\nid = 3.0\n");
   ASSERT_TRUE(applied) << applied.error().Text();
   EXPECT_EQ(applied->at(12).Frames, (std::vector<int64_t>{9}));
   EXPECT_EQ(applied->at(13).Frames, (std::vector<int64_t>{4}));
@@ -77,10 +78,11 @@ TEST(Delta, Refusals) {
   };
   for (const auto& [text, message] : rows) EXPECT_EQ(failure(text), message) << text;
   // A key the record lacks, a from in a set and a fraction for an integer fail on the way back.
-  for (std::string_view text : {"[[set]]\nid = 12\ncolour = 1\n", "[[set]]\nid = 12\nfrom = 13\n",
-                                "[[add]]\nid = 7\nx = 1.5\n"}) {
+  for (std::string_view text :
+       {"[[set]]\nid = 12\ncolour = 1\n", "[[set]]\nid = 12\nfrom = 13\n", "[[add]]\nid = 7\nx = 1.5\n"}) {
     const std::string got = failure(text);
-    EXPECT_TRUE(got.starts_with(text.starts_with("[[set") ? "m@1: graphics: set[0]: json: " : "m@1: graphics: add[0]: json: "))
+    EXPECT_TRUE(got.starts_with(text.starts_with("[[set") ? "m@1: graphics: set[0]: json: "
+                                                          : "m@1: graphics: add[0]: json: "))
         << got;
   }
 }
@@ -91,7 +93,8 @@ TEST(Delta, ExtendsTablesOfLists) {
   EXPECT_EQ(Extend(current, add).value(), json::Parse(R"({"a": [1, 3], "b": 2, "c": [4]})").value());
   EXPECT_EQ(Extend(json::Parse("[1]").value(), add).error().Text(), "not a table to extend");
   EXPECT_EQ(Extend(current, json::Parse(R"({"b": [1]})").value()).error().Text(), "b: not a list to extend");
-  EXPECT_EQ(Merge(current, json::Parse(R"({"a": {"x": 1}})").value()), json::Parse(R"({"a": {"x": 1}, "b": 2})").value());
+  EXPECT_EQ(Merge(current, json::Parse(R"({"a": {"x": 1}})").value()),
+            json::Parse(R"({"a": {"x": 1}, "b": 2})").value());
 }
 
 class DeltaFiles : public files::TestFolder {};
