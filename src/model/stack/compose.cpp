@@ -114,9 +114,9 @@ Result<Interface> ComposeInterface(const Stack& stack) {
   for (const Mod& mod : stack.Mods) {
     TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, kWidgetsFile));
     if (!bytes) continue;
-    TRY(std::vector<uilayout::Widget> widgets, uilayout::ParseWidgets(*bytes).transform_error([&](const Error& e) {
-      return Wrapf(e, "{}: {}", mod.Ref(), kWidgetsFile);
-    }));
+    TRY(std::vector<uilayout::Widget> widgets,
+        uilayout::ParseWidgets(*bytes).transform_error(
+            [&](const Error& e) { return Wrapf(e, "{}: {}", mod.Ref(), kWidgetsFile); }));
     layout.Widgets.insert(layout.Widgets.end(), std::make_move_iterator(widgets.begin()),
                           std::make_move_iterator(widgets.end()));
   }

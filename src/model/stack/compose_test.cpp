@@ -117,3 +117,30 @@ TEST_F(Compose, LayerFilesWalksInNameOrder) {
 
 }  // namespace
 }  // namespace tarvik::stack
+
+namespace tarvik::stack {
+namespace {
+
+TEST_F(Compose, InterfaceAddsModWidgetsToTheBuiltInLayout) {
+  const std::string text = "[[widgets]]\nname = \"hello\"\nkind = \"text\"\n";
+  auto composed = ComposeInterface(stack({mod("one").File("ui/widgets.toml", text), mod("two")}));
+  ASSERT_TRUE(composed) << composed.error().Text();
+  const size_t builtin = uilayout::BuiltinLayout().Widgets.size();
+  ASSERT_EQ(composed->Layout.Widgets.size(), builtin + 1);
+  EXPECT_EQ(composed->Layout.Widgets.back().Name, "hello");
+
+  auto image = ComposeInterface(
+      stack({mod("three").File("ui/widgets.toml", text),
+             mod("four").File("ui/widgets.toml", "[[widgets]]\nname = \"p\"\nkind = \"image\"\n")}));
+  ASSERT_FALSE(image);
+  EXPECT_EQ(image.error().Text(),
+            fmt::format("widgets[{}]: kind \"image\": want text or button", builtin + 1));
+
+  auto strict = ComposeInterface(
+      stack({mod("five").File("ui/widgets.toml", "[[widgets]]\nname = \"p\"\ncolour = 1\n")}));
+  ASSERT_FALSE(strict);
+  EXPECT_TRUE(strict.error().Text().starts_with("five@1.0.0: ui/widgets.toml: ")) << strict.error().Text();
+}
+
+}  // namespace
+}  // namespace tarvik::stack
