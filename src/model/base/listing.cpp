@@ -72,7 +72,9 @@ Result<Files> Scan(const files::Path& folder) {
     if (entry.Type != files::FileType::kFolder && Listed(entry.Relative)) {
       TRY(files::File file, files::File::Open(entry.Full));
       TRY(const StreamHash hash, hasher(file));
-      found[entry.Relative] = Entry{hash.SHA256, hash.Size, false};
+      // The walk comes nearly in byte order (it differs only where "/" meets "-" or "."), so the
+      // end is almost always the right place.
+      found.emplace_hint(found.end(), entry.Relative, Entry{hash.SHA256, hash.Size, false});
     }
     return files::WalkStep::kContinue;
   }));
