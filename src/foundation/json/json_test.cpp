@@ -388,9 +388,11 @@ struct Manifest {
 TEST(JsonWrite, CanonicalManifestBytes) {
   const Manifest m{
       .Project = "equipo/mundo-1",
+      .Parents = {},
       .Message = "Primera versión\nCon mapas",
       .By = {"equipo", "Equipo <a&b>"},
       .Time = "2025-05-01T12:00:00Z",
+      .Commit = "",
       .Files = {{"graficos/1.png", std::string(64, 'a'), 1234, true},
                 {"mapas/1.map", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", 10,
                  false}},
@@ -404,6 +406,57 @@ TEST(JsonWrite, CanonicalManifestBytes) {
       R"("sha256":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef","size":10}]})");
   const auto strict = Decode<Manifest>(R"({"project": "x", "extra": 1})", {.Strict = true});
   EXPECT_TRUE(strict.error().Is(kUnknownKey));
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+enum class Level : uint8_t { Low = 1, High = 7 };  // no name table: written as its number
+
+struct Omitted {
+  std::optional<int> Radius;
+  std::optional<std::vector<int>> Never;
+  std::vector<int> Empty;
+  std::string Label;
+  text::Time Published;
+  text::Duration Wait{0};
+  fields::Bytes Token;
+  Range Zero;
+  std::optional<Range> Absent;
+  Level Lvl = Level::Low;
+  std::map<uint16_t, bool> Flags;
+  static constexpr auto Fields(auto& f) {
+    using fields::kOmitAbsent;
+    return f("radius", &Omitted::Radius, kOmitEmpty), f("never", &Omitted::Never),
+           f("empty", &Omitted::Empty, kOmitEmpty), f("label", &Omitted::Label, kOmitZero),
+           f("published", &Omitted::Published, kOmitZero), f("wait", &Omitted::Wait, kOmitZero),
+           f("token", &Omitted::Token, kOmitEmpty), f("zero", &Omitted::Zero, kOmitEmpty),
+           f("absent", &Omitted::Absent, kOmitAbsent), f("lvl", &Omitted::Lvl),
+           f("flags", &Omitted::Flags, kOmitEmpty);
+  }
+};
+
+TEST(JsonWrite, OmissionFlags) {
+  // A plain nested record stays under kOmitEmpty; only kOmitAllZero drops it.
+  EXPECT_EQ(Encode(Omitted{}).value(), R"({"never":null,"zero":{},"lvl":1})");
+  Omitted full;
+  full.Radius = 0;
+  full.Never = std::vector<int>{};
+  full.Published = text::Time::FromUnix(0);
+  full.Absent = Range{};
+  full.Lvl = Level::High;
+  full.Flags = {{10, true}, {9, false}};
+  EXPECT_EQ(Encode(full).value(),
+            R"({"radius":0,"never":[],"published":"1970-01-01T00:00:00Z","zero":{},"absent":{},"lvl":7,)"
+            R"("flags":{"10":true,"9":false}})");
+  const Omitted back = Decode<Omitted>(R"({"lvl": 7, "flags": {"65535": true}})").value();
+  EXPECT_EQ(back.Lvl, Level::High);
+  EXPECT_TRUE(back.Flags.at(65535));
+  EXPECT_TRUE(Decode<Omitted>(R"({"flags": {"65536": true}})").error().Is(kType));
+  EXPECT_TRUE(Decode<Omitted>(R"({"flags": {"-1": true}})").error().Is(kType));
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ std::vector<const Member*> sortedMembers(const std::vector<Member>& members) {
   std::vector<const Member*> sorted;
   sorted.reserve(members.size());
   for (const Member& m : members) sorted.push_back(&m);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Member* a, const Member* b) { return a->Key < b->Key; });
+  // Members lie in one vector, so their addresses keep the order they were read in.
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Member* a, const Member* b) { return a->Key != b->Key ? a->Key < b->Key : a < b; });
   std::vector<const Member*> unique;
   for (size_t i = 0; i < sorted.size(); ++i)
     if (i + 1 == sorted.size() || sorted[i + 1]->Key != sorted[i]->Key) unique.push_back(sorted[i]);
@@ -55,7 +56,8 @@ Value Value::String(std::string s) {
   return v;
 }
 
-Value Value::Array() { return Array(std::vector<Value>{}); }
+Value Value::Array() { return Array(std::vector<Value>()); }
+Value Value::Object() { return Object(std::vector<Member>()); }
 
 Value Value::Array(std::vector<Value> items) {
   Value v;
@@ -63,8 +65,6 @@ Value Value::Array(std::vector<Value> items) {
   v.payload_ = std::move(items);
   return v;
 }
-
-Value Value::Object() { return Object(std::vector<Member>{}); }
 
 Value Value::Object(std::vector<Member> members) {
   Value v;

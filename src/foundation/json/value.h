@@ -31,7 +31,7 @@ class Value {
   static Value Number(double d);
   static Value Integer(int64_t i);
   static Value String(std::string s);
-  // No default arguments here: building one needs Member complete, which clang insists on.
+  // (No default arguments: a default list here would need Member complete.)
   static Value Array();
   static Value Array(std::vector<Value> items);
   static Value Object();

@@ -154,6 +154,10 @@ TEST(ImageCodec, WritePngMakesFolders) {
   auto back = Decode(std::as_bytes(std::span(raw)));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->At(0, 0), (Color{255, 0, 0, 255}));
+  // A folder that cannot be made: an error, and nothing written.
+  auto blocked = dir / "a" / "b" / "shot.png" / "inner.png";
+  EXPECT_FALSE(WritePng(blocked, sample()).has_value());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "a" / "b"), {}), 1);
   std::filesystem::remove_all(dir);
 }
 

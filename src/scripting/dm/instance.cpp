@@ -1,0 +1,280 @@
+#include "scripting/dm/instance.h"
+
+#include <algorithm>
+
+#include "foundation/text/quote.h"
+#include "scripting/dm/data_model.h"
+
+namespace tarvik::dm {
+namespace {
+
+const Value kNothing = Nothing{};
+
+Value refValue(Instance* instance) {
+  if (!instance) return Nothing{};
+  return instance->shared_from_this();
+}
+
+}  // namespace
+
+Instance::Instance(DataModel* dm, int64_t id, ClassRef cls, std::string name)
+    : dm_(dm), id_(id), class_(std::move(cls)), name_(std::move(name)) {}
+
+// Freeing the last reference to a deep tree would free it recursively, one native frame per
+// level: here the subtrees that die with this instance are taken apart one by one instead.
+Instance::~Instance() {
+  std::vector<InstanceRef> pending;
+  auto takeApart = [&pending](Instance& node) {
+    for (InstanceRef& child : node.children_) {
+      child->parent_ = nullptr;
+      pending.push_back(std::move(child));
+    }
+    node.children_.clear();
+    for (auto& [prop, value] : node.values_) {
+      if (auto* ref = std::get_if<InstanceRef>(&value)) pending.push_back(std::move(*ref));
+    }
+  };
+  takeApart(*this);
+  while (!pending.empty()) {
+    InstanceRef next = std::move(pending.back());
+    pending.pop_back();
+    if (next && next.use_count() == 1) takeApart(*next);
+  }
+}
+
+std::string Instance::FullName() const {
+  std::vector<const std::string*> names;
+  for (const Instance* node = this; node; node = node->parent_) {
+    if (dm_ && node == dm_->Root().get()) break;
+    names.push_back(&node->name_);
+  }
+  std::string full;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!full.empty() || it != names.rbegin()) full += '.';
+    full += **it;
+  }
+  return full;
+}
+
+Result<Value> Instance::Get(std::string_view member) const {
+  if (member == "Name") return Value(name_);
+  if (member == "Parent") return refValue(parent_);
+  if (member == "ClassName") return Value(class_->Name());
+  if (const Prop* prop = class_->FindProp(member)) return Read(*prop);
+  return Fail("{} is not a valid member of {} {}", member, class_->Name(), text::Q(name_));
+}
+
+Value Instance::ValueOf(std::string_view member) const { return Get(member).value_or(Nothing{}); }
+
+const Value& Instance::Read(const Prop& prop) const {
+  for (const auto& [stored, value] : values_) {
+    if (stored == &prop) return value;
+  }
+  return prop.Default;
+}
+
+SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
+  if (const auto found = map.find(name); found != map.end()) return found->second;
+  return map.emplace(std::string(name), Signal::Make()).first->second;
+}
+
+SignalRef Instance::Event(std::string_view name) {
+  if (!class_->HasEvent(name)) return nullptr;
+  return signalIn(signals_, name);
+}
+
+Result<SignalRef> Instance::EventOrError(std::string_view name) {
+  if (SignalRef signal = Event(name)) return signal;
+  return Fail("no {} signal", name);
+}
+
+Result<SignalRef> Instance::PropertyChanged(std::string_view name) {
+  if (name != "Name" && name != "Parent" && !class_->FindProp(name)) {
+    return Fail("{} is not a valid property name", name);
+  }
+  return signalIn(changed_, name);
+}
+
+SignalRef Instance::AttributeChanged(std::string_view name) { return signalIn(attrSigs_, name); }
+
+void Instance::FireIf(std::string_view event, std::span<const Value> args) {
+  const auto found = signals_.find(event);
+  if (found == signals_.end()) return;
+  const SignalRef signal = found->second;  // the map may change while handlers run
+  signal->Fire(args);
+}
+
+void Instance::propertyChanged(std::string_view name) {
+  if (const auto found = changed_.find(name); found != changed_.end()) {
+    const SignalRef signal = found->second;
+    signal->Fire({});
+  }
+  if (const auto found = signals_.find("Changed"); found != signals_.end()) {
+    const SignalRef signal = found->second;
+    const Value arg = std::string(name);
+    signal->Fire({&arg, 1});
+  }
+}
+
+InstanceRef Instance::FindFirstChild(std::string_view name, bool recursive) const {
+  // Each instance searched looks at its direct children first, then searches each child in
+  // order: a stack of instances still to search gives that order without recursion.
+  std::vector<const Instance*> toSearch{this};
+  while (!toSearch.empty()) {
+    const Instance* node = toSearch.back();
+    toSearch.pop_back();
+    for (const InstanceRef& child : node->children_) {
+      if (child->name_ == name) return child;
+    }
+    if (!recursive) return nullptr;
+    for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
+      toSearch.push_back(it->get());
+  }
+  return nullptr;
+}
+
+InstanceRef Instance::FindFirstChildOfClass(std::string_view className, bool isA) const {
+  for (const InstanceRef& child : children_) {
+    if (child->ClassName() == className || (isA && child->IsA(className))) return child;
+  }
+  return nullptr;
+}
+
+InstanceRef Instance::FindFirstAncestor(std::string_view text, bool isA) const {
+  for (Instance* node = parent_; node; node = node->parent_) {
+    if (isA ? node->IsA(text) : node->name_ == text) return node->shared_from_this();
+  }
+  return nullptr;
+}
+
+std::vector<InstanceRef> Instance::Descendants(Budget* budget) const {
+  std::vector<InstanceRef> out;
+  std::vector<const InstanceRef*> stack;
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) stack.push_back(&*it);
+  while (!stack.empty()) {
+    if (budget && !budget->Charge(1)) break;
+    const InstanceRef& node = *stack.back();
+    stack.pop_back();
+    out.push_back(node);
+    for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it) stack.push_back(&*it);
+  }
+  return out;
+}
+
+bool Instance::IsDescendantOf(const Instance* other) const {
+  if (!other) return false;
+  for (const Instance* node = parent_; node; node = node->parent_) {
+    if (node == other) return true;
+  }
+  return false;
+}
+
+Value Instance::Attribute(std::string_view name) const {
+  const auto found = attrs_.find(name);
+  return found == attrs_.end() ? Value(Nothing{}) : found->second;
+}
+
+Result<void> Instance::Set(std::string_view member, const Value& value) {
+  if (destroyed_ && member != "Parent") return Fail("the instance was destroyed");
+  if (member == "Name") {
+    const auto* name = std::get_if<std::string>(&value);
+    if (!name) return Fail("Name must be a string");
+    return SetName(*name);
+  }
+  if (member == "Parent") {
+    if (IsNothing(value)) return SetParent(nullptr);
+    const auto* parent = std::get_if<InstanceRef>(&value);
+    if (!parent) return Fail("Parent must be an Instance");
+    return SetParent(*parent);
+  }
+  if (const Prop* prop = class_->FindProp(member)) return SetProp(*prop, value);
+  return Fail("{} is not a valid member of {} {}", member, class_->Name(), text::Q(name_));
+}
+
+Result<void> Instance::SetProp(const Prop& prop, const Value& value) {
+  if (prop.ReadOnly) return Fail("unable to assign property {}. Property is read only", prop.Name);
+  Store(prop, value);
+  return {};
+}
+
+void Instance::SetEngine(std::string_view member, const Value& value) {
+  if (const Prop* prop = class_->FindProp(member)) Store(*prop, value);
+}
+
+void Instance::Store(const Prop& prop, const Value& value) {
+  // A null reference is stored as nothing, so that "no instance" has one form.
+  const auto* ref = std::get_if<InstanceRef>(&value);
+  const Value& incoming = ref && !*ref ? kNothing : value;
+  if (Same(Read(prop), incoming)) return;
+  const auto found =
+      std::find_if(values_.begin(), values_.end(), [&](const auto& e) { return e.first == &prop; });
+  if (found == values_.end()) {
+    values_.emplace_back(&prop, incoming);
+  } else {
+    found->second = incoming;
+  }
+  if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
+  propertyChanged(prop.Name);
+}
+
+Result<void> Instance::SetName(std::string name) {
+  if (name == name_) return {};
+  name_ = std::move(name);
+  markGui();
+  propertyChanged("Name");
+  return {};
+}
+
+void Instance::markGui() {
+  if (class_->IsGui() && dm_) dm_->MarkStructure();
+}
+
+void Instance::SetAttribute(const std::string& name, const Value& value) {
+  const auto found = attrs_.find(name);
+  const Value& current = found == attrs_.end() ? kNothing : found->second;
+  if (Same(current, value)) return;
+  if (IsNothing(value)) {
+    attrs_.erase(found);
+  } else if (found == attrs_.end()) {
+    attrs_.emplace(name, value);
+  } else {
+    found->second = value;
+  }
+  if (const auto sig = attrSigs_.find(name); sig != attrSigs_.end()) {
+    const SignalRef signal = sig->second;
+    signal->Fire({});
+  }
+  const Value arg = name;
+  FireIf("AttributeChanged", {&arg, 1});
+}
+
+bool Instance::AddTag(const std::string& tag) { return tags_.insert(tag).second; }
+
+bool Instance::RemoveTag(std::string_view tag) {
+  const auto found = tags_.find(tag);
+  if (found == tags_.end()) return false;
+  tags_.erase(found);
+  return true;
+}
+
+void Instance::releaseAll() {
+  dm_ = nullptr;
+  parent_ = nullptr;
+  children_.clear();
+  values_.clear();
+  attrs_.clear();
+  cutConnections();
+  signals_.clear();
+  changed_.clear();
+  attrSigs_.clear();
+  Data = {};
+  ScriptHandle.reset();
+}
+
+void Instance::cutConnections() {
+  for (SignalMap* map : {&signals_, &changed_, &attrSigs_}) {
+    for (auto& [name, signal] : *map) signal->DisconnectAll();
+  }
+}
+
+}  // namespace tarvik::dm

@@ -1,0 +1,169 @@
+// Instances: the nodes of the tree that scripts see. Each has a class, a name, a parent, ordered
+// children, stored property values (only where they differ from the class default, or once
+// written), attributes, tags and lazily made signals.
+//
+// Ownership: the data model owns every live instance (until Destroy), a parent owns its
+// children, and script handles own what they point at; a child knows its parent by a plain
+// pointer that the parent clears when it goes. Identity is the id, which is never reused: hold
+// an id (and resolve it with DataModel::Find) wherever a reference should not keep an instance
+// alive. A destroyed instance stays readable. Everything that walks the tree is iterative, so a
+// tree of any depth is safe, and everything that fires handlers walks copies that hold strong
+// references, so handlers may change the tree under the walk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "scripting/dm/class.h"
+#include "scripting/dm/signal.h"
+#include "scripting/dm/value.h"
+
+namespace tarvik::dm {
+
+class DataModel;
+class TweenState;
+
+// Host work that a script caused, charged to the running script budget. The runtime implements
+// it; Charge returns false once the budget has ended, and the work then stops.
+class Budget {
+ public:
+  virtual ~Budget() = default;
+  virtual bool Charge(int64_t steps) = 0;
+};
+
+inline constexpr ErrorKind kOutOfBudget{"dm: out of budget"};
+
+// Host data that other parts of the program attach to an instance, as one checked variant.
+struct StoreKey {
+  std::string Prefix;  // a data store's key prefix
+  friend bool operator==(const StoreKey&, const StoreKey&) = default;
+};
+struct CanvasSize {
+  Vector2 Size;  // a scrolling frame's laid-out canvas
+  friend bool operator==(const CanvasSize&, const CanvasSize&) = default;
+};
+using HostData = std::variant<std::monostate, std::shared_ptr<TweenState>, StoreKey, CanvasSize>;
+
+class Instance : public std::enable_shared_from_this<Instance> {
+ public:
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  // Reading.
+  int64_t Id() const { return id_; }
+  const Class& GetClass() const { return *class_; }
+  const std::string& ClassName() const { return class_->Name(); }
+  const std::string& Name() const { return name_; }
+  InstanceRef Parent() const { return parent_ ? parent_->shared_from_this() : nullptr; }
+  Instance* ParentPtr() const { return parent_; }
+  bool Destroyed() const { return destroyed_; }
+  bool Locked() const { return locked_; }
+  void SetLocked(bool locked) { locked_ = locked; }
+  // Null once its data model has closed.
+  DataModel* Model() const { return dm_; }
+  bool IsA(std::string_view className) const { return class_->IsA(className); }
+
+  // A copy, safe to walk while handlers change the tree.
+  std::vector<InstanceRef> Children() const { return children_; }
+  // The live list, for readers that fire nothing while they walk it.
+  const std::vector<InstanceRef>& ChildList() const { return children_; }
+
+  // Names from below the root down to this one joined by "."; the root gives "".
+  std::string FullName() const;
+  // "Name", "Parent", "ClassName" or a property (its stored value, else its default); else the
+  // error "%s is not a valid member of %s %q".
+  Result<Value> Get(std::string_view member) const;
+  // Get without the error: Nothing for an unknown member.
+  Value ValueOf(std::string_view member) const;
+  // The stored value or the default; the fast path for callers that hold the Prop.
+  const Value& Read(const Prop& prop) const;
+
+  // The signal of a declared event, made on first request; null for an undeclared one.
+  SignalRef Event(std::string_view name);
+  // The event's signal, or the error "no %s signal" when the class does not declare it.
+  Result<SignalRef> EventOrError(std::string_view name);
+  // "Name", "Parent" or a property; else "%s is not a valid property name".
+  Result<SignalRef> PropertyChanged(std::string_view name);
+  SignalRef AttributeChanged(std::string_view name);
+  // Fires an event's signal only when it exists.
+  void FireIf(std::string_view event, std::span<const Value> args);
+
+  InstanceRef FindFirstChild(std::string_view name, bool recursive = false) const;
+  InstanceRef FindFirstChildOfClass(std::string_view className, bool isA = false) const;
+  InstanceRef FindFirstAncestor(std::string_view text, bool isA = false) const;
+  // Pre-order. With a budget, one step per instance walked; stops early when it ends.
+  std::vector<InstanceRef> Descendants(Budget* budget = nullptr) const;
+  bool IsDescendantOf(const Instance* other) const;
+
+  // Attributes and tags.
+  Value Attribute(std::string_view name) const;
+  const std::map<std::string, Value, std::less<>>& Attributes() const { return attrs_; }
+  bool HasTag(std::string_view tag) const { return tags_.find(tag) != tags_.end(); }
+  const std::set<std::string, std::less<>>& Tags() const { return tags_; }
+
+  // Changing.
+  // A script's assignment; the value already has the property's kind (see Coerce).
+  Result<void> Set(std::string_view member, const Value& value);
+  // set: refuses a read-only property, else Store.
+  Result<void> SetProp(const Prop& prop, const Value& value);
+  // Host code's write: any property along the chain, read-only or not; unknown names are
+  // ignored; not for "Name" or "Parent".
+  void SetEngine(std::string_view member, const Value& value);
+  void Store(const Prop& prop, const Value& value);
+  Result<void> SetName(std::string name);
+  Result<void> SetParent(const InstanceRef& parent);
+  // Fires Destroying, destroys the children, detaches, cuts every connection and leaves the
+  // model's index. Re-entered for an instance already being destroyed, it does nothing.
+  void Destroy();
+  void ClearAllChildren();
+  // A copy of the subtree with fresh ids and no parent. One budget step per instance made; when
+  // the budget ends the partial copy is destroyed and the error has kind kOutOfBudget.
+  Result<InstanceRef> Clone(Budget* budget = nullptr);
+  void SetAttribute(const std::string& name, const Value& value);
+  // True when the set changed.
+  bool AddTag(const std::string& tag);
+  bool RemoveTag(std::string_view tag);
+
+  // The runtime's script object for this instance, and other parts' host data.
+  std::unique_ptr<Handle> ScriptHandle;
+  HostData Data;
+
+ private:
+  friend class DataModel;
+  Instance(DataModel* dm, int64_t id, ClassRef cls, std::string name);
+
+  using SignalMap = std::map<std::string, SignalRef, std::less<>>;
+  static SignalRef signalIn(SignalMap& map, std::string_view name);
+  void propertyChanged(std::string_view name);
+  void markGui();
+  void detach();
+  void attach(Instance& parent);
+  void ancestryChanged(const InstanceRef& parent);
+  void finishDestroy();
+  void cutConnections();
+  void releaseAll();  // at close: drops everything that could hold other objects
+
+  DataModel* dm_;
+  int64_t id_;
+  ClassRef class_;
+  std::string name_;
+  Instance* parent_ = nullptr;
+  std::vector<InstanceRef> children_;
+  std::vector<std::pair<const Prop*, Value>> values_;
+  std::map<std::string, Value, std::less<>> attrs_;
+  std::set<std::string, std::less<>> tags_;
+  SignalMap signals_, changed_, attrSigs_;
+  bool destroyed_ = false;
+  bool destroying_ = false;
+  bool locked_ = false;
+};
+
+}  // namespace tarvik::dm
