@@ -40,5 +40,14 @@ TEST_F(ReactLua, ReactLoadsUnmodified) {
   EXPECT_EQ(Printed(), "function function table");
 }
 
+TEST_F(ReactLua, ReactRobloxLoadsUnmodified) {
+  EXPECT_EQ(Run(R"(
+    local ReactRoblox = require("@pkg/@jsdotlua/react-roblox")
+    print(type(ReactRoblox.createRoot))
+  )"),
+            "");
+  EXPECT_EQ(Printed(), "function");
+}
+
 }  // namespace
 }  // namespace tarvik::script

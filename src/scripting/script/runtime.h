@@ -23,6 +23,7 @@
 #include "foundation/error/error.h"
 #include "foundation/files/tree.h"
 #include "scripting/dm/data_model.h"
+#include "scripting/dm/instance.h"
 #include "scripting/dm/value.h"
 #include "scripting/luau/state.h"
 #include "scripting/luau/thread.h"
@@ -108,6 +109,10 @@ class Runtime {
   // The script text of a value for print: instances by name, data types in their own form.
   std::string Describe(const luau::Value& value);
 
+  // Host work done for a script (instances cloned, nodes walked), charged to the running budget
+  // one step per unit: pass it to the data model's walks.
+  dm::Budget& WorkBudget() { return workBudget_; }
+
   // Enums as scripts see them.
   luau::Value EnumTable(std::string_view enumName) const;
 
@@ -133,7 +138,17 @@ class Runtime {
   int instanceNewIndex(luau::State& s);
   luau::Function connectFunction(bool once);
 
+  class VmBudget final : public dm::Budget {
+   public:
+    explicit VmBudget(Runtime& r) : r_(r) {}
+    bool Charge(int64_t steps) override { return r_.vm_->Charge(steps); }
+
+   private:
+    Runtime& r_;
+  };
+
   dm::DataModel& dm_;
+  VmBudget workBudget_{*this};
   const clock::Monotonic* clockSource_;
   std::unique_ptr<luau::VM> vm_;
   double clock_ = 0;
