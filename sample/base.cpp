@@ -65,6 +65,7 @@ grid::Shape WorldShape(const World& w) {
 World MakeWorld() {
   World w;
   w.Ground = DrawTerrain(w.Art);
+  w.People = DrawFigures(w.Art, w.Ground);
   w.Maps = BuildMaps(w.Ground);
   return w;
 }

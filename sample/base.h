@@ -4,6 +4,7 @@
 
 #include "foundation/error/error.h"
 #include "sample/atlas.h"
+#include "sample/figures.h"
 #include "sample/maps.h"
 #include "sample/output.h"
 
@@ -15,6 +16,7 @@ inline constexpr std::string_view kModId = "ferrow-otono";
 struct World {
   Atlas Art;
   Terrain Ground;
+  Figures People;
   std::vector<SampleMap> Maps;
 };
 

@@ -16,8 +16,27 @@ using namespace tarvik;
 Result<void> Run(std::string_view what, const files::Path& where) {
   const sample::World world = sample::MakeWorld();
   if (what == "preview") {
+    // The town around the offline walk's start with a few of its people, and every sheet.
     const auto& town = world.Maps.front();
-    return image::WritePng(where, sample::DrawMap(world.Art, town.Tiles, 26, 24, 48, 40, true));
+    image::Picture view = sample::DrawMap(world.Art, town.Tiles, 38, 32, 30, 22, true);
+    const auto& people = world.People;
+    const sample::Actor actors[] = {
+        {people.Clothes[0], people.Races[0][0].FirstHead, people.Helmets[0], people.Weapons[0],
+         people.Shields[0], 3},
+        {people.Clothes[1], people.Races[0][1].FirstHead, 0, people.Weapons[1], 0, 2},
+        {people.Clothes[6], people.Races[1][0].FirstHead, people.Helmets[1], people.Weapons[2],
+         people.Shields[1], 4},
+        {people.Races[2][1].Naked, people.Races[2][1].LastHead, 0, 0, 0, 3},
+        {people.Creatures.at("slime"), 0, 0, 0, 0, 3},
+        {people.Creatures.at("lobo"), 0, 0, 0, 0, 2},
+        {people.Ghost, people.GhostHead, 0, 0, 0, 3}};
+    int column = 0;
+    for (const auto& actor : actors)
+      sample::DrawActor(view, world.Art, actor, (58 - 38 + column++ * 2 - 6) * 32, (45 - 32) * 32);
+    TRY_VOID(image::WritePng(where, view));
+    files::Path sheets = where;
+    sheets.replace_extension(".sheets.png");
+    return image::WritePng(sheets, sample::ContactSheet(world.Art));
   }
   if (what != "assets" && what != "bases") return Fail("{}: want assets, bases or preview", what);
   TRY(auto base, sample::MakeBase(world));
