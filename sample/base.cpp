@@ -5,6 +5,8 @@
 #include "model/content/folder.h"
 #include "model/grid/map_file.h"
 #include "model/grid/shape.h"
+#include "model/serverdata/server.h"
+#include "sample/data.h"
 
 namespace tarvik::sample {
 namespace {
@@ -85,12 +87,20 @@ Result<Output> MakeBase(const World& world) {
       TRY_VOID(out.PutJson(fmt::format("{}/{}.json", content::kEffectsFolder, m.Number), m.Effects));
   }
 
+  TRY_VOID(PutData(out, world.Ground, world.People));
+  TRY(const auto server,
+      content::DecodeJson<serverdata::Server>(out.Files().at(std::string(content::kServerDataFile))));
+
   Manifest manifest{
       .ID = std::string(kBaseId), .Version = "1.0.0", .Engine = ">=1.6, <2.0", .Name = "Ferrow"};
   manifest.Licence = {.Rules = "CC0-1.0", .Data = "CC0-1.0", .Assets = "CC0-1.0"};
   manifest.Content.Mode = "bundled";
   manifest.Content.Counts = {.Maps = int64_t(world.Maps.size()),
-                             .Grh = int64_t(world.Art.Anim().Graphics.size())};
+                             .Grh = int64_t(world.Art.Anim().Graphics.size()),
+                             .Items = int64_t(server.Items ? server.Items->size() : 0),
+                             .Npcs = int64_t(server.NPCs ? server.NPCs->size() : 0),
+                             .Spells = int64_t(server.Spells ? server.Spells->size() : 0),
+                             .Quests = int64_t(server.Quests.size())};
   manifest.Scripts.Permissions = {"ui", "sound"};
   TRY_VOID(out.PutToml("base.toml", manifest));
   out.Put("assets.manifest", out.Listing());

@@ -8,6 +8,7 @@
 #include "platform/image/codec.h"
 #include "sample/base.h"
 #include "sample/preview.h"
+#include "sample/verify.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ Result<void> Run(std::string_view what, const files::Path& where) {
   if (what != "assets" && what != "bases") return Fail("{}: want assets, bases or preview", what);
   TRY(auto base, sample::MakeBase(world));
   TRY(const int written, base.Write(where / sample::kBaseId));
+  TRY_VOID(sample::VerifyBase(where / sample::kBaseId).transform_error(Wrap("the written base")));
   TRY(auto mod, sample::MakeMod(world));
   TRY(const int modWritten, mod.Write(where / "mods" / sample::kModId));
   fmt::print("{}: base {} in {} ({} files, {} written), mod {} ({} written)\n", what, sample::kBaseId,
