@@ -6,6 +6,7 @@
 #include "model/grid/map_file.h"
 #include "model/grid/shape.h"
 #include "model/serverdata/server.h"
+#include "sample/audio.h"
 #include "sample/data.h"
 
 namespace tarvik::sample {
@@ -88,6 +89,7 @@ Result<Output> MakeBase(const World& world) {
   }
 
   TRY_VOID(PutData(out, world.Ground, world.People));
+  TRY_VOID(PutAudio(out));
   TRY(const auto server,
       content::DecodeJson<serverdata::Server>(out.Files().at(std::string(content::kServerDataFile))));
 
