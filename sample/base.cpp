@@ -8,6 +8,7 @@
 #include "model/serverdata/server.h"
 #include "sample/audio.h"
 #include "sample/data.h"
+#include "sample/interface.h"
 
 namespace tarvik::sample {
 namespace {
@@ -90,6 +91,7 @@ Result<Output> MakeBase(const World& world) {
 
   TRY_VOID(PutData(out, world.Ground, world.People));
   TRY_VOID(PutAudio(out));
+  TRY_VOID(PutInterface(out, world.Art, world.Ground, world.Maps));
   TRY(const auto server,
       content::DecodeJson<serverdata::Server>(out.Files().at(std::string(content::kServerDataFile))));
 

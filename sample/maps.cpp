@@ -76,6 +76,7 @@ class Painter {
         const int edge = std::min({x - 1, y - 1, kSide - x, kSide - y});
         if (edge >= depth) continue;
         Block(x, y);
+        if (At(x, y).Layers[0] == t_.Water || At(x, y).Layers[0] == t_.Shore) continue;  // no trees at sea
         Rng r(Seed(seed, uint64_t(x), uint64_t(y)));
         if ((x + y) % 2 == 0 && r.Below(3) > 0) Thing(x, y, pines && r.OneIn(2) ? t_.Pine : t_.Oak);
       }
