@@ -6,6 +6,7 @@
 #include "model/grid/map_file.h"
 #include "model/grid/shape.h"
 #include "model/serverdata/server.h"
+#include "sample/art.h"
 #include "sample/audio.h"
 #include "sample/data.h"
 #include "sample/interface.h"
@@ -111,6 +112,93 @@ Result<Output> MakeBase(const World& world) {
   return out;
 }
 
-Result<Output> MakeMod(const World&) { return Output{}; }
+namespace {
+
+struct ModBase {
+  std::string ID, Version;
+  static constexpr auto Fields(auto& f) { return f("id", &ModBase::ID), f("version", &ModBase::Version); }
+};
+struct ModManifest {
+  std::string ID, Version, Engine, Name;
+  ModBase Base;
+  std::string Licence;
+  Client Scripts;
+  static constexpr auto Fields(auto& f) {
+    return f("id", &ModManifest::ID), f("version", &ModManifest::Version), f("engine", &ModManifest::Engine),
+           f("name", &ModManifest::Name), f("base", &ModManifest::Base), f("license", &ModManifest::Licence),
+           f("client", &ModManifest::Scripts);
+  }
+};
+
+// Autumn: every green of a picture turned to the browns and golds of the palette.
+image::Picture Autumn(const image::Picture& picture) {
+  image::Picture out = picture.Clone();
+  const std::pair<Ink, Ink> turn[] = {{kForest, kDirtDark},
+                                      {kGrassDark, kWood},
+                                      {kGrass, kWoodLight},
+                                      {kGrassLight, kGold},
+                                      {kLeafLight, kSandLight}};
+  const image::Rect b = out.Bounds();
+  for (int y = b.Y0; y < b.Y1; ++y)
+    for (int x = b.X0; x < b.X1; ++x)
+      for (const auto& [from, to] : turn)
+        if (out.At(x, y) == Colour(from)) {
+          out.Set(x, y, Colour(to));
+          break;
+        }
+  return out;
+}
+
+}  // namespace
+
+Result<Output> MakeMod(const World& world) {
+  Output out;
+  const ModManifest manifest{.ID = std::string(kModId),
+                             .Version = "1.0.0",
+                             .Engine = ">=1.6",
+                             .Name = "Otoño en Ferrow",
+                             .Base = {.ID = std::string(kBaseId), .Version = ">=1.0, <2.0"},
+                             .Licence = "CC0-1.0",
+                             .Scripts = {.Permissions = {"ui"}}};
+  TRY_VOID(out.PutToml("mod.toml", manifest));
+  // The picture it overrides: the ground sheet, in autumn colours.
+  const Terrain& t = world.Ground;
+  TRY_VOID(out.PutPng(fmt::format("graphics/{}.png", t.GroundSheet),
+                      Autumn(world.Art.Sheets().at(t.GroundSheet))));
+
+  // Graphics: one new grass tile (a copy of another, moved), slower water, a longer campfire.
+  const int64_t fallen = world.Art.LastGraphic() + 1;
+  const content::Graphic& grass = world.Art.Anim().Graphics.at(t.Grass[0]);
+  const content::Graphic& flowers = world.Art.Anim().Graphics.at(t.Grass[3]);
+  const content::Graphic& fire = world.Art.Anim().Graphics.at(t.Campfire);
+  std::string delta = fmt::format("[[add]]\nid = {}\nfrom = {}\nx = {}\n\n", fallen, t.Grass[0], flowers.X);
+  delta += fmt::format("[[set]]\nid = {}\nspeed = 12\n\n", t.Water);
+  delta += fmt::format("[[extend]]\nid = {}\nframes = [{}]\n", t.Campfire, fire.Frames.front());
+  (void)grass;
+  out.Put("data/graphics.delta.toml", delta);
+
+  // The forest again, its clearing carpeted with the new tile.
+  grid::Grid forest = world.Maps.at(1).Tiles.Clone();
+  for (int y = 42; y <= 56; ++y)
+    for (int x = 62; x <= 73; ++x) {
+      grid::Tile tile = forest.At(x, y);
+      if ((x + y) % 3 == 0) tile.Layers[0] = uint32_t(fallen);
+      forest.Set(x, y, tile);
+    }
+  out.Put(fmt::format("{}/2.map", content::kMapsFolder), grid::EncodeGrid(forest));
+
+  out.Put("text/es.toml",
+          "tips = [\"Las hojas caen en el bosque de Ferrow.\", \"La fogata del claro arde más tiempo en "
+          "otoño.\"]\n\n"
+          "[notices.welcome]\ntone = \"server\"\ntext = \"Bienvenido a Ferrow en otoño, %s.\"\n");
+  out.Put("ui/widgets.toml",
+          "[[widgets]]\nname = \"otono_titulo\"\nkind = \"text\"\nx = 664\ny = 72\nsize = 11.0\ncolor = "
+          "\"yellow\"\n"
+          "align = \"center\"\nlabel = \"Otoño en Ferrow\"\n\n"
+          "[[widgets]]\nname = \"otono_hojas\"\nkind = \"button\"\nx = 600\ny = 520\nlabel = "
+          "\"Hojas\"\nwidth = 60\n"
+          "payload = \"hojas\"\n");
+  return out;
+}
 
 }  // namespace tarvik::sample
