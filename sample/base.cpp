@@ -10,6 +10,7 @@
 #include "sample/audio.h"
 #include "sample/data.h"
 #include "sample/interface.h"
+#include "sample/layout.h"
 
 namespace tarvik::sample {
 namespace {
@@ -93,6 +94,7 @@ Result<Output> MakeBase(const World& world) {
   TRY_VOID(PutData(out, world.Ground, world.People));
   TRY_VOID(PutAudio(out));
   TRY_VOID(PutInterface(out, world.Art, world.Ground, world.Maps));
+  PutLayout(out, world.Maps);
   TRY(const auto server,
       content::DecodeJson<serverdata::Server>(out.Files().at(std::string(content::kServerDataFile))));
 
