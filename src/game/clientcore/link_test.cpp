@@ -80,7 +80,8 @@ TEST(Link, GreetsAndSignsIn) {
     const auto* a = auth ? auth->As<protocol::Authenticate>() : nullptr;
     if (!a || std::string(a->Token.begin(), a->Token.end()) != "ticket") return;
     // A pong queued ahead of the reply, as the keep-alive makes possible.
-    if (!conn.Send({protocol::Pong{.Seq = 7}, protocol::Account{.Name = "acc", .Characters = {"ana", "bo"}}})) return;
+    if (!conn.Send({protocol::Pong{.Seq = 7}, protocol::Account{.Name = "acc", .Characters = {"ana", "bo"}}}))
+      return;
     if (!ReadUntil<protocol::Login>(conn)) return;
     if (!conn.Send({protocol::EnterWorld{.ID = 42}})) return;
     if (!ReadUntil<protocol::DeleteCharacter>(conn)) return;
@@ -182,7 +183,8 @@ TEST(Link, RefusalTexts) {
   EXPECT_EQ(Refused(8).Text(), "El servidor rechazó el pedido.");
   EXPECT_EQ(Refused(42).Text(), "El servidor rechazó el pedido.");
   EXPECT_EQ(Refused(14).CodeOf(kRefused), 14);
-  EXPECT_EQ(Refused(20).Text(), "Ese nombre está reservado para el staff del servidor: lo crea una cuenta con ese rol.");
+  EXPECT_EQ(Refused(20).Text(),
+            "Ese nombre está reservado para el staff del servidor: lo crea una cuenta con ese rol.");
 }
 
 TEST(Link, DrainAppliesWhatCameBeforeTheEnd) {
