@@ -81,11 +81,11 @@ std::string TlsMessage(std::string_view fingerprint) {
   return message;
 }
 
-bool CheckTLS(std::span<const uint8_t> publicKey, std::string_view fingerprint,
-              std::span<const uint8_t> proof) {
-  auto key = crypto::PublicKey::From(std::as_bytes(publicKey));
+bool CheckTLS(std::span<const std::byte> publicKey, std::string_view fingerprint,
+              std::span<const std::byte> proof) {
+  auto key = crypto::PublicKey::From(publicKey);
   if (!key) return false;
-  auto signature = crypto::Signature::From(std::as_bytes(proof));
+  auto signature = crypto::Signature::From(proof);
   if (!signature) return false;
   return crypto::Verify(*key, TlsMessage(fingerprint), *signature);
 }
