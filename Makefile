@@ -15,8 +15,9 @@ JOBS ?= $(shell nproc)
 TESTS ?=
 FUZZ_SECONDS ?= 30
 CMAKE_ARGS ?=
-# Relative paths let clones in other folders share the compiler cache; the sloppiness lets it cache
-# files compiled with the test programs' precompiled header.
+# The compiler cache sees paths inside the checkout as relative ones (builds without debug
+# information then share it across clones), and its sloppiness lets it cache the files compiled
+# with the test programs' precompiled header.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 

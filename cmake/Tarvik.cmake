@@ -38,8 +38,19 @@ endif()
 
 function(tarvik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # GCC 12's libstdc++ calls its own deprecated std::get_temporary_buffer from std::stable_sort,
+    # which clang reports at every caller.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
   if(TARVIK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # GCC 12's optimiser reports bounds, overlaps and uninitialised reads that it cannot see
+  # through in the standard library's own inlined copies (string, vector, memmove, expected);
+  # those reports are not about our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-maybe-uninitialized>)
   endif()
 endfunction()
 
@@ -236,6 +247,13 @@ endfunction()
 
 function(tarvik_embed target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DIR" "EXCLUDE")
+  if(NOT TARGET ${target})
+    return()  # a package this build leaves out
+  endif()
+  # An empty DIR would make the glob below walk the whole file system.
+  if(NOT arg_DIR OR NOT IS_DIRECTORY "${arg_DIR}")
+    message(FATAL_ERROR "tarvik_embed(${target} NAME ${arg_NAME}): DIR \"${arg_DIR}\" is not a folder")
+  endif()
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${arg_DIR}/*)
   foreach(pattern IN LISTS arg_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "${pattern}")

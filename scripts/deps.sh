@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git
-  clang-19 clang-format-19 clang-tidy-19 libclang-rt-19-dev
+  clang-19 clang-format-19 clang-tidy-19 libclang-rt-19-dev llvm-19
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev zlib1g-dev libarchive-dev libcurl4-openssl-dev libasio-dev libcpp-httplib-dev
   nlohmann-json3-dev libtomlplusplus-dev libutf8proc-dev

@@ -123,9 +123,10 @@ bool AllocatesNothing(const char* name, const std::function<void()>& work, const
 
 bool CounterCounts() {
   const long before = allocations.load();
-  auto* probe = new std::vector<int>(3);
-  benchmark::DoNotOptimize(probe);
-  delete probe;
+  {
+    std::vector<int> probe(3);
+    benchmark::DoNotOptimize(probe.data());
+  }
   if (allocations.load() != before) return true;
   std::printf("target allocation counter: it does not count: short\n");
   return false;

@@ -1,5 +1,6 @@
-// How fast zlib inflates text-like data, against copying the same bytes: the floor under every
-// archive and download the client unpacks.
+// Inflating text-like data through archive's bounded reader, against zlib's own one-call
+// uncompress of the same stream (the price of the bounds and the streaming must stay small), and
+// against copying the same bytes (what any unpacking costs at the least).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -7,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/support/target.h"
+#include "foundation/archive/deflate.h"
 
 namespace {
 
@@ -18,35 +21,32 @@ constexpr size_t kSize = 8 << 20;
 
 // Words drawn from a small vocabulary by a fixed generator: deflates to about a third, like the
 // scripts and records that fill real archives.
-std::vector<unsigned char> Sample() {
+std::string Sample() {
   constexpr std::string_view kWords[] = {"local ", "function ", "return ", "end\n", "tile", "map ",
                                          "= ",     "{ ",        "}, ",     "x",     "y",    "42",
                                          "-- ",    "sprite",    "layer ",  "\t"};
-  std::vector<unsigned char> out;
+  std::string out;
   out.reserve(kSize);
   uint32_t state = 12345;
   while (out.size() < kSize) {
     state = state * 1664525u + 1013904223u;
-    const std::string_view word = kWords[(state >> 24) % std::size(kWords)];
-    out.insert(out.end(), word.begin(), word.end());
+    out += kWords[(state >> 24) % std::size(kWords)];
   }
   out.resize(kSize);
   return out;
 }
 
 struct Data {
-  std::vector<unsigned char> plain = Sample();
-  std::vector<unsigned char> packed = Deflate(plain);
+  std::string plain = Sample();
+  std::string packed = Pack(plain);
 
-  static std::vector<unsigned char> Deflate(const std::vector<unsigned char>& plain) {
-    uLongf size = compressBound(plain.size());
-    std::vector<unsigned char> packed(size);
-    if (compress2(packed.data(), &size, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION) != Z_OK) {
-      std::fprintf(stderr, "inflate bench: compress2 failed\n");
+  static std::string Pack(const std::string& plain) {
+    auto packed = tarvik::archive::Deflate(plain, tarvik::archive::Wrapping::kZlib);
+    if (!packed) {
+      std::fprintf(stderr, "inflate bench: %s\n", packed.error().Text().c_str());
       std::exit(2);
     }
-    packed.resize(size);
-    return packed;
+    return *std::move(packed);
   }
 };
 
@@ -57,22 +57,36 @@ const Data& Shared() {
 
 void Inflate(benchmark::State& state) {
   const Data& data = Shared();
-  std::vector<unsigned char> out(kSize);
   for (auto _ : state) {
+    auto out = tarvik::archive::Inflate(data.packed, tarvik::archive::Wrapping::kZlib, kSize);
+    if (!out || out->size() != kSize) {
+      state.SkipWithError("Inflate failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out->data());
+  }
+  tarvik::bench::SetBytes(state, kSize);
+}
+
+void ZlibUncompress(benchmark::State& state) {
+  const Data& data = Shared();
+  for (auto _ : state) {
+    std::string out(kSize, '\0');  // allocated each time, as Inflate must
     uLongf size = out.size();
-    if (uncompress(out.data(), &size, data.packed.data(), data.packed.size()) != Z_OK || size != kSize) {
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(data.packed.data()), data.packed.size()) != Z_OK ||
+        size != kSize) {
       state.SkipWithError("uncompress failed");
       break;
     }
     benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
   }
   tarvik::bench::SetBytes(state, kSize);
 }
 
 void Memcpy(benchmark::State& state) {
   const Data& data = Shared();
-  std::vector<unsigned char> out(kSize);
+  std::vector<char> out(kSize);
   for (auto _ : state) {
     std::memcpy(out.data(), data.plain.data(), kSize);
     benchmark::DoNotOptimize(out.data());
@@ -82,10 +96,12 @@ void Memcpy(benchmark::State& state) {
 }
 
 BENCHMARK(Inflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
 
 const tarvik::bench::Target kTargets[] = {
-    {.name = "inflate", .measured = "Inflate", .baseline = "Memcpy", .goal = 0.02},
+    {.name = "inflate", .measured = "Inflate", .baseline = "ZlibUncompress", .goal = 0.8},
+    {.name = "inflate-floor", .measured = "Inflate", .baseline = "Memcpy", .goal = 0.02},
 };
 
 }  // namespace

@@ -83,6 +83,6 @@ const tarvik::bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("map file: %zu bytes for %lld tiles\n", File().size(), static_cast<long long>(kSide * kSide));
+  std::printf("map file: %zu bytes for %lld tiles\n", File().size(), static_cast<long long>(kSide) * kSide);
   return tarvik::bench::RunBenchmarks(argc, argv, kTargets);
 }

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace tarvik::bench {
 namespace {
@@ -82,16 +82,20 @@ int Report(std::span<const Target> targets, const Results& results) {
 }
 
 double TimePerCall(const std::function<void()>& operation, double min_seconds) {
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
   long calls = 0;
-  std::chrono::duration<double> elapsed{};
+  double elapsed = 0;
   do {
     operation();
     ++calls;
-    elapsed = Clock::now() - start;
-  } while (elapsed.count() < min_seconds);
-  return elapsed.count() / static_cast<double>(calls);
+    elapsed = now() - start;
+  } while (elapsed < min_seconds);
+  return elapsed / static_cast<double>(calls);
 }
 
 }  // namespace tarvik::bench

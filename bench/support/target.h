@@ -23,8 +23,10 @@ namespace tarvik::bench {
 
 // What one run of a benchmark measured, per operation.
 struct Measurement {
-  double seconds = 0;  // wall time of one operation
-  double bytes = 0;    // bytes one operation handles; 0 when it is not a throughput
+  // Time of one operation: CPU time, steadier than wall time on a busy machine, unless the
+  // benchmark asked for real or manual time (UseRealTime, UseManualTime).
+  double seconds = 0;
+  double bytes = 0;  // bytes one operation handles; 0 when it is not a throughput
 };
 
 // `measured` holds when its speed is at least `goal` times the speed of `baseline`. Speed is bytes
@@ -58,7 +60,7 @@ Verdict Judge(const Target& target, const Results& results);
 int Report(std::span<const Target> targets, const Results& results);
 
 // Plain timing, for a program that does not use Google Benchmark: calls `operation` until at
-// least `min_seconds` have passed and returns the wall time of one call.
+// least `min_seconds` of this thread's CPU time have passed and returns the CPU time of one call.
 double TimePerCall(const std::function<void()>& operation, double min_seconds = 0.5);
 
 // For a Google benchmark that handles bytes: each operation handles `bytes`. Call it once the

@@ -39,11 +39,11 @@ namespace tarvik::fields {
 enum Flags : uint32_t {
   kNone = 0,
   // Writing: when to leave the key out. The default is to always write it; an absent optional
-  // is then written as null. Each of the first three leaves out a value that is zero, empty or
+  // is then written as null. Every omission flag leaves out a value that is zero, empty or
   // absent (false, 0, "", an empty list, map or byte string, the zero time, a zero duration, an
-  // absent optional); they differ only in what the field's type can be, and say so to a reader.
-  // A nested record (not optional) is left out only under kOmitAllZero, when every one of its
-  // fields is zero, empty or absent.
+  // absent optional); the four names tell a reader what kind of field it is. A nested record
+  // (not optional) is left out only under kOmitAllZero, when every one of its fields is zero,
+  // empty or absent.
   kOmitZero = 1u << 0,     // 0, false or the empty text
   kOmitEmpty = 1u << 1,    // an absent or empty list or object, or an absent optional
   kOmitAbsent = 1u << 2,   // an absent optional record

@@ -1,5 +1,5 @@
-// The machinery under json.h, shared with the TOML reader: a compiled writer and reader of JSON
-// pieces, and thin templates that map each field type onto them. A record's fields become a
+// The machinery under json.h, shared with the TOML reader: thin templates that map each field
+// type onto the compiled writer (writer.h) and reader (reader.h). A record's fields become a
 // table of type-erased descriptors built once per record type, so the walk over keys, flags
 // and omission is compiled code, not a template instantiated per record.
 #pragma once
@@ -20,32 +20,15 @@
 
 #include "foundation/error/error.h"
 #include "foundation/fields/fields.h"
+#include "foundation/json/reader.h"
 #include "foundation/json/value.h"
+#include "foundation/json/writer.h"
 #include "foundation/text/times.h"
 
 namespace tarvik::json {
 
-inline constexpr ErrorKind kSyntax{"json: syntax error"};
-inline constexpr ErrorKind kType{"json: wrong type"};
-inline constexpr ErrorKind kUnknownKey{"json: unknown key"};
-inline constexpr ErrorKind kMissingKey{"json: missing key"};
-inline constexpr ErrorKind kTooDeep{"json: nested too deep"};
-inline constexpr ErrorKind kUnsupported{"json: unsupported value"};
-
-struct WriteOptions {
-  int Indent = 0;             // spaces per level; 0 writes no white space at all
-  bool FinalNewline = false;  // end the text with one line feed
-  bool EscapeHtml = true;     // "<", ">", "&" as \u003c, \u003e, \u0026
-};
-
-struct ReadOptions {
-  bool Strict = false;         // a key that matches no field is an error
-  bool AllowTrailing = false;  // read the first value and ignore what follows it
-  int MaxDepth = 1000;         // arrays and objects nested deeper fail
-};
-
-// A member kept as its JSON text, to be decoded later or passed on. Empty means absent and is
-// written as null.
+// A member kept as its JSON text, to be decoded later or passed on: the bytes as they stood in
+// the text read (a null member reads as "null"). Empty means absent and is written as null.
 struct Raw {
   std::string Text;
   bool operator==(const Raw&) const = default;
@@ -55,99 +38,6 @@ struct Raw {
 struct Number {
   std::string Text;
   bool operator==(const Number&) const = default;
-};
-
-class Writer {
- public:
-  explicit Writer(const WriteOptions& options);
-
-  void Null();
-  void Bool(bool b);
-  void Int(int64_t i);
-  void Uint(uint64_t u);
-  void Double(double d);
-  void Float(float f);
-  void NumberText(std::string_view text);
-  void String(std::string_view s);
-  void Bytes(std::span<const std::byte> bytes);
-  // A complete JSON text, written again in this writer's form (members in their own order).
-  void RawJson(std::string_view json);
-  // A generic value; object members in ascending byte order of their keys, the last of equal
-  // keys winning.
-  void WriteValue(const Value& value);
-
-  void BeginObject();
-  void Key(std::string_view key);
-  void EndObject();
-  void BeginArray();
-  void EndArray();
-
-  // Records a failure; the first one is what Finish returns.
-  void Fail(Error error);
-  Result<std::string> Finish();
-
- private:
-  void beforeValue();
-  void newline();
-  void writeValue(const Value& value, bool sortKeys);
-
-  WriteOptions options_;
-  std::string out_;
-  struct Level {
-    bool object;
-    size_t count;
-  };
-  std::vector<Level> levels_;
-  bool afterKey_ = false;
-  std::optional<Error> error_;
-};
-
-struct FieldDesc;
-
-class Reader {
- public:
-  // `source` is the JSON text the values were parsed from (empty when there is none, as for
-  // TOML); `format` starts every message ("json", "toml").
-  Reader(const ReadOptions& options, std::string_view source, std::string_view format);
-
-  const ReadOptions& Options() const { return options_; }
-
-  // The path of the value being read, for messages.
-  void Push(std::string_view key);
-  void PushIndex(size_t index);
-  void Pop();
-
-  // "json: line 3, column 12: servers[1].port: message", of a kind.
-  Error Fail(const ErrorKind& kind, const Value& at, std::string_view message) const;
-  Error WrongType(const Value& at, std::string_view want) const;
-
-  Result<bool> Bool(const Value& v);
-  Result<int64_t> Int(const Value& v, int64_t min, int64_t max);
-  Result<uint64_t> Uint(const Value& v, uint64_t max);
-  Result<double> Double(const Value& v);
-  Result<float> Float(const Value& v);
-  Result<void> String(const Value& v, std::string& into);
-  Result<void> Bytes(const Value& v, fields::Bytes& into);
-  Result<void> Time(const Value& v, text::Time& into);
-  // An integer count of nanoseconds, or a duration text ("1m30s").
-  Result<void> Duration(const Value& v, text::Duration& into);
-  Result<void> NumberText(const Value& v, std::string& into);
-  Result<void> RawJson(const Value& v, std::string& into);
-  Result<std::string_view> EnumName(const Value& v);
-  // An object key read as an integer of a map.
-  Result<int64_t> IntKey(const Value& at, std::string_view key, int64_t min, int64_t max);
-  Result<uint64_t> UintKey(const Value& at, std::string_view key, uint64_t max);
-  Result<void> Expect(const Value& v, Value::Kind kind);
-
-  Result<void> ReadRecord(const Value& v, void* record, std::span<const FieldDesc> fields);
-
- private:
-  std::string path() const;
-
-  ReadOptions options_;
-  std::string_view source_;
-  std::string_view format_;
-  std::vector<std::string> path_;
 };
 
 // One field of a record, with its type erased: the member pointer is kept as bytes and the
@@ -165,6 +55,15 @@ struct FieldDesc {
 void WriteRecord(Writer& writer, const void* record, std::span<const FieldDesc> fields);
 bool RecordIsZero(const void* record, std::span<const FieldDesc> fields);
 
+// How one type is written, read and tested for zero. The types of json.h have theirs below; a
+// type of another package that needs its own form specialises it beside its definition:
+//
+//   template <>
+//   struct json::Codec<Heading> {
+//     static void Write(json::Writer& w, Heading h);
+//     static Result<void> Read(json::Reader& r, const json::Value& v, Heading& into);
+//     static bool IsZero(Heading h);
+//   };
 template <class T>
 struct Codec;
 
@@ -294,7 +193,13 @@ struct Codec<text::Time> {
 
 template <>
 struct Codec<text::Duration> {
-  static void Write(Writer& w, text::Duration d) { w.Int(d.count()); }
+  static void Write(Writer& w, text::Duration d) {
+    if (w.Options().DurationText) {
+      w.String(text::FormatDuration(d));
+    } else {
+      w.Int(d.count());
+    }
+  }
   static Result<void> Read(Reader& r, const Value& v, text::Duration& into) {
     if (v.IsNull()) return {};
     return r.Duration(v, into);

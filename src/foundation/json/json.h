@@ -52,8 +52,8 @@ namespace tarvik::json {
 // Named writing forms, for the files and bodies that use them.
 inline constexpr WriteOptions kCompact{};                       // request bodies, script values, stores
 inline constexpr WriteOptions kCanonical{.EscapeHtml = false};  // bytes that are hashed
-inline constexpr WriteOptions kContent{.Indent = 1};  // content files: one space, no final line feed
-inline constexpr WriteOptions kIndented2{.Indent = 2, .FinalNewline = true};  // preferences
+inline constexpr WriteOptions kContent{.Indent = 1};    // content files: one space, no final line feed
+inline constexpr WriteOptions kIndented2{.Indent = 2};  // preferences: two spaces, no final line feed
 
 // The generic side: one JSON value, and its text.
 Result<Value> Parse(std::string_view text, const ReadOptions& options = {});

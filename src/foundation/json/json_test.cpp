@@ -109,8 +109,10 @@ TEST(JsonWrite, IndentAndFinalLineFeed) {
   EXPECT_EQ(Encode(graphics, kContent).value(),
             "{\n \"1\": {},\n \"10\": {\n  \"sheet\": 3,\n  \"frames\": [\n   1,\n   2\n  ],\n  \"opacity\": "
             "0.5\n }\n}");
-  EXPECT_EQ(Encode(std::vector<int>{}, kIndented2).value(), "[]\n");
-  EXPECT_EQ(Encode(Range{1, 2}, kIndented2).value(), "{\n  \"min\": 1,\n  \"max\": 2\n}\n");
+  EXPECT_EQ(Encode(Range{}, kIndented2).value(), "{}");
+  const WriteOptions withLineFeed{.Indent = 2, .FinalNewline = true};
+  EXPECT_EQ(Encode(std::vector<int>{}, withLineFeed).value(), "[]\n");
+  EXPECT_EQ(Encode(Range{1, 2}, withLineFeed).value(), "{\n  \"min\": 1,\n  \"max\": 2\n}\n");
 }
 
 TEST(JsonWrite, FloatsAndNonFinite) {
@@ -143,6 +145,8 @@ TEST(JsonWrite, GenericValuesSortKeysAndRawKeepsOrder) {
   EXPECT_EQ(Encode(Holder{{R"( {"z": 1, "a": [ ] } )"}, {"12.50"}}).value(),
             R"({"data":{"z":1,"a":[]},"n":12.50})");
   EXPECT_EQ(Encode(Holder{}).value(), R"({"data":null,"n":0})");
+  EXPECT_EQ(Encode(Holder{{}, {"1e"}}).error().Text(), R"(json: invalid number literal "1e")");
+  EXPECT_TRUE(Encode(Holder{{"[1,"}, {}}).error().Is(kSyntax));
 }
 
 TEST(JsonRead, RoundTripsEverything) {
@@ -322,9 +326,14 @@ TEST(JsonRead, MutatedTextsReadOrFailCleanly) {
     for (uint32_t edits = 1 + next() % 4; edits > 0; --edits) {
       const size_t at = next() % (text.size() + 1);
       switch (next() % 3) {
-        case 0: text.insert(at, 1, kBytes[next() % kBytes.size()]); break;
-        case 1: if (at < text.size()) text.erase(at, 1); break;
-        default: if (at < text.size()) text[at] = kBytes[next() % kBytes.size()];
+        case 0:
+          text.insert(at, 1, kBytes[next() % kBytes.size()]);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = kBytes[next() % kBytes.size()];
       }
     }
     const auto value = Parse(text);
@@ -340,6 +349,114 @@ TEST(JsonRead, MutatedTextsReadOrFailCleanly) {
     EXPECT_EQ(Write(*again).value(), written);
   }
   EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+// A version manifest: hashed bytes with no white space, raw "<&>" and non-ASCII, lists never null.
+struct Author {
+  std::string Account, Name;
+  static constexpr auto Fields(auto& f) { return f("account", &Author::Account), f("name", &Author::Name); }
+};
+struct File {
+  std::string Path, SHA256;
+  int64_t Size = 0;
+  bool Pack = false;
+  static constexpr auto Fields(auto& f) {
+    return f("path", &File::Path), f("sha256", &File::SHA256), f("size", &File::Size),
+           f("pack", &File::Pack, fields::kOmitZero);
+  }
+};
+struct Manifest {
+  std::string Project;
+  std::vector<std::string> Parents;
+  std::string Message;
+  Author By;
+  std::string Time, Commit;
+  std::vector<File> Files;
+  static constexpr auto Fields(auto& f) {
+    return f("project", &Manifest::Project), f("parents", &Manifest::Parents),
+           f("message", &Manifest::Message), f("author", &Manifest::By), f("time", &Manifest::Time),
+           f("commit", &Manifest::Commit, fields::kOmitZero), f("files", &Manifest::Files);
+  }
+};
+
+TEST(JsonWrite, CanonicalManifestBytes) {
+  const Manifest m{
+      .Project = "equipo/mundo-1",
+      .Parents = {},
+      .Message = "Primera versión\nCon mapas",
+      .By = {"equipo", "Equipo <a&b>"},
+      .Time = "2025-05-01T12:00:00Z",
+      .Commit = "",
+      .Files = {{"graficos/1.png", std::string(64, 'a'), 1234, true},
+                {"mapas/1.map", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", 10,
+                 false}},
+  };
+  EXPECT_EQ(
+      Encode(m, kCanonical).value(),
+      R"({"project":"equipo/mundo-1","parents":[],"message":"Primera versión\nCon mapas","author":)"
+      R"({"account":"equipo","name":"Equipo <a&b>"},"time":"2025-05-01T12:00:00Z","files":[)"
+      R"({"path":"graficos/1.png","sha256":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",)"
+      R"("size":1234,"pack":true},{"path":"mapas/1.map",)"
+      R"("sha256":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef","size":10}]})");
+  const auto strict = Decode<Manifest>(R"({"project": "x", "extra": 1})", {.Strict = true});
+  EXPECT_TRUE(strict.error().Is(kUnknownKey));
+}
+
+}  // namespace
+}  // namespace tarvik::json
+
+namespace tarvik::json {
+namespace {
+
+enum class Level : uint8_t { Low = 1, High = 7 };  // no name table: written as its number
+
+struct Omitted {
+  std::optional<int> Radius;
+  std::optional<std::vector<int>> Never;
+  std::vector<int> Empty;
+  std::string Label;
+  text::Time Published;
+  text::Duration Wait{0};
+  fields::Bytes Token;
+  Range Zero;
+  std::optional<Range> Absent;
+  Level Lvl = Level::Low;
+  std::map<uint16_t, bool> Flags;
+  static constexpr auto Fields(auto& f) {
+    using fields::kOmitAbsent;
+    return f("radius", &Omitted::Radius, kOmitEmpty), f("never", &Omitted::Never),
+           f("empty", &Omitted::Empty, kOmitEmpty), f("label", &Omitted::Label, kOmitZero),
+           f("published", &Omitted::Published, kOmitZero), f("wait", &Omitted::Wait, kOmitZero),
+           f("token", &Omitted::Token, kOmitEmpty), f("zero", &Omitted::Zero, kOmitEmpty),
+           f("absent", &Omitted::Absent, kOmitAbsent), f("lvl", &Omitted::Lvl),
+           f("flags", &Omitted::Flags, kOmitEmpty);
+  }
+};
+
+TEST(JsonWrite, OmissionFlags) {
+  // A plain nested record stays under kOmitEmpty; only kOmitAllZero drops it.
+  EXPECT_EQ(Encode(Omitted{}).value(), R"({"never":null,"zero":{},"lvl":1})");
+  Omitted full;
+  full.Radius = 0;
+  full.Never = std::vector<int>{};
+  full.Published = text::Time::FromUnix(0);
+  full.Absent = Range{};
+  full.Lvl = Level::High;
+  full.Flags = {{10, true}, {9, false}};
+  EXPECT_EQ(Encode(full).value(),
+            R"({"radius":0,"never":[],"published":"1970-01-01T00:00:00Z","zero":{},"absent":{},"lvl":7,)"
+            R"("flags":{"10":true,"9":false}})");
+  const Omitted back = Decode<Omitted>(R"({"lvl": 7, "flags": {"65535": true}})").value();
+  EXPECT_EQ(back.Lvl, Level::High);
+  EXPECT_TRUE(back.Flags.at(65535));
+  EXPECT_TRUE(Decode<Omitted>(R"({"flags": {"65536": true}})").error().Is(kType));
+  EXPECT_TRUE(Decode<Omitted>(R"({"flags": {"-1": true}})").error().Is(kType));
 }
 
 }  // namespace

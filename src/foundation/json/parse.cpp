@@ -15,7 +15,8 @@ class Parser {
 
   Result<Value> Run() {
     skipSpace();
-    TRY(Value value, parseValue(0));
+    Value value;
+    TRY_VOID(parseValue(value, 0));
     skipSpace();
     if (at_ < text_.size() && !options_.AllowTrailing)
       return fail("invalid character " + describe(text_[at_]) + " after top-level value");
@@ -50,30 +51,23 @@ class Parser {
     }
   }
 
-  void place(Value& v, uint32_t line, size_t column, size_t begin) const {
-    v.SetPosition(line, static_cast<uint32_t>(column), begin, at_);
-  }
-
-  Result<Value> parseValue(int depth) {
+  // Values are parsed in place, into their slot in the parent, so nothing is moved twice.
+  Result<void> parseValue(Value& v, int depth) {
     if (at_ >= text_.size()) return failEnd();
     const size_t begin = at_;
     const uint32_t line = line_;
-    const size_t column = at_ - lineStart_ + 1;
-    Value v;
+    const auto column = static_cast<uint32_t>(at_ - lineStart_ + 1);
     switch (text_[at_]) {
-      case '{': {
-        TRY(v, parseObject(depth + 1));
+      case '{':
+        TRY_VOID(parseObject(v, depth + 1));
         break;
-      }
-      case '[': {
-        TRY(v, parseArray(depth + 1));
+      case '[':
+        TRY_VOID(parseArray(v, depth + 1));
         break;
-      }
-      case '"': {
-        TRY(std::string s, parseString());
-        v = Value::String(std::move(s));
+      case '"':
+        v = Value::String({});
+        TRY_VOID(parseString(v.Text()));
         break;
-      }
       case 't':
         TRY_VOID(literal("true"));
         v = Value::Bool(true);
@@ -86,12 +80,12 @@ class Parser {
         TRY_VOID(literal("null"));
         break;
       default: {
-        TRY(std::string number, parseNumber());
-        v = Value::NumberText(std::move(number));
+        TRY(const std::string_view number, parseNumber());
+        v = Value::NumberText(std::string(number));
       }
     }
-    place(v, line, column, begin);
-    return v;
+    v.SetPosition(line, column, begin, at_);
+    return {};
   }
 
   Result<void> literal(std::string_view word) {
@@ -104,14 +98,15 @@ class Parser {
     return {};
   }
 
-  Result<Value> parseObject(int depth) {
+  Result<void> parseObject(Value& object, int depth) {
     if (depth > options_.MaxDepth) return Fail(fail("nested too deep").error().As(kTooDeep));
     ++at_;
-    std::vector<Member> members;
+    object = Value::Object();
+    std::vector<Member>& members = object.Members();
     skipSpace();
     if (at_ < text_.size() && text_[at_] == '}') {
       ++at_;
-      return Value::Object();
+      return {};
     }
     while (true) {
       skipSpace();
@@ -119,14 +114,14 @@ class Parser {
       if (text_[at_] != '"')
         return fail("invalid character " + describe(text_[at_]) +
                     " looking for beginning of object key string");
-      TRY(std::string key, parseString());
+      Member& member = members.emplace_back();
+      TRY_VOID(parseString(member.Key));
       skipSpace();
       if (at_ >= text_.size()) return failEnd();
       if (text_[at_] != ':') return fail("invalid character " + describe(text_[at_]) + " after object key");
       ++at_;
       skipSpace();
-      TRY(Value value, parseValue(depth));
-      members.push_back(Member{std::move(key), std::move(value)});
+      TRY_VOID(parseValue(member.Val, depth));
       skipSpace();
       if (at_ >= text_.size()) return failEnd();
       if (text_[at_] == ',') {
@@ -135,25 +130,25 @@ class Parser {
       }
       if (text_[at_] == '}') {
         ++at_;
-        return Value::Object(std::move(members));
+        return {};
       }
       return fail("invalid character " + describe(text_[at_]) + " after object key:value pair");
     }
   }
 
-  Result<Value> parseArray(int depth) {
+  Result<void> parseArray(Value& array, int depth) {
     if (depth > options_.MaxDepth) return Fail(fail("nested too deep").error().As(kTooDeep));
     ++at_;
-    std::vector<Value> items;
+    array = Value::Array();
+    std::vector<Value>& items = array.Items();
     skipSpace();
     if (at_ < text_.size() && text_[at_] == ']') {
       ++at_;
-      return Value::Array();
+      return {};
     }
     while (true) {
       skipSpace();
-      TRY(Value item, parseValue(depth));
-      items.push_back(std::move(item));
+      TRY_VOID(parseValue(items.emplace_back(), depth));
       skipSpace();
       if (at_ >= text_.size()) return failEnd();
       if (text_[at_] == ',') {
@@ -162,13 +157,13 @@ class Parser {
       }
       if (text_[at_] == ']') {
         ++at_;
-        return Value::Array(std::move(items));
+        return {};
       }
       return fail("invalid character " + describe(text_[at_]) + " after array element");
     }
   }
 
-  Result<std::string> parseNumber() {
+  Result<std::string_view> parseNumber() {
     const size_t begin = at_;
     const auto digit = [&] { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; };
     const auto bad = [&]() -> Unexpected {
@@ -194,7 +189,7 @@ class Parser {
       if (!digit()) return bad();
       while (digit()) ++at_;
     }
-    return std::string(text_.substr(begin, at_ - begin));
+    return text_.substr(begin, at_ - begin);
   }
 
   int hex4(size_t at) const {
@@ -215,15 +210,14 @@ class Parser {
     return v;
   }
 
-  Result<std::string> parseString() {
+  Result<void> parseString(std::string& out) {
     ++at_;
-    std::string out;
     while (true) {
       if (at_ >= text_.size()) return failEnd();
       const auto c = static_cast<unsigned char>(text_[at_]);
       if (c == '"') {
         ++at_;
-        return out;
+        return {};
       }
       if (c < 0x20) return fail("invalid character " + describe(char(c)) + " in string literal");
       if (c == '\\') {
@@ -231,8 +225,15 @@ class Parser {
         continue;
       }
       if (c < 0x80) {
-        out += char(c);
-        ++at_;
+        // Copy the run of plain bytes at once.
+        size_t end = at_ + 1;
+        while (end < text_.size()) {
+          const auto b = static_cast<unsigned char>(text_[end]);
+          if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
+          ++end;
+        }
+        out.append(text_.substr(at_, end - at_));
+        at_ = end;
         continue;
       }
       const text::Decoded d = text::DecodeAt(text_, at_);

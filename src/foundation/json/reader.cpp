@@ -13,17 +13,22 @@ namespace tarvik::json {
 Reader::Reader(const ReadOptions& options, std::string_view source, std::string_view format)
     : options_(options), source_(source), format_(format) {}
 
-void Reader::Push(std::string_view key) {
-  path_.push_back(path_.empty() ? std::string(key) : "." + std::string(key));
-}
-void Reader::PushIndex(size_t index) { path_.push_back("[" + std::to_string(index) + "]"); }
+void Reader::Push(std::string_view key) { path_.push_back({key, 0, false}); }
+void Reader::PushIndex(size_t index) { path_.push_back({{}, index, true}); }
 void Reader::Pop() {
   if (!path_.empty()) path_.pop_back();
 }
 
 std::string Reader::path() const {
   std::string out;
-  for (const std::string& part : path_) out += part;
+  for (const Step& step : path_) {
+    if (step.isIndex) {
+      out += "[" + std::to_string(step.index) + "]";
+    } else {
+      if (!out.empty()) out += '.';
+      out += step.key;
+    }
+  }
   return out;
 }
 
@@ -165,8 +170,10 @@ Result<uint64_t> Reader::UintKey(const Value& at, std::string_view key, uint64_t
 Result<void> Reader::ReadRecord(const Value& v, void* record, std::span<const FieldDesc> fields) {
   if (v.IsNull()) return {};
   TRY_VOID(Expect(v, Value::Kind::Object));
-  // Which fields the text named, for kRequired; records have few fields, so a small mask does.
-  std::vector<bool> seen(fields.size());
+  // Which fields the text named, for kRequired.
+  bool anyRequired = false;
+  for (const FieldDesc& f : fields) anyRequired = anyRequired || fields::Has(f.Flags, fields::kRequired);
+  std::vector<bool> seen(anyRequired ? fields.size() : 0);
   for (const Member& member : v.Members()) {
     const FieldDesc* field = nullptr;
     for (const FieldDesc& f : fields)
@@ -183,12 +190,12 @@ Result<void> Reader::ReadRecord(const Value& v, void* record, std::span<const Fi
             Fail(kUnknownKey, member.Val, fmt::format("unknown key {}", text::Quote(member.Key))));
       continue;
     }
-    seen[static_cast<size_t>(field - fields.data())] = true;
+    if (anyRequired) seen[static_cast<size_t>(field - fields.data())] = true;
     Push(field->Name);
     TRY_VOID(field->Read(*this, member.Val, record, *field));
     Pop();
   }
-  for (size_t i = 0; i < fields.size(); ++i)
+  for (size_t i = 0; i < seen.size(); ++i)
     if (!seen[i] && fields::Has(fields[i].Flags, fields::kRequired))
       return tarvik::Fail(Fail(kMissingKey, v, fmt::format("missing key {}", text::Quote(fields[i].Name))));
   return {};

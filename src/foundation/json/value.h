@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "foundation/error/error.h"
@@ -30,8 +31,11 @@ class Value {
   static Value Number(double d);
   static Value Integer(int64_t i);
   static Value String(std::string s);
-  static Value Array(std::vector<Value> items = {});
-  static Value Object(std::vector<Member> members = {});
+  // (No default arguments: a default list here would need Member complete.)
+  static Value Array();
+  static Value Array(std::vector<Value> items);
+  static Value Object();
+  static Value Object(std::vector<Member> members);
 
   Kind GetKind() const { return kind_; }
   bool IsNull() const { return kind_ == Kind::Null; }
@@ -42,13 +46,15 @@ class Value {
   bool IsObject() const { return kind_ == Kind::Object; }
 
   bool AsBool() const { return bool_; }
-  // The number's text, or the string's content.
-  const std::string& Text() const { return text_; }
-  std::string& Text() { return text_; }
-  const std::vector<Value>& Items() const { return items_; }
-  std::vector<Value>& Items() { return items_; }
-  const std::vector<Member>& Members() const { return members_; }
-  std::vector<Member>& Members() { return members_; }
+  // The number's text, or the string's content (empty for other kinds).
+  const std::string& Text() const;
+  // An array's items and an object's members (empty for other kinds).
+  const std::vector<Value>& Items() const;
+  const std::vector<Member>& Members() const;
+  // The same, to change in place; meant for values of the matching kind.
+  std::string& Text();
+  std::vector<Value>& Items();
+  std::vector<Member>& Members();
 
   // The last member with exactly this key, or null.
   const Value* Find(std::string_view key) const;
@@ -79,9 +85,8 @@ class Value {
   bool bool_ = false;
   uint32_t line_ = 0, column_ = 0;
   size_t begin_ = 0, end_ = 0;
-  std::string text_;
-  std::vector<Value> items_;
-  std::vector<Member> members_;
+  // One payload for the kinds that have one, to keep values small: a big file holds millions.
+  std::variant<std::monostate, std::string, std::vector<Value>, std::vector<Member>> payload_;
 };
 
 struct Member {

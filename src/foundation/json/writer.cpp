@@ -3,6 +3,7 @@
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/floats.h"
+#include "foundation/text/quote.h"
 #include "foundation/text/utf8.h"
 
 namespace tarvik::json {
@@ -70,6 +71,32 @@ void appendString(std::string& out, std::string_view s, bool escapeHtml) {
 
 bool isNonFinite(std::string_view number) { return number == "NaN" || number == "+Inf" || number == "-Inf"; }
 
+// JSON's number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view n) {
+  size_t at = 0;
+  const auto digits = [&] {
+    const size_t start = at;
+    while (at < n.size() && n[at] >= '0' && n[at] <= '9') ++at;
+    return at > start;
+  };
+  if (at < n.size() && n[at] == '-') ++at;
+  if (at < n.size() && n[at] == '0') {
+    ++at;
+  } else if (!digits()) {
+    return false;
+  }
+  if (at < n.size() && n[at] == '.') {
+    ++at;
+    if (!digits()) return false;
+  }
+  if (at < n.size() && (n[at] == 'e' || n[at] == 'E')) {
+    ++at;
+    if (at < n.size() && (n[at] == '+' || n[at] == '-')) ++at;
+    if (!digits()) return false;
+  }
+  return at == n.size();
+}
+
 }  // namespace
 
 Writer::Writer(const WriteOptions& options) : options_(options) {}
@@ -128,6 +155,8 @@ void Writer::Float(float f) {
 void Writer::NumberText(std::string_view number) {
   beforeValue();
   if (isNonFinite(number)) return Fail(Errorf(kUnsupported, "json: unsupported value: {}", number));
+  if (!isJsonNumber(number))
+    return Fail(Errorf(kUnsupported, "json: invalid number literal {}", text::Quote(number)));
   out_ += number;
 }
 
@@ -192,6 +221,8 @@ void Writer::BeginObject() {
 }
 
 void Writer::Key(std::string_view key) {
+  if (levels_.empty() || !levels_.back().object)
+    return Fail(Error(kInvalid, "json: a key outside an object"));
   Level& level = levels_.back();
   if (level.count++ > 0) out_ += ',';
   newline();
@@ -201,6 +232,8 @@ void Writer::Key(std::string_view key) {
 }
 
 void Writer::EndObject() {
+  if (levels_.empty() || !levels_.back().object)
+    return Fail(Error(kInvalid, "json: an object ended that was not begun"));
   const Level level = levels_.back();
   levels_.pop_back();
   if (level.count > 0) newline();
@@ -214,6 +247,8 @@ void Writer::BeginArray() {
 }
 
 void Writer::EndArray() {
+  if (levels_.empty() || levels_.back().object)
+    return Fail(Error(kInvalid, "json: a list ended that was not begun"));
   const Level level = levels_.back();
   levels_.pop_back();
   if (level.count > 0) newline();
@@ -225,6 +260,7 @@ void Writer::Fail(Error error) {
 }
 
 Result<std::string> Writer::Finish() {
+  if (!error_ && !levels_.empty()) Fail(Error(kInvalid, "json: a list or object was not ended"));
   if (error_) return tarvik::Fail(*error_);
   if (options_.FinalNewline) out_ += '\n';
   return std::move(out_);

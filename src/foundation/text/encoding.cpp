@@ -63,9 +63,9 @@ Result<std::vector<std::byte>> decode64(std::string_view text, const Table& tabl
   uint32_t acc = 0;
   int bits = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const int v = table[static_cast<unsigned char>(text[i])];
+    const int8_t v = table[static_cast<unsigned char>(text[i])];
     if (v < 0) return Fail(kBadEncoding, "base64: bad character at {}", i);
-    acc = acc << 6 | uint32_t(v);
+    acc = acc << 6 | static_cast<uint8_t>(v);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;

@@ -11,6 +11,7 @@
 #include "foundation/text/unicode.h"
 #include "foundation/text/utf8.h"
 #include "foundation/text/values.h"
+#include "foundation/text/words.h"
 
 namespace tarvik::text {
 namespace {
@@ -288,6 +289,23 @@ TEST(Numbers, LuauNumberText) {
   EXPECT_TRUE(ParseLuauNumber("1e999").error().Is(kOutOfRange));
   for (const char* bad : {"", " 1", "1 ", "0x", "0x-1", "abc", "1,5", "infinit"})
     EXPECT_FALSE(ParseLuauNumber(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace tarvik::text
+
+namespace tarvik::text {
+namespace {
+
+TEST(Words, TrimAndSplitOnUnicodeSpace) {
+  EXPECT_EQ(TrimSpace(" \t\u00a0hola mundo\u3000\n"), "hola mundo");
+  EXPECT_EQ(TrimSpace("\xa0x\xa0"), "\xa0x\xa0");  // lone bytes are not spaces
+  EXPECT_EQ(TrimSpace("   "), "");
+  EXPECT_EQ(TrimSpace("ñ"), "ñ");
+  EXPECT_EQ(SplitWords("  vexal-sig 1\tkey  sig\r\n"),
+            (std::vector<std::string_view>{"vexal-sig", "1", "key", "sig"}));
+  EXPECT_TRUE(SplitWords(" \u2003 ").empty());
+  EXPECT_EQ(SplitWords("a\u0085b"), (std::vector<std::string_view>{"a", "b"}));
 }
 
 }  // namespace

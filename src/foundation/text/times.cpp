@@ -201,8 +201,8 @@ Result<Time> ParseRfc3339(std::string_view text) {
     return bad("want Z or an offset");
   }
   if (at != text.size()) return bad("extra text after the time");
-  const int64_t local = daysFromCivil(year, unsigned(month), unsigned(day)) * kSecondsPerDay + hour * 3600 +
-                        minute * 60 + second;
+  const int64_t local = daysFromCivil(year, unsigned(month), unsigned(day)) * kSecondsPerDay +
+                        int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
   return Time::FromUnix(local - offset, nanos, offset);
 }
 

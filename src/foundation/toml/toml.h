@@ -15,12 +15,14 @@
 //   - a date-time fills a text::Time field (an offset date-time keeps its offset; a local one
 //     reads as UTC); texts fill texts, byte strings (base64) and named enums; text::Duration
 //     reads from a duration text ("1m30s") or an integer count of nanoseconds;
-//   - errors carry the line and column: "toml: line 3, column 7: view: want an integer, got a text".
+//   - errors carry the line and column: "toml: line 3, column 7: view: want an integer, got a text",
+//     and are of the JSON reader's kinds (json::kType, json::kUnknownKey, json::kMissingKey), or
+//     of kSyntax when the text is not TOML.
 //
 // Writing (Encode): tables in field order, the scalars and lists of a table first, then its
 // nested tables as [a.b] and lists of records as [[a.b]]; absent optionals are left out (TOML has
-// no null), and the field flags omit as in JSON. Times are written as RFC 3339 texts, which read
-// back as times.
+// no null), and the field flags omit as in JSON. Times are written as RFC 3339 texts and
+// durations as duration texts ("1m30s"), which read back as times and durations.
 #pragma once
 
 #include <string>
@@ -66,7 +68,7 @@ Result<T> Decode(std::string_view text, const ReadOptions& options = {}) {
 
 template <class T>
 Result<std::string> Encode(const T& record) {
-  json::Writer writer(json::WriteOptions{.EscapeHtml = false});
+  json::Writer writer(json::WriteOptions{.EscapeHtml = false, .DurationText = true});
   json::Codec<T>::Write(writer, record);
   TRY(const std::string encoded, writer.Finish());
   TRY(const json::Value document, detail::toValue(encoded));

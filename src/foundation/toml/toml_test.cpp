@@ -125,7 +125,7 @@ TEST(Toml, WritesAndReadsBack) {
             "speed = 1.5\n"
             "small = -2\n"
             "built = \"2025-05-01T12:00:00.25-03:00\"\n"
-            "stall = 90000000000\n"
+            "stall = \"1m30s\"\n"
             "\n[view]\nwidth = 20\nheight = 15\n"
             "\n[[layers]]\nname = \"suelo\"\ndepth = 0\n"
             "\n[[layers]]\nname = \"techo\"\ndepth = 3\n"
@@ -133,6 +133,32 @@ TEST(Toml, WritesAndReadsBack) {
   const Shape back = Decode<Shape>(written).value();
   EXPECT_EQ(Encode(back).value(), written);
   EXPECT_TRUE(back.Built.Same(s.Built));
+}
+
+}  // namespace
+}  // namespace tarvik::toml
+
+namespace tarvik::toml {
+namespace {
+
+TEST(Toml, WritesAwkwardKeysAndNestingThatReadsBack) {
+  const json::Value doc = Parse(R"(
+"a key" = "tab\there \u0001 ñ"
+list = [[1, 2], [], [{ x = 1 }]]
+[outer.inner]
+"1" = true
+[[outer.rows]]
+name = "a"
+[outer.rows.extra]
+k = -1.5
+[[outer.rows]]
+name = "b"
+)")
+                              .value();
+  const std::string written = Write(doc).value();
+  EXPECT_EQ(Parse(written).value(), doc) << written;
+  EXPECT_NE(written.find("\"a key\" = \"tab\\there \\u0001 ñ\""), std::string::npos) << written;
+  EXPECT_FALSE(Write(json::Value::Array()).has_value());
 }
 
 }  // namespace

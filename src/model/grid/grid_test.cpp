@@ -101,6 +101,15 @@ TEST(Grid, HearsWithinNeighbouringBlocksOnLargeMaps) {
   EXPECT_FALSE(large.Hears(INT64_MIN, 1, INT64_MAX, 1));
 }
 
+TEST(Grid, InViewByHalfTheViewSize) {
+  const Grid grid;  // the default view, 17 by 13
+  EXPECT_TRUE(grid.InView(50, 50, 58, 56));
+  EXPECT_TRUE(grid.InView(50, 50, 42, 44));
+  EXPECT_FALSE(grid.InView(50, 50, 59, 50));
+  EXPECT_FALSE(grid.InView(50, 50, 50, 57));
+  EXPECT_FALSE(grid.InView(INT64_MIN, 0, INT64_MAX, 0));
+}
+
 TEST(Passability, StepsStayInsideTheWalkableRectangle) {
   Grid grid;
   EXPECT_EQ(grid.Walkable(), (Grid::Area{9, 7, 92, 94}));

@@ -125,15 +125,15 @@ class Inflater {
     uint8_t extra = 0;
     z_.next_out = &extra;
     z_.avail_out = 1;
-    while (!ended_) {
+    bool clean = true;
+    while (clean && !ended_) {
       const int rc = inflate(&z_, Z_NO_FLUSH);
-      if (z_.avail_out == 0) return false;
-      if (rc == Z_STREAM_END)
-        ended_ = true;
-      else if (rc != Z_OK)
-        return false;
+      if (z_.avail_out == 0 || (rc != Z_OK && rc != Z_STREAM_END)) clean = false;
+      ended_ = rc == Z_STREAM_END;
     }
-    return true;
+    z_.next_out = nullptr;  // `extra` ends here
+    z_.avail_out = 0;
+    return clean;
   }
 
  private:

@@ -39,7 +39,7 @@ const std::string kRecord("\x1f\x05\x01\x02\x03\x04\x00\x00\x05\x06", 10);
 const Tile kTile{.Layers = {0x0201, 0x0403, 0, 0x0605}, .Blocked = true, .Sides = 15, .Trigger = 5};
 
 TEST(MapFile, P1IsHeldToItsBytes) {
-  std::string file = std::string("SKRMP1") + char(1) + kRecord + std::string(9999 * 10, '\0');
+  std::string file = std::string("SKRMP1") + char(1) + kRecord + std::string(size_t{9999} * 10, '\0');
   ASSERT_EQ(file.size(), 7u + 10000 * 10);
   const auto grid = ReadGrid(file, nullptr);
   ASSERT_TRUE(grid) << grid.error().Text();
@@ -99,7 +99,7 @@ TEST(MapFile, P4IsHeldToItsBytes) {
 }
 
 TEST(MapFile, P4StreamMustHoldExactlyItsRows) {
-  const std::string row(2 * 4, '\x01');
+  const std::string row(size_t{2} * 4, '\x01');
   const std::string header = p4Header(1, 2, 2, 4);
   EXPECT_EQ(errorOf(header + zlibOf(row + row + row.substr(0, 3))),
             "map grid: row 3: unexpected end of stream");
@@ -115,7 +115,7 @@ TEST(MapFile, P4StreamMustHoldExactlyItsRows) {
 }
 
 TEST(MapFile, HugeClaimFailsOnTheStreamItHas) {
-  const std::string file = p4Header(6, 4, 4096, 4096) + zlibOf(std::string(4096 * 26, '\0'));
+  const std::string file = p4Header(6, 4, 4096, 4096) + zlibOf(std::string(size_t{4096} * 26, '\0'));
   EXPECT_EQ(errorOf(file), "map grid: row 2: unexpected end of stream");
 }
 
@@ -156,7 +156,7 @@ TEST(MapFile, P4RoundTripsSizesAndTiles) {
   EXPECT_EQ(back->At(120, 80), grid.At(120, 80));
   EXPECT_EQ(back->WorldShape().Layers.size(), 4u);
 
-  const std::string classicP4 = p4Header(4, 2, 100, 100) + zlibOf(std::string(10000 * 10, '\0'));
+  const std::string classicP4 = p4Header(4, 2, 100, 100) + zlibOf(std::string(size_t{10000} * 10, '\0'));
   const auto classic = ReadGrid(classicP4, nullptr);
   ASSERT_TRUE(classic);
   EXPECT_EQ(classic->W(), 0);

@@ -60,7 +60,10 @@ void Emitter::Step() {
   if (counter_ <= sys_.Speed) return;
   counter_ = 0;
   for (Slot& p : parts_) move(p);
-  if (left_ > 0 && --left_ == 0) stopped_ = true;
+  if (left_ > 0) {
+    --left_;
+    if (left_ == 0) stopped_ = true;
+  }
 }
 
 bool Emitter::Done() const {

@@ -43,6 +43,15 @@ SDL_BlendMode excessBlend() {
 
 uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
+// SDL applies a texture's filter at once, not with the draws already queued: changing it must
+// first send those, or they would be drawn with the new filter.
+void setFilter(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode) {
+  SDL_ScaleMode now;
+  if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == mode) return;
+  SDL_RenderFlush(renderer);
+  SDL_SetTextureScaleMode(texture, mode);
+}
+
 // Whether the renderer can blend premultiplied colours (the software renderer cannot).
 bool blendsCustom(SDL_Renderer* renderer) {
   SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1, 1);
@@ -186,7 +195,7 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   SDL_SetRenderTarget(renderer_, it->texture);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+  setFilter(renderer_, source, SDL_ScaleModeNearest);
   SDL_SetTextureColorMod(source, 255, 255, 255);
   SDL_SetTextureAlphaMod(source, 255);
   SDL_RenderCopy(renderer_, source, nullptr, nullptr);
@@ -266,7 +275,7 @@ void Device::Flush() {
     const SDL_BlendMode mode = b.excess ? excessBlend() : sdlBlend(b.blend);
     if (b.texture) {
       SDL_SetTextureBlendMode(b.texture, mode);
-      SDL_SetTextureScaleMode(b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      setFilter(renderer_, b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
       SDL_SetTextureColorMod(b.texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(b.texture, 255);
     } else {
@@ -285,6 +294,10 @@ void Device::Flush() {
   b.uv.clear();
   b.colors.clear();
   b.indices.clear();
+}
+
+void Device::SetFilter(SDL_Texture* texture, bool linear) {
+  setFilter(renderer_, texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 void Device::EndFrame() {

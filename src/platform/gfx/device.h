@@ -125,6 +125,9 @@ class Device {
             const ColorScale& k);
   // Sends everything queued.
   void Flush();
+  // Sets a texture's filter, sending first the draws that SDL still holds (it would apply the
+  // new filter to them too).
+  void SetFilter(SDL_Texture* texture, bool linear);
   // Flushes, then destroys the textures of dropped images and forgets the frame's masks.
   void EndFrame();
   image::Picture Read(Root& root, const Rect& bounds);

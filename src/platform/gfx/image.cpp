@@ -25,7 +25,8 @@ Image Image::New(int width, int height) {
   auto root = std::make_shared<detail::Root>();
   root->width = std::max(width, 0);
   root->height = std::max(height, 0);
-  return Image(rep(std::move(root), Rect{0, 0, root->width, root->height}));
+  const Rect bounds{0, 0, root->width, root->height};
+  return Image(rep(std::move(root), bounds));
 }
 
 Image Image::FromPicture(const image::Picture& picture) {

@@ -1,5 +1,6 @@
 // Vector paths for anti-aliased filling and stroking: lines, quadratic and cubic curves and
-// circular arcs, in any number of sub-paths.
+// circular arcs, in any number of sub-paths. A path whose outline (or stroke outline) passes
+// 32767 points is not drawn.
 #pragma once
 
 #include <cstdint>

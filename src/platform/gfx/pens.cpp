@@ -29,6 +29,10 @@ FT_Library library() {
   return owner.lib;
 }
 
+// The scan converter counts outline points in 16 signed bits: a larger path draws nothing
+// rather than overflow them.
+constexpr size_t kMostPoints = 32767;
+
 FT_Pos fixed(double v) { return static_cast<FT_Pos>(std::lround(v * 64)); }
 
 // Builds an FT outline (y up, 26.6) of the path, mapped by m and then into the mask's frame:
@@ -109,7 +113,7 @@ Mask render(FT_Outline& outline, const Rect& clip, bool antialias, FillRule rule
   const int w = mask.area.Width(), h = mask.area.Height();
   // Into the mask's frame: its top-left device corner is the origin, y grows upward from the
   // bottom row.
-  FT_Outline_Translate(&outline, -mask.area.X0 * 64, mask.area.Y1 * 64);
+  FT_Outline_Translate(&outline, -FT_Pos{mask.area.X0} * 64, FT_Pos{mask.area.Y1} * 64);
   FT_Bitmap bitmap;
   FT_Bitmap bitmapInit{};
   bitmap = bitmapInit;
@@ -244,8 +248,9 @@ void FillPath(Image& target, const Path& path, Color color, const PathOptions& o
   if (!Device::Current() || !target || path.Empty()) return;
   Outline o;
   walk(path, options.Geo, FillSink{o});
+  if (o.points.size() > kMostPoints) return;
   FT_Outline outline{};
-  outline.n_points = static_cast<short>(std::min<size_t>(o.points.size(), 32767));
+  outline.n_points = static_cast<short>(o.points.size());
   outline.n_contours = static_cast<short>(o.contours.size());
   outline.points = o.points.data();
   outline.tags = o.tags.data();
@@ -264,7 +269,10 @@ void StrokePath(Image& target, const Path& path, const Stroke& stroke, Color col
                  static_cast<FT_Fixed>(std::max(1.f, stroke.MiterLimit) * 65536));
   walk(path, options.Geo, StrokeSink{stroker});
   FT_UInt points = 0, contours = 0;
-  FT_Stroker_GetCounts(stroker, &points, &contours);
+  if (FT_Stroker_GetCounts(stroker, &points, &contours) != 0 || points > kMostPoints) {
+    FT_Stroker_Done(stroker);
+    return;
+  }
   std::vector<FT_Vector> pts(points);
   std::vector<char> tags(points);
   std::vector<short> ends(contours);

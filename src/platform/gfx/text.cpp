@@ -11,9 +11,14 @@ using detail::Device;
 
 constexpr int kSubpixelSteps = 4;  // glyph positions kept to a quarter pixel across a line
 
-// Whether the matrix only moves (and maybe flips or scales by whole pixels): then glyphs can
-// be snapped to device pixels, which keeps small text sharp.
-bool translationOnly(const Matrix& m) { return m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1; }
+// Whether the matrix only moves: then glyphs can be snapped to device pixels, which keeps
+// small text sharp. A lens that scales the face up and the geometry down by the same factor
+// leaves rounding noise, hence the tolerance.
+bool translationOnly(const Matrix& m) {
+  constexpr double kTolerance = 1e-6;
+  return std::abs(m.A - 1) < kTolerance && std::abs(m.B) < kTolerance && std::abs(m.C) < kTolerance &&
+         std::abs(m.D - 1) < kTolerance;
+}
 
 }  // namespace
 

@@ -143,7 +143,7 @@ struct Window::Impl {
       // Premultiplied pixels over black are their own colour: a plain copy shows them.
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
       const bool whole = std::abs(k - std::round(k)) < 1e-9;
-      SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      device->SetFilter(texture, !whole);
       SDL_SetTextureColorMod(texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(texture, 255);
       SDL_RenderCopy(r, texture, nullptr, &shown);
@@ -178,6 +178,9 @@ Result<> Window::Run(Game& game, const LoopOptions& options) {
   }
   detail::Device::Scope scope(impl_->device.get());
   SDL_StartTextInput();
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);  // the cursor before it first moves
+  impl_->input.MoveCursor(impl_->toScreen(mx, my));
   const auto tick = std::chrono::nanoseconds(1'000'000'000 / options.TicksPerSecond);
   const int most = std::max(options.MostTicksPerFrame, 1);
   auto next = Clock::now();

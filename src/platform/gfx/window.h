@@ -2,6 +2,18 @@
 // to 480), apart from drawing: each frame it runs as many updates as time requires, then lays
 // out and draws one frame onto the screen image, which is shown scaled to fit the window. While
 // the window is hidden or minimised it goes on ticking and draws nothing.
+//
+//   class Title : public gfx::Game {
+//     Result<> Update(const gfx::Input& in) override {
+//       if (in.JustPressed(gfx::Key::Escape)) return Fail(gfx::End());
+//       return {};
+//     }
+//     void Draw(gfx::Image& screen) override { gfx::Fill(screen, {20, 16, 30, 255}); }
+//     gfx::Size Layout(int w, int h) override { return {w, h}; }
+//   };
+//   TRY(auto window, gfx::Window::Open({.Title = "Tarvik"}));
+//   Title title;
+//   TRY_VOID(window->Run(title));
 #pragma once
 
 #include <functional>

@@ -5,15 +5,13 @@
 // every hop passes the caller's check.
 #include "platform/http/client.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <mutex>
 
 #include "platform/net/errors.h"
+#include "platform/net/socket_api.h"
 
 namespace tarvik::http {
 namespace {
@@ -136,7 +134,7 @@ struct Client::Shared {
 
 struct Response::Transfer {
   Request request;
-  RequestLimits limits;
+  RequestOptions limits;
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   curl_slist* headerList = nullptr;
@@ -234,15 +232,15 @@ struct Response::Transfer {
       self->refused = text;
       return CURL_SOCKET_BAD;
     }
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return net::detail::OpenSocket(address->family);  // not inherited by our children
   }
 
   // Moves the transfer along until `ready` holds, it ends, or it must fail.
   template <class Ready>
   void pump(Ready ready) {
     while (!ready() && !finished && !failure) {
-      if (limits.stop.stop_requested()) {
-        failure = Error(kCancelled, "http: cancelled");
+      if (auto stopped = limits.stop.Check(); !stopped) {
+        failure = stopped.error().Wrap("http");
         break;
       }
       const auto now = std::chrono::steady_clock::now();
@@ -261,10 +259,13 @@ struct Response::Transfer {
       }
       if (ready() || finished) break;
       int waitMs = 1000;
+      if (const auto left = limits.stop.Remaining()) {
+        waitMs = static_cast<int>(std::clamp<int64_t>(*left / 1'000'000 + 1, 1, waitMs));
+      }
       if (!headersDone && headerDeadline != decltype(headerDeadline){}) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline - now).count() + 1;
-        waitMs = static_cast<int>(std::clamp<int64_t>(left, 1, 1000));
+        waitMs = static_cast<int>(std::clamp<int64_t>(left, 1, waitMs));
       }
       curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }
@@ -378,9 +379,8 @@ const ClientOptions& Client::Options() const { return options_; }
 
 namespace {
 
-Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, Client::Shared& shared,
-                                                  const Request& request, const RequestLimits& limits,
-                                                  CURLSH* share) {
+Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, const Request& request,
+                                                  const RequestOptions& limits, CURLSH* share) {
   auto t = std::make_unique<Response::Transfer>();
   t->request = request;
   t->limits = limits;
@@ -408,7 +408,7 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, long(options.keepAlive.count()));
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
   }
-  if (options.maxIdlePerHost > 0) curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdlePerHost));
+  if (options.maxIdle > 0) curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdle));
   if (options.refuseLocal) {
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Response::Transfer::onOpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, t.get());
@@ -437,12 +437,11 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
     t->headerList = curl_slist_append(t->headerList, line.c_str());
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
-  (void)shared;
 
-  if (limits.stop.stop_possible()) {
+  if (limits.stop.Std().stop_possible()) {
     CURLM* multi = t->multi;
     t->onStop = std::make_unique<std::stop_callback<std::function<void()>>>(
-        limits.stop, std::function<void()>([multi] { curl_multi_wakeup(multi); }));
+        limits.stop.Std(), std::function<void()>([multi] { curl_multi_wakeup(multi); }));
   }
   curl_multi_add_handle(t->multi, easy);
   return t;
@@ -454,10 +453,10 @@ bool isRedirect(int status) {
 
 }  // namespace
 
-Result<Response> Client::Send(Request request, RequestLimits limits) {
+Result<Response> Client::Send(Request request, RequestOptions limits) {
   std::vector<Request> history;
   for (;;) {
-    TRY(auto transfer, begin(options_, *shared_, request, limits, shared_->share));
+    TRY(auto transfer, begin(options_, request, limits, shared_->share));
     Response::Transfer& t = *transfer;
     t.pump([&] { return t.headersDone; });
     if (!t.headersDone) {
@@ -485,7 +484,9 @@ Result<Response> Client::Send(Request request, RequestLimits limits) {
       next.RemoveHeader("Content-Length");
     }
     history.push_back(std::move(request));
-    const RedirectCheck& check = options_.redirect ? options_.redirect : RedirectCheck(defaultRedirect);
+    const RedirectCheck& check = limits.redirect     ? limits.redirect
+                                 : options_.redirect ? options_.redirect
+                                                     : RedirectCheck(defaultRedirect);
     if (auto allowed = check(next, history); !allowed) {
       return Fail(
           allowed.error().Wrap(fmt::format("{} \"{}\"", titled(next.method), next.url)).As(kTransport));
@@ -494,7 +495,7 @@ Result<Response> Client::Send(Request request, RequestLimits limits) {
   }
 }
 
-Result<Client::Whole> Client::Fetch(Request request, RequestLimits limits) {
+Result<Client::Whole> Client::Fetch(Request request, RequestOptions limits) {
   const size_t limit = limits.maxBody >= 0 ? static_cast<size_t>(limits.maxBody) : size_t(64) << 20;
   if (limits.maxBody < 0) limits.maxBody = static_cast<int64_t>(limit);
   TRY(Response response, Send(std::move(request), limits));

@@ -13,12 +13,12 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/tasks/stop.h"
 
 namespace tarvik::http {
 
@@ -57,7 +57,7 @@ struct ClientOptions {
   std::chrono::milliseconds headerTimeout{0};   // time for the answer's headers; 0: none
   std::chrono::milliseconds timeout{0};         // default whole-request limit; 0: none
   std::chrono::seconds keepAlive{0};            // TCP keep-alive interval; 0: off
-  int maxIdlePerHost = 0;                       // 0: the library's own
+  int maxIdle = 0;                              // connections kept for reuse, in all; 0: the library's own
   // nullopt: the environment's proxy settings; "": no proxy whatever the environment says.
   std::optional<std::string> proxy;
   bool refuseLocal = false;  // refuse this machine and its local networks
@@ -67,12 +67,15 @@ struct ClientOptions {
   bool followRedirects = true;
 };
 
-struct RequestLimits {
+struct RequestOptions {
   std::chrono::milliseconds time{0};  // the whole request, body included; 0: the client's
   int64_t maxBody = -1;               // more answer bytes than this fail with kBodyTooLarge
-  std::stop_token stop;               // a stop request ends the transfer with kCancelled
+  tasks::StopToken stop;              // stopping ends the transfer (kCancelled, or kTimeout at its deadline)
+  RedirectCheck redirect;             // in place of the client's check, for this request
 };
 
+// An answer whose body is still coming. It belongs to the Client that sent it, which must
+// outlive it; one thread reads it at a time.
 class Response {
  public:
   Response(Response&&) noexcept;
@@ -114,15 +117,15 @@ class Client {
   const ClientOptions& Options() const;
 
   // Sends the request and returns once the final answer's headers are in (any status).
-  Result<Response> Send(Request request, RequestLimits limits = {});
-  // Send, then the whole body within limits.maxBody (or 64 MiB when it is unset).
+  Result<Response> Send(Request request, RequestOptions options = {});
+  // Send, then the whole body within options.maxBody (or 64 MiB when it is unset).
   struct Whole {
     int status = 0;
     std::string statusLine;
     std::vector<Header> headers;
     std::string body;
   };
-  Result<Whole> Fetch(Request request, RequestLimits limits = {});
+  Result<Whole> Fetch(Request request, RequestOptions options = {});
 
   struct Shared;
 

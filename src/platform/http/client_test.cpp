@@ -108,13 +108,22 @@ TEST_F(ClientTest, StreamsBodiesBothWays) {
   EXPECT_TRUE(down == pattern(8 << 20));
 }
 
+TEST_F(ClientTest, ALongPathIsServedOrRefusedNotACrash) {
+  auto answer = client_.Fetch({"GET", url("/" + std::string(8000, 'p'))});
+  ASSERT_TRUE(answer) << answer.error().Text();
+  EXPECT_TRUE(answer->status == 404 || answer->status == 414) << answer->status;
+  auto tooLong = client_.Fetch({"GET", url("/" + std::string(20000, 'p'))});
+  ASSERT_TRUE(tooLong) << tooLong.error().Text();
+  EXPECT_GE(tooLong->status, 400);
+}
+
 TEST_F(ClientTest, LimitsOfSizeAndTime) {
-  auto tooLarge = client_.Fetch({"GET", url("/big")}, RequestLimits{0ms, 1 << 20});
+  auto tooLarge = client_.Fetch({"GET", url("/big")}, RequestOptions{0ms, 1 << 20});
   ASSERT_FALSE(tooLarge);
   EXPECT_TRUE(tooLarge.error().Is(kBodyTooLarge)) << tooLarge.error().Text();
 
   const auto start = std::chrono::steady_clock::now();
-  auto late = client_.Fetch({"GET", url("/slow")}, RequestLimits{200ms});
+  auto late = client_.Fetch({"GET", url("/slow")}, RequestOptions{200ms});
   ASSERT_FALSE(late);
   EXPECT_TRUE(late.error().Is(kTimeout)) << late.error().Text();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -126,13 +135,13 @@ TEST_F(ClientTest, LimitsOfSizeAndTime) {
 }
 
 TEST_F(ClientTest, AStopRequestCancels) {
-  std::stop_source stop;
+  tasks::StopSource stop;
   std::thread stopper([&] {
     std::this_thread::sleep_for(100ms);
-    stop.request_stop();
+    stop.Stop();
   });
   const auto start = std::chrono::steady_clock::now();
-  auto answer = client_.Fetch({"GET", url("/slow")}, RequestLimits{.stop = stop.get_token()});
+  auto answer = client_.Fetch({"GET", url("/slow")}, RequestOptions{.stop = stop.Token()});
   stopper.join();
   ASSERT_FALSE(answer);
   EXPECT_TRUE(answer.error().Is(kCancelled)) << answer.error().Text();

@@ -4,9 +4,10 @@
 #include <SDL_image.h>
 #include <png.h>
 
-#include <fstream>
 #include <memory>
 #include <mutex>
+
+#include "foundation/files/file.h"
 
 namespace tarvik::image {
 namespace {
@@ -53,12 +54,12 @@ Result<Picture> Decode(std::span<const std::byte> data) {
   for (int y = 0; y < rgba->h; ++y) {
     const auto* from = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
     auto to = out.Row(y);
-    for (int x = 0; x < rgba->w; ++x) {
-      Color c = Color::Straight(from[x * 4], from[x * 4 + 1], from[x * 4 + 2], from[x * 4 + 3]);
-      to[x * 4] = c.R;
-      to[x * 4 + 1] = c.G;
-      to[x * 4 + 2] = c.B;
-      to[x * 4 + 3] = c.A;
+    for (size_t i = 0; i < to.size(); i += 4) {
+      Color c = Color::Straight(from[i], from[i + 1], from[i + 2], from[i + 3]);
+      to[i] = c.R;
+      to[i + 1] = c.G;
+      to[i + 2] = c.B;
+      to[i + 3] = c.A;
     }
   }
   return out;
@@ -70,7 +71,7 @@ Result<std::vector<std::byte>> EncodePng(const Picture& picture) {
   std::vector<uint8_t> straight(static_cast<size_t>(w) * picture.Height() * 4);
   for (int y = 0; y < picture.Height(); ++y) {
     auto row = picture.Row(picture.Bounds().Y0 + y);
-    for (int x = 0; x < w; ++x) {
+    for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
       Color c = Color{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]}.Unpremultiplied();
       uint8_t* p = &straight[(static_cast<size_t>(y) * w + x) * 4];
       p[0] = c.R;
@@ -98,15 +99,10 @@ Result<std::vector<std::byte>> EncodePng(const Picture& picture) {
 
 Result<> WritePng(const std::filesystem::path& path, const Picture& picture) {
   TRY(const auto bytes, EncodePng(picture));
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return Fail("{}: {}", path.parent_path().string(), ec.message());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return Fail("{}: cannot create the file", path.string());
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail("{}: cannot write the file", path.string());
-  return {};
+  if (path.has_parent_path()) TRY_VOID(files::MakeFolders(path.parent_path()));
+  // Replaced by rename: a failed write leaves the old file (or none), never half a picture.
+  return files::WriteReplace(path,
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tarvik::image

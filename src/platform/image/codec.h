@@ -20,7 +20,7 @@ inline constexpr ErrorKind kBadData{"image: bad data"};
 
 // The most a decoded picture may have.
 inline constexpr int kMaxSide = 8192;
-inline constexpr int64_t kMaxPixels = 32 * 1024 * 1024;
+inline constexpr int64_t kMaxPixels = int64_t{32} * 1024 * 1024;
 
 enum class Format { Png, Jpeg, Tiff };
 std::string_view FormatName(Format format);
@@ -44,8 +44,8 @@ Result<Picture> Decode(std::span<const std::byte> data);
 // PNG bytes of the picture (straight alpha, as PNG stores it), default compression.
 Result<std::vector<std::byte>> EncodePng(const Picture& picture);
 
-// Writes the picture as a PNG file: makes the missing folders, then replaces the file's
-// content. A failed write leaves an error naming the path.
+// Writes the picture as a PNG file: makes the missing folders, then puts the file in place by
+// rename, so that a failed write leaves no part of a picture behind.
 Result<> WritePng(const std::filesystem::path& path, const Picture& picture);
 
 }  // namespace tarvik::image

@@ -117,7 +117,7 @@ std::unique_ptr<Context> Context::Open() {
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  ctx->output_->pump = std::jthread([mixer = &ctx->mixer_](std::stop_token stop) {
+  ctx->output_->pump = std::jthread([mixer = &ctx->mixer_](const std::stop_token& stop) {
     constexpr size_t kFrames = kRate / 100;  // 10 ms
     std::vector<float> sink(kFrames * 2);
     auto next = std::chrono::steady_clock::now();

@@ -91,14 +91,14 @@ TEST(MixerSound, ResamplesEveryRateAndChannelCountTo44100Stereo) {
         << c.rate << " Hz, " << c.channels << " channels";
     EXPECT_NEAR(peak(**sound, 2000, 20000), 0.5, 0.06);
     // Mono is heard on both sides.
-    EXPECT_NEAR((*sound)->Samples[5000 * 2], (*sound)->Samples[5000 * 2 + 1], 0.02);
+    EXPECT_NEAR((*sound)->Samples[10000], (*sound)->Samples[10001], 0.02);
   }
 }
 
 TEST(MixerSound, StreamsLoopWithoutEnd) {
   auto stream = Stream::Open(tone(44100, 1, 0.1, 220, 0.5f), true);
   ASSERT_TRUE(stream.has_value());
-  std::vector<float> out(kRate * 2);  // one second: ten times the file
+  std::vector<float> out(size_t{kRate} * 2);  // one second: ten times the file
   EXPECT_EQ((*stream)->Read(out), static_cast<size_t>(kRate));
   EXPECT_FALSE((*stream)->Ended());
   auto once = Stream::Open(tone(44100, 1, 0.1, 220, 0.5f), false);
@@ -117,11 +117,11 @@ TEST(MixerSound, RefusesWhatIsNotVorbis) {
 
 TEST(Mixer, MixesVoicesAtTheirVolumes) {
   auto flat = std::make_shared<Sound>();
-  flat->Samples.assign(100 * 2, 0.5f);
+  flat->Samples.assign(200, 0.5f);  // 100 frames
   Mixer mixer;
   auto a = mixer.Play(flat, 0.5f);
   auto b = mixer.Play(flat, 1.0f, true);
-  std::vector<float> out(60 * 2);
+  std::vector<float> out(120);  // 60 frames
   mixer.Mix(out);
   EXPECT_FLOAT_EQ(out[0], 0.75f);
   b->SetVolume(0.2f);  // live
@@ -137,7 +137,7 @@ TEST(Mixer, MixesVoicesAtTheirVolumes) {
   EXPECT_EQ(mixer.Voices(), 0u);
   // Loud sums are clipped, not wrapped.
   auto loud = std::make_shared<Sound>();
-  loud->Samples.assign(10 * 2, 0.9f);
+  loud->Samples.assign(20, 0.9f);
   auto c = mixer.Play(loud, 1), d = mixer.Play(loud, 1);
   mixer.Mix(out);
   EXPECT_EQ(out[0], 1.f);

@@ -17,6 +17,7 @@ struct Source {
 size_t readBytes(void* into, size_t size, size_t count, void* source) {
   auto* s = static_cast<Source*>(source);
   const size_t n = std::min(size * count, s->bytes.size() - s->at);
+  if (n == 0) return 0;
   std::memcpy(into, s->bytes.data() + s->at, n);
   s->at += n;
   return size == 0 ? 0 : n / size;
@@ -153,7 +154,7 @@ int Stream::SourceChannels() const { return impl_->channels; }
 Result<std::shared_ptr<const Sound>> Decode(std::span<const std::byte> file) {
   TRY(auto stream, Stream::Open(std::vector<std::byte>(file.begin(), file.end()), false));
   auto sound = std::make_shared<Sound>();
-  std::vector<float> chunk(4096 * 2);
+  std::vector<float> chunk(size_t{4096} * 2);
   while (!stream->Ended()) {
     const size_t n = stream->Read(chunk);
     sound->Samples.insert(sound->Samples.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n * 2));

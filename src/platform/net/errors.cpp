@@ -1,7 +1,7 @@
 #include "platform/net/errors.h"
 
 #include <errno.h>
-#include <string.h>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -31,24 +31,33 @@ Error ClosedError() { return Error(kClosed, "use of closed network connection");
 Error EndOfStream() { return Error(kEndOfStream, "EOF"); }
 
 Error SystemError(int errnoValue) {
-  // Kinds that callers branch on, by the system's error number.
+  // The errors callers branch on, with one text on every system (Windows has no words for
+  // some of these numbers).
   struct Row {
     int number;
     const ErrorKind* kind;
+    std::string_view text;
   };
   static constexpr Row kRows[] = {
-      {ECONNREFUSED, &kRefused}, {ECONNRESET, &kReset},  {EPIPE, &kReset},
-      {ETIMEDOUT, &kTimeout},    {EACCES, &kPermission}, {EPERM, &kPermission},
-      {ENOENT, &kNotFound},      {EADDRINUSE, &kExists}, {EBADF, &kClosed},
+      {ECONNREFUSED, &kRefused, "connection refused"},
+      {ECONNRESET, &kReset, "connection reset by peer"},
+      {EPIPE, &kReset, "broken pipe"},
+      {ETIMEDOUT, &kTimeout, "connection timed out"},
+      {EACCES, &kPermission, "permission denied"},
+      {EPERM, &kPermission, "operation not permitted"},
+      {ENOENT, &kNotFound, "no such file or directory"},
+      {EADDRINUSE, &kExists, "address already in use"},
+      {EBADF, &kClosed, "bad file descriptor"},
+      {ENETUNREACH, nullptr, "network is unreachable"},
+      {EHOSTUNREACH, nullptr, "no route to host"},
   };
-  char buffer[128];
-  const char* text = strerror_r(errnoValue, buffer, sizeof buffer);
-  std::string lower = text;
-  if (!lower.empty()) lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
   for (const Row& row : kRows) {
-    if (row.number == errnoValue) return Error(*row.kind, lower);
+    if (row.number != errnoValue) continue;
+    return row.kind ? Error(*row.kind, std::string(row.text)) : Error(std::string(row.text));
   }
-  return Error(lower);
+  std::string text = std::generic_category().message(errnoValue);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return Error(text);
 }
 
 }  // namespace tarvik::net

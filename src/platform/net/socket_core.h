@@ -15,6 +15,7 @@
 
 #include "foundation/error/error.h"
 #include "platform/net/dial.h"
+#include "platform/net/errors.h"
 #include "platform/net/stream.h"
 
 namespace tarvik::net::detail {
@@ -27,6 +28,8 @@ struct Attempt {
   size_t count = 0;  // bytes moved when kDone
   int error = 0;     // the system's error number when kFailed
 };
+
+struct PipeState;  // Windows: the emulated readiness of a pipe end
 
 class SocketCore {
  public:
@@ -83,6 +86,35 @@ class SocketCore {
   std::mutex mutex_;
   int users_ = 0;
   bool handleOpen_ = true;
+#if defined(_WIN32)
+  intptr_t socketEvent_ = 0;
+  std::unique_ptr<PipeState> pipe_;
+#endif
+};
+
+// The part every stream over a core shares: the core, the peer's name, deadlines, and errors
+// named "op network peer: cause".
+class CoreStream : public Stream {
+ public:
+  CoreStream(std::unique_ptr<SocketCore> core, std::string network, std::string remote)
+      : core_(std::move(core)), network_(std::move(network)), remote_(std::move(remote)) {}
+
+  Result<void> SetReadDeadline(Deadline deadline) override {
+    core_->SetDeadline(Direction::kRead, deadline);
+    return {};
+  }
+  Result<void> SetWriteDeadline(Deadline deadline) override {
+    core_->SetDeadline(Direction::kWrite, deadline);
+    return {};
+  }
+  std::string RemoteAddress() const override { return remote_; }
+
+ protected:
+  Unexpected fail(Op op, const Error& cause) const;
+
+  std::unique_ptr<SocketCore> core_;
+  std::string network_;
+  std::string remote_;
 };
 
 // A connected socket before it becomes a stream, for layers (TLS) that wrap the core itself.

@@ -8,10 +8,9 @@
 namespace tarvik::net::detail {
 namespace {
 
-class SocketStream final : public Stream {
+class SocketStream final : public CoreStream {
  public:
-  SocketStream(std::unique_ptr<SocketCore> core, std::string network, std::string remote)
-      : core_(std::move(core)), network_(std::move(network)), remote_(std::move(remote)) {}
+  using CoreStream::CoreStream;
   ~SocketStream() override { core_->Close(); }
 
   Result<size_t> Read(std::span<uint8_t> buffer) override {
@@ -57,25 +56,13 @@ class SocketStream final : public Stream {
   }
 
   void Close() override { core_->Close(); }
-  Result<void> SetReadDeadline(Deadline deadline) override {
-    core_->SetDeadline(Direction::kRead, deadline);
-    return {};
-  }
-  Result<void> SetWriteDeadline(Deadline deadline) override {
-    core_->SetDeadline(Direction::kWrite, deadline);
-    return {};
-  }
-  std::string RemoteAddress() const override { return remote_; }
-
- private:
-  Unexpected fail(Op op, const Error& cause) const { return Fail(OpError(op, network_, remote_, cause)); }
-
-  std::unique_ptr<SocketCore> core_;
-  std::string network_;
-  std::string remote_;
 };
 
 }  // namespace
+
+Unexpected CoreStream::fail(Op op, const Error& cause) const {
+  return Fail(OpError(op, network_, remote_, cause));
+}
 
 std::unique_ptr<Stream> SocketCore::MakeStream(std::unique_ptr<SocketCore> core, std::string network,
                                                std::string remote) {

@@ -118,10 +118,10 @@ int verifyChain(X509_STORE_CTX* store, void*) {
   return 1;
 }
 
-class TlsStream final : public Stream {
+class TlsStream final : public detail::CoreStream {
  public:
   TlsStream(CtxPtr ctx, std::unique_ptr<SocketCore> core, std::string remote, bool client)
-      : ctx_(std::move(ctx)), core_(std::move(core)), remote_(std::move(remote)), bioState_{core_.get()} {
+      : CoreStream(std::move(core), "tls", std::move(remote)), ctx_(std::move(ctx)), bioState_{core_.get()} {
     ssl_ = SSL_new(ctx_.get());
     BIO* bio = BIO_new(coreBioMethod());
     BIO_set_data(bio, &bioState_);
@@ -222,15 +222,6 @@ class TlsStream final : public Stream {
     core_->Close();
   }
 
-  Result<void> SetReadDeadline(Deadline deadline) override {
-    core_->SetDeadline(Direction::kRead, deadline);
-    return {};
-  }
-  Result<void> SetWriteDeadline(Deadline deadline) override {
-    core_->SetDeadline(Direction::kWrite, deadline);
-    return {};
-  }
-  std::string RemoteAddress() const override { return remote_; }
   std::vector<std::vector<uint8_t>> PeerCertificates() const override { return chain_; }
 
   void SetChain(std::vector<std::vector<uint8_t>> chain) { chain_ = std::move(chain); }
@@ -257,11 +248,7 @@ class TlsStream final : public Stream {
     return fail(op, Error(kTls, openSslText()));
   }
 
-  Unexpected fail(Op op, const Error& cause) const { return Fail(OpError(op, "tls", remote_, cause)); }
-
   CtxPtr ctx_;
-  std::unique_ptr<SocketCore> core_;
-  std::string remote_;
   BioState bioState_;
   SSL* ssl_ = nullptr;
   std::mutex sslMutex_;

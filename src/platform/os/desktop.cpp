@@ -47,13 +47,13 @@ Result<void> OpenInSystem(std::string_view urlOrFolder) {
   return {};
 }
 
-Result<std::string> ReadClipboard(std::stop_token stop) {
+Result<std::string> ReadClipboard(const tasks::StopToken& stop) {
   std::optional<Error> last;
   for (Invocation& reader : clipboardReaders()) {
     Command command{std::string(reader.program), std::move(reader.args)};
     auto ran = Run(std::move(command), RunLimits{std::chrono::seconds(2), stop});
     if (ran && ran->exit.Success()) return std::move(ran->out);
-    if (stop.stop_requested()) return Fail(kCancelled, "clipboard: cancelled");
+    TRY_VOID(stop.Check());
     last = ran ? ran->Check().error() : ran.error();
   }
   if (!last) return Fail(kNotFound, "este sistema no tiene con qué leerlo");

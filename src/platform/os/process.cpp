@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/text/times.h"
+
 namespace tarvik::os {
 
 std::string Exit::Text() const {
@@ -54,7 +56,13 @@ Result<Output> Run(Command command, RunLimits limits) {
   const std::string program = command.program;
   TRY(Child child, Child::Start(std::move(command)));
 
-  // The watchdog kills the child at the time limit or on a stop request.
+  // The watchdog kills the child at the time limit or the token's deadline; a stop request
+  // kills it at once.
+  std::chrono::nanoseconds limit = limits.time;
+  if (const auto left = limits.stop.Remaining()) {
+    const std::chrono::nanoseconds byToken(*left);
+    if (limit.count() == 0 || byToken < limit) limit = byToken;
+  }
   std::mutex mutex;
   std::condition_variable wake;
   bool ended = false;
@@ -65,12 +73,12 @@ Result<Output> Run(Command command, RunLimits limits) {
     endedBy = &why;
     child.Kill();
   };
-  std::stop_callback onStop(limits.stop, [&] { kill(kCancelled); });
+  std::stop_callback onStop(limits.stop.Std(), [&] { kill(kCancelled); });
   std::thread watchdog;
-  if (limits.time.count() > 0) {
+  if (limit.count() > 0 || limits.stop.Deadline()) {
     watchdog = std::thread([&] {
       std::unique_lock lock(mutex);
-      if (wake.wait_for(lock, limits.time, [&] { return ended; })) return;
+      if (wake.wait_for(lock, limit, [&] { return ended; })) return;
       lock.unlock();
       kill(kTimeout);
     });
@@ -84,7 +92,7 @@ Result<Output> Run(Command command, RunLimits limits) {
   if (watchdog.joinable()) watchdog.join();
 
   if (endedBy == &kTimeout) {
-    return Fail(kTimeout, "{}: did not end within {} ms and was killed", program, limits.time.count());
+    return Fail(kTimeout, "{}: did not end within {} and was killed", program, text::FormatDuration(limit));
   }
   if (endedBy == &kCancelled) return Fail(kCancelled, "{}: cancelled", program);
   collected->exit = exit;

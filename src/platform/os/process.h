@@ -9,12 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/tasks/stop.h"
 #include "platform/net/stream.h"
 
 namespace tarvik::os {
@@ -80,7 +80,8 @@ class Child {
   std::unique_ptr<net::Stream> TakeOutput();
   std::unique_ptr<net::Stream> TakeError();
 
-  // Ends the child at once (SIGKILL / TerminateProcess); harmless after it ended.
+  // Ends the child at once (SIGKILL / TerminateProcess); harmless after it ended. A grandchild
+  // may still hold a pipe open: a caller reading one afterwards bounds that with a read deadline.
   void Kill();
   // Waits for the end, then for the served pipes (at most pipeGrace). Callable from any thread,
   // repeatedly; each call gives the same answer.
@@ -104,7 +105,7 @@ struct Output {
 
 struct RunLimits {
   std::chrono::milliseconds time{0};  // 0: none; past it the child is killed and Run fails
-  std::stop_token stop;               // a stop request kills the child and fails with kCancelled
+  tasks::StopToken stop;              // stopping (or its deadline) kills the child: kCancelled or kTimeout
 };
 
 // Runs a command to its end, collecting both outputs (the command's own kSink or kAppend

@@ -52,16 +52,17 @@ TEST(Run, TheTimeLimitKillsTheChild) {
   auto output = os::Run(Command{"sleep", {"30"}}, RunLimits{200ms});
   ASSERT_FALSE(output);
   EXPECT_TRUE(output.error().Is(kTimeout)) << output.error().Text();
+  EXPECT_EQ(output.error().Text(), "sleep: did not end within 200ms and was killed");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST(Run, AStopRequestKillsTheChild) {
-  std::stop_source stop;
+  tasks::StopSource stop;
   std::thread stopper([&] {
     std::this_thread::sleep_for(100ms);
-    stop.request_stop();
+    stop.Stop();
   });
-  auto output = os::Run(Command{"sleep", {"30"}}, RunLimits{0ms, stop.get_token()});
+  auto output = os::Run(Command{"sleep", {"30"}}, RunLimits{0ms, stop.Token()});
   stopper.join();
   ASSERT_FALSE(output);
   EXPECT_TRUE(output.error().Is(kCancelled));

@@ -62,6 +62,14 @@ std::string State::CheckString(int n) const {
   return detail::ErrorText(Access::L(*this), n);
 }
 
+std::string_view State::CheckStringView(int n) const {
+  const Type type = TypeAt(n);
+  if (type != Type::String && type != Type::Number) TypeError(n, Type::String);
+  size_t length = 0;
+  const char* bytes = lua_tolstring(Access::L(*this), n, &length);
+  return {bytes, length};
+}
+
 bool State::CheckBool(int n) const {
   if (TypeAt(n) != Type::Boolean) TypeError(n, Type::Boolean);
   return lua_toboolean(Access::L(*this), n) != 0;
@@ -86,6 +94,13 @@ UserData State::CheckUserData(int n) const {
     }
   }
   TypeError(n, Type::UserData);
+}
+
+std::any* State::payloadAt(int n) const {
+  lua_State* L = Access::L(*this);
+  if (!detail::InStack(L, n)) return nullptr;
+  auto* slot = static_cast<detail::UserDataSlot*>(lua_touserdatatagged(L, n, detail::kHostValueTag));
+  return slot ? &(*slot)->payload : nullptr;
 }
 
 Datum State::CheckDatum(int n, int tag, std::string_view name) const {

@@ -148,9 +148,6 @@ class Collecting {
 // The destructor of host-function userdata.
 void DropHostFunction(lua_State* L, void* memory);
 
-// Whether an exception is the engine's own unwinding, which host code must let pass.
-bool IsEngineError(const std::exception& e);
-
 // The text of the value at idx for error reporting: a string, a number's engine text, else "".
 std::string ErrorText(lua_State* L, int idx);
 

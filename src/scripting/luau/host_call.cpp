@@ -53,6 +53,10 @@ ScriptScope::~ScriptScope() {
   core_.current = saved_;
 }
 
+}  // namespace tarvik::luau::detail
+
+namespace tarvik::luau {
+
 bool IsEngineError(const std::exception& e) {
   // The engine's exception type is its own; learn it once from a throw that nothing catches.
   static const std::type_info* const engineType = [] {
@@ -69,6 +73,10 @@ bool IsEngineError(const std::exception& e) {
   }();
   return engineType && typeid(e) == *engineType;
 }
+
+}  // namespace tarvik::luau
+
+namespace tarvik::luau::detail {
 
 int CallHost(lua_State* L) {
   auto* record =

@@ -69,8 +69,12 @@ TEST_F(HostCall, EngineErrorsPassThroughHostCode) {
   FakeClock clock;
   VM small({.Clock = &clock, .HeapCeiling = 64u << 20, .Statistics = false});
   small.Globals().RawSetString("grow", small.NewNamedFunction("grow", [](State& s) {
-    const Table t = s.NewTable();
-    for (int i = 1;; ++i) t.RawSetInt(i, std::string(1 << 20, 'x') + std::to_string(i));
+    try {
+      const Table t = s.NewTable();
+      for (int i = 1;; ++i) t.RawSetInt(i, std::string(1 << 20, 'x') + std::to_string(i));
+    } catch (const std::exception& e) {
+      if (IsEngineError(e)) throw;  // host code that catches broadly lets the engine's own pass
+    }
     return 0;
   }));
   EXPECT_EQ(RunOn(small, "grow()"), "not enough memory");

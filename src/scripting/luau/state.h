@@ -9,6 +9,7 @@
 
 #include <any>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -20,6 +21,7 @@
 #include <fmt/core.h>
 
 #include "foundation/error/error.h"
+#include "foundation/files/stream.h"
 #include "scripting/luau/value.h"
 
 namespace tarvik::luau {
@@ -31,6 +33,10 @@ class VM;
 // A host function: takes the calling thread, returns n >= 0 results (the top n values, see
 // Return) or, through Yield, suspends its coroutine.
 using HostFunction = std::move_only_function<int(State&)>;
+
+// Whether an exception is the engine's own unwinding (a script error or "not enough memory"
+// raised inside an engine call). Host code that catches broadly must rethrow these.
+bool IsEngineError(const std::exception& e);
 
 // Script failures reach host code as errors of this kind; the text is the engine's message.
 inline constexpr ErrorKind kScriptError{"script error"};
@@ -69,10 +75,20 @@ class State {
   double CheckNumber(int n) const;
   int64_t CheckInt(int n) const;  // truncated; from -2^53 to 2^53
   std::string CheckString(int n) const;
+  // The same without a copy: the bytes stay valid while the argument's slot holds them (a
+  // number argument is turned into its text in its slot).
+  std::string_view CheckStringView(int n) const;
   bool CheckBool(int n) const;
   Table CheckTable(int n) const;
   Function CheckFunction(int n) const;
   UserData CheckUserData(int n) const;
+  // The payload of a host-value argument when it holds a T, without taking a handle; else the
+  // type error for userdata.
+  template <class T>
+  T& CheckPayload(int n) const {
+    if (T* payload = std::any_cast<T>(payloadAt(n))) return *payload;
+    TypeError(n, Type::UserData);
+  }
   Datum CheckDatum(int n, int tag, std::string_view name) const;
   double OptNumber(int n, double fallback) const;
   int64_t OptInt(int n, int64_t fallback) const;
@@ -100,8 +116,8 @@ class State {
     return -Return(std::forward<V>(values)...) - 2;
   }
 
-  // Script errors raised by host functions (they unwind host code to the boundary).
-  // RaiseError puts the calling script's position in front ("main:3: ").
+  // Script errors raised by host functions (they unwind host code to the boundary), for use
+  // inside host calls only. RaiseError puts the calling script's position in front ("main:3: ").
   template <class... A>
   [[noreturn]] void RaiseError(fmt::format_string<A...> format, A&&... args) const {
     raise(Where(1) + fmt::format(format, std::forward<A>(args)...));
@@ -114,13 +130,17 @@ class State {
 
   // Calls into scripts, always in the engine's protected mode.
   Result<void> CallByParam(const CallParams& params, std::span<const Value> args = {}) const;
-  // The callee and its arguments are on the stack already; a failure is raised.
+  // The callee and its arguments are on the stack already; a failure is raised (inside a host
+  // call: at the script that called).
   void Call(int nargs, int nresults) const;
   Result<std::vector<Value>> PCall(const Value& fn, int nret, std::span<const Value> args = {}) const;
 
   // Chunks.
   Result<Function> Load(std::string_view source, std::string_view name,
                         const std::optional<Table>& env = std::nullopt) const;
+  // Reads the source to its end (a read error comes back unchanged), then Load.
+  Result<Function> LoadReader(files::Reader& reader, std::string_view name,
+                              const std::optional<Table>& env = std::nullopt) const;
   // Load under the name "chunk", then a protected call keeping every result on the stack.
   Result<void> DoString(std::string_view source) const;
   void SetFEnv(const Function& fn, const Table& env) const;
@@ -147,6 +167,7 @@ class State {
   State(detail::Core* core, void* L) : core_(core), L_(L) {}
   friend struct detail::Access;
   [[noreturn]] void raise(std::string text) const;
+  std::any* payloadAt(int n) const;
   void Reserve(size_t n) const;
 
   detail::Core* core_;

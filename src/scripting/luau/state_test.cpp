@@ -63,6 +63,8 @@ TEST_F(Checks, OtherKinds) {
             "main:1: bad argument #1 (boolean expected, got nil)");
   EXPECT_EQ(With("nil", [](State& s) { return s.OptBool(1, true); }), "true");
   EXPECT_EQ(With("12", [](State& s) { return s.CheckString(1); }), "12");
+  EXPECT_EQ(With("'a\\0b'", [](State& s) { return std::string(s.CheckStringView(1)).size(); }), "3");
+  EXPECT_EQ(With("7", [](State& s) { return std::string(s.CheckStringView(1)); }), "7");
   EXPECT_EQ(With("1e15", [](State& s) { return s.CheckString(1); }),
             "1000000000000000");  // the engine's text
   EXPECT_EQ(With("{}", [](State& s) { return s.CheckString(1); }),
@@ -82,6 +84,11 @@ TEST_F(Checks, UserDataAndDatums) {
   const UserData thing = vm->NewUserData(std::string("payload"));
   vm->Globals().RawSetString("thing", thing);
   EXPECT_EQ(With("thing", [](State& s) { return *s.CheckUserData(1).As<std::string>(); }), "payload");
+  EXPECT_EQ(With("thing", [](State& s) { return s.CheckPayload<std::string>(1); }), "payload");
+  EXPECT_EQ(With("thing", [](State& s) { return s.CheckPayload<int>(1); }),
+            "main:1: bad argument #1 (userdata expected, got userdata)");
+  EXPECT_EQ(With("{}", [](State& s) { return s.CheckPayload<std::string>(1); }),
+            "main:1: bad argument #1 (userdata expected, got table)");
   SetGlobal("make", [](State& s) { return s.Return(Datum{20, {1, 2, 3, 4}}); });
   EXPECT_EQ(With("make()", [](State& s) { return Value(s.CheckDatum(1, 20, "Rect")).String(); }),
             "datum 20 [1 2 3 4]");

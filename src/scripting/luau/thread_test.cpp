@@ -71,6 +71,17 @@ TEST_F(Coroutines, RunningAndThreadOf) {
   EXPECT_FALSE(vm->ThreadOf(*buffer.If<Object>()));
 }
 
+TEST_F(Coroutines, OnlyCoroutinesMayYield) {
+  std::vector<bool> yieldable;
+  SetGlobal("probe", [&](State& s) {
+    yieldable.push_back(s.IsYieldable());
+    return 0;
+  });
+  ASSERT_EQ(Run("probe()"), "");
+  ASSERT_EQ(Make("return function() probe() end").Resume().Status, ResumeStatus::Finished);
+  EXPECT_EQ(yieldable, (std::vector<bool>{false, true}));
+}
+
 TEST_F(Coroutines, SourceDropsOneMark) {
   SetGlobal("source", [](State& s) { return s.Return(s.Source(1)); });
   for (const auto& [name, want] : {std::pair{"main", "main"}, {"@g/x", "@g/x"}, {"=x", "=x"}}) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -66,6 +67,7 @@ class Table {
   // it was either way.
   void ForEach(const std::function<void(const Value& key, const Value& value)>& each) const;
   // The pair after key (nil: the first); both nil at the end or when key is not in the table.
+  // It looks for key from the start: ForEach is the way to walk a whole table.
   std::pair<Value, Value> Next(const Value& key) const;
   void SetReadOnly(bool readOnly) const;
   bool ReadOnly() const;
@@ -164,10 +166,16 @@ class Value {
 
   bool IsNil() const { return std::holds_alternative<std::monostate>(v_); }
   // The held value when it is of that kind (bool, double, std::string, Table, Function,
-  // UserData, Object, Datum), else null.
+  // UserData, Object, Datum), else null. On a temporary it is a copy, so that no pointer into
+  // a value that is about to go can be kept.
   template <class T>
-  const T* If() const {
+  const T* If() const& {
     return std::get_if<T>(&v_);
+  }
+  template <class T>
+  std::optional<T> If() && {
+    if (T* held = std::get_if<T>(&v_)) return std::move(*held);
+    return std::nullopt;
   }
 
   friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }

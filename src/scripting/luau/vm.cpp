@@ -175,6 +175,8 @@ VM::~VM() { Close(); }
 void VM::Close() {
   Core& core = *core_owner_;
   if (!core.main) return;
+  // The engine cannot be closed under its own running code; closing waits for the host's turn.
+  if (core.scriptDepth > 0 || core.current) throw detail::Misuse("luau: closing a VM while its scripts run");
   lua_State* L = core.main;
   core.typeMetas.clear();
   // From here every handle is inert: references dropped later, also by the destructors that
@@ -229,6 +231,12 @@ Result<Function> State::Load(std::string_view source, std::string_view name,
   Function function = *Get(-1).If<Function>();
   lua_pop(L, 1);
   return function;
+}
+
+Result<Function> State::LoadReader(files::Reader& reader, std::string_view name,
+                                   const std::optional<Table>& env) const {
+  TRY(const std::string source, files::ReadAll(reader));
+  return Load(source, name, env);
 }
 
 Result<void> State::DoString(std::string_view source) const {

@@ -60,7 +60,8 @@ class VM : public State {
   VM& operator=(const VM&) = delete;
 
   // Closes the engine once: every handle (Table, Function, Object, UserData, Thread's Resume and
-  // Status) goes inert; the VM's other operations may not be used afterwards.
+  // Status) goes inert; the VM's other operations may not be used afterwards. Not from inside a
+  // host call (a misuse: "luau: closing a VM while its scripts run").
   void Close();
   bool Closed() const;
 

@@ -49,6 +49,11 @@ TEST_F(Engine, DebugInfoRefusesOptionFAndSkipsItsOwnFrame) {
       "main");
 }
 
+TEST_F(Engine, TracebackTakesNilAsNoMessage) {
+  EXPECT_EQ(Eval("return type(debug.traceback(nil, 2))").String(), "string");
+  EXPECT_EQ(Eval("return debug.traceback('m', 1):sub(1, 2)").String(), "m\n");
+}
+
 TEST_F(Engine, CompileReportsTheLineAfterTheName) {
   auto bad = VM::Compile("x =", "main");
   ASSERT_FALSE(bad);
@@ -71,6 +76,19 @@ TEST_F(Engine, LoadNamesChunksAndPositionsErrors) {
   ASSERT_TRUE(results);
   EXPECT_EQ(results->front().String(), "hi");
   EXPECT_EQ(vm->GetTop(), 0);
+}
+
+TEST_F(Engine, LoadReaderReadsToTheEnd) {
+  files::BytesReader source("return 'read'");
+  auto fn = vm->LoadReader(source, "main");
+  ASSERT_TRUE(fn);
+  EXPECT_EQ(vm->PCall(*fn, 1)->front().String(), "read");
+  struct Broken final : files::Reader {
+    Result<size_t> Read(std::span<std::byte>) override { return Fail(kClosed, "pipe closed"); }
+  } broken;
+  auto failed = vm->LoadReader(broken, "main");
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().Is(kClosed));
 }
 
 TEST_F(Engine, DoStringKeepsItsResults) {
@@ -104,6 +122,16 @@ TEST_F(Engine, CloseTwiceAndHandlesAfterwardsAreInert) {
   table.RawSetString("b", 2);
   EXPECT_EQ(table.Len(), 0);
   EXPECT_EQ(*userData.As<std::string>(), "host");
+}
+
+TEST_F(Engine, NotClosedUnderItsOwnScripts) {
+  SetGlobal("close", [this](State&) {
+    vm->Close();
+    return 0;
+  });
+  EXPECT_EQ(Run("close()"), "panic in close: luau: closing a VM while its scripts run");
+  EXPECT_FALSE(vm->Closed());
+  EXPECT_EQ(Eval("return 1").String(), "1");
 }
 
 TEST_F(Engine, MemoryCountsTheHeap) {

@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "platform/net/socket_core.h"
+#include "platform/os/child_state.h"
 #include "platform/os/process.h"
 
 extern char** environ;
@@ -81,6 +80,11 @@ Result<Prepared> prepare(const Redirect& redirect, int which) {
       prepared.ours = which == 0 ? std::move(write) : std::move(read);
       break;
     }
+  }
+  // A parent whose own standard streams are closed gets 0 to 2 for new descriptors; moved
+  // above 2 they cannot be overwritten by the child's dup2 of another stream.
+  for (Fd* fd : {&prepared.child, &prepared.ours}) {
+    if (fd->fd >= 0 && fd->fd < 3) *fd = Fd(fcntl(fd->fd, F_DUPFD_CLOEXEC, 3));
   }
   return prepared;
 }
@@ -149,65 +153,6 @@ Exit exitOf(int status) {
 
 }  // namespace
 
-struct Child::State {
-  int pid = 0;
-  std::chrono::milliseconds pipeGrace{0};
-  std::unique_ptr<net::Stream> pipes[3];
-  std::vector<std::shared_ptr<net::Stream>> served;  // fed and sunk pipes, closed after the grace
-  std::vector<std::thread> servers;
-  std::mutex mutex;  // guards `reaped` against Kill, so a kill never reaches a reused pid
-  bool reaped = false;
-  std::mutex waitMutex;  // one Wait at a time; later ones read `exit`
-  std::optional<Exit> exit;
-  // Served pipes report their end here.
-  std::mutex servedMutex;
-  std::condition_variable servedEnded;
-  size_t servedRunning = 0;
-
-  ~State() {
-    for (auto& server : servers) {
-      if (server.joinable()) server.join();
-    }
-  }
-
-  void serve(std::shared_ptr<net::Stream> pipe, const Redirect& redirect) {
-    served.push_back(pipe);
-    ++servedRunning;
-    auto done = [this] {
-      std::lock_guard lock(servedMutex);
-      --servedRunning;
-      servedEnded.notify_all();
-    };
-    if (redirect.how == Redirect::How::kFeed) {
-      servers.emplace_back([pipe, bytes = redirect.text, done] {
-        (void)pipe->Write(bytes);  // a child that stops reading early is its own business
-        pipe->Close();
-        done();
-      });
-      return;
-    }
-    servers.emplace_back([pipe, sink = redirect.sink, done] {
-      char buffer[65536];
-      for (;;) {
-        auto got = pipe->Read(std::span(reinterpret_cast<uint8_t*>(buffer), sizeof buffer));
-        if (!got) break;
-        sink(std::string_view(buffer, *got));
-      }
-      done();
-    });
-  }
-};
-
-Child::Child(std::shared_ptr<State> state) : state_(std::move(state)) {}
-Child::Child(Child&&) noexcept = default;
-Child& Child::operator=(Child&&) noexcept = default;
-
-Child::~Child() {
-  if (!state_) return;
-  std::lock_guard lock(state_->mutex);
-  if (!state_->reaped) std::thread([state = state_] { Child(state).Wait(); }).detach();
-}
-
 Result<Child> Child::Start(Command command) {
   TRY(const std::string path, LookPath(command.program));
   std::array<Prepared, 3> streams;
@@ -221,29 +166,23 @@ Result<Child> Child::Start(Command command) {
   state->pid = pid;
   state->pipeGrace = command.pipeGrace;
   static constexpr const char* kNames[] = {"stdin", "stdout", "stderr"};
+  std::unique_ptr<net::Stream> ours[3];
   for (int which = 0; which < 3; ++which) {
     streams[which].child = Fd();
     if (streams[which].ours.fd < 0) continue;
-    auto stream =
+    ours[which] =
         streamOf(std::move(streams[which].ours), fmt::format("{} {}", command.program, kNames[which]));
-    if (redirects[which]->how == Redirect::How::kPipe) {
-      state->pipes[which] = std::move(stream);
-    } else if (stream) {
-      state->serve(std::shared_ptr<net::Stream>(std::move(stream)), *redirects[which]);
-    }
   }
+  state->Attach(ours, command);
   return Child(std::move(state));
 }
 
 Result<int> Child::StartDetached(Command command) {
+  TRY_VOID(CheckDetachable(command));
   TRY(const std::string path, LookPath(command.program));
   std::array<Prepared, 3> streams;
   const Redirect* redirects[3] = {&command.input, &command.output, &command.error};
   for (int which = 0; which < 3; ++which) {
-    const Redirect::How how = redirects[which]->how;
-    if (how != Redirect::How::kNull && how != Redirect::How::kAppend && how != Redirect::How::kInherit) {
-      return Fail(kInvalid, "exec: {}: a detached child has no pipes", command.program);
-    }
     TRY(streams[which], prepare(*redirects[which], which));
   }
   TRY(const int pid, spawn(path, command, streams, true));
@@ -255,41 +194,22 @@ Result<int> Child::StartDetached(Command command) {
   return pid;
 }
 
-int Child::Pid() const { return state_->pid; }
-std::unique_ptr<net::Stream> Child::TakeInput() { return std::move(state_->pipes[0]); }
-std::unique_ptr<net::Stream> Child::TakeOutput() { return std::move(state_->pipes[1]); }
-std::unique_ptr<net::Stream> Child::TakeError() { return std::move(state_->pipes[2]); }
-
 void Child::Kill() {
   std::lock_guard lock(state_->mutex);
   if (!state_->reaped && state_->pid > 0) ::kill(state_->pid, SIGKILL);
 }
 
-Exit Child::Wait() {
-  State& state = *state_;
-  std::lock_guard waiting(state.waitMutex);
-  if (state.exit) return *state.exit;
+Exit ReapChild(Child::State& state) {
   // Wait without reaping, so that the pid stays ours until Kill can no longer reach it.
   siginfo_t info{};
   while (::waitid(P_PID, static_cast<id_t>(state.pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
   int status = 0;
-  {
-    std::lock_guard lock(state.mutex);
-    while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    state.reaped = true;
+  std::lock_guard lock(state.mutex);
+  while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  {
-    std::unique_lock lock(state.servedMutex);
-    state.servedEnded.wait_for(lock, state.pipeGrace, [&] { return state.servedRunning == 0; });
-  }
-  for (auto& pipe : state.served) pipe->Close();
-  for (auto& server : state.servers) {
-    if (server.joinable()) server.join();
-  }
-  state.exit = exitOf(status);
-  return *state.exit;
+  state.reaped = true;
+  return exitOf(status);
 }
 
 std::vector<std::string> Environment() {

@@ -1,47 +1,19 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "platform/font/builtin.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/test_window.h"
 #include "platform/gfx/text.h"
-#include "platform/gfx/window.h"
 
 namespace tarvik::gfx {
 namespace {
 
-// One hidden window for the whole file, on the offscreen video driver.
-class GfxTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    auto w = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
-    ASSERT_TRUE(w.has_value()) << w.error().Text();
-    window_ = std::move(*w).release();
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-  static Window* window_;
-};
-Window* GfxTest::window_ = nullptr;
-
-Image solidImage(int w, int h, Color c) {
-  image::Picture p(w, h);
-  p.Fill(c);
-  return Image::FromPicture(p);
-}
-
-void expectNear(Color got, Color want, int tolerance, const std::string& what) {
-  EXPECT_NEAR(got.R, want.R, tolerance) << what;
-  EXPECT_NEAR(got.G, want.G, tolerance) << what;
-  EXPECT_NEAR(got.B, want.B, tolerance) << what;
-  EXPECT_NEAR(got.A, want.A, tolerance) << what;
-}
+using testing::expectNear;
+using testing::GfxTest;
+using testing::solidImage;
 
 TEST_F(GfxTest, EachBlendMatchesItsFormula) {
   auto bind = window_->Bind();
@@ -94,8 +66,8 @@ std::vector<int> row(const Image& source, double scale, Filter filter, int width
   Image target = Image::New(width, 1);
   DrawImage(target, source, {.Geo = Matrix::Scaling(scale, 1), .Sampling = filter});
   image::Picture got = ReadPixels(target);
-  std::vector<int> out;
-  for (int x = 0; x < width; ++x) out.push_back(got.At(x, 0).R);
+  std::vector<int> out(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) out[static_cast<size_t>(x)] = got.At(x, 0).R;
   return out;
 }
 
@@ -119,6 +91,15 @@ TEST_F(GfxTest, FiltersSampleAsTheySay) {
   EXPECT_LT(linear[4], 245);
   EXPECT_LT(linear[2], linear[3]);
   EXPECT_LT(linear[3], linear[4]);
+  // Filters of draws still queued stay their own when the same texture is drawn again, onto
+  // the same target, with another filter before anything is read back.
+  Image both = Image::New(14, 1);
+  DrawImage(both, pair, {.Geo = Matrix::Scaling(3.5, 1), .Sampling = Filter::Nearest});
+  DrawImage(both, pair,
+            {.Geo = Matrix::Scaling(3.5, 1).Then(Matrix::Translation(7, 0)), .Sampling = Filter::Linear});
+  image::Picture n = ReadPixels(both);
+  for (int x = 0; x < 7; ++x) EXPECT_TRUE(n.At(x, 0).R == 0 || n.At(x, 0).R == 255) << x;
+  EXPECT_GT(n.At(9, 0).R, 10);
   // At a whole scale crisp is nearest.
   EXPECT_EQ(row(pair, 2, Filter::Crisp, 4), row(pair, 2, Filter::Nearest, 4));
 }
@@ -208,6 +189,15 @@ TEST_F(GfxTest, PathsFillAndStrokeWithCoverage) {
   EXPECT_EQ(l.At(12, 7).G, 255);  // right edge
   EXPECT_EQ(l.At(7, 7).A, 0);     // inside stays empty
 
+  // A path too long for the scan converter draws nothing and breaks nothing.
+  Path huge;
+  huge.MoveTo(0, 0);
+  for (int i = 0; i < 40000; ++i) huge.LineTo(static_cast<float>(i % 16), static_cast<float>(i % 7));
+  Image untouched = Image::New(16, 16);
+  FillPath(untouched, huge, {255, 255, 255, 255});
+  StrokePath(untouched, huge, Stroke{2}, {255, 255, 255, 255});
+  EXPECT_EQ(ReadPixels(untouched).At(3, 3), Color{});
+
   // Destination-in with an anti-aliased rounded rectangle cuts corners round.
   Image card = solidImage(20, 20, {255, 255, 255, 255});
   FillPath(card, Path::RoundedRect(0, 0, 20, 20, 8), {255, 255, 255, 255}, {.Mode = Blend::DestinationIn});
@@ -236,6 +226,25 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
   }
   EXPECT_GT(inked, 60);
   EXPECT_EQ(outside, 0);
+  // A geometry that shrinks and enlarges again (as a lens does, with rounding noise: 1/49 * 49
+  // is not 1) draws the same glyphs as a plain move: snapped to pixels, not blurred.
+  Image lensed = Image::New(120, 40);
+  Image plain = Image::New(120, 40);
+  DrawText(plain, "Hola", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(10, 5)});
+  const Matrix noisy =
+      Matrix::Scaling(1 / 49.0, 1 / 49.0).Then(Matrix::Scaling(49, 49)).Then(Matrix::Translation(10, 5));
+  ASSERT_NE(noisy.A, 1);
+  DrawText(lensed, "Hola", face, {255, 255, 255, 255}, {.Geo = noisy});
+  image::Picture a = ReadPixels(plain), b = ReadPixels(lensed);
+  int differ = 0, drawn = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      differ += a.At(x, y) != b.At(x, y);
+      drawn += a.At(x, y).A > 0;
+    }
+  }
+  EXPECT_GT(drawn, 60);
+  EXPECT_EQ(differ, 0);
   // Centred text is centred on x = 0 of text space.
   Image centred = Image::New(120, 40);
   DrawText(centred, "Hola", face, {255, 255, 255, 255},
@@ -283,148 +292,6 @@ TEST_F(GfxTest, ImagesMadeAndDroppedOnOtherThreads) {
   std::thread([m = std::move(made)]() mutable { m = Image(); }).join();
   DrawImage(target, solidImage(3, 3, {9, 9, 9, 255}));  // the loop goes on after the drop
   EXPECT_EQ(ReadPixels(target).At(0, 0), (Color{9, 9, 9, 255}));
-}
-
-class CountingGame : public Game {
- public:
-  int ticks = 0, frames = 0, endAfter = 5;
-  std::vector<Input> seen;
-  Result<> Update(const Input& in) override {
-    seen.push_back(in);
-    if (++ticks >= endAfter) return Fail(End());
-    return {};
-  }
-  void Draw(Image& screen) override {
-    ++frames;
-    Fill(screen, {1, 2, 3, 255});
-  }
-  Size Layout(int w, int h) override { return {w * 2, h * 2}; }
-};
-
-TEST_F(GfxTest, LoopTicksUntilANormalEnd) {
-  CountingGame game;
-  int injected = 0;
-  LoopOptions options{.TicksPerSecond = 480, .Inject = [&](Input& in) {
-                        if (++injected == 2) in.Pressed.push_back(Key::Escape);
-                      }};
-  ASSERT_TRUE(window_->Run(game, options).has_value());
-  EXPECT_EQ(game.ticks, 5);
-  EXPECT_EQ(game.frames, 0);  // the window is hidden: it ticks and draws nothing
-  ASSERT_EQ(game.seen.size(), 5u);
-  EXPECT_TRUE(game.seen[1].JustPressed(Key::Escape));
-  EXPECT_FALSE(game.seen[2].JustPressed(Key::Escape));
-
-  EXPECT_TRUE(window_->Run(game, {.TicksPerSecond = 59}).error().Is(kInvalid));
-  struct Failing : CountingGame {
-    Result<> Update(const Input&) override { return Fail("broken screen"); }
-  } failing;
-  auto result = window_->Run(failing);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().Text(), "broken screen");
-}
-
-TEST_F(GfxTest, LoopDrawsWhileShown) {
-  window_->Show();
-  CountingGame game;
-  game.endAfter = 3;
-  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
-  window_->Hide();
-  EXPECT_GE(game.frames, 1);
-}
-
-TEST_F(GfxTest, SystemEventsReachTheFirstTick) {
-  SDL_Event key{};
-  key.type = SDL_KEYDOWN;
-  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  SDL_PushEvent(&key);
-  SDL_Event text{};
-  text.type = SDL_TEXTINPUT;
-  std::strcpy(text.text.text, "ñ¿");
-  SDL_PushEvent(&text);
-  CountingGame game;
-  game.endAfter = 2;
-  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
-  ASSERT_EQ(game.seen.size(), 2u);
-  EXPECT_TRUE(game.seen[0].JustPressed(Key::Escape));
-  EXPECT_EQ(game.seen[0].Typed, "ñ¿");
-  EXPECT_EQ(game.seen[1].Held(Key::Escape), 2u);
-  EXPECT_TRUE(game.seen[1].Typed.empty());
-  SDL_Event up{};
-  up.type = SDL_KEYUP;
-  up.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  SDL_PushEvent(&up);
-  game.seen.clear();
-  game.ticks = 0;
-  game.endAfter = 1;
-  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
-  EXPECT_TRUE(game.seen[0].JustReleased(Key::Escape));
-}
-
-TEST_F(GfxTest, WindowProperties) {
-  window_->SetTitle("Tarvik prueba");
-  window_->SetSize(800, 500);
-  EXPECT_EQ(window_->GetSize(), (Size{800, 500}));
-  EXPECT_FALSE(window_->Visible());
-  EXPECT_EQ(window_->DeviceScale(), 1);
-  const Size monitor = window_->MonitorSize();
-  EXPECT_GE(monitor.Width, 0);
-  EXPECT_GE(monitor.Height, 0);
-  EXPECT_TRUE(window_->SetClipboardText("hola").has_value());
-  window_->SetSize(64, 64);
-  // Writing pixels into part of an image replaces just those.
-  auto bind = window_->Bind();
-  Image target = Image::New(4, 4);
-  Fill(target, {9, 9, 9, 255});
-  image::Picture patch(Rect{2, 2, 6, 6});
-  patch.Fill({200, 0, 0, 255});
-  WritePixels(target, patch);
-  image::Picture got = ReadPixels(target);
-  EXPECT_EQ(got.At(1, 1), (Color{9, 9, 9, 255}));
-  EXPECT_EQ(got.At(3, 3), (Color{200, 0, 0, 255}));
-}
-
-TEST(GfxInput, HeldTicksPressesAndTypedText) {
-  InputTracker t;
-  t.KeyDown(Key::A);
-  t.Text("á");
-  Input first = t.Tick();
-  EXPECT_EQ(first.Held(Key::A), 1u);
-  EXPECT_TRUE(first.JustPressed(Key::A));
-  EXPECT_EQ(first.Typed, "á");
-  t.KeyDown(Key::A);  // a repeat while held changes nothing
-  t.Text("ñ¿");
-  Input second = t.Tick();
-  EXPECT_EQ(second.Held(Key::A), 2u);
-  EXPECT_FALSE(second.JustPressed(Key::A));
-  EXPECT_EQ(second.Typed, "ñ¿");
-  // Down and up between two ticks: seen as pressed and released on the same tick.
-  t.KeyDown(Key::B);
-  t.KeyUp(Key::B);
-  t.KeyUp(Key::A);
-  Input third = t.Tick();
-  EXPECT_TRUE(third.JustPressed(Key::B));
-  EXPECT_TRUE(third.JustReleased(Key::B));
-  EXPECT_EQ(third.Held(Key::B), 0u);
-  EXPECT_EQ(third.Held(Key::A), 0u);
-  EXPECT_TRUE(third.Typed.empty());
-  // Losing the focus lets go of what is held.
-  t.ButtonDown(Button::Left);
-  EXPECT_EQ(t.Tick().Held(Button::Left), 1u);
-  t.Focus(false);
-  Input after = t.Tick();
-  EXPECT_TRUE(after.JustReleased(Button::Left));
-  EXPECT_EQ(after.Held(Button::Left), 0u);
-}
-
-TEST(GfxInput, KeyNamesRoundTrip) {
-  for (size_t i = 1; i < kKeyCount; ++i) {
-    const Key k = static_cast<Key>(i);
-    ASSERT_FALSE(KeyName(k).empty());
-    EXPECT_EQ(KeyByName(KeyName(k)), k);
-  }
-  EXPECT_EQ(KeyName(Key::Return), "Return");
-  EXPECT_EQ(KeyName(Key::Zero), "Zero");
-  EXPECT_FALSE(KeyByName("NoSuchKey").has_value());
 }
 
 }  // namespace

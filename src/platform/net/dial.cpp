@@ -1,22 +1,17 @@
-// Dialling and listening on POSIX sockets. Every descriptor is made non-blocking and
-// close-on-exec at birth, so no child process inherits a connection.
-#include <arpa/inet.h>
-#include <errno.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+// Dialling and listening. Every socket is made non-blocking and uninheritable at birth, so no
+// child process gets a connection of ours.
+#include "platform/net/dial.h"
 
 #include <cstring>
 
-#include "platform/net/dial.h"
 #include "platform/net/errors.h"
+#include "platform/net/socket_api.h"
 #include "platform/net/socket_core.h"
 
 namespace tarvik::net {
 namespace {
+
+using namespace detail;  // the socket calls of socket_api.h
 
 using detail::Direction;
 using detail::SocketCore;
@@ -43,11 +38,11 @@ Result<std::vector<sockaddr_storage>> resolve(const HostPort& target, bool passi
   hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
   addrinfo* found = nullptr;
   const std::string port = std::to_string(target.port);
+  EnsureSockets();
   const int status =
       getaddrinfo(target.host.empty() ? nullptr : target.host.c_str(), port.c_str(), &hints, &found);
   if (status != 0) {
-    return Fail(kNotFound, "lookup {}: {}", target.host,
-                status == EAI_SYSTEM ? strerror(errno) : gai_strerror(status));
+    return Fail(kNotFound, "lookup {}: {}", target.host, ResolveErrorText(status));
   }
   std::vector<sockaddr_storage> addresses;
   for (const addrinfo* each = found; each; each = each->ai_next) {
@@ -59,7 +54,7 @@ Result<std::vector<sockaddr_storage>> resolve(const HostPort& target, bool passi
   return addresses;
 }
 
-socklen_t lengthOf(const sockaddr_storage& address) {
+SocketLength lengthOf(const sockaddr_storage& address) {
   return address.ss_family == AF_INET6  ? sizeof(sockaddr_in6)
          : address.ss_family == AF_UNIX ? sizeof(sockaddr_un)
                                         : sizeof(sockaddr_in);
@@ -67,22 +62,24 @@ socklen_t lengthOf(const sockaddr_storage& address) {
 
 // One non-blocking connect, waited for until the deadline.
 Result<std::unique_ptr<SocketCore>> connectOne(const sockaddr_storage& address, Deadline deadline) {
-  const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Fail(SystemError(errno));
+  const NativeSocket fd = OpenSocket(address.ss_family);
+  if (fd == kNoSocket) return Fail(SystemError(LastSocketError()));
   TRY(auto core, SocketCore::Adopt(fd, SocketCore::Kind::kSocket));
   if (address.ss_family != AF_UNIX) {
     const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
   }
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), lengthOf(address)) == 0) return core;
-  if (errno != EINPROGRESS && errno != EAGAIN) return Fail(SystemError(errno));
+  if (const int error = LastSocketError(); !InProgress(error)) return Fail(SystemError(error));
   core->SetDeadline(Direction::kWrite, deadline);
   TRY_VOID(core->Wait(Direction::kWrite, false));
   core->SetDeadline(Direction::kWrite, kNoDeadline);
   int failure = 0;
-  socklen_t size = sizeof failure;
-  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) < 0) failure = errno;
-  if (failure != 0) return Fail(SystemError(failure));
+  SocketLength size = sizeof failure;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&failure), &size) < 0) {
+    failure = LastSocketError();
+  }
+  if (failure != 0) return Fail(SystemError(ErrnoOfSocketError(failure)));
   return core;
 }
 
@@ -103,28 +100,29 @@ class SocketListener final : public Listener {
     if (!use) return fail(ClosedError());
     for (;;) {
       sockaddr_storage peer{};
-      socklen_t size = sizeof peer;
-      const int fd = ::accept4(static_cast<int>(core_->Handle()), reinterpret_cast<sockaddr*>(&peer), &size,
-                               SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd >= 0) {
+      SocketLength size = sizeof peer;
+      const NativeSocket fd =
+          AcceptSocket(static_cast<NativeSocket>(core_->Handle()), reinterpret_cast<sockaddr*>(&peer), &size);
+      if (fd != kNoSocket) {
         TRY(auto core, SocketCore::Adopt(fd, SocketCore::Kind::kSocket));
         const std::string remote =
             network_ == "unix" ? address_ : addressText(reinterpret_cast<sockaddr*>(&peer));
         return wrap_(detail::Connected{std::move(core), network_, remote});
       }
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
+      const int error = LastSocketError();
+      if (WouldBlock(error)) {
         if (auto ready = core_->Wait(Direction::kRead, true); !ready) return fail(ready.error());
         continue;
       }
       if (core_->Closed()) return fail(ClosedError());
-      return fail(SystemError(errno));
+      return fail(SystemError(error));
     }
   }
 
   void Close() override {
     if (core_->Closed()) return;
     core_->Close();
-    if (!unlinkPath_.empty()) ::unlink(unlinkPath_.c_str());
+    if (!unlinkPath_.empty()) RemoveFile(unlinkPath_);
   }
   std::string Address() const override { return address_; }
   int Port() const override { return port_; }
@@ -158,19 +156,21 @@ std::unique_ptr<Stream> plainStream(detail::Connected connected) {
 
 Result<std::unique_ptr<Listener>> listenOn(const sockaddr_storage& address, std::string network,
                                            std::string unlinkPath, detail::WrapConnection wrap) {
-  const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Fail(SystemError(errno));
+  const NativeSocket fd = OpenSocket(address.ss_family);
+  if (fd == kNoSocket) return Fail(SystemError(LastSocketError()));
   TRY(auto core, SocketCore::Adopt(fd, SocketCore::Kind::kSocket));
+#if !defined(_WIN32)  // on Windows this would let another program take the port over
   if (address.ss_family != AF_UNIX) {
     const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
   }
+#endif
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), lengthOf(address)) < 0 ||
       ::listen(fd, 128) < 0) {
-    return Fail(SystemError(errno));
+    return Fail(SystemError(LastSocketError()));
   }
   sockaddr_storage bound{};
-  socklen_t size = sizeof bound;
+  SocketLength size = sizeof bound;
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
   int port = 0;
   std::string text = unlinkPath;

@@ -1,0 +1,21 @@
+#include "model/content/world_file.h"
+
+#include "foundation/files/file.h"
+#include "foundation/toml/toml.h"
+#include "model/content/folder.h"
+
+namespace tarvik::content {
+Result<LoadedShape> LoadShape(const files::Path& folder) {
+  auto bytes = files::Read(Under(folder, kWorldFile));
+  if (!bytes) {
+    if (bytes.error().Is(kNotFound))
+      return LoadedShape{std::make_shared<const grid::Shape>(grid::DefaultShape()), {}};
+    return Fail(bytes.error());
+  }
+  auto wrap = [](const Error& e) { return Wrapf(e, "{}", kWorldFile); };
+  TRY(grid::Shape shape, toml::Decode<grid::Shape>(*bytes).transform_error(wrap));
+  TRY_VOID(shape.Check().transform_error(wrap));
+  return LoadedShape{std::make_shared<const grid::Shape>(std::move(shape)), std::move(*bytes)};
+}
+
+}  // namespace tarvik::content

@@ -1,0 +1,162 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gfx/draw.h"
+#include "platform/gfx/test_window.h"
+#include "platform/gfx/window.h"
+
+namespace tarvik::gfx {
+namespace {
+
+using testing::GfxTest;
+
+class CountingGame : public Game {
+ public:
+  int ticks = 0, frames = 0, endAfter = 5;
+  std::vector<Input> seen;
+  Result<> Update(const Input& in) override {
+    seen.push_back(in);
+    if (++ticks >= endAfter) return Fail(End());
+    return {};
+  }
+  void Draw(Image& screen) override {
+    ++frames;
+    Fill(screen, {1, 2, 3, 255});
+  }
+  Size Layout(int w, int h) override { return {w * 2, h * 2}; }
+};
+
+TEST_F(GfxTest, LoopTicksUntilANormalEnd) {
+  CountingGame game;
+  int injected = 0;
+  LoopOptions options{.TicksPerSecond = 480, .Inject = [&](Input& in) {
+                        if (++injected == 2) in.Pressed.push_back(Key::Escape);
+                      }};
+  ASSERT_TRUE(window_->Run(game, options).has_value());
+  EXPECT_EQ(game.ticks, 5);
+  EXPECT_EQ(game.frames, 0);  // the window is hidden: it ticks and draws nothing
+  ASSERT_EQ(game.seen.size(), 5u);
+  EXPECT_TRUE(game.seen[1].JustPressed(Key::Escape));
+  EXPECT_FALSE(game.seen[2].JustPressed(Key::Escape));
+
+  EXPECT_TRUE(window_->Run(game, {.TicksPerSecond = 59}).error().Is(kInvalid));
+  struct Failing : CountingGame {
+    Result<> Update(const Input&) override { return Fail("broken screen"); }
+  } failing;
+  auto result = window_->Run(failing);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().Text(), "broken screen");
+}
+
+TEST_F(GfxTest, LoopDrawsWhileShown) {
+  window_->Show();
+  CountingGame game;
+  game.endAfter = 3;
+  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
+  window_->Hide();
+  EXPECT_GE(game.frames, 1);
+}
+
+TEST_F(GfxTest, SystemEventsReachTheFirstTick) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "ñ¿");
+  SDL_PushEvent(&text);
+  CountingGame game;
+  game.endAfter = 2;
+  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
+  ASSERT_EQ(game.seen.size(), 2u);
+  EXPECT_TRUE(game.seen[0].JustPressed(Key::Escape));
+  EXPECT_EQ(game.seen[0].Typed, "ñ¿");
+  EXPECT_EQ(game.seen[1].Held(Key::Escape), 2u);
+  EXPECT_TRUE(game.seen[1].Typed.empty());
+  SDL_Event up{};
+  up.type = SDL_KEYUP;
+  up.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&up);
+  game.seen.clear();
+  game.ticks = 0;
+  game.endAfter = 1;
+  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
+  EXPECT_TRUE(game.seen[0].JustReleased(Key::Escape));
+}
+
+TEST_F(GfxTest, WindowProperties) {
+  window_->SetTitle("Tarvik prueba");
+  window_->SetSize(800, 500);
+  EXPECT_EQ(window_->GetSize(), (Size{800, 500}));
+  EXPECT_FALSE(window_->Visible());
+  EXPECT_EQ(window_->DeviceScale(), 1);
+  const Size monitor = window_->MonitorSize();
+  EXPECT_GE(monitor.Width, 0);
+  EXPECT_GE(monitor.Height, 0);
+  EXPECT_TRUE(window_->SetClipboardText("hola").has_value());
+  window_->SetFullscreen(true);
+  EXPECT_TRUE(window_->Fullscreen());
+  window_->SetFullscreen(false);
+  EXPECT_FALSE(window_->Fullscreen());
+  window_->SetSize(64, 64);
+  // Writing pixels into part of an image replaces just those.
+  auto bind = window_->Bind();
+  Image target = Image::New(4, 4);
+  Fill(target, {9, 9, 9, 255});
+  image::Picture patch(Rect{2, 2, 6, 6});
+  patch.Fill({200, 0, 0, 255});
+  WritePixels(target, patch);
+  image::Picture got = ReadPixels(target);
+  EXPECT_EQ(got.At(1, 1), (Color{9, 9, 9, 255}));
+  EXPECT_EQ(got.At(3, 3), (Color{200, 0, 0, 255}));
+}
+
+TEST(GfxInput, HeldTicksPressesAndTypedText) {
+  InputTracker t;
+  t.KeyDown(Key::A);
+  t.Text("á");
+  Input first = t.Tick();
+  EXPECT_EQ(first.Held(Key::A), 1u);
+  EXPECT_TRUE(first.JustPressed(Key::A));
+  EXPECT_EQ(first.Typed, "á");
+  t.KeyDown(Key::A);  // a repeat while held changes nothing
+  t.Text("ñ¿");
+  Input second = t.Tick();
+  EXPECT_EQ(second.Held(Key::A), 2u);
+  EXPECT_FALSE(second.JustPressed(Key::A));
+  EXPECT_EQ(second.Typed, "ñ¿");
+  // Down and up between two ticks: seen as pressed and released on the same tick.
+  t.KeyDown(Key::B);
+  t.KeyUp(Key::B);
+  t.KeyUp(Key::A);
+  Input third = t.Tick();
+  EXPECT_TRUE(third.JustPressed(Key::B));
+  EXPECT_TRUE(third.JustReleased(Key::B));
+  EXPECT_EQ(third.Held(Key::B), 0u);
+  EXPECT_EQ(third.Held(Key::A), 0u);
+  EXPECT_TRUE(third.Typed.empty());
+  // Losing the focus lets go of what is held.
+  t.ButtonDown(Button::Left);
+  EXPECT_EQ(t.Tick().Held(Button::Left), 1u);
+  t.Focus(false);
+  Input after = t.Tick();
+  EXPECT_TRUE(after.JustReleased(Button::Left));
+  EXPECT_EQ(after.Held(Button::Left), 0u);
+}
+
+TEST(GfxInput, KeyNamesRoundTrip) {
+  for (size_t i = 1; i < kKeyCount; ++i) {
+    const Key k = static_cast<Key>(i);
+    ASSERT_FALSE(KeyName(k).empty());
+    EXPECT_EQ(KeyByName(KeyName(k)), k);
+  }
+  EXPECT_EQ(KeyName(Key::Return), "Return");
+  EXPECT_EQ(KeyName(Key::Zero), "Zero");
+  EXPECT_FALSE(KeyByName("NoSuchKey").has_value());
+}
+
+}  // namespace
+}  // namespace tarvik::gfx
