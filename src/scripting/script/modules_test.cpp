@@ -30,6 +30,8 @@ class Modules : public RuntimeTest {
                "return { name = tostring(script), parent = script.Parent.__module, other = script.Other, "
                "util = require(script.Parent.Util) }"},
               {"ui/Util/init.lua", "return 'util'"},
+              {"waits.luau", "workspace.ChildAdded:Wait() return 1"},
+              {"kind.luau", "return typeof(script)"},
               {"main.luau", "print('main', script.Name) task.wait(1) print('main woke')"},
           });
   }
@@ -43,6 +45,7 @@ TEST_F(Modules, RequireResolvesRelativeAliasedAndExplicitNames) {
       {"print(require('@g/ui').name, require('@g/ui').parent)", "ui @g/"},
       {"local b = require('@g/ui/Button') print(b.name, b.parent, b.other, b.util)", "Button @g/ui nil util"},
       {"print(require('@g/no'), require('@g/no'))", "false false"},
+      {"print(require('@g/kind'), require(require('@g/ui/Button') and { __module = '@g/c' }))", "table c"},
   };
   for (const auto& [source, printed] : cases) {
     EXPECT_EQ(Run(source), "") << source;
@@ -63,6 +66,7 @@ TEST_F(Modules, RequireFailures) {
       {"require('@g/none')", "main:1: require: @g/none.luau returned nothing"},
       {"require('@g/bad')", "@g/bad.luau:1: Expected identifier when parsing expression, got '+'"},
       {"require('@g/boom')", "@g/boom.luau:1: boom"},
+      {"require('@g/waits')", "@g/waits.luau:1: Wait may only be called from a thread that can yield"},
       {"require(5)", "main:1: bad argument #1 (string expected)"},
       {"require({})", "main:1: bad argument #1 (string or script reference expected)"},
   };

@@ -136,6 +136,14 @@ TEST_F(Scripts, SignalWaitResumesWithTheFiringsArguments) {
   EXPECT_EQ(Printed(), "true");
 }
 
+TEST_F(Scripts, WaitInTheMainBodyResumesWhenTheHostFires) {
+  ASSERT_EQ(Run("local c = workspace.ChildAdded:Wait() print('woke', c, c.Parent)"), "");
+  EXPECT_EQ(Printed(), "");
+  model.Make("Folder", "Fed", model.MustService("Workspace"));
+  EXPECT_EQ(Printed(), "woke Fed Workspace");
+  EXPECT_EQ(runtime->Overruns, 0);
+}
+
 TEST_F(Scripts, HandlersShareTheBudgetOfTheScriptThatFiredThem) {
   runtime->Steps = 200000;
   EXPECT_EQ(Run("local f = Instance.new('Folder') f.ChildAdded:Connect(function() while true do end end) "

@@ -53,6 +53,18 @@ TEST_F(Scheduler, EndlessZeroWaitsEndInTheBudget) {
   EXPECT_EQ(Printed(), "error: main:1: ran out of steps");
 }
 
+TEST_F(Scheduler, AFrameCountsOneOverrunWhateverFails) {
+  runtime->Steps = 50000;
+  ASSERT_EQ(Run("for i = 1, 3 do task.delay(1, function() while true do end end) end"), "");
+  runtime->Step(1);
+  EXPECT_EQ(runtime->Overruns, 1);
+  EXPECT_EQ(
+      Printed(),
+      "error: main:1: ran out of steps\nerror: main:1: ran out of steps\nerror: main:1: ran out of steps");
+  runtime->Step(1);
+  EXPECT_EQ(runtime->Overruns, 1);
+}
+
 TEST_F(Scheduler, DeferChainsRunEightyRoundsPerFlush) {
   ASSERT_EQ(Run("local count = 0 local function again() count += 1 task.defer(again) end task.defer(again) "
                 "task.delay(0, function() print(count) end) "
