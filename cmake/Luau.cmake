@@ -1,6 +1,7 @@
 # Luau is compiled from the sources of the locked crate in deps/luau, which cargo fetches into its
 # own registry. Errors unwind as C++ exceptions (LUA_USE_LONGJMP stays 0), so the sanitizers and
 # the fuzzers see through the VM as through our own code.
+option(TARVIK_LUAU_UNITY "Compile Luau in unity batches" ON)
 set(luau_manifest ${CMAKE_SOURCE_DIR}/deps/luau/Cargo.toml)
 find_program(CARGO cargo HINTS $ENV{HOME}/.cargo/bin REQUIRED)
 execute_process(
@@ -45,6 +46,16 @@ function(luau_part name)
   endif()
   target_compile_definitions(luau_${name} PUBLIC LUA_USE_LONGJMP=0)
   target_link_libraries(luau_${name} PUBLIC ${arg_DEPS})
+  if(TARVIK_LUAU_UNITY)
+    # Batches of 8 files take a third of the compile time; the files that define a static
+    # function of a name another file also uses stay on their own.
+    set_target_properties(luau_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "/(lveclib)\\.cpp$")
+        set_source_files_properties(${source} TARGET_DIRECTORY luau_${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   add_library(luau::${name} ALIAS luau_${name})
 endfunction()
 

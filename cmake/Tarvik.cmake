@@ -46,10 +46,11 @@ function(tarvik_warnings target)
   if(TARVIK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  # GCC 12's optimiser reports bounds and overlap it cannot see through in the standard library's
-  # own inlined copies (string, vector, memmove); those reports are not about our code.
+  # GCC 12's optimiser reports bounds, overlaps and uninitialised reads that it cannot see
+  # through in the standard library's own inlined copies (string, vector, memmove, expected);
+  # those reports are not about our code.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow>)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-maybe-uninitialized>)
   endif()
 endfunction()
 

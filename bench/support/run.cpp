@@ -21,7 +21,10 @@ class KeepingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
       Measurement measured;
-      measured.seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      // A benchmark that asked for real or manual time gets it; the others are judged on CPU time.
+      const bool own_time = !run.run_name.time_type.empty();
+      const double seconds = own_time ? run.real_accumulated_time : run.cpu_accumulated_time;
+      measured.seconds = seconds / static_cast<double>(run.iterations);
       if (const auto bytes = run.counters.find(kBytesCounter); bytes != run.counters.end()) {
         measured.bytes = bytes->second.value;
       }

@@ -23,8 +23,10 @@ namespace tarvik::bench {
 
 // What one run of a benchmark measured, per operation.
 struct Measurement {
-  double seconds = 0;  // CPU time of one operation (steadier than wall time on a busy machine)
-  double bytes = 0;    // bytes one operation handles; 0 when it is not a throughput
+  // Time of one operation: CPU time, steadier than wall time on a busy machine, unless the
+  // benchmark asked for real or manual time (UseRealTime, UseManualTime).
+  double seconds = 0;
+  double bytes = 0;  // bytes one operation handles; 0 when it is not a throughput
 };
 
 // `measured` holds when its speed is at least `goal` times the speed of `baseline`. Speed is bytes

@@ -5,15 +5,13 @@
 // every hop passes the caller's check.
 #include "platform/http/client.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <mutex>
 
 #include "platform/net/errors.h"
+#include "platform/net/socket_api.h"
 
 namespace tarvik::http {
 namespace {
@@ -234,7 +232,7 @@ struct Response::Transfer {
       self->refused = text;
       return CURL_SOCKET_BAD;
     }
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return net::detail::OpenSocket(address->family);  // not inherited by our children
   }
 
   // Moves the transfer along until `ready` holds, it ends, or it must fail.
@@ -381,9 +379,8 @@ const ClientOptions& Client::Options() const { return options_; }
 
 namespace {
 
-Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, Client::Shared& shared,
-                                                  const Request& request, const RequestOptions& limits,
-                                                  CURLSH* share) {
+Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, const Request& request,
+                                                  const RequestOptions& limits, CURLSH* share) {
   auto t = std::make_unique<Response::Transfer>();
   t->request = request;
   t->limits = limits;
@@ -411,7 +408,7 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, long(options.keepAlive.count()));
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
   }
-  if (options.maxIdlePerHost > 0) curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdlePerHost));
+  if (options.maxIdle > 0) curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdle));
   if (options.refuseLocal) {
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Response::Transfer::onOpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, t.get());
@@ -440,7 +437,6 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
     t->headerList = curl_slist_append(t->headerList, line.c_str());
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
-  (void)shared;
 
   if (limits.stop.Std().stop_possible()) {
     CURLM* multi = t->multi;
@@ -460,7 +456,7 @@ bool isRedirect(int status) {
 Result<Response> Client::Send(Request request, RequestOptions limits) {
   std::vector<Request> history;
   for (;;) {
-    TRY(auto transfer, begin(options_, *shared_, request, limits, shared_->share));
+    TRY(auto transfer, begin(options_, request, limits, shared_->share));
     Response::Transfer& t = *transfer;
     t.pump([&] { return t.headersDone; });
     if (!t.headersDone) {

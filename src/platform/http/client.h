@@ -57,7 +57,7 @@ struct ClientOptions {
   std::chrono::milliseconds headerTimeout{0};   // time for the answer's headers; 0: none
   std::chrono::milliseconds timeout{0};         // default whole-request limit; 0: none
   std::chrono::seconds keepAlive{0};            // TCP keep-alive interval; 0: off
-  int maxIdlePerHost = 0;                       // 0: the library's own
+  int maxIdle = 0;                              // connections kept for reuse, in all; 0: the library's own
   // nullopt: the environment's proxy settings; "": no proxy whatever the environment says.
   std::optional<std::string> proxy;
   bool refuseLocal = false;  // refuse this machine and its local networks
@@ -74,6 +74,8 @@ struct RequestOptions {
   RedirectCheck redirect;             // in place of the client's check, for this request
 };
 
+// An answer whose body is still coming. It belongs to the Client that sent it, which must
+// outlive it; one thread reads it at a time.
 class Response {
  public:
   Response(Response&&) noexcept;

@@ -108,6 +108,15 @@ TEST_F(ClientTest, StreamsBodiesBothWays) {
   EXPECT_TRUE(down == pattern(8 << 20));
 }
 
+TEST_F(ClientTest, ALongPathIsServedOrRefusedNotACrash) {
+  auto answer = client_.Fetch({"GET", url("/" + std::string(8000, 'p'))});
+  ASSERT_TRUE(answer) << answer.error().Text();
+  EXPECT_TRUE(answer->status == 404 || answer->status == 414) << answer->status;
+  auto tooLong = client_.Fetch({"GET", url("/" + std::string(20000, 'p'))});
+  ASSERT_TRUE(tooLong) << tooLong.error().Text();
+  EXPECT_GE(tooLong->status, 400);
+}
+
 TEST_F(ClientTest, LimitsOfSizeAndTime) {
   auto tooLarge = client_.Fetch({"GET", url("/big")}, RequestOptions{0ms, 1 << 20});
   ASSERT_FALSE(tooLarge);

@@ -77,6 +77,17 @@ class OpenSslTest : public testing::Test {
     return listener ? (*listener)->Port() : 0;
   }
 
+  // Dials the openssl server as soon as it listens.
+  static Result<std::unique_ptr<Stream>> dialOnceListening(int port, const TlsClientOptions& options) {
+    Result<std::unique_ptr<Stream>> stream = Fail("not dialled");
+    for (int i = 0; i < 100; ++i) {
+      stream = DialTls(fmt::format("127.0.0.1:{}", port), options, After(5s));
+      if (stream || !stream.error().Is(kRefused)) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return stream;
+  }
+
   fs::path folder_;
   Certificate certificate_;
   std::vector<uint8_t> der_;
@@ -92,12 +103,7 @@ TEST_F(OpenSslTest, DialsSServerPinsItsCertificateAndTalks) {
     if (!chain.empty()) seen = chain[0];
     return {};
   };
-  Result<std::unique_ptr<Stream>> stream = Fail("not dialled");
-  for (int i = 0; i < 100; ++i) {  // until the server listens
-    stream = DialTls(fmt::format("127.0.0.1:{}", port), options, After(5s));
-    if (stream || !stream.error().Is(kRefused)) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  auto stream = dialOnceListening(port, options);
   ASSERT_TRUE(stream) << stream.error().Text();
   EXPECT_EQ(seen, der_);
   EXPECT_EQ((*stream)->PeerCertificates().at(0), der_);
@@ -139,12 +145,7 @@ TEST_F(OpenSslTest, ATls12OnlyServerIsRefused) {
                   path("key.pem"), "-tls1_2", "-quiet"});
   TlsClientOptions options;
   options.check = [](std::span<const std::vector<uint8_t>>) -> Result<void> { return {}; };
-  Result<std::unique_ptr<Stream>> stream = Fail("not dialled");
-  for (int i = 0; i < 100; ++i) {
-    stream = DialTls(fmt::format("127.0.0.1:{}", port), options, After(5s));
-    if (stream || !stream.error().Is(kRefused)) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  auto stream = dialOnceListening(port, options);
   ASSERT_FALSE(stream);
   EXPECT_EQ(OpOf(stream.error()), Op::kHandshake) << stream.error().Text();
 }

@@ -118,6 +118,22 @@ TEST_P(StreamTest, BothDirectionsAtOnceWithLargeWrites) {
   EXPECT_TRUE(fromServer == big);
 }
 
+TEST_P(StreamTest, SeveralWritersAtOnceLoseNothing) {
+  // Writers that do not order their writes may interleave them, but every byte must arrive and
+  // the session (TLS above all) must survive them.
+  constexpr int kWriters = 4, kWrites = 200, kSize = 100;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string chunk(kSize, static_cast<char>('a' + w));
+      for (int i = 0; i < kWrites; ++i) ASSERT_TRUE(pair_.client->Write(chunk));
+    });
+  }
+  const std::string all = readExactly(*pair_.server, size_t{kWriters} * kWrites * kSize);
+  for (auto& writer : writers) writer.join();
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(std::count(all.begin(), all.end(), 'a' + w), kWrites * kSize);
+}
+
 TEST_P(StreamTest, CloseWakesABlockedRead) {
   std::atomic<bool> returned = false;
   Result<size_t> got = 0;

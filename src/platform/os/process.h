@@ -80,7 +80,8 @@ class Child {
   std::unique_ptr<net::Stream> TakeOutput();
   std::unique_ptr<net::Stream> TakeError();
 
-  // Ends the child at once (SIGKILL / TerminateProcess); harmless after it ended.
+  // Ends the child at once (SIGKILL / TerminateProcess); harmless after it ended. A grandchild
+  // may still hold a pipe open: a caller reading one afterwards bounds that with a read deadline.
   void Kill();
   // Waits for the end, then for the served pipes (at most pipeGrace). Callable from any thread,
   // repeatedly; each call gives the same answer.

@@ -1,9 +1,9 @@
 // Per-user protection for secrets kept in files (session tokens, resume tokens). A protected
 // value is text, safe inside JSON, that only this user on this machine can turn back:
 //   "tarvik-secret:1:" + base64(nonce | AES-256-GCM ciphertext | tag)
-// The key lives in the desktop's Secret Service when one answers, else in a key file of mode
-// 0600 that the caller places apart from the files holding the protected values. On Windows the
-// system's per-user data protection stands in for the key.
+// On Linux the key lives in the desktop's Secret Service when one answers, else in a key file
+// of mode 0600 that the caller places apart from the files holding the protected values. On
+// Windows the key file holds the key sealed by the system's per-user data protection.
 #pragma once
 
 #include <string>

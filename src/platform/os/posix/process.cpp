@@ -81,6 +81,11 @@ Result<Prepared> prepare(const Redirect& redirect, int which) {
       break;
     }
   }
+  // A parent whose own standard streams are closed gets 0 to 2 for new descriptors; moved
+  // above 2 they cannot be overwritten by the child's dup2 of another stream.
+  for (Fd* fd : {&prepared.child, &prepared.ours}) {
+    if (fd->fd >= 0 && fd->fd < 3) *fd = Fd(fcntl(fd->fd, F_DUPFD_CLOEXEC, 3));
+  }
   return prepared;
 }
 

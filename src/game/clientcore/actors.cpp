@@ -1,0 +1,41 @@
+#include "game/clientcore/actors.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tarvik::clientcore {
+
+Actor& Actors::Put(Actor actor) {
+  const uint32_t id = actor.ID;
+  auto [at, fresh] = byID_.insert_or_assign(id, std::move(actor));
+  if (fresh) order_.push_back(id);
+  return at->second;
+}
+
+void Actors::Remove(uint32_t id) {
+  byID_.erase(id);
+  std::erase(order_, id);
+}
+
+void Actors::Clear() {
+  byID_.clear();
+  order_.clear();
+}
+
+Actor* Actors::Find(uint32_t id) {
+  const auto found = byID_.find(id);
+  return found == byID_.end() ? nullptr : &found->second;
+}
+
+const Actor* Actors::Find(uint32_t id) const {
+  const auto found = byID_.find(id);
+  return found == byID_.end() ? nullptr : &found->second;
+}
+
+bool Actors::StandsOn(int64_t x, int64_t y, uint32_t except) const {
+  return std::ranges::any_of(byID_, [&](const auto& entry) {
+    return entry.first != except && entry.second.Mover.X == x && entry.second.Mover.Y == y;
+  });
+}
+
+}  // namespace tarvik::clientcore

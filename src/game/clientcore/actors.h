@@ -1,0 +1,57 @@
+// The characters on the current map, by id, with the order in which they first appeared there.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/clientcore/mover.h"
+#include "wire/protocol/codec.h"
+#include "wire/protocol/world.h"
+
+namespace tarvik::clientcore {
+
+struct Hit {
+  uint32_t Amount = 0;
+  uint8_t Kind = 0;
+  int64_t Age = 0;
+};
+
+struct Actor {
+  clientcore::Mover Mover;
+  uint32_t ID = 0;
+  std::string Name;
+  protocol::Look Look;
+  std::string Bubble;
+  std::string Guild;
+  uint8_t BubbleMode = 0;
+  protocol::Bytes Attrs;
+  int64_t FX = 0;       // effect shown; 0 none
+  int64_t FXTicks = 0;  // ticks since it began
+  int64_t FXLeft = 0;   // ticks it has left; negative: until replaced
+  int64_t BubbleLeft = 0;
+  int64_t Blinked = 0;    // ticks spent blinking while invisible
+  std::vector<Hit> Hits;  // damage numbers shown over it
+};
+
+class Actors {
+ public:
+  // Replaces any actor of that id; a new id goes to the end of the order.
+  Actor& Put(Actor actor);
+  void Remove(uint32_t id);
+  void Clear();
+  Actor* Find(uint32_t id);
+  const Actor* Find(uint32_t id) const;
+  const std::map<uint32_t, Actor>& All() const { return byID_; }
+  std::map<uint32_t, Actor>& All() { return byID_; }
+  const std::vector<uint32_t>& Order() const { return order_; }
+  // Whether an actor other than `except` stands on the tile.
+  bool StandsOn(int64_t x, int64_t y, uint32_t except) const;
+
+ private:
+  std::map<uint32_t, Actor> byID_;
+  std::vector<uint32_t> order_;
+};
+
+}  // namespace tarvik::clientcore

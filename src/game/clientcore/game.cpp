@@ -1,0 +1,310 @@
+#include "game/clientcore/game.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "wire/ruleswire/ruleswire.h"
+
+namespace tarvik::clientcore {
+
+// One row of the message table: the handler of one message kind.
+template <class T>
+struct Handles {
+  static void Apply(Game& game, const protocol::Message& message) { game.on(*message.As<T>()); }
+};
+
+namespace {
+
+using Handler = void (*)(Game&, const protocol::Message&);
+
+template <class... T>
+constexpr std::array<Handler, 256> TableOf() {
+  std::array<Handler, 256> table{};
+  ((table[T::kOp] = &Handles<T>::Apply), ...);
+  return table;
+}
+
+// Kinds without a row (the welcome, refusals, dice, pongs, content transfer, studio replies and
+// anything unknown) change nothing.
+constexpr auto kHandlers =
+    TableOf<protocol::EnterWorld, protocol::ChangeMap, protocol::Spawn, protocol::Despawn,
+            protocol::CharacterMove, protocol::Position, protocol::CharacterLook, protocol::CharacterSpeed,
+            protocol::CharacterTag, protocol::CharacterAttrs, protocol::Effect, protocol::Damage,
+            protocol::Projectile, protocol::Chat, protocol::Notice, protocol::Stats, protocol::Inventory,
+            protocol::Skills, protocol::Spells, protocol::SpellDetails, protocol::Creatures, protocol::Ground,
+            protocol::Tiles, protocol::Sign, protocol::Aim, protocol::State, protocol::Rain,
+            protocol::Daylight, protocol::Sound, protocol::Music, protocol::Zone, protocol::Shop,
+            protocol::ScriptMessage, protocol::Restarting, protocol::Bye>();
+
+constexpr int64_t kCorrectionHold = 12;
+
+}  // namespace
+
+Game::Game(GameContent content) : Content(std::move(content)), AlwaysInCombat(Content.AlwaysInCombat) {}
+
+void Game::Apply(const protocol::Message& message) {
+  // A handler row is reached only for its own record type: the table is indexed by opcode, and
+  // a message of that opcode from the registry is of that type.
+  if (const Handler handler = kHandlers[message.Opcode()]) handler(*this, message);
+}
+
+void Game::Use(const protocol::Schema& schema) {
+  Schema = schema;
+  Inventory.assign(schema.Inventory, protocol::ItemSlot{});
+  Spells.assign(schema.Spells, std::string());
+  Skills.Values.assign(schema.Skills.size(), 0);
+}
+
+void Game::UsePace(const protocol::Pace& pace) {
+  pace_ = rules::CadenceOf(ruleswire::IntervalsOf(pace));
+  restartClock();
+}
+
+void Game::restartClock() {
+  if (pace_) clock_.emplace(*pace_, NowMillis());
+}
+
+const grid::Grid* Game::Grid() const {
+  if (grid_) return &*grid_;
+  const auto found = Content.Maps.find(MapID);
+  return found == Content.Maps.end() || !found->second ? nullptr : found->second.get();
+}
+
+bool Game::InView(Tile from, Tile to) const {
+  const grid::ViewSize& view = Grid() ? Grid()->View() : grid::DefaultShape().View;
+  return std::abs(to.X - from.X) <= view.Width / 2 && std::abs(to.Y - from.Y) <= view.Height / 2;
+}
+
+std::vector<uint16_t> Game::TakeSounds() {
+  std::vector<uint16_t> ids;
+  for (const Heard& heard : sounds_) ids.push_back(heard.ID);
+  sounds_.clear();
+  return ids;
+}
+
+std::vector<Heard> Game::TakeHeard() {
+  std::vector<Heard> heard(sounds_.begin(), sounds_.end());
+  sounds_.clear();
+  return heard;
+}
+
+std::vector<ScriptNote> Game::TakeScriptNotes() { return std::exchange(scriptInbox_, {}); }
+
+void Game::on(const protocol::EnterWorld& m) {
+  self_ = m.ID;
+  restartClock();
+}
+
+void Game::on(const protocol::ChangeMap& m) {
+  MapID = m.Map;
+  MapName = m.Name;
+  Music = m.Music;
+  Actors.Clear();
+  Ground.clear();
+  grid_.reset();
+  Sign.reset();
+  Aim = 0;
+  Creatures.clear();
+  Shop.reset();
+}
+
+void Game::on(const protocol::Spawn& m) { spawn(m); }
+
+void Game::spawn(const protocol::Spawn& m) {
+  Actor actor{.Mover = Mover(m.X, m.Y, FacingOf(m.Heading)),
+              .ID = m.ID,
+              .Name = m.Name,
+              .Look = m.Look,
+              .Guild = m.Guild};
+  if (Grid()) actor.Mover.SetPerTick(walkPerTick(1000));
+  if (m.ID == self_) {
+    // The test reads the actors, never owns the game.
+    const clientcore::Actors* actors = &Actors;
+    const uint32_t self = self_;
+    actor.Mover.Occupied = [actors, self](int64_t x, int64_t y) { return actors->StandsOn(x, y, self); };
+  }
+  Actors.Put(std::move(actor));
+}
+
+void Game::on(const protocol::Despawn& m) { Actors.Remove(m.ID); }
+
+void Game::on(const protocol::CharacterMove& m) {
+  if (Actor* actor = Actors.Find(m.ID)) moveTo(*actor, m.X, m.Y);
+}
+
+void Game::moveTo(Actor& actor, int64_t x, int64_t y) {
+  const int64_t dx = x - actor.Mover.X;
+  const int64_t dy = y - actor.Mover.Y;
+  for (const auto heading :
+       {world::Heading::North, world::Heading::East, world::Heading::South, world::Heading::West}) {
+    const world::Point d = world::Delta(heading);
+    if (d.X == dx && d.Y == dy) {
+      actor.Mover.Walk(heading);
+      return;
+    }
+  }
+  actor.Mover.Place(x, y);
+}
+
+void Game::on(const protocol::Position& m) {
+  Actor* self = Self();
+  if (!self) return;
+  self->Mover.Place(m.X, m.Y);
+  self->Mover.Heading = FacingOf(m.Heading);
+  Hold = kCorrectionHold;
+}
+
+void Game::on(const protocol::CharacterLook& m) {
+  if (Actor* actor = Actors.Find(m.ID)) {
+    actor->Mover.Heading = FacingOf(m.Heading);
+    actor->Look = m.Look;
+  }
+}
+
+int64_t Game::walkPerTick(int64_t permille) const {
+  return PerTickOf(Grid()->WalkPace() * static_cast<double>(permille) / 1000.0);
+}
+
+void Game::on(const protocol::CharacterSpeed& m) {
+  Actor* actor = Actors.Find(m.ID);
+  if (actor && Grid()) actor->Mover.SetPerTick(walkPerTick(m.Permille));
+}
+
+void Game::on(const protocol::CharacterTag& m) {
+  if (Actor* actor = Actors.Find(m.ID)) actor->Guild = m.Guild;
+}
+
+void Game::on(const protocol::CharacterAttrs& m) {
+  if (Actor* actor = Actors.Find(m.ID)) actor->Attrs = m.Data;
+}
+
+void Game::on(const protocol::Effect& m) {
+  if (Actor* actor = Actors.Find(m.ID)) effect(*actor, m.FX, m.Loops);
+}
+
+void Game::effect(Actor& actor, uint16_t fx, uint16_t loops) {
+  actor.FX = fx;
+  actor.FXTicks = 0;
+  if (loops >= protocol::kEffectForever) {
+    actor.FXLeft = -1;
+    return;
+  }
+  const content::Anim* anim = Content.Anim.get();
+  const content::Graphic* graphic = nullptr;
+  if (anim && fx > 0 && fx < anim->FXs.size()) {
+    const auto found = anim->Graphics.find(anim->FXs[fx].Graphic);
+    if (found != anim->Graphics.end()) graphic = &found->second;
+  }
+  if (!graphic) {
+    actor.FXLeft = 40 * (int64_t{loops} + 1);
+    return;
+  }
+  const int64_t frames = std::max<int64_t>(static_cast<int64_t>(graphic->Frames.size()), 1);
+  const int64_t pass = frames * std::max<int64_t>(graphic->Speed, 1);
+  const bool repeat = Grid() && Grid()->WorldShape().Effects.LoopsRepeat;
+  const int64_t passes = std::max<int64_t>(repeat ? int64_t{loops} + 1 : loops, 1);
+  actor.FXLeft = (passes * pass * kTicksPerSecond + 17) / 18;
+}
+
+void Game::on(const protocol::Damage& m) {
+  if (Actor* actor = Actors.Find(m.ID)) actor->Hits.push_back({m.Amount, m.Kind, 0});
+}
+
+void Game::on(const protocol::Projectile& m) {
+  if (Actors.Find(m.From) && Actors.Find(m.To)) Flights.push_back({m.From, m.To, m.Graphic, 0});
+}
+
+void Game::on(const protocol::Inventory& m) {
+  for (const protocol::ItemSlot& slot : m.Slots) {
+    if (slot.Slot < Inventory.size()) Inventory[slot.Slot] = slot;
+  }
+}
+
+void Game::on(const protocol::Spells& m) {
+  Spells.assign(Spells.size(), std::string());
+  for (const protocol::SpellEntry& entry : m.List) {
+    if (entry.Slot < Spells.size()) Spells[entry.Slot] = entry.Name;
+  }
+}
+
+void Game::on(const protocol::SpellDetails& m) {
+  Console.Write(Tone::Info, "Nombre: " + m.Name);
+  Console.Write(Tone::Info, "Descripcion: " + m.Description);
+  Console.Write(Tone::Info,
+                fmt::format("Skill requerido: {} de magia. Mana necesario: {}. Stamina necesaria: {}.",
+                            m.MinSkill, m.Mana, m.Stamina));
+}
+
+void Game::on(const protocol::Ground& m) {
+  for (const protocol::GroundItem& item : m.Items) {
+    const Tile tile{item.X, item.Y};
+    if (item.Graphic != 0) {
+      Ground[tile] = item.Graphic;
+    } else {
+      Ground.erase(tile);
+    }
+  }
+}
+
+void Game::on(const protocol::Tiles& m) { setBlocked(m); }
+
+// The private grid always carries its own flipped set, even when the content's grid has none, so
+// a flag set here never reaches the tiles it shares with the content.
+void Game::setBlocked(const protocol::Tiles& m) {
+  const auto found = Content.Maps.find(MapID);
+  if (found == Content.Maps.end() || !found->second) return;
+  if (!grid_) grid_.emplace(found->second->Cover());
+  for (const protocol::TileState& tile : m.Tiles) grid_->SetBlocked(tile.X, tile.Y, tile.Blocked);
+}
+
+void Game::on(const protocol::Aim& m) {
+  Aim = m.Kind;
+  AskForTarget(m.Kind);
+}
+
+void Game::on(const protocol::Sound& m) {
+  const bool ambient = (m.ID & protocol::kSoundAmbient) != 0;
+  if (ambient && ((m.ID & protocol::kSoundRaining) != 0) != Raining) return;
+  if (sounds_.size() >= kMaxSounds) return;
+  sounds_.push_back({static_cast<uint16_t>(m.ID & protocol::kSoundNumber), {m.X, m.Y, ambient}, true});
+}
+
+void Game::on(const protocol::Zone& m) {
+  MapName = m.Name;
+  if (m.Music != 0) Music = m.Music;
+}
+
+void Game::on(const protocol::Shop& m) {
+  if (m.Kind == 0) {
+    Shop.reset();
+  } else {
+    Shop = m;
+  }
+}
+
+void Game::on(const protocol::ScriptMessage& m) {
+  if (scriptInbox_.size() < kMaxScriptNotes) scriptInbox_.push_back({m.Channel, m.Data});
+}
+
+void Game::Tick() {
+  ++Elapsed;
+  if (Hold > 0) --Hold;
+  if (TurnHold > 0) --TurnHold;
+  std::erase_if(Flights, [](const Flight& flight) { return flight.Age > 19; });
+  for (Flight& flight : Flights) ++flight.Age;
+  for (auto& [id, actor] : Actors.All()) {
+    std::erase_if(actor.Hits, [](const Hit& hit) { return hit.Age > 59; });
+    for (Hit& hit : actor.Hits) ++hit.Age;
+    actor.Mover.Tick();
+    actor.Blinked = (actor.Look.Flags & protocol::kLookFaint) != 0 ? actor.Blinked + 1 : 0;
+    if (actor.FX != 0) {
+      ++actor.FXTicks;
+      if (actor.FXLeft-- == 1) actor.FX = 0;
+    }
+    if (actor.BubbleLeft > 0 && actor.BubbleLeft-- == 1) actor.Bubble.clear();
+  }
+}
+
+}  // namespace tarvik::clientcore

@@ -1,0 +1,206 @@
+// The client's picture of one play session: the player's character and everyone in view, the
+// map, the ground, the player's numbers, the console and what waits to be played or handed on.
+// It changes in two ways, both on the frame loop: Apply folds in one server message, and the
+// player's acts change it locally and return the message to send. Nothing here touches the
+// network. Every number from the wire is checked before it indexes anything.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/clientcore/actors.h"
+#include "game/clientcore/console.h"
+#include "model/content/anim.h"
+#include "model/grid/grid.h"
+#include "model/rules/cadence.h"
+#include "model/texts/texts.h"
+#include "wire/protocol/actions.h"
+#include "wire/protocol/codec.h"
+#include "wire/protocol/resources.h"
+#include "wire/protocol/session.h"
+#include "wire/protocol/world.h"
+
+namespace tarvik::clientcore {
+
+// What an opened game gives the session, shared read-only with drawing.
+struct GameContent {
+  std::map<int64_t, std::shared_ptr<const grid::Grid>> Maps;  // by map number
+  std::shared_ptr<const content::Anim> Anim;
+  std::shared_ptr<const texts::Texts> Texts;  // may be absent
+  bool AlwaysInCombat = false;                // the key bindings have no combat-mode key
+};
+
+struct Tile {
+  int64_t X = 0;
+  int64_t Y = 0;
+  friend auto operator<=>(const Tile&, const Tile&) = default;
+};
+
+struct Flight {
+  uint32_t From = 0;
+  uint32_t To = 0;
+  uint32_t Graphic = 0;
+  int64_t Age = 0;
+};
+
+struct Spot {
+  int64_t X = 0;
+  int64_t Y = 0;
+  bool Ambient = false;
+};
+
+struct Heard {
+  uint16_t ID = 0;
+  clientcore::Spot Spot;
+  bool Placed = false;
+};
+
+struct ScriptNote {
+  std::string Channel;
+  protocol::Bytes Data;
+};
+
+// Player state bits as the server sends them.
+inline constexpr uint16_t kDead = 0x001, kSailing = 0x002, kResting = 0x004, kParalyzed = 0x008,
+                          kMeditating = 0x010, kBlind = 0x020, kStupid = 0x040, kPoisoned = 0x100,
+                          kHidden = 0x200;
+
+inline constexpr size_t kMaxSounds = 32;
+inline constexpr size_t kMaxScriptNotes = 256;
+inline constexpr int64_t kTicksPerSecond = 60;
+
+class Game {
+ public:
+  explicit Game(GameContent content);
+  // Movers of the player hold a test on the actors, so a game stays where it was made.
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Folds one server message in; never fails, whatever its numbers.
+  void Apply(const protocol::Message& message);
+
+  // Sizes the inventory, spell list and skill values from the schema.
+  void Use(const protocol::Schema& schema);
+  // Builds the act cadence and clock from the server's pace.
+  void UsePace(const protocol::Pace& pace);
+
+  // The current map's grid: the private copy once the server changed a tile, else the
+  // content's; null when the content has no such map.
+  const grid::Grid* Grid() const;
+  bool Is(uint16_t bits) const { return (State & bits) != 0; }
+  const Actor* Self() const { return Actors.Find(self_); }
+  Actor* Self() { return Actors.Find(self_); }
+  uint32_t SelfID() const { return self_; }
+  bool InView(Tile from, Tile to) const;
+  bool Ready() const { return Grid() != nullptr && Self() != nullptr; }
+  std::vector<uint16_t> TakeSounds();
+  std::vector<Heard> TakeHeard();
+  std::vector<ScriptNote> TakeScriptNotes();
+  // The act clock's time: elapsed ticks in milliseconds, truncated.
+  int64_t NowMillis() const { return Elapsed * 1000 / kTicksPerSecond; }
+  const rules::Clock* ActClock() const { return clock_ ? &*clock_ : nullptr; }
+
+  // Writes a notice to the console and over its speaker.
+  void WriteNotice(const protocol::Notice& notice);
+  // Ticks a bubble of the text stays, from the world shape's speech timings.
+  int64_t BubbleTicks(std::string_view text, bool spell) const;
+  // Writes the prompt for the kind of target the server asked for.
+  void AskForTarget(uint8_t kind);
+
+  // One tick of the frame loop: holds count down, movers advance, short-lived things age.
+  void Tick();
+
+  GameContent Content;
+  clientcore::Console Console;
+  clientcore::Actors Actors;
+
+  protocol::Schema Schema;
+  int64_t MapID = 0;
+  std::string MapName;
+  int64_t Music = 0;
+  protocol::Stats Stats;
+  std::vector<protocol::ItemSlot> Inventory;
+  std::map<Tile, uint32_t> Ground;  // item graphic by tile
+  std::vector<Flight> Flights;
+  uint16_t State = 0;
+  bool Raining = false;
+  uint8_t Darkness = 0;
+  std::optional<protocol::Sign> Sign;
+  uint8_t Aim = 0;
+  int64_t Selected = 0;
+  bool CombatMode = false;
+  bool AlwaysInCombat = false;
+  protocol::Skills Skills;
+  std::vector<std::string> Creatures;
+  std::vector<std::string> Spells;
+  int64_t Spell = 0;
+  std::optional<protocol::Shop> Shop;
+  bool Over = false;
+  std::optional<protocol::Restarting> Restarting;
+  int64_t Elapsed = 0;  // ticks since the game began
+  int64_t Hold = 0;     // ticks before the next walk
+  int64_t TurnHold = 0;
+
+ private:
+  template <class T>
+  friend struct Handles;
+
+  void on(const protocol::EnterWorld& m);
+  void on(const protocol::ChangeMap& m);
+  void on(const protocol::Spawn& m);
+  void on(const protocol::Despawn& m);
+  void on(const protocol::CharacterMove& m);
+  void on(const protocol::Position& m);
+  void on(const protocol::CharacterLook& m);
+  void on(const protocol::CharacterSpeed& m);
+  void on(const protocol::CharacterTag& m);
+  void on(const protocol::CharacterAttrs& m);
+  void on(const protocol::Effect& m);
+  void on(const protocol::Damage& m);
+  void on(const protocol::Projectile& m);
+  void on(const protocol::Chat& m);
+  void on(const protocol::Notice& m) { WriteNotice(m); }
+  void on(const protocol::Stats& m) { Stats = m; }
+  void on(const protocol::Inventory& m);
+  void on(const protocol::Skills& m) { Skills = m; }
+  void on(const protocol::Spells& m);
+  void on(const protocol::SpellDetails& m);
+  void on(const protocol::Creatures& m) { Creatures = m.Names; }
+  void on(const protocol::Ground& m);
+  void on(const protocol::Tiles& m);
+  void on(const protocol::Sign& m) { Sign = m; }
+  void on(const protocol::Aim& m);
+  void on(const protocol::State& m) { State = m.Flags; }
+  void on(const protocol::Rain& m) { Raining = m.On; }
+  void on(const protocol::Daylight& m) { Darkness = m.Darkness; }
+  void on(const protocol::Sound& m);
+  void on(const protocol::Music& m) { Music = m.ID; }
+  void on(const protocol::Zone& m);
+  void on(const protocol::Shop& m);
+  void on(const protocol::ScriptMessage& m);
+  void on(const protocol::Restarting& m) { Restarting = m; }
+  void on(const protocol::Bye&) { Over = true; }
+
+  void spawn(const protocol::Spawn& m);
+  void moveTo(Actor& actor, int64_t x, int64_t y);
+  void effect(Actor& actor, uint16_t fx, uint16_t loops);
+  void setBlocked(const protocol::Tiles& m);
+  int64_t walkPerTick(int64_t permille) const;
+  void restartClock();
+
+  uint32_t self_ = 0;
+  std::string lastOnce_;            // the last once-only notice shown
+  std::optional<grid::Grid> grid_;  // the current map with the server's blocked-tile changes
+  std::deque<Heard> sounds_;
+  std::vector<ScriptNote> scriptInbox_;
+  std::optional<rules::Cadence> pace_;
+  std::optional<rules::Clock> clock_;
+};
+
+}  // namespace tarvik::clientcore

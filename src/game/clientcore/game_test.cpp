@@ -1,0 +1,252 @@
+#include "game/clientcore/game.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tarvik::clientcore {
+namespace {
+
+constexpr uint32_t kMe = 7;
+
+// A game on map 1 (30 by 30 open tiles), entered as actor 7 and spawned at 15, 15.
+class GameTest : public ::testing::Test {
+ protected:
+  static GameContent Content() {
+    GameContent content;
+    content.Maps[1] = std::make_shared<const grid::Grid>(grid::Grid::Sized(30, 30));
+    auto anim = std::make_shared<content::Anim>();
+    anim->FXs.resize(3);
+    anim->FXs[2].Graphic = 50;
+    anim->Graphics[50] = content::Graphic{.Sheet = 1, .Frames = {1, 2, 3}, .Speed = 2};
+    content.Anim = anim;
+    return content;
+  }
+  GameTest() : game(Content()) {
+    protocol::Schema schema;
+    schema.Inventory = 30;
+    schema.Spells = 4;
+    schema.Skills = {"a", "b"};
+    game.Use(schema);
+    apply(protocol::EnterWorld{.ID = kMe});
+    apply(protocol::ChangeMap{.Map = 1, .Name = "town", .Music = 3});
+    apply(protocol::Spawn{.ID = kMe, .Name = "me", .X = 15, .Y = 15, .Heading = 3});
+  }
+  template <class T>
+  void apply(T message) {
+    game.Apply(protocol::Message(std::move(message)));
+  }
+  Game game;
+};
+
+TEST_F(GameTest, SpawnKeepsOrderAndResetsTheActor) {
+  apply(protocol::Spawn{.ID = 2, .X = 10, .Y = 10});
+  apply(protocol::Spawn{.ID = 3, .X = 11, .Y = 10});
+  apply(protocol::Damage{.ID = 2, .Amount = 5});
+  apply(protocol::Chat{.ID = 2, .From = "x", .Text = "hola"});
+  apply(protocol::Spawn{.ID = 2, .X = 12, .Y = 10, .Heading = 9});
+  EXPECT_EQ(game.Actors.Order(), (std::vector<uint32_t>{kMe, 2, 3}));
+  const Actor* two = game.Actors.Find(2);
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(two->Hits.empty());
+  EXPECT_TRUE(two->Bubble.empty());
+  EXPECT_EQ(two->Mover.Heading, world::Heading::South);
+  EXPECT_EQ(two->Mover.PerTick(), 2400);
+}
+
+TEST_F(GameTest, DespawnOfSelfUnreadiesTheGame) {
+  EXPECT_TRUE(game.Ready());
+  apply(protocol::Despawn{.ID = kMe});
+  EXPECT_EQ(game.Self(), nullptr);
+  EXPECT_FALSE(game.Ready());
+  EXPECT_TRUE(game.Actors.Order().empty());
+}
+
+TEST_F(GameTest, ChangeMapClearsMapBoundThingsOnly) {
+  apply(protocol::Shop{.Kind = 1});
+  apply(protocol::Sign{.Text = "s"});
+  apply(protocol::Aim{.Kind = 1});
+  apply(protocol::Creatures{.Names = {"rat"}});
+  apply(protocol::Ground{.Items = {{.X = 3, .Y = 4, .Graphic = 9}}});
+  apply(protocol::Stats{.Gold = 12});
+  const uint64_t logged = game.Console.Logged();
+  apply(protocol::ChangeMap{.Map = 2, .Name = "cave"});
+  EXPECT_FALSE(game.Shop);
+  EXPECT_FALSE(game.Sign);
+  EXPECT_EQ(game.Aim, 0);
+  EXPECT_TRUE(game.Creatures.empty());
+  EXPECT_TRUE(game.Ground.empty());
+  EXPECT_TRUE(game.Actors.All().empty());
+  EXPECT_EQ(game.Console.Logged(), logged);
+  EXPECT_EQ(game.Stats.Gold, 12);
+  EXPECT_EQ(game.MapName, "cave");
+  EXPECT_EQ(game.Grid(), nullptr);  // no such map in the content
+}
+
+TEST_F(GameTest, MovesWalkOrPlace) {
+  apply(protocol::Spawn{.ID = 2, .X = 10, .Y = 10});
+  apply(protocol::CharacterMove{.ID = 2, .X = 11, .Y = 10});
+  const Actor& two = *game.Actors.Find(2);
+  EXPECT_EQ(two.Mover.Remaining(), 32000);
+  EXPECT_EQ(two.Mover.Heading, world::Heading::East);
+  apply(protocol::CharacterMove{.ID = 2, .X = 13, .Y = 10});
+  EXPECT_EQ(two.Mover.X, 13);
+  EXPECT_FALSE(two.Mover.Moving());
+  apply(protocol::CharacterMove{.ID = 99, .X = 1, .Y = 1});  // nobody: nothing
+}
+
+TEST_F(GameTest, PositionCorrectsAndHolds) {
+  apply(protocol::Position{.X = 16, .Y = 17, .Heading = 0});
+  const Actor& me = *game.Self();
+  EXPECT_EQ(me.Mover.X, 16);
+  EXPECT_EQ(me.Mover.Y, 17);
+  EXPECT_EQ(me.Mover.Heading, world::Heading::South);
+  EXPECT_EQ(game.Hold, 12);
+}
+
+TEST_F(GameTest, LookSpeedTagAttrs) {
+  apply(protocol::CharacterLook{.ID = kMe, .Heading = 2, .Look = {.Body = 4}});
+  apply(protocol::CharacterSpeed{.ID = kMe, .Permille = 500});
+  apply(protocol::CharacterTag{.ID = kMe, .Guild = "g"});
+  apply(protocol::CharacterAttrs{.ID = kMe, .Data = {1, 2}});
+  const Actor& me = *game.Self();
+  EXPECT_EQ(me.Look.Body, 4);
+  EXPECT_EQ(me.Mover.Heading, world::Heading::East);
+  EXPECT_EQ(me.Mover.PerTick(), 1200);
+  EXPECT_EQ(me.Guild, "g");
+  EXPECT_EQ(me.Attrs, (protocol::Bytes{1, 2}));
+  apply(protocol::CharacterSpeed{.ID = kMe, .Permille = 0});
+  EXPECT_EQ(me.Mover.PerTick(), 1);
+}
+
+TEST_F(GameTest, EffectDurations) {
+  struct Case {
+    uint16_t FX, Loops;
+    int64_t Left;
+  };
+  // Effect 2: 3 frames at speed 2 is 6 animation frames, 20 ticks a pass.
+  for (const Case c : {Case{2, 1, 20}, Case{2, 3, 60}, Case{2, 0, 20}, Case{7, 2, 120}, Case{0, 0, 40},
+                       Case{2, 999, -1}, Case{2, 1000, -1}}) {
+    apply(protocol::Effect{.ID = kMe, .FX = c.FX, .Loops = c.Loops});
+    EXPECT_EQ(game.Self()->FXLeft, c.Left) << c.FX << " " << c.Loops;
+  }
+  apply(protocol::Effect{.ID = kMe, .FX = 2, .Loops = 1});
+  for (int i = 0; i < 20; ++i) game.Tick();
+  EXPECT_EQ(game.Self()->FX, 0);
+}
+
+TEST_F(GameTest, InventorySpellsSkills) {
+  apply(protocol::Inventory{.Slots = {{.Slot = 3, .Item = 5, .Amount = 2}, {.Slot = 200, .Item = 1}}});
+  ASSERT_EQ(game.Inventory.size(), 30u);
+  EXPECT_EQ(game.Inventory[3].Item, 5);
+  apply(protocol::Spells{.List = {{.Slot = 1, .Name = "fuego"}, {.Slot = 9, .Name = "x"}}});
+  apply(protocol::Spells{.List = {{.Slot = 2, .Name = "agua"}}});
+  EXPECT_EQ(game.Spells, (std::vector<std::string>{"", "", "agua", ""}));
+  apply(protocol::Skills{.Values = {3, 4}, .Points = 5});
+  EXPECT_EQ(game.Skills.Points, 5);
+}
+
+TEST_F(GameTest, SpellDetailsWriteThreeLines) {
+  apply(protocol::SpellDetails{
+      .Name = "Fuego", .Description = "quema", .MinSkill = 10, .Mana = 20, .Stamina = 1});
+  ASSERT_EQ(game.Console.Lines().size(), 3u);
+  EXPECT_EQ(game.Console.Lines()[2].Text,
+            "Skill requerido: 10 de magia. Mana necesario: 20. Stamina necesaria: 1.");
+}
+
+TEST_F(GameTest, SoundsAndTheirFlags) {
+  apply(protocol::Sound{.ID = 0xC000 | 5});  // rain ambience, dry: dropped
+  apply(protocol::Rain{.On = true});
+  apply(protocol::Sound{.ID = 0x8000 | 6});  // dry ambience, raining: dropped
+  apply(protocol::Sound{.ID = 0xC000 | 7, .X = 2, .Y = 3});
+  auto heard = game.TakeHeard();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].ID, 7);
+  EXPECT_TRUE(heard[0].Spot.Ambient);
+  EXPECT_EQ(heard[0].Spot.X, 2);
+  for (int i = 0; i < 40; ++i) apply(protocol::Sound{.ID = static_cast<uint16_t>(i)});
+  EXPECT_EQ(game.TakeSounds().size(), kMaxSounds);
+  EXPECT_TRUE(game.TakeSounds().empty());
+}
+
+TEST_F(GameTest, ScriptMessagesBeyond256AreDropped) {
+  for (int i = 0; i < 257; ++i) apply(protocol::ScriptMessage{.Channel = "c"});
+  EXPECT_EQ(game.TakeScriptNotes().size(), 256u);
+}
+
+// The private grid covers the content's: the content's own grid never changes.
+TEST_F(GameTest, BlockedTilesStayOnThePrivateGrid) {
+  const grid::Grid& shared = *game.Content.Maps.at(1);
+  apply(protocol::Tiles{.Tiles = {{.X = 16, .Y = 15, .Blocked = true}}});
+  EXPECT_TRUE(game.Grid()->At(16, 15).Blocked);
+  EXPECT_FALSE(shared.At(16, 15).Blocked);
+  EXPECT_NE(game.Grid(), &shared);
+  apply(protocol::ChangeMap{.Map = 1});
+  EXPECT_FALSE(game.Grid()->At(16, 15).Blocked);
+  EXPECT_EQ(game.Grid(), &shared);
+}
+
+TEST_F(GameTest, SmallRecords) {
+  apply(protocol::Zone{.Name = "z", .Music = 0});
+  EXPECT_EQ(game.Music, 3);
+  apply(protocol::Zone{.Name = "z", .Music = 8});
+  EXPECT_EQ(game.Music, 8);
+  apply(protocol::Shop{.Kind = 2});
+  EXPECT_TRUE(game.Shop);
+  apply(protocol::Shop{.Kind = 0});
+  EXPECT_FALSE(game.Shop);
+  apply(protocol::State{.Flags = kMeditating});
+  EXPECT_TRUE(game.Is(kMeditating | kDead));
+  apply(protocol::Daylight{.Darkness = 200});
+  EXPECT_EQ(game.Darkness, 200);
+  apply(protocol::Restarting{.Window = 60});
+  ASSERT_TRUE(game.Restarting);
+  EXPECT_EQ(game.Restarting->Window, 60);
+  apply(protocol::Bye{});
+  EXPECT_TRUE(game.Over);
+  apply(protocol::Projectile{.From = kMe, .To = 99});
+  EXPECT_TRUE(game.Flights.empty());
+  apply(protocol::Projectile{.From = kMe, .To = kMe, .Graphic = 4});
+  EXPECT_EQ(game.Flights.size(), 1u);
+  apply(protocol::Ground{.Items = {{.X = 3, .Y = 4, .Graphic = 9}}});
+  apply(protocol::Ground{.Items = {{.X = 3, .Y = 4, .Graphic = 0}}});
+  EXPECT_TRUE(game.Ground.empty());
+}
+
+// Hostile numbers: extremes in every field of every message kind the game handles.
+TEST_F(GameTest, HostileNumbersNeverCrash) {
+  constexpr uint32_t kMax32 = std::numeric_limits<uint32_t>::max();
+  constexpr uint16_t kMax16 = std::numeric_limits<uint16_t>::max();
+  for (const uint32_t id : {0u, kMe, kMax32}) {
+    for (const uint16_t n : {uint16_t{0}, uint16_t{1}, kMax16}) {
+      const auto b = static_cast<uint8_t>(n);
+      apply(protocol::Spawn{.ID = id, .X = n, .Y = n, .Heading = b, .Look = {.Flags = b, .Aura = n}});
+      apply(protocol::CharacterMove{.ID = id, .X = n, .Y = n});
+      apply(protocol::Position{.X = n, .Y = n, .Heading = b});
+      apply(protocol::CharacterLook{.ID = id, .Heading = b});
+      apply(protocol::CharacterSpeed{.ID = id, .Permille = n});
+      apply(protocol::Effect{.ID = id, .FX = n, .Loops = n});
+      apply(protocol::Damage{.ID = id, .Amount = kMax32, .Kind = b});
+      apply(protocol::Projectile{.From = id, .To = id, .Graphic = kMax32});
+      apply(protocol::Chat{.ID = id, .Mode = b, .From = "a", .Text = "\xff\xfe"});
+      apply(protocol::Notice{
+          .Key = "see_creature", .A = std::numeric_limits<int32_t>::min(), .B = id == 0 ? -1 : 7});
+      apply(protocol::Notice{.Key = "text", .A = std::numeric_limits<int32_t>::max(), .Speaker = id});
+      apply(protocol::Inventory{.Slots = {{.Slot = b, .Item = n}}});
+      apply(protocol::Spells{.List = {{.Slot = b}}});
+      apply(protocol::Ground{.Items = {{.X = n, .Y = n, .Graphic = kMax32}}});
+      apply(protocol::Tiles{.Tiles = {{.X = n, .Y = n, .Blocked = true}}});
+      apply(protocol::Aim{.Kind = b});
+      apply(protocol::Sound{.ID = n, .X = n, .Y = n});
+      apply(protocol::State{.Flags = n});
+      apply(protocol::Zone{.Music = n});
+      apply(protocol::ChangeMap{.Map = n, .X = n, .Y = n, .Heading = b});
+      apply(protocol::ChangeMap{.Map = 1});
+      for (int t = 0; t < 3; ++t) game.Tick();
+    }
+  }
+  EXPECT_LE(game.Console.Lines().size(), kConsoleLines);
+}
+
+}  // namespace
+}  // namespace tarvik::clientcore

@@ -1,0 +1,157 @@
+#include "game/clientcore/prefs.h"
+
+#include <algorithm>
+
+#include "foundation/files/file.h"
+#include "foundation/json/json.h"
+#include "foundation/text/encoding.h"
+
+namespace tarvik::clientcore {
+namespace {
+
+// The comeback as the file holds it: the token as text, either its protected form or, from
+// older files, plain base64.
+struct StoredComeback {
+  std::string Server;
+  std::string Name;
+  std::string Address;
+  std::string Key;
+  std::string Token;
+  std::string Character;
+  text::Time Until;
+  static constexpr auto Fields(auto& f) {
+    return f("server", &StoredComeback::Server), f("name", &StoredComeback::Name),
+           f("address", &StoredComeback::Address), f("key", &StoredComeback::Key),
+           f("token", &StoredComeback::Token), f("character", &StoredComeback::Character),
+           f("until", &StoredComeback::Until);
+  }
+};
+
+// The file's form of Prefs: the same keys, with the comeback's token as text.
+struct StoredPrefs : Prefs {
+  std::optional<StoredComeback> StoredResume;
+  static constexpr auto Fields(auto& f) {
+    using fields::kOmitEmpty;
+    using fields::kOmitZero;
+    return f("name", &StoredPrefs::Name, kOmitZero), f("muteMusic", &StoredPrefs::MuteMusic, kOmitZero),
+           f("muteSound", &StoredPrefs::MuteSound, kOmitZero),
+           f("fullscreen", &StoredPrefs::Fullscreen, kOmitZero),
+           f("hideNames", &StoredPrefs::HideNames, kOmitZero),
+           f("hideTips", &StoredPrefs::HideTips, kOmitZero),
+           f("noAmbient", &StoredPrefs::NoAmbient, kOmitZero), f("no3D", &StoredPrefs::No3D, kOmitZero),
+           f("quietMusic", &StoredPrefs::QuietMusic, kOmitZero),
+           f("quietSound", &StoredPrefs::QuietSound, kOmitZero),
+           f("account", &StoredPrefs::Account, kOmitZero), f("session", &StoredPrefs::Session, kOmitZero),
+           f("scripts", &StoredPrefs::Scripts, kOmitEmpty),
+           f("resume", &StoredPrefs::StoredResume, kOmitEmpty),
+           f("unlisted", &StoredPrefs::Unlisted, kOmitEmpty);
+  }
+};
+
+// A secret as read: protected values are opened with the box, plain ones taken as they are.
+// One that does not open reads as absent: the player signs in again rather than losing the file.
+std::optional<std::string> Reveal(const os::SecretBox* box, const std::string& stored) {
+  if (stored.empty()) return std::string();
+  if (!os::SecretBox::IsProtected(stored)) return stored;
+  if (!box) return std::nullopt;
+  auto plain = box->Unprotect(stored);
+  if (!plain) return std::nullopt;
+  return std::move(*plain);
+}
+
+Result<std::string> Conceal(const os::SecretBox* box, const std::string& plain) {
+  if (plain.empty() || !box) return std::string();
+  return box->Protect(plain);
+}
+
+Result<Prefs> Decode(const std::string& text, const os::SecretBox* box) {
+  TRY(StoredPrefs stored, json::Decode<StoredPrefs>(text));
+  Prefs prefs = std::move(static_cast<Prefs&>(stored));
+  prefs.Session = Reveal(box, prefs.Session).value_or("");
+  if (stored.StoredResume) {
+    StoredComeback& from = *stored.StoredResume;
+    Comeback back{from.Server, from.Name, from.Address, from.Key, {}, from.Character, from.Until};
+    if (os::SecretBox::IsProtected(from.Token)) {
+      const auto token = Reveal(box, from.Token).value_or("");
+      const auto bytes = text::AsBytes(token);
+      back.Token.assign(bytes.begin(), bytes.end());
+    } else if (auto bytes = text::ParseBase64(from.Token)) {
+      back.Token = std::move(*bytes);
+    }
+    prefs.Resume = std::move(back);
+  }
+  return prefs;
+}
+
+Result<std::string> Encode(const Prefs& prefs, const os::SecretBox* box) {
+  StoredPrefs stored;
+  static_cast<Prefs&>(stored) = prefs;
+  stored.Resume.reset();
+  TRY(stored.Session, Conceal(box, prefs.Session));
+  if (prefs.Resume) {
+    const Comeback& from = *prefs.Resume;
+    TRY(std::string token, Conceal(box, std::string(text::AsText(from.Token))));
+    stored.StoredResume = StoredComeback{from.Server,      from.Name,      from.Address, from.Key,
+                                         std::move(token), from.Character, from.Until};
+  }
+  return json::Encode(stored, json::kIndented2);
+}
+
+}  // namespace
+
+Prefs::Levels Prefs::Volumes() const {
+  const auto level = [](int64_t quiet) {
+    return 1.0 - static_cast<double>(std::clamp<int64_t>(quiet, 0, 100)) / 100.0;
+  };
+  return {level(QuietMusic), level(QuietSound)};
+}
+
+PrefsFile::Loaded PrefsFile::Load() {
+  auto text = files::Read(path_);
+  if (!text) {
+    if (text.error().Is(kNotFound)) return {};
+    damaged_ = true;
+    return {{}, text.error()};
+  }
+  auto prefs = Decode(*text, box_);
+  if (!prefs) {
+    damaged_ = true;
+    return {{}, prefs.error().Wrap(files::ToUtf8(path_))};
+  }
+  damaged_ = false;
+  return {std::move(*prefs), std::nullopt};
+}
+
+Result<void> PrefsFile::Save(const Prefs& prefs) {
+  TRY(const std::string text, Encode(prefs, box_));
+  TRY_VOID(files::MakeFolders(path_.parent_path(), files::kPrivateFolderMode));
+  if (damaged_) {
+    files::Path copy = path_;
+    copy += ".damaged";
+    if (files::Exists(path_)) TRY_VOID(files::Rename(path_, copy));
+    damaged_ = false;
+  }
+  return files::WriteReplace(path_, text, files::kPrivateFileMode);
+}
+
+LoadedStore LoadStore(const files::Path& path) {
+  auto text = files::Read(path);
+  if (!text) {
+    if (text.error().Is(kNotFound)) return {};
+    return {{}, text.error()};
+  }
+  LoadedStore loaded;
+  if (auto read = json::DecodeInto(*text, loaded.Store); !read) loaded.Problem = read.error();
+  return loaded;
+}
+
+Result<void> SaveStore(const files::Path& path, const std::map<std::string, std::string>& store) {
+  TRY(const std::string text, json::Encode(store, json::kCompact));
+  TRY_VOID(files::MakeFolders(path.parent_path(), files::kPrivateFolderMode));
+  files::Path part = path;
+  part += ".part";
+  TRY_VOID(files::WriteInPlace(part, text, files::kPrivateFileMode));
+  return files::Rename(part, path);
+}
+
+}  // namespace tarvik::clientcore

@@ -1,0 +1,111 @@
+// The preferences file (the player's settings and a few remembered facts) and the data stores of
+// servers' client scripts. Both are read whole and written whole, and a write replaces the file
+// at once, so a reader sees the old or the new file and never half of one.
+//
+// The session token and the come-back's resume token are credentials: the file holds them only
+// in the protected form of os::SecretBox. A plain value from an older file still reads, and is
+// protected at the next save.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "foundation/fields/fields.h"
+#include "foundation/files/path.h"
+#include "foundation/text/times.h"
+#include "platform/os/secret.h"
+
+namespace tarvik::clientcore {
+
+// A session that may be resumed after the server restarts. All its keys are always written.
+struct Comeback {
+  std::string Server;
+  std::string Name;
+  std::string Address;
+  std::string Key;
+  fields::Bytes Token;  // a secret
+  std::string Character;
+  text::Time Until;
+  static constexpr auto Fields(auto& f) {
+    return f("server", &Comeback::Server), f("name", &Comeback::Name), f("address", &Comeback::Address),
+           f("key", &Comeback::Key), f("token", &Comeback::Token), f("character", &Comeback::Character),
+           f("until", &Comeback::Until);
+  }
+  friend bool operator==(const Comeback&, const Comeback&) = default;
+};
+
+struct Prefs {
+  std::string Name;  // the character last played
+  bool MuteMusic = false;
+  bool MuteSound = false;
+  bool Fullscreen = false;
+  bool HideNames = false;
+  bool HideTips = false;
+  bool NoAmbient = false;
+  bool No3D = false;
+  int64_t QuietMusic = 0;  // percent quieter, 0 to 100
+  int64_t QuietSound = 0;
+  std::string Account;
+  std::string Session;                         // a secret
+  std::map<std::string, std::string> Scripts;  // "server:" + id to the accepted scripts' hash
+  std::optional<Comeback> Resume;
+  std::vector<std::string> Unlisted;
+
+  static constexpr auto Fields(auto& f) {
+    using fields::kOmitEmpty;
+    using fields::kOmitZero;
+    return f("name", &Prefs::Name, kOmitZero), f("muteMusic", &Prefs::MuteMusic, kOmitZero),
+           f("muteSound", &Prefs::MuteSound, kOmitZero), f("fullscreen", &Prefs::Fullscreen, kOmitZero),
+           f("hideNames", &Prefs::HideNames, kOmitZero), f("hideTips", &Prefs::HideTips, kOmitZero),
+           f("noAmbient", &Prefs::NoAmbient, kOmitZero), f("no3D", &Prefs::No3D, kOmitZero),
+           f("quietMusic", &Prefs::QuietMusic, kOmitZero), f("quietSound", &Prefs::QuietSound, kOmitZero),
+           f("account", &Prefs::Account, kOmitZero), f("session", &Prefs::Session, kOmitZero),
+           f("scripts", &Prefs::Scripts, kOmitEmpty), f("resume", &Prefs::Resume, kOmitEmpty),
+           f("unlisted", &Prefs::Unlisted, kOmitEmpty);
+  }
+
+  struct Levels {
+    double Music = 1;
+    double Sound = 1;
+  };
+  // Each 1 - q / 100, with q clamped to 0..100.
+  Levels Volumes() const;
+  friend bool operator==(const Prefs&, const Prefs&) = default;
+};
+
+// One preferences file. A file that fails to load is copied aside (as path + ".damaged") before
+// the first save replaces it, so a broken file never costs the player its contents.
+class PrefsFile {
+ public:
+  // Without a box, secrets are neither read from nor written to the file.
+  PrefsFile(files::Path path, const os::SecretBox* box) : path_(std::move(path)), box_(box) {}
+
+  // A missing file gives empty preferences; a bad one empty preferences and the error.
+  struct Loaded {
+    clientcore::Prefs Prefs;
+    std::optional<Error> Problem;
+  };
+  Loaded Load();
+  Result<void> Save(const Prefs& prefs);
+  const files::Path& Path() const { return path_; }
+
+ private:
+  files::Path path_;
+  const os::SecretBox* box_;
+  bool damaged_ = false;  // the file on disk failed to load and has not been copied aside yet
+};
+
+// A client script's data store: texts by key. A missing file is an empty store; on any other
+// error the store read so far comes back with it.
+struct LoadedStore {
+  std::map<std::string, std::string> Store;
+  std::optional<Error> Problem;
+};
+LoadedStore LoadStore(const files::Path& path);
+// Writes path + ".part" and renames it over the path.
+Result<void> SaveStore(const files::Path& path, const std::map<std::string, std::string>& store);
+
+}  // namespace tarvik::clientcore

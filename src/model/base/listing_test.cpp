@@ -1,0 +1,182 @@
+#include "model/base/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/crypto/sha256.h"
+#include "foundation/files/confined.h"
+#include "foundation/files/test_folder.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/quote.h"
+
+namespace tarvik::base {
+namespace {
+
+std::string sha(std::string_view bytes) { return text::Hex(crypto::Sha256Of(bytes)); }
+const std::string kEmptySha = sha("");
+
+TEST(Listing, EncodesItsExactLayout) {
+  const Files listing = {
+      {"shared/b<&>.json", Entry{std::string(64, 'a'), 3, true}},
+      {"shared/a.json", Entry{std::string(64, 'b'), 0, false}},
+  };
+  const std::string expected = "{\n \"files\": {\n  \"shared/a.json\": {\n   \"sha256\": \"" +
+                               std::string(64, 'b') +
+                               "\",\n   \"size\": 0\n  },\n  \"shared/b\\u003c\\u0026\\u003e.json\": {\n"
+                               "   \"sha256\": \"" +
+                               std::string(64, 'a') + "\",\n   \"size\": 3,\n   \"hand\": true\n  }\n }\n}\n";
+  EXPECT_EQ(Encode(listing).value(), expected);
+  EXPECT_EQ(Encode(Files{}).value(), "{\n \"files\": {}\n}\n");
+}
+
+TEST(Listing, ClassesOfPaths) {
+  struct Row {
+    std::string_view path;
+    bool repository, listed, serverOnly, media, document, shared;
+  };
+  const Row rows[] = {
+      {".git/config", true, false, false, false, false, true},
+      {"README.md", true, false, false, false, true, false},
+      {"docs/README.md", false, true, false, false, true, false},
+      {"base.toml", false, false, false, false, false, true},
+      {"maps/base.toml", false, true, false, false, false, true},
+      {"shared/x.png.actual", false, false, false, false, false, true},
+      {"shared/x.ACTUAL", false, true, false, false, false, true},
+      {"server/data.json", false, true, true, false, false, false},
+      {"rules/combat.toml", false, true, true, false, false, false},
+      {"graphics/B.PNG", false, true, false, true, false, false},
+      {".png", false, true, false, true, false, false},
+      {"a.png/file", false, true, false, false, false, true},
+      {"a.pngs", false, true, false, false, false, true},
+      {"x\\y.png", false, true, false, true, false, false},
+      {"y.png\\x", false, true, false, false, false, true},
+      {"README.TXT", false, true, false, false, true, false},
+      {"tests/t.json", false, true, false, false, false, false},
+      {"schema/character.toml", false, true, false, false, false, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(RepositoryFile(r.path), r.repository) << r.path;
+    EXPECT_EQ(Listed(r.path), r.listed) << r.path;
+    EXPECT_EQ(ServerOnly(r.path), r.serverOnly) << r.path;
+    EXPECT_EQ(Media(r.path), r.media) << r.path;
+    EXPECT_EQ(Document(r.path), r.document) << r.path;
+    EXPECT_EQ(Shared(r.path), r.shared) << r.path;
+  }
+}
+
+TEST(Listing, HashIsOfTheListingAlone) {
+  Files a, b;
+  a["x"] = Entry{std::string(64, '1'), 1};
+  a["shared/y"] = Entry{std::string(64, '2'), 2};
+  b["shared/y"] = a["shared/y"];
+  b["x"] = a["x"];
+  EXPECT_EQ(Hash(a, Shared), Hash(b, Shared));
+  EXPECT_EQ(Hash(a, Shared),
+            sha("shared/y " + std::string(64, '2') + " 2\nx " + std::string(64, '1') + " 1\n"));
+  EXPECT_EQ(Hash(a, [](std::string_view) { return false; }), kEmptySha);
+}
+
+TEST(Listing, RelistCarriesHandFlags) {
+  const std::string pic = std::string(64, 'p'), doc = std::string(64, 'd');
+  const Files old = {{"graphics/1.png", Entry{pic, 5, false}}, {"notes.md", Entry{doc, 5, true}}};
+  const Files fresh = {{"graphics/moved.png", Entry{pic, 5}},
+                       {"graphics/new.png", Entry{std::string(64, 'n'), 1}},
+                       {"notes.md", Entry{std::string(64, 'e'), 6}}};
+  const Files relisted = Relist(old, fresh);
+  EXPECT_FALSE(relisted.at("graphics/moved.png").Hand);
+  EXPECT_TRUE(relisted.at("graphics/new.png").Hand);
+  EXPECT_TRUE(relisted.at("notes.md").Hand);
+  EXPECT_EQ(relisted.at("notes.md").Size, 6);
+}
+
+class ListingDisk : public files::TestFolder {
+ protected:
+  std::string readFailure(std::string_view text) {
+    put("assets.manifest", text);
+    auto read = ReadFiles(root() / "assets.manifest");
+    return read ? "read" : read.error().Text();
+  }
+};
+
+TEST_F(ListingDisk, RefusesBadPathsAndEntries) {
+  const std::string good = std::string(64, 'a');
+  for (std::string_view path : {"a\\b", "/a", "./a", "a/", "base.toml", "README.md", "../a", "a//b"}) {
+    const std::string text = fmt::format(R"({{"files": {{"{}": {{"sha256": "{}", "size": 1}}}}}})",
+                                         std::string(path) == "a\\b" ? "a\\\\b" : std::string(path), good);
+    EXPECT_EQ(readFailure(text),
+              fmt::format("base: assets.manifest: path {} is not a clean relative path of the base",
+                          text::Quote(path)));
+  }
+  for (const auto& [hash, size] :
+       {std::pair{std::string(64, 'A'), 1}, {std::string(63, 'a'), 1}, {good, -1}}) {
+    EXPECT_EQ(readFailure(fmt::format(R"({{"files": {{"x": {{"sha256": "{}", "size": {}}}}}}})", hash, size)),
+              "base: assets.manifest: x: bad entry");
+  }
+  EXPECT_EQ(
+      readFailure(fmt::format(R"({{"files": {{"sub/base.toml": {{"sha256": "{}", "size": 1}}}}}})", good)),
+      "read");
+  EXPECT_EQ(readFailure("{}"), "read");
+  EXPECT_TRUE(readFailure(R"({"files": {}, "more": 1})").starts_with("base: assets.manifest: json: "));
+  EXPECT_TRUE(readFailure(R"({"files": {"x": {"sha256": "", "size": 1, "mtime": 2}}})")
+                  .starts_with("base: assets.manifest: json: "));
+}
+
+TEST_F(ListingDisk, ScanListsOnlyListedFilesAndRefusesLinks) {
+  put(".git/HEAD", "ref");
+  put("README.md", "read me");
+  put("shared/x.png.actual", "actual");
+  put("report.json", "{}");
+  put("tests/case.json", "case");
+  std::filesystem::create_symlink(root() / ".git", root() / ".github");
+  auto scanned = Scan(root());
+  ASSERT_TRUE(scanned) << scanned.error().Text();
+  EXPECT_EQ(*scanned, (Files{{"tests/case.json", Entry{sha("case"), 4}}}));
+
+  std::filesystem::create_symlink(root() / "tests", root() / "more");
+  EXPECT_EQ(Scan(root()).error().Text(), "base: more is a symbolic link");
+  std::filesystem::create_directories(root() / "real");
+  std::filesystem::create_symlink(root(), root() / "real" / "linked");
+  EXPECT_EQ(Scan(root() / "real" / "linked").error().Text(), "base: . is a symbolic link");
+}
+
+TEST_F(ListingDisk, WriteReadVerifyAndCheck) {
+  put("shared/a.json", "a");
+  put("shared/b.json", "b");
+  put("graphics/1.png", "png");
+  Files listing = Scan(root()).value();
+  listing["graphics/1.png"].Hand = true;
+  ASSERT_TRUE(Write(listing, root()));
+  EXPECT_EQ(ReadFiles(root() / "assets.manifest").value(), listing);
+  EXPECT_TRUE(Verify(listing, root()).empty());
+  EXPECT_TRUE(Check(listing, root(), Shared));
+
+  put("shared/a.json", "edited");
+  std::filesystem::remove(root() / "shared/b.json");
+  put("shared/c.json", "new");
+  EXPECT_EQ(Verify(listing, root()),
+            (std::vector<std::string>{"changed: shared/a.json", "missing: shared/b.json",
+                                      "not listed: shared/c.json"}));
+  EXPECT_EQ(Check(listing, root(), Shared).error().Text(),
+            "base: shared/a.json changed since the base was made (vexal validate tells all)");
+  auto missing = Check(listing, root(), [](std::string_view p) { return p == "shared/b.json"; });
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().Is(kNotFound));
+  EXPECT_TRUE(missing.error().Text().starts_with("base: "));
+}
+
+// A listing names files, not where they lead: a listed name that became a link out of the base
+// is refused rather than hashed.
+TEST_F(ListingDisk, CheckDoesNotFollowLinksOutOfTheBase) {
+  put("outside.json", "a");
+  put("base/shared/a.json", "a");
+  const Files listing = Scan(root() / "base").value();
+  std::filesystem::remove(root() / "base/shared/a.json");
+  std::filesystem::create_symlink(root() / "outside.json", root() / "base/shared/a.json");
+  auto checked = Check(listing, root() / "base", Shared);
+  ASSERT_FALSE(checked);
+  EXPECT_TRUE(checked.error().Is(files::kOutside)) << checked.error().Text();
+}
+
+}  // namespace
+}  // namespace tarvik::base
