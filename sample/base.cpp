@@ -94,7 +94,7 @@ Result<Output> MakeBase(const World& world) {
   TRY_VOID(PutData(out, world.Ground, world.People));
   TRY_VOID(PutAudio(out));
   TRY_VOID(PutInterface(out, world.Art, world.Ground, world.Maps));
-  PutLayout(out, world.Maps);
+  PutLayout(out, world.Maps, world.Ground.RainSheet);
   TRY(const auto server,
       content::DecodeJson<serverdata::Server>(out.Files().at(std::string(content::kServerDataFile))));
 

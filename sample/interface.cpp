@@ -125,18 +125,6 @@ image::Picture Clock(int hour) {
   return pic;
 }
 
-image::Picture RainSheet(const Atlas& atlas, const Terrain& t) {
-  // Four frames side by side, the curtain shifted down a quarter each.
-  const image::Picture curtain = atlas.Picture(t.Rain);
-  image::Picture pic(4 * 128, 128);
-  for (int f = 0; f < 4; ++f)
-    for (int y = 0; y < 128; ++y)
-      for (int x = 0; x < 128; ++x)
-        pic.Set(f * 128 + x, (y + f * 32) % 128,
-                curtain.At(curtain.Bounds().X0 + x, curtain.Bounds().Y0 + y));
-  return pic;
-}
-
 struct JpegError {
   jpeg_error_mgr base;
   std::jmp_buf jump;
@@ -218,7 +206,7 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
     TRY_VOID(out.PutPng(fmt::format("ui/clock/{}.png", hour), face));
     if (hour == 12) TRY_VOID(out.PutPng("ui/clock/12@2x.png", twice(face)));
   }
-  TRY_VOID(out.PutPng("ui/rain.png", RainSheet(atlas, terrain)));
+  (void)terrain;
 
   // The loading picture: the forest clearing at dusk, darkened toward the edges.
   const SampleMap& forest = maps.at(1);

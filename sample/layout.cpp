@@ -109,7 +109,7 @@ action = "skills"
 
 [[buttons]]
 area = [687, 478, 777, 496]
-action = "world_map"
+action = "map"
 
 [tabs]
 inventory = [563, 91, 661, 110]
@@ -135,35 +135,32 @@ follow = false
 markers = { self = "#f4f1e8", creature = "#d86048", citizen = "#4fa0d8", criminal = "#a8383a" }
 
 [clock]
-path = "ui/clock/{hour}.png"
+path = "ui/clock/%d.png"
 x = 758
 y = 94
 
 [world_map]
 x = 184
 y = 84
-background = "ui/world/{map}.png"
+picture = "ui/world/{map}.png"
 area = [200, 100, 600, 500]
 close = { area = [584, 88, 604, 108] }
-
-[rain]
-sheet = "ui/rain.png"
-width = 128
-height = 128
-frames = 4
-columns = 4
-frame_ms = 90
 
 [shop]
 images = [{ path = "ui/shop.png", x = 160, y = 100 }]
 goods = { x = 180, y = 160, columns = 5, rows = 6, slot = 40 }
 mine = { x = 412, y = 160, columns = 5, rows = 6, slot = 40 }
+take = { area = [180, 410, 260, 430], label = "Comprar" }
+give = { area = [412, 410, 492, 430], label = "Vender" }
+amount = { area = [300, 410, 380, 430] }
 close = { area = [612, 104, 636, 124], label = "X" }
 
 [amount]
 images = [{ path = "ui/amount.png", x = 290, y = 245 }]
 amount = { area = [320, 285, 480, 309] }
+name = { text = "{item}", x = 400, y = 262, size = 11, color = "white", align = "center" }
 ok = { area = [400, 320, 480, 340], label = "Aceptar" }
+all = { area = [310, 320, 390, 340], label = "Todo" }
 close = { area = [486, 249, 506, 269], label = "X" }
 
 [[windows]]
@@ -174,6 +171,8 @@ y = 180
 width = 320
 height = 240
 images = [{ path = "ui/window.png", x = 240, y = 180 }]
+rows = { area = [256, 220, 544, 380], row_height = 18 }
+close = { area = [536, 184, 556, 204], label = "X" }
 
 [[windows]]
 kind = "craft"
@@ -182,6 +181,8 @@ y = 180
 width = 320
 height = 240
 images = [{ path = "ui/window.png", x = 240, y = 180 }]
+rows = { area = [256, 220, 544, 380], row_height = 18 }
+close = { area = [536, 184, 556, 204], label = "X" }
 
 [[sheets]]
 name = "ayuda"
@@ -227,8 +228,10 @@ ayuda = ["F1"]
 
 }  // namespace
 
-void PutLayout(Output& out, const std::vector<SampleMap>& maps) {
+void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainSheet) {
   std::string layout(kPanel);
+  layout += fmt::format(
+      "\n[rain]\nsheet = {}\nwidth = 128\nheight = 128\nframes = 4\ncolumns = 4\nframe_ms = 90\n", rainSheet);
   // One button per map on the world map, to look at the others.
   for (const SampleMap& m : maps)
     layout += fmt::format("\n[[world_map.maps]]\nmap = {}\narea = [{}, 506, {}, 526]\n", m.Number,

@@ -10,6 +10,7 @@
 
 namespace tarvik::sample {
 
-void PutLayout(Output& out, const std::vector<SampleMap>& maps);
+// The rain is cut from the graphics sheet `rainSheet`.
+void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainSheet);
 
 }  // namespace tarvik::sample

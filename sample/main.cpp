@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/image/codec.h"
+#include "platform/image/compose.h"
 #include "sample/base.h"
 #include "sample/preview.h"
 #include "sample/verify.h"
@@ -19,7 +20,7 @@ Result<void> Run(std::string_view what, const files::Path& where) {
   if (what == "preview") {
     // The town around the offline walk's start with a few of its people, and every sheet.
     const auto& town = world.Maps.front();
-    image::Picture view = sample::DrawMap(world.Art, town.Tiles, 38, 32, 30, 22, true);
+    image::Picture view = sample::DrawMap(world.Art, town.Tiles, 43, 34, 30, 22, true);
     const auto& people = world.People;
     const sample::Actor actors[] = {
         {people.Clothes[0], people.Races[0][0].FirstHead, people.Helmets[0], people.Weapons[0],
@@ -33,8 +34,9 @@ Result<void> Run(std::string_view what, const files::Path& where) {
         {people.Ghost, people.GhostHead, 0, 0, 0, 3}};
     int column = 0;
     for (const auto& actor : actors)
-      sample::DrawActor(view, world.Art, actor, (58 - 38 + column++ * 2 - 6) * 32, (45 - 32) * 32);
-    TRY_VOID(image::WritePng(where, view));
+      sample::DrawActor(view, world.Art, actor, (58 - 43 + column++ * 2 - 6) * 32, (45 - 34) * 32);
+    TRY_VOID(image::WritePng(where, image::Resized(view.Sub(image::Rect::Sized(160, 160, 640, 400)).Clone(),
+                                                   1280, 800, image::Filter::Nearest)));
     files::Path sheets = where;
     sheets.replace_extension(".sheets.png");
     return image::WritePng(sheets, sample::ContactSheet(world.Art));

@@ -140,13 +140,13 @@ SampleMap Town(const Terrain& t) {
   // Roads: east-west along row 45, north-south along column 50, a plaza where they cross.
   p.Fill(9, 44, 100, 46, t.Cobble);
   p.Fill(49, 46, 51, 100, t.Cobble);
-  p.Fill(42, 38, 60, 52, t.Cobble);
+  p.Fill(46, 40, 56, 50, t.Cobble);
   for (int x = 92; x <= 100; ++x)
     for (int y = 44; y <= 46; ++y) p.At(x, y).Blocked = x > 95;  // the road leaves east
   for (int y = 92; y <= 100; ++y)
     for (int x = 49; x <= 51; ++x) p.At(x, y).Blocked = y > 95;
   p.Object(51, 41, t.Well, 0);
-  p.Object(44, 39, t.Sign, ids::kSign);
+  p.Object(47, 41, t.Sign, ids::kSign);
   p.Object(59, 47, t.Sign, ids::kSign);
   // Houses round the plaza, each its own roof group.
   struct H {
@@ -164,6 +164,14 @@ SampleMap Town(const Terrain& t) {
   const int oaks[][2] = {{20, 20}, {24, 62}, {78, 24}, {82, 70}, {18, 40},
                          {62, 70}, {44, 72}, {86, 38}, {26, 75}};
   for (auto& o : oaks) p.Tree(o[0], o[1], false);
+  // Green round the plaza: trees at its corners, bushes and flowers along the road.
+  const int green[][2] = {{44, 39}, {58, 39}, {44, 52}, {60, 52}, {62, 41}, {41, 48}};
+  for (auto& g : green) p.Tree(g[0], g[1], false);
+  for (int x = 38; x <= 66; x += 4) {
+    if (x >= 46 && x <= 56) continue;
+    if (p.Free(x, 43)) p.Thing(x, 43, t.Bush);
+    p.Overlay(x + 1, 47, t.Flowers);
+  }
   serverdata::MapInfo info{.Name = "Ferrow", .Music = ids::kTownMusic, .Start = {1, 58, 45}, .Zone = "city"};
   SampleMap m = p.Finish(info, false);
   m.Server.Exits = {Exit{.X = 95, .Y = 45, .To = {2, 12, 50}, .Radius = 1},

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/text/encoding.h"
@@ -94,6 +95,19 @@ Result<int> Output::Write(const files::Path& folder) const {
     if (ec) return Fail("rename {}: {}", files::SlashText(target), ec.message());
     ++written;
   }
+  // Files an earlier run made that this one no longer makes would spoil the listing.
+  std::error_code ec;
+  std::vector<files::Path> stale;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    const std::string relative = files::SlashText(std::filesystem::relative(it->path(), folder));
+    if (!files_.contains(relative)) stale.push_back(it->path());
+  }
+  if (ec) return Fail("list {}: {}", files::SlashText(folder), ec.message());
+  for (const files::Path& path : stale)
+    if (!std::filesystem::remove(path, ec) || ec)
+      return Fail("remove {}: {}", files::SlashText(path), ec.message());
   return written;
 }
 

@@ -28,8 +28,8 @@ class Output {
   // one space of indent per level, a line feed at the end.
   std::string Listing() const;
 
-  // Writes every file below the folder, leaving alone those already holding the same bytes.
-  // Returns how many files were written.
+  // Writes every file below the folder, leaving alone those already holding the same bytes, and
+  // removes the files there that are not in the set. Returns how many files were written.
   Result<int> Write(const files::Path& folder) const;
 
  private:

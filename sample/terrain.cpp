@@ -284,12 +284,13 @@ void Campfire(Pen pen, int f) {
   pen.Outline(kT, kT);
 }
 
-void RainCurtain(Pen pen) {  // 128 by 128, streaks that tile
+// Frame f of four of the rain: 128 by 128 streaks that tile, a quarter further down each frame.
+void RainCurtain(Pen pen, int f) {
   Rng rng(77);
   for (int i = 0; i < 90; ++i) {
-    const int x = rng.Below(128), y = rng.Below(128), len = 4 + rng.Below(6);
+    const int x = rng.Below(128), y = rng.Below(128) + f * 32, len = 4 + rng.Below(6);
     for (int j = 0; j < len; ++j)
-      pen.Dot((x - j / 3 + 128) % 128, (y + j) % 128, j < 2 ? kFoam : kWaterLight);
+      pen.Dot((x - (j + f * 32) / 3 + 256) % 128, (y + j) % 128, j < 2 ? kFoam : kWaterLight);
   }
 }
 
@@ -396,8 +397,9 @@ Terrain DrawTerrain(Atlas& atlas) {
   Boat(Pen(atlas.Sheet(boatSheet), 0, 0));
   t.Boat = atlas.Cut(boatSheet, 0, 0, 64, 32);
 
-  const int64_t rainSheet = atlas.NewSheet(128, 128);
-  RainCurtain(Pen(atlas.Sheet(rainSheet), 0, 0));
+  t.RainSheet = atlas.NewSheet(4 * 128, 128);
+  const int64_t rainSheet = t.RainSheet;
+  for (int f = 0; f < 4; ++f) RainCurtain(Pen(atlas.Sheet(rainSheet), f * 128, 0), f);
   atlas.CutAt(t.Rain, rainSheet, 0, 0, 128, 128);
   return t;
 }

@@ -1,5 +1,9 @@
 #include "sample/verify.h"
 
+#include <fmt/format.h>
+
+#include "model/base/base.h"
+#include "model/base/verify.h"
 #include "model/content/shared.h"
 #include "model/rules/rules.h"
 #include "model/schema/schema.h"
@@ -20,6 +24,10 @@ Result<void> VerifyBase(const files::Path& folder) {
   TRY(auto rules, rules::LoadRules(folder));
   TRY_VOID(rules.Resolve(schema).transform_error(Wrap("rules")));
   TRY_VOID(rules::Check(rules));
+  // And as a base: the manifest, the listing against the disk, the counts it expects.
+  TRY(const base::Base loaded, base::Load(folder));
+  const std::vector<std::string> problems = base::Verify(loaded);
+  if (!problems.empty()) return Fail("base: {}", fmt::join(problems, "; "));
   return {};
 }
 

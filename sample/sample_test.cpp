@@ -1,0 +1,112 @@
+// The sample world: made the same way twice, readable by every loader, and holding what the
+// offline walk and the screenshots rely on.
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "model/grid/grid.h"
+#include "model/world/trigger.h"
+#include "sample/base.h"
+#include "sample/verify.h"
+
+namespace tarvik::sample {
+namespace {
+
+class SampleWorldTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { world_ = new World(MakeWorld()); }
+  static void TearDownTestSuite() { delete world_; }
+  static World* world_;
+};
+World* SampleWorldTest::world_ = nullptr;
+
+TEST_F(SampleWorldTest, SameBytesEveryTime) {
+  auto first = MakeBase(*world_);
+  const World again = MakeWorld();
+  auto second = MakeBase(again);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Files(), second->Files());
+}
+
+TEST_F(SampleWorldTest, WrittenBaseVerifiesAndSecondWriteTouchesNothing) {
+  const files::Path dir = std::filesystem::temp_directory_path() / "sampleworld_test";
+  std::filesystem::remove_all(dir);
+  auto base = MakeBase(*world_);
+  ASSERT_TRUE(base);
+  ASSERT_TRUE(base->Write(dir / kBaseId));
+  std::filesystem::create_directories(dir / kBaseId / "ui");
+  std::FILE* stray = std::fopen((dir / kBaseId / "ui" / "stray.png").c_str(), "w");
+  ASSERT_NE(stray, nullptr);
+  std::fclose(stray);
+  auto again = base->Write(dir / kBaseId);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / kBaseId / "ui" / "stray.png"));
+  auto verified = VerifyBase(dir / kBaseId);
+  EXPECT_TRUE(verified) << verified.error().Text();
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
+  ASSERT_GE(world_->Maps.size(), 3u);
+  const grid::Grid& town = world_->Maps[0].Tiles;
+  EXPECT_FALSE(town.At(58, 45).Blocked);
+  EXPECT_EQ(town.At(58, 45).Layers[2], 0u);
+  bool roofTrigger = false, water = false, rain = false;
+  for (const SampleMap& m : world_->Maps) {
+    EXPECT_EQ(m.Tiles.Width(), 100);
+    EXPECT_FALSE(m.Server.Exits.empty()) << m.Number;
+    rain = rain || m.Tiles.Rain();
+    for (const grid::Tile& t : m.Tiles.Tiles()) {
+      if (t.Layers[3] != 0 && !t.Blocked) roofTrigger = roofTrigger || t.Trigger == world::kRoof;
+      if (t.Layers[0] == world_->Ground.Water) {
+        water = true;
+        EXPECT_TRUE(t.Layers[0] >= world_->Ground.WaterFirst && t.Layers[0] <= world_->Ground.WaterLast);
+      }
+    }
+  }
+  EXPECT_TRUE(roofTrigger);
+  EXPECT_TRUE(water);
+  EXPECT_TRUE(rain);
+  EXPECT_TRUE(world_->Art.Anim().Graphics.contains(5556));
+}
+
+TEST_F(SampleWorldTest, SoundsAreVorbis) {
+  auto base = MakeBase(*world_);
+  ASSERT_TRUE(base);
+  int sounds = 0;
+  for (const auto& [path, bytes] : base->Files()) {
+    if (!path.ends_with(".ogg")) continue;
+    ++sounds;
+    struct Cursor {
+      const std::string* bytes;
+      size_t at = 0;
+    } cursor{&bytes};
+    ov_callbacks io{};
+    io.read_func = [](void* into, size_t size, size_t n, void* from) -> size_t {
+      auto* c = static_cast<Cursor*>(from);
+      const size_t take = std::min(size * n, c->bytes->size() - c->at);
+      std::memcpy(into, c->bytes->data() + c->at, take);
+      c->at += take;
+      return size == 0 ? 0 : take / size;
+    };
+    OggVorbis_File file;
+    ASSERT_EQ(ov_open_callbacks(&cursor, &file, nullptr, 0, io), 0) << path;
+    // Decodes the whole stream: a broken packet would end it early with an error.
+    char buffer[4096];
+    int section = 0;
+    long decoded = 0, n = 0;
+    while ((n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) decoded += n;
+    EXPECT_EQ(n, 0) << path;
+    EXPECT_GT(decoded, 1000) << path;
+    ov_clear(&file);
+  }
+  EXPECT_GE(sounds, 20 + 2 + 5);
+}
+
+}  // namespace
+}  // namespace tarvik::sample
