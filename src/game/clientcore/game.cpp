@@ -289,9 +289,7 @@ void Game::on(const protocol::ScriptMessage& m) {
 }
 
 void Game::Tick() {
-  ++Elapsed;
-  if (Hold > 0) --Hold;
-  if (TurnHold > 0) --TurnHold;
+  countDown();
   std::erase_if(Flights, [](const Flight& flight) { return flight.Age > 19; });
   for (Flight& flight : Flights) ++flight.Age;
   for (auto& [id, actor] : Actors.All()) {
