@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the sample world with its generator, which lives in sample/ and builds the program
-# `sampleworld`: `assets` lays out the sample world's assets, `bases` lays out its bases under
-# build/bases.
+# `sampleworld`: `assets` lays out the sample base "ferrow" and its mod in the bases' sources
+# folder (SKARN_BASES_SRC, else build/bases-src), where the program looks first; `bases` lays
+# them out under build/bases. Both are deterministic, and a second run rewrites nothing.
 #
 #   scripts/assets.sh assets|bases <bin folder>
 set -euo pipefail
@@ -16,4 +17,9 @@ if [ ! -x "$bin/sampleworld" ]; then
   echo "$what: sample/ builds no $bin/sampleworld; nothing was made" >&2
   exit 1
 fi
-exec "$bin/sampleworld" "$what" build/bases
+case "$what" in
+  assets) target="${SKARN_BASES_SRC:-build/bases-src}" ;;
+  bases) target=build/bases ;;
+  *) echo "usage: scripts/assets.sh assets|bases <bin folder>" >&2; exit 2 ;;
+esac
+exec "$bin/sampleworld" "$what" "$target"

@@ -12,16 +12,28 @@
 namespace tarvik::base {
 namespace {
 
+void setSetting(const char* value) {
+#ifdef _WIN32
+  _putenv_s("SKARN_BASES_SRC", value == nullptr ? "" : value);
+#else
+  if (value == nullptr) {
+    unsetenv("SKARN_BASES_SRC");
+  } else {
+    setenv("SKARN_BASES_SRC", value, 1);
+  }
+#endif
+}
+
 // Locate reads the working folder and SKARN_BASES_SRC; both are put back afterwards.
 class Bases : public files::TestFolder {
  protected:
   Bases() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(root());
-    unsetenv("SKARN_BASES_SRC");
+    setSetting(nullptr);
   }
   ~Bases() override {
     std::filesystem::current_path(previous_);
-    unsetenv("SKARN_BASES_SRC");
+    setSetting(nullptr);
   }
   files::Path build(const files::Path& dir, std::string id = "demo") {
     auto built = testsupport::BaseBuilder(dir, std::move(id)).Content().Build();
@@ -35,12 +47,12 @@ class Bases : public files::TestFolder {
 
 TEST_F(Bases, SourcesFolderFollowsTheSetting) {
   EXPECT_EQ(basesrc::RootOf("r"), files::Path("r") / "build" / "bases-src");
-  setenv("SKARN_BASES_SRC", "src/here", 1);
+  setSetting("src/here");
   EXPECT_EQ(basesrc::RootOf("r"), files::Path("r") / "src" / "here");
-  setenv("SKARN_BASES_SRC", "/abs/./x/../y/", 1);
+  setSetting("/abs/./x/../y/");
   EXPECT_EQ(basesrc::RootOf("r"), files::Path("/abs/y"));
   EXPECT_EQ(basesrc::Dir("r", "a/b"), files::Path("/abs/y") / "a" / "b");
-  setenv("SKARN_BASES_SRC", "", 1);
+  setSetting("");
   EXPECT_EQ(basesrc::RootOf("."), files::Path("build") / "bases-src");
 }
 

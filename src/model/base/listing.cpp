@@ -22,10 +22,28 @@ struct ListingFile {
 // One space a level, "<", ">" and "&" escaped, a final line feed.
 constexpr json::WriteOptions kListingForm{.Indent = 1, .FinalNewline = true, .EscapeHtml = true};
 
-Result<StreamHash> hashFile(const files::Path& path) {
-  TRY(files::File file, files::File::Open(path));
-  return HashOf(file);
-}
+// One hasher and one large buffer for a whole scan or check: a base holds thousands of small
+// files, and a fresh digest context and buffer for each would cost more than hashing them.
+class FileHasher {
+ public:
+  FileHasher() : buffer_(kBufferSize) {}
+
+  Result<StreamHash> operator()(files::Reader& stream) {
+    int64_t size = 0;
+    for (;;) {
+      TRY(const size_t got, stream.Read(buffer_));
+      if (got == 0) break;
+      hash_.Update(std::span(buffer_).first(got));
+      size += static_cast<int64_t>(got);
+    }
+    return StreamHash{text::Hex(hash_.Finish()), size};
+  }
+
+ private:
+  static constexpr size_t kBufferSize = size_t{1} << 20;
+  crypto::Sha256 hash_;
+  std::vector<std::byte> buffer_;
+};
 
 }  // namespace
 
@@ -47,12 +65,16 @@ Result<Files> ReadFiles(const files::Path& file) {
 
 Result<Files> Scan(const files::Path& folder) {
   Files found;
+  FileHasher hasher;
   TRY_VOID(files::Walk(folder, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
     if (RepositoryFile(entry.Relative)) return files::WalkStep::kSkipFolder;
     if (entry.Type == files::FileType::kLink) return Fail("base: {} is a symbolic link", entry.Relative);
     if (entry.Type != files::FileType::kFolder && Listed(entry.Relative)) {
-      TRY(const StreamHash hash, hashFile(entry.Full));
-      found[entry.Relative] = Entry{hash.SHA256, hash.Size, false};
+      TRY(files::File file, files::File::Open(entry.Full));
+      TRY(const StreamHash hash, hasher(file));
+      // The walk comes nearly in byte order (it differs only where "/" meets "-" or "."), so the
+      // end is almost always the right place.
+      found.emplace_hint(found.end(), entry.Relative, Entry{hash.SHA256, hash.Size, false});
     }
     return files::WalkStep::kContinue;
   }));
@@ -75,11 +97,12 @@ std::string Hash(const Files& listing, const PathFilter& filter) {
 }
 
 Result<void> Check(const Files& listing, const files::Path& folder, const PathFilter& filter) {
+  FileHasher hasher;
   for (const auto& [path, entry] : listing) {
     if (!filter(path)) continue;
     // Confined: a listed name or a link inside the base cannot lead the check out of it.
     TRY(files::File file, files::OpenBeneath(folder, path).transform_error(Wrap("base")));
-    TRY(const StreamHash hash, HashOf(file).transform_error(Wrap("base")));
+    TRY(const StreamHash hash, hasher(file).transform_error(Wrap("base")));
     if (hash.SHA256 != entry.SHA256 || hash.Size != entry.Size) {
       return Fail("base: {} changed since the base was made (vexal validate tells all)", path);
     }

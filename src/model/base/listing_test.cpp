@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "foundation/crypto/sha256.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/quote.h"
@@ -162,6 +163,19 @@ TEST_F(ListingDisk, WriteReadVerifyAndCheck) {
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(kNotFound));
   EXPECT_TRUE(missing.error().Text().starts_with("base: "));
+}
+
+// A listing names files, not where they lead: a listed name that became a link out of the base
+// is refused rather than hashed.
+TEST_F(ListingDisk, CheckDoesNotFollowLinksOutOfTheBase) {
+  put("outside.json", "a");
+  put("base/shared/a.json", "a");
+  const Files listing = Scan(root() / "base").value();
+  std::filesystem::remove(root() / "base/shared/a.json");
+  std::filesystem::create_symlink(root() / "outside.json", root() / "base/shared/a.json");
+  auto checked = Check(listing, root() / "base", Shared);
+  ASSERT_FALSE(checked);
+  EXPECT_TRUE(checked.error().Is(files::kOutside)) << checked.error().Text();
 }
 
 }  // namespace

@@ -107,4 +107,21 @@ Result<texts::Texts> ComposeTexts(const Stack& stack, std::string_view language)
   return composed;
 }
 
+Result<Interface> ComposeInterface(const Stack& stack) {
+  TRY(uilayout::Layout layout, uilayout::Load(stack.Base.Dir));
+  TRY(uilayout::Keys keys, uilayout::LoadKeys(stack.Base.Dir));
+  constexpr std::string_view kWidgetsFile = "ui/widgets.toml";
+  for (const Mod& mod : stack.Mods) {
+    TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, kWidgetsFile));
+    if (!bytes) continue;
+    TRY(std::vector<uilayout::Widget> widgets,
+        uilayout::ParseWidgets(*bytes).transform_error(
+            [&](const Error& e) { return Wrapf(e, "{}: {}", mod.Ref(), kWidgetsFile); }));
+    layout.Widgets.insert(layout.Widgets.end(), std::make_move_iterator(widgets.begin()),
+                          std::make_move_iterator(widgets.end()));
+  }
+  TRY_VOID(layout.Check());
+  return Interface{std::move(layout), std::move(keys)};
+}
+
 }  // namespace tarvik::stack

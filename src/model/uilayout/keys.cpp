@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "foundation/files/file.h"
 #include "foundation/text/quote.h"
 #include "foundation/toml/toml.h"
 #include "model/uilayout/checks.h"
 #include "model/uilayout/layout.h"
+#include "model/uilayout/load.h"
 
 namespace tarvik::uilayout {
 
@@ -177,12 +177,7 @@ Keys BuiltinKeys() {
 }
 
 Result<Keys> LoadKeys(const files::Path& baseFolder) {
-  auto text = files::Read(baseFolder / "ui" / "keys.toml");
-  if (!text) {
-    if (text.error().Is(kNotFound)) return BuiltinKeys();
-    return Fail(std::move(text).error());
-  }
-  return ParseKeys(*text).transform_error(Wrap("ui/keys.toml"));
+  return detail::LoadUiFile(baseFolder, "keys.toml", &ParseKeys, &BuiltinKeys);
 }
 
 const std::string_view kBuiltinKeysText = R"toml(

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "model/uilayout/layout.h"
 
 namespace tarvik::uilayout {
@@ -74,6 +77,16 @@ TEST(Keys, Checks) {
       EXPECT_EQ(got, c.Want) << c.Text;
     }
   }
+}
+
+TEST(Keys, LoadPrefixesTheFileName) {
+  const auto root = std::filesystem::temp_directory_path() / fmt::format("uilayout-keys-{}", ::getpid());
+  std::filesystem::create_directories(root / "ui");
+  std::ofstream(root / "ui" / "keys.toml") << "walk = \"run\"\n";
+  auto keys = LoadKeys(root);
+  std::filesystem::remove_all(root);
+  ASSERT_FALSE(keys);
+  EXPECT_EQ(keys.error().Text(), "ui/keys.toml: walk \"run\": want \"ordered\" or \"latest\"");
 }
 
 TEST(Keys, FullscreenAndWalk) {

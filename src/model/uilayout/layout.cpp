@@ -5,16 +5,14 @@
 
 #include <fmt/format.h>
 
-#include "foundation/files/file.h"
 #include "foundation/text/quote.h"
 #include "model/uilayout/checks.h"
 #include "model/uilayout/codec.h"
+#include "model/uilayout/load.h"
 
 namespace tarvik::uilayout {
 
 namespace {
-constexpr std::string_view kFileName = "ui/layout.toml";
-
 Result<void> checkWidget(std::string_view name, const Widget& widget) {
   if (widget.Name.empty() || widget.Name.size() > 64) return Fail("{}: want a name of up to 64 bytes", name);
   if (widget.Kind != "text" && widget.Kind != "button")
@@ -148,12 +146,7 @@ Layout BuiltinLayout() {
 }
 
 Result<Layout> Load(const files::Path& baseFolder) {
-  auto text = files::Read(baseFolder / "ui" / "layout.toml");
-  if (!text) {
-    if (text.error().Is(kNotFound)) return BuiltinLayout();
-    return Fail(std::move(text).error());
-  }
-  return Parse(*text).transform_error(Wrap(std::string(kFileName)));
+  return detail::LoadUiFile(baseFolder, "layout.toml", &Parse, &BuiltinLayout);
 }
 
 }  // namespace tarvik::uilayout

@@ -80,6 +80,8 @@ TEST(Layout, DecodingIsStrict) {
            Doc("[[labels]]\ntext = \"a\"\nx = 1.5\n"),
            Doc("[[labels]]\ntext = 3\n"),
            Doc("[[windows]]\nkind = \"craft\"\nwidth = 1\nheight = 1\nbutton_gap = 2.0\n"),
+           Doc("[[windows]]\n[[windows.buttons]]\nfro = \"OK\"\n"),
+           Doc("[[sheets]]\n[[sheets.fields]]\nname = \"a\"\nareas = [0, 0, 1, 1]\n"),
        }) {
     EXPECT_FALSE(Parse(text)) << text;
   }
@@ -371,6 +373,32 @@ TEST(Layout, JsonUsesFieldNamesAndFlattensEmbeddedRecords) {
                            "\"Connect\":{\"x\":\"nan\",\"y\":\"-inf\"}", "\"OK\":{\"Area\":[0,0,5,5]",
                            "\"Minimap\":null", "\"DX\":0", "\"FlippedDX\":0", "\"WorldMap\":{"})
     EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+}
+
+TEST(Layout, JsonNamesOfRenamedMembers) {
+  const std::string create = CreateJson(BuiltinLayout().CreateScreen());
+  EXPECT_NE(create.find("\"Create\":{\"Area\":[250,530,400,554],\"Label\":\"Crear\""), std::string::npos)
+      << create;
+  Layout layout;
+  layout.Windows.push_back({});
+  layout.Sheets.push_back({.Inputs = {{.Name = "a"}}});
+  const std::string json = layout.Json();
+  EXPECT_NE(json.find("\"Fields\":{\"Area\":[0,0,0,0],\"LabelWidth\":0"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Fields\":[{\"Area\":[0,0,0,0],\"Bare\":false"), std::string::npos) << json;
+}
+
+TEST(Layout, ModWidgetsJoinTheLayoutAndAreCheckedWithIt) {
+  auto widgets = ParseWidgets(
+      "[[widgets]]\nname = \"hp\"\nkind = \"text\"\n[[widgets]]\nname = \"go\"\nkind = \"list\"\n");
+  ASSERT_TRUE(widgets) << widgets.error().Text();
+  EXPECT_FALSE(ParseWidgets("[[widgets]]\nname = \"hp\"\ncolour = \"red\"\n"));
+  EXPECT_FALSE(ParseWidgets("[screen]\nwidth = 1\n"));
+  Layout layout = BuiltinLayout();
+  layout.Widgets.push_back({.Name = "base", .Kind = "text"});
+  layout.Widgets.insert(layout.Widgets.end(), widgets->begin(), widgets->end());
+  auto checked = layout.Check();
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().Text(), "widgets[2]: kind \"list\": want text or button");
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ Result<Header> tiff(const Bytes& b) {
   const bool le = b.Starts("II");
   auto u16 = [&](size_t at) { return le ? b.Le16(at) : b.Be16(at); };
   auto u32 = [&](size_t at) { return le ? b.Le32(at) : b.Be32(at); };
+  if (!b.Has(4, 4)) return Fail(kBadData, "tiff: short header");
   const size_t ifd = u32(4);
   if (!b.Has(ifd, 2)) return Fail(kBadData, "tiff: directory beyond the data");
   const uint32_t count = u16(ifd);

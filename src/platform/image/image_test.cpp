@@ -67,6 +67,9 @@ TEST(ImageHeader, RefusesUnknownAndTruncatedData) {
   EXPECT_TRUE(ReadHeader(bytesOf({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})).error().Is(kBadData));
   EXPECT_TRUE(ReadHeader(bytesOf({0xFF, 0xD8, 0xFF, 0xE0, 0, 200})).error().Is(kBadData));
   EXPECT_TRUE(ReadHeader(bytesOf({'I', 'I', '*', 0, 0xFF, 0xFF, 0, 0})).error().Is(kBadData));
+  // The magic alone, or with part of the directory offset: nothing may be read past the end.
+  EXPECT_TRUE(ReadHeader(bytesOf({'I', 'I', '*', 0})).error().Is(kBadData));
+  EXPECT_TRUE(ReadHeader(bytesOf({'M', 'M', 0, '*', 0, 0})).error().Is(kBadData));
 }
 
 Picture sample() {

@@ -36,8 +36,8 @@ Result<std::string> Issue(const crypto::PrivateKey& issuer, std::string_view acc
 std::string TlsMessage(std::string_view fingerprint);
 // Whether the proof is the key's signature of TlsMessage(fingerprint). A key that is not 32
 // bytes or a proof that is not 64 bytes simply fails.
-bool CheckTLS(std::span<const uint8_t> publicKey, std::string_view fingerprint,
-              std::span<const uint8_t> proof);
+bool CheckTLS(std::span<const std::byte> publicKey, std::string_view fingerprint,
+              std::span<const std::byte> proof);
 
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 std::string Fingerprint(std::span<const std::byte> bytes);

@@ -115,8 +115,8 @@ TEST(Proof, ChecksTheCertificateFingerprint) {
   EXPECT_EQ(fingerprint.size(), 64u);
   EXPECT_EQ(TlsMessage("ab"), "vexal tls\nab");
   const auto proof = crypto::Sign(server, TlsMessage(fingerprint));
-  const auto keyBytes = std::span(reinterpret_cast<const uint8_t*>(key.Bytes.data()), key.Bytes.size());
-  const auto proofBytes = std::span(reinterpret_cast<const uint8_t*>(proof.Bytes.data()), proof.Bytes.size());
+  const auto keyBytes = std::span<const std::byte>(key.Bytes);
+  const auto proofBytes = std::span<const std::byte>(proof.Bytes);
   EXPECT_TRUE(CheckTLS(keyBytes, fingerprint, proofBytes));
   EXPECT_FALSE(CheckTLS(keyBytes.first(31), fingerprint, proofBytes));
   EXPECT_FALSE(CheckTLS(keyBytes, Fingerprint(std::string_view("another")), proofBytes));

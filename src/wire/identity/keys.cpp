@@ -9,26 +9,16 @@
 #include "foundation/text/quote.h"
 #include "foundation/text/unicode.h"
 #include "foundation/text/utf8.h"
+#include "foundation/text/words.h"
 #include "wire/identity/identity.h"
 
 namespace tarvik::identity {
 
 namespace {
 
-// The text without the white space around it.
-std::string_view trimSpace(std::string_view content) {
-  size_t begin = content.size(), end = 0;
-  for (auto at = text::CodePoints(content).begin(); at != text::CodePoints(content).end(); ++at) {
-    if ((*at).Valid && text::IsSpace((*at).CodePoint)) continue;
-    begin = std::min(begin, at.Offset());
-    end = at.Offset() + (*at).Size;
-  }
-  return begin < end ? content.substr(begin, end - begin) : std::string_view();
-}
-
 // 32 bytes from hexadecimal digits, or nothing.
 std::optional<std::vector<std::byte>> key32(std::string_view content) {
-  auto bytes = text::ParseHex(trimSpace(content));
+  auto bytes = text::ParseHex(text::TrimSpace(content));
   if (!bytes || bytes->size() != 32) return std::nullopt;
   return std::move(*bytes);
 }
@@ -81,11 +71,11 @@ std::string TlsMessage(std::string_view fingerprint) {
   return message;
 }
 
-bool CheckTLS(std::span<const uint8_t> publicKey, std::string_view fingerprint,
-              std::span<const uint8_t> proof) {
-  auto key = crypto::PublicKey::From(std::as_bytes(publicKey));
+bool CheckTLS(std::span<const std::byte> publicKey, std::string_view fingerprint,
+              std::span<const std::byte> proof) {
+  auto key = crypto::PublicKey::From(publicKey);
   if (!key) return false;
-  auto signature = crypto::Signature::From(std::as_bytes(proof));
+  auto signature = crypto::Signature::From(proof);
   if (!signature) return false;
   return crypto::Verify(*key, TlsMessage(fingerprint), *signature);
 }

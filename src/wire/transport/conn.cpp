@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/net/stream_io.h"
 #include "wire/identity/identity.h"
 
 namespace tarvik::transport {
@@ -106,9 +107,7 @@ Result<> Conn::Send(std::span<const protocol::MessageRef> messages) {
   return writeLocked(frames);
 }
 
-Result<> Conn::WriteRaw(std::span<const std::byte> bytes) {
-  return writeLocked(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
+Result<> Conn::WriteRaw(std::span<const std::byte> bytes) { return writeLocked(net::AsOctets(bytes)); }
 
 Result<> Conn::writeLocked(std::span<const uint8_t> bytes) {
   const std::lock_guard lock(write_);

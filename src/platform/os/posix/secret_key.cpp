@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/text/encoding.h"
 #include "platform/os/process.h"
 #include "platform/os/secret.h"
 
@@ -19,16 +20,6 @@ namespace tarvik::os {
 namespace {
 
 constexpr size_t kKeySize = 32;
-
-std::string hexOf(std::string_view raw) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : raw) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
 
 std::optional<std::string> keyOfHex(std::string_view hex) {
   while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.remove_suffix(1);
@@ -89,7 +80,7 @@ Result<std::string> writeKeyFile(const std::string& path, const std::string& key
     }
     return Fail("secret: cannot write {}: {}", path, std::strerror(errno));
   }
-  const std::string text = hexOf(key) + "\n";
+  const std::string text = text::Hex(key) + "\n";
   const bool written =
       ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
   ::close(fd);
@@ -126,7 +117,7 @@ std::optional<std::string> serviceKey(const std::string& application) {
   if (!key) return std::nullopt;
   const std::string label = application + " secret key";
   const bool saved =
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), hexOf(*key).c_str(),
+      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text::Hex(*key).c_str(),
                                  nullptr, &error, "application", application.c_str(), nullptr);
   if (error) g_error_free(error);
   if (!saved) return std::nullopt;

@@ -1,0 +1,67 @@
+// sampleworld: lays out the sample world. `sampleworld assets|bases <folder>` writes the base
+// "ferrow" and its mod below the folder; `sampleworld preview <file>` draws a look at the town.
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/image/codec.h"
+#include "sample/base.h"
+#include "sample/preview.h"
+#include "sample/verify.h"
+
+namespace {
+
+using namespace tarvik;
+
+Result<void> Run(std::string_view what, const files::Path& where) {
+  const sample::World world = sample::MakeWorld();
+  if (what == "preview") {
+    // The town around the offline walk's start with a few of its people, and every sheet.
+    const auto& town = world.Maps.front();
+    image::Picture view = sample::DrawMap(world.Art, town.Tiles, 38, 32, 30, 22, true);
+    const auto& people = world.People;
+    const sample::Actor actors[] = {
+        {people.Clothes[0], people.Races[0][0].FirstHead, people.Helmets[0], people.Weapons[0],
+         people.Shields[0], 3},
+        {people.Clothes[1], people.Races[0][1].FirstHead, 0, people.Weapons[1], 0, 2},
+        {people.Clothes[6], people.Races[1][0].FirstHead, people.Helmets[1], people.Weapons[2],
+         people.Shields[1], 4},
+        {people.Races[2][1].Naked, people.Races[2][1].LastHead, 0, 0, 0, 3},
+        {people.Creatures.at("slime"), 0, 0, 0, 0, 3},
+        {people.Creatures.at("lobo"), 0, 0, 0, 0, 2},
+        {people.Ghost, people.GhostHead, 0, 0, 0, 3}};
+    int column = 0;
+    for (const auto& actor : actors)
+      sample::DrawActor(view, world.Art, actor, (58 - 38 + column++ * 2 - 6) * 32, (45 - 32) * 32);
+    TRY_VOID(image::WritePng(where, view));
+    files::Path sheets = where;
+    sheets.replace_extension(".sheets.png");
+    return image::WritePng(sheets, sample::ContactSheet(world.Art));
+  }
+  if (what != "assets" && what != "bases") return Fail("{}: want assets, bases or preview", what);
+  TRY(auto base, sample::MakeBase(world));
+  TRY(const int written, base.Write(where / sample::kBaseId));
+  TRY_VOID(sample::VerifyBase(where / sample::kBaseId).transform_error(Wrap("the written base")));
+  TRY(auto mod, sample::MakeMod(world));
+  TRY(const int modWritten, mod.Write(where / "mods" / sample::kModId));
+  fmt::print("{}: base {} in {} ({} files, {} written), mod {} ({} written)\n", what, sample::kBaseId,
+             files::SlashText(where / sample::kBaseId), base.Files().size(), written, sample::kModId,
+             modWritten);
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: sampleworld assets|bases|preview <folder or file>\n");
+    return 2;
+  }
+  auto done = Run(argv[1], tarvik::files::FromUtf8(argv[2]));
+  if (!done) {
+    std::fprintf(stderr, "sampleworld: %s\n", done.error().Text().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,369 @@
+// One layout pass: screen GUIs, free placement, list and grid layouts, automatic sizes and
+// scrolling canvases. The pass recurses once per nesting level, bounded by the depth limit, and
+// counts every object it lays out against the object limit and the budget, because automatic
+// sizes lay their subtrees out twice and nested ones would otherwise multiply that work.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "foundation/text/utf8.h"
+#include "scripting/dm/numbers.h"
+#include "scripting/dmgui/gui.h"
+#include "scripting/dmgui/paint.h"
+#include "scripting/dmgui/read.h"
+
+namespace tarvik::dmgui {
+
+using dm::Instance;
+using dm::InstanceRef;
+using dm::Rect;
+using dm::Vector2;
+namespace rd = read;
+
+dm::Vector2 DefaultMeasurer::Measure(std::string_view text, std::string_view, double size) const {
+  double count = static_cast<double>(text::CountCodePoints(text));
+  return {count * size * 0.5, size};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{{std::max(a.Min.X, b.Min.X), std::max(a.Min.Y, b.Min.Y)},
+         {std::min(a.Max.X, b.Max.X), std::min(a.Max.Y, b.Max.Y)}};
+  r.Max.X = std::max(r.Max.X, r.Min.X);
+  r.Max.Y = std::max(r.Max.Y, r.Min.Y);
+  return r;
+}
+
+namespace {
+
+// Half away from zero; NaN, which no rectangle can use, becomes 0.
+double round(double v) { return std::isnan(v) ? 0 : std::round(v); }
+
+bool automatic(std::string_view mode) { return !mode.empty() && mode != "None"; }
+
+// "Right"/"Bottom" take the whole free space, "Center" half, anything else none.
+double align(std::string_view name, double free) {
+  if (name == "Right" || name == "Bottom") return free;
+  if (name == "Center") return free / 2;
+  return 0;
+}
+
+// The first modifier of each kind among an object's children.
+struct Modifiers {
+  InstanceRef padding, list, grid, sizeLimit, aspect, scale;
+};
+
+Modifiers modifiersOf(const Instance& in) {
+  Modifiers m;
+  struct Row {
+    std::string_view cls;
+    InstanceRef Modifiers::* slot;
+  };
+  static constexpr Row kRows[] = {{"UIPadding", &Modifiers::padding},
+                                  {"UIListLayout", &Modifiers::list},
+                                  {"UIGridLayout", &Modifiers::grid},
+                                  {"UISizeConstraint", &Modifiers::sizeLimit},
+                                  {"UIAspectRatioConstraint", &Modifiers::aspect},
+                                  {"UIScale", &Modifiers::scale}};
+  for (const auto& child : in.ChildList()) {
+    if (!child->IsA("UIComponent")) continue;
+    for (const auto& row : kRows)
+      if (!(m.*row.slot) && child->IsA(row.cls)) m.*row.slot = child;
+  }
+  return m;
+}
+
+struct Padding {
+  double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+Padding paddingOf(const InstanceRef& p, Vector2 content) {
+  if (!p) return {};
+  return {rd::Get<dm::UDim>(*p, "PaddingLeft").Resolve(content.X),
+          rd::Get<dm::UDim>(*p, "PaddingRight").Resolve(content.X),
+          rd::Get<dm::UDim>(*p, "PaddingTop").Resolve(content.Y),
+          rd::Get<dm::UDim>(*p, "PaddingBottom").Resolve(content.Y)};
+}
+
+// Visible GUI children by ZIndex, ties in child order.
+std::vector<InstanceRef> guiChildren(const Instance& in) {
+  std::vector<std::pair<double, InstanceRef>> keyed;
+  for (const auto& child : in.ChildList())
+    if (child->IsA("GuiObject") && rd::Flag(*child, "Visible"))
+      keyed.emplace_back(rd::Num(*child, "ZIndex"), child);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); });
+  std::vector<InstanceRef> out;
+  out.reserve(keyed.size());
+  for (auto& [key, child] : keyed) out.push_back(std::move(child));
+  return out;
+}
+
+// The items in list order: by name in byte order, or by LayoutOrder then place among siblings.
+std::vector<InstanceRef> sortedForLayout(const Instance& layout, const Instance& parent,
+                                         const std::vector<InstanceRef>& items) {
+  std::vector<InstanceRef> out = items;
+  if (rd::Item(layout, "SortOrder") == "Name") {
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a->Name() < b->Name(); });
+    return out;
+  }
+  struct Key {
+    double order;
+    size_t index;
+    InstanceRef in;
+  };
+  std::vector<Key> keys;
+  const auto& siblings = parent.ChildList();
+  for (const auto& item : items) {
+    size_t index = std::find(siblings.begin(), siblings.end(), item) - siblings.begin();
+    keys.push_back({rd::Num(*item, "LayoutOrder"), index, item});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (dm::SortLess(a.order, b.order)) return true;
+    if (dm::SortLess(b.order, a.order)) return false;
+    return a.index < b.index;
+  });
+  for (size_t i = 0; i < keys.size(); ++i) out[i] = std::move(keys[i].in);
+  return out;
+}
+
+}  // namespace
+
+class Pass {
+ public:
+  Pass(Gui& gui, dm::Budget* budget) : gui_(gui), budget_(budget) {}
+
+  std::vector<Draw> items;
+  std::vector<Placed> placed;
+
+  Vector2 children(Instance& in, Vector2 origin, Vector2 content, const Rect& clip, int depth) {
+    Modifiers m = modifiersOf(in);
+    Padding pad = paddingOf(m.padding, content);
+    origin = {origin.X + pad.left, origin.Y + pad.top};
+    content = {std::max(0.0, content.X - pad.left - pad.right),
+               std::max(0.0, content.Y - pad.top - pad.bottom)};
+    std::vector<InstanceRef> kids = guiChildren(in);
+    if (m.list) return list(*m.list, in, kids, origin, content, clip, depth);
+    if (m.grid) return grid(*m.grid, in, kids, origin, content, clip, depth);
+    Vector2 extent;
+    for (const auto& child : kids) {
+      Vector2 s = size(*child, content);
+      Vector2 anchor = rd::Get<Vector2>(*child, "AnchorPoint");
+      dm::UDim2 p = rd::Get<dm::UDim2>(*child, "Position");
+      double x = origin.X + p.X.Scale * content.X + p.X.Offset - anchor.X * s.X;
+      double y = origin.Y + p.Y.Scale * content.Y + p.Y.Offset - anchor.Y * s.Y;
+      auto [fx, fy, fw, fh] = object(child, x, y, s.X, s.Y, clip, depth);
+      extent.X = std::max(extent.X, fx + fw - origin.X);
+      extent.Y = std::max(extent.Y, fy + fh - origin.Y);
+    }
+    return extent;
+  }
+
+ private:
+  struct Box {
+    double x, y, w, h;
+  };
+
+  Vector2 size(const Instance& in, Vector2 parent) {
+    Vector2 s = rd::Get<dm::UDim2>(in, "Size").Resolve(parent);
+    Modifiers m = modifiersOf(in);
+    if (m.aspect) {
+      double r = rd::Num(*m.aspect, "AspectRatio");
+      if (r > 0) {
+        if (s.Y >= s.X / r)
+          s.Y = s.X / r;
+        else
+          s.X = r * s.Y;
+      }
+    }
+    if (m.sizeLimit) {
+      Vector2 lo = rd::Get<Vector2>(*m.sizeLimit, "MinSize"), hi = rd::Get<Vector2>(*m.sizeLimit, "MaxSize");
+      s = {std::min(std::max(s.X, lo.X), hi.X), std::min(std::max(s.Y, lo.Y), hi.Y)};
+    }
+    if (m.scale) {
+      double k = rd::Num(*m.scale, "Scale");
+      s = {s.X * k, s.Y * k};
+    }
+    return s;
+  }
+
+  Vector2 autoGuess(const Instance& in, Vector2 s) {
+    std::string_view mode = rd::Item(in, "AutomaticSize");
+    if (!automatic(mode) || !rd::Has(in, "Text")) return s;
+    Vector2 t = gui_.Measurer().Measure(rd::Str(in, "Text"), rd::Item(in, "Font"), rd::Num(in, "TextSize"));
+    if (mode != "Y") s.X = std::max(s.X, t.X);
+    if (mode != "X") s.Y = std::max(s.Y, t.Y);
+    return s;
+  }
+
+  Vector2 list(Instance& layout, const Instance& parent, const std::vector<InstanceRef>& kids, Vector2 origin,
+               Vector2 content, const Rect& clip, int depth) {
+    std::vector<InstanceRef> items = sortedForLayout(layout, parent, kids);
+    bool vertical = rd::Item(layout, "FillDirection") == "Vertical";
+    auto main = [vertical](Vector2 v) { return vertical ? v.Y : v.X; };
+    auto cross = [vertical](Vector2 v) { return vertical ? v.X : v.Y; };
+    double spacing = rd::Get<dm::UDim>(layout, "Padding").Resolve(main(content));
+    std::vector<Vector2> measured;
+    double total = 0, widest = 0;
+    for (const auto& item : items) {
+      measured.push_back(autoGuess(*item, size(*item, content)));
+      total += main(measured.back());
+      widest = std::max(widest, cross(measured.back()));
+    }
+    if (items.size() >= 2) total += spacing * static_cast<double>(items.size() - 1);
+    std::string_view mainAlign = rd::Item(layout, vertical ? "VerticalAlignment" : "HorizontalAlignment");
+    std::string_view crossAlign = rd::Item(layout, vertical ? "HorizontalAlignment" : "VerticalAlignment");
+    std::string mainName(mainAlign), crossName(crossAlign);  // handlers below may rewrite the items
+    double start = align(mainName, main(content) - total);
+    for (size_t i = 0; i < items.size(); ++i) {
+      double along = start, across = align(crossName, cross(content) - cross(measured[i]));
+      double x = origin.X + (vertical ? across : along), y = origin.Y + (vertical ? along : across);
+      Box b = object(items[i], x, y, measured[i].X, measured[i].Y, clip, depth);
+      start += (vertical ? b.h : b.w) + spacing;
+    }
+    Vector2 extent = vertical ? Vector2{widest, total} : Vector2{total, widest};
+    layout.SetEngine("AbsoluteContentSize", extent);
+    return extent;
+  }
+
+  Vector2 grid(Instance& layout, const Instance& parent, const std::vector<InstanceRef>& kids, Vector2 origin,
+               Vector2 content, const Rect& clip, int depth) {
+    std::vector<InstanceRef> items = sortedForLayout(layout, parent, kids);
+    Vector2 cell = rd::Get<dm::UDim2>(layout, "CellSize").Resolve(content);
+    Vector2 gap = rd::Get<dm::UDim2>(layout, "CellPadding").Resolve(content);
+    Vector2 step{cell.X + gap.X, cell.Y + gap.Y};
+    bool vertical = rd::Item(layout, "FillDirection") == "Vertical";
+    double n = 1;
+    if (!vertical && step.X > 0) n = dm::Truncate((content.X + gap.X) / step.X);
+    if (vertical && step.Y > 0) n = dm::Truncate((content.Y + gap.Y) / step.Y);
+    double most = dm::Truncate(rd::Num(layout, "FillDirectionMaxCells"));
+    if (most > 0 && n >= most) n = most;
+    int64_t perLine = std::max<int64_t>(dm::ToInt64(n), 1);
+    Vector2 extent;
+    for (size_t i = 0; i < items.size(); ++i) {
+      int64_t index = static_cast<int64_t>(i), along = index % perLine, line = index / perLine;
+      double col = static_cast<double>(vertical ? line : along),
+             row = static_cast<double>(vertical ? along : line);
+      Box b = object(items[i], origin.X + col * step.X, origin.Y + row * step.Y, cell.X, cell.Y, clip, depth);
+      extent.X = std::max(extent.X, b.x + cell.X - origin.X);
+      extent.Y = std::max(extent.Y, b.y + cell.Y - origin.Y);
+    }
+    layout.SetEngine("AbsoluteContentSize", extent);
+    return extent;
+  }
+
+  // Whether one more object may be laid out.
+  bool admit(int depth) {
+    if (stopped_) return false;
+    if (depth > gui_.limits_.MaxDepth) return false;  // this subtree only
+    if (++visited_ > gui_.limits_.MaxObjects || (budget_ && !budget_->Charge(1))) stopped_ = true;
+    return !stopped_;
+  }
+
+  // Lays one object out; gives its final box (position as rounded, size as grown).
+  Box object(const InstanceRef& ref, double x, double y, double w, double h, const Rect& clip, int depth) {
+    Instance& in = *ref;
+    Vector2 pos{round(x), round(y)}, sz{round(w), round(h)};
+    if (!admit(depth)) return {pos.X, pos.Y, sz.X, sz.Y};
+    size_t item = items.size(), box = placed.size();
+    items.emplace_back();
+    placed.push_back({ref, clip, {}, {}});
+    bool scrolling = in.IsA("ScrollingFrame");
+    bool clips = rd::Flag(in, "ClipsDescendants");
+    auto childClip = [&] {
+      return clips || scrolling ? Intersect(clip, {pos, {pos.X + sz.X, pos.Y + sz.Y}}) : clip;
+    };
+    if (scrolling) {
+      scroll(in, pos, sz, clip, childClip(), depth);
+    } else {
+      Vector2 ext = children(in, pos, sz, childClip(), depth + 1);
+      std::string mode(rd::Item(in, "AutomaticSize"));
+      if (automatic(mode)) {
+        Vector2 g = autoGuess(in, sz);
+        Modifiers m = modifiersOf(in);
+        if (m.padding) {
+          Padding p = paddingOf(m.padding, sz);
+          ext.X += p.left + p.right;
+          ext.Y += p.top + p.bottom;
+        }
+        if (mode != "Y") g.X = std::max(g.X, ext.X);
+        if (mode != "X") g.Y = std::max(g.Y, ext.Y);
+        if (!(g == sz)) {
+          items.resize(item + 1);
+          placed.resize(box + 1);
+          sz = g;
+          children(in, pos, sz, childClip(), depth + 1);
+        }
+      }
+    }
+    in.SetEngine("AbsolutePosition", pos);
+    in.SetEngine("AbsoluteSize", sz);
+    placed[box].Pos = pos;
+    placed[box].Size = sz;
+    items[item] = Paint(in, pos, sz, clip, gui_);
+    return {pos.X, pos.Y, sz.X, sz.Y};
+  }
+
+  void scroll(Instance& in, Vector2 pos, Vector2 sz, const Rect& clip, const Rect& childClip, int depth) {
+    Vector2 canvas = rd::Get<dm::UDim2>(in, "CanvasSize").Resolve(sz);
+    Vector2 offset = rd::Get<Vector2>(in, "CanvasPosition");
+    Vector2 ext = children(in, {pos.X - offset.X, pos.Y - offset.Y}, canvas, childClip, depth + 1);
+    std::string_view mode = rd::Item(in, "AutomaticCanvasSize");
+    if (mode == "Y" || mode == "XY") canvas.Y = std::max(canvas.Y, ext.Y);
+    if (mode == "X" || mode == "XY") canvas.X = std::max(canvas.X, ext.X);
+    in.Data = dm::CanvasSize{canvas};
+    if (!(canvas.Y > sz.Y) || !rd::Flag(in, "ScrollingEnabled")) return;
+    double t = rd::Num(in, "ScrollBarThickness"), h = sz.Y;
+    double length = std::max(h * h / canvas.Y, t);
+    double range = std::max(canvas.Y - h, 1.0);
+    double f = std::min(offset.Y / range, 1.0);
+    Draw bar;
+    bar.ID = in.Id();
+    bar.Kind = DrawKind::Fill;
+    bar.Pos = {pos.X + sz.X - t, pos.Y + (h - length) * f};
+    bar.Size = {t, length};
+    bar.Clip = clip;
+    bar.Color = rd::Get<dm::Color3>(in, "ScrollBarImageColor3").RGB();
+    bar.Alpha = rd::Num(in, "ScrollBarImageTransparency");
+    items.push_back(std::move(bar));
+  }
+
+  Gui& gui_;
+  dm::Budget* budget_;
+  int64_t visited_ = 0;
+  bool stopped_ = false;
+};
+
+Gui::Gui(dm::DataModel& model, const TextMeasurer& measurer, LayoutLimits limits)
+    : model_(model), measurer_(&measurer), limits_(limits) {}
+
+bool Gui::LayoutDue(bool visualChanged, Vector2 screen) const {
+  return visualChanged || !laidOut_ || !(screen == lastScreen_);
+}
+
+std::vector<Draw> Gui::Layout(const InstanceRef& root, Vector2 screen, dm::Budget* budget) {
+  laidOut_ = true;
+  lastScreen_ = screen;
+  Pass pass(*this, budget);
+  if (root) {
+    std::vector<std::pair<double, InstanceRef>> screens;
+    for (const auto& child : root->ChildList())
+      if (child->IsA("LayerCollector") && rd::Flag(*child, "Enabled"))
+        screens.emplace_back(rd::Num(*child, "DisplayOrder"), child);
+    std::stable_sort(screens.begin(), screens.end(),
+                     [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); });
+    for (const auto& [order, sg] : screens) {
+      sg->SetEngine("AbsolutePosition", Vector2{});
+      sg->SetEngine("AbsoluteSize", screen);
+      size_t first = pass.items.size();
+      pass.children(*sg, {}, screen, Rect{{}, screen}, 0);
+      // The key the screens were sorted by, so layers never decrease along the list.
+      int64_t layer = dm::ToInt64(std::isnan(order) ? 0 : order);
+      for (size_t i = first; i < pass.items.size(); ++i) pass.items[i].Layer = layer;
+    }
+  }
+  placed_ = std::move(pass.placed);
+  return std::move(pass.items);
+}
+
+}  // namespace tarvik::dmgui

@@ -1,0 +1,287 @@
+#include "scripting/script/objects.h"
+
+#include <array>
+
+#include "foundation/text/floats.h"
+#include "foundation/text/quote.h"
+#include "scripting/dm/coerce.h"
+#include "scripting/script/runtime.h"
+#include "scripting/script/scheduler.h"
+
+namespace tarvik::script {
+namespace {
+
+constexpr std::array<std::string_view, 7> kDatumNames = {"UDim", "UDim2",    "Vector2",  "Color3",
+                                                         "Rect", "EnumItem", "TweenInfo"};
+
+template <class Box>
+const Box* boxAt(const luau::Value& v) {
+  if (const auto* u = v.If<luau::UserData>()) return u->As<Box>();
+  return nullptr;
+}
+
+luau::Datum datum(int tag, double a, double b = 0, double c = 0, double d = 0) { return {tag, {a, b, c, d}}; }
+
+}  // namespace
+
+std::string_view DatumTypeName(int tag) {
+  if (tag < kUDimTag || tag > kTweenInfoTag) return {};
+  return kDatumNames[static_cast<size_t>(tag - kUDimTag)];
+}
+
+luau::Value Runtime::ToLua(const dm::Value& value) {
+  return std::visit(
+      [&](const auto& v) -> luau::Value {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, dm::Nothing>)
+          return {};
+        else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> ||
+                           std::is_same_v<T, std::string>)
+          return luau::Value(v);
+        else if constexpr (std::is_same_v<T, dm::UDim>)
+          return datum(kUDimTag, v.Scale, v.Offset);
+        else if constexpr (std::is_same_v<T, dm::UDim2>)
+          return datum(kUDim2Tag, v.X.Scale, v.X.Offset, v.Y.Scale, v.Y.Offset);
+        else if constexpr (std::is_same_v<T, dm::Vector2>)
+          return datum(kVector2Tag, v.X, v.Y);
+        else if constexpr (std::is_same_v<T, dm::Color3>)
+          return datum(kColor3Tag, v.R, v.G, v.B);
+        else if constexpr (std::is_same_v<T, dm::Rect>)
+          return datum(kRectTag, v.Min.X, v.Min.Y, v.Max.X, v.Max.Y);
+        else if constexpr (std::is_same_v<T, dm::EnumItem>)
+          return datum(kEnumItemTag, v.Type() ? v.Type()->Number : 0, v.Value());
+        else if constexpr (std::is_same_v<T, dm::TweenInfo>)
+          return datum(kTweenInfoTag, v.Time, v.Style, v.Direction, v.Delay);
+        else if constexpr (std::is_same_v<T, dm::InstanceRef>)
+          return v ? Handle(v) : luau::Value();
+        else {
+          if (const auto* held = dynamic_cast<const ScriptValue*>(v.get())) return held->Get();
+          throw std::logic_error(fmt::format("dm: no Lua value for {}", v ? v->TypeName() : "null"));
+        }
+      },
+      value);
+}
+
+dm::Value Runtime::FromLua(const luau::Value& value) {
+  switch (value.GetType()) {
+    case luau::Type::Nil:
+    case luau::Type::None:
+      return dm::Nothing{};
+    case luau::Type::Boolean:
+      return *value.If<bool>();
+    case luau::Type::Number:
+      return *value.If<double>();
+    case luau::Type::String:
+      return *value.If<std::string>();
+    default:
+      break;
+  }
+  if (const auto* d = value.If<luau::Datum>()) {
+    const auto& n = d->V;
+    switch (d->Tag) {
+      case kUDimTag:
+        return dm::UDim{n[0], n[1]};
+      case kUDim2Tag:
+        return dm::UDim2{{n[0], n[1]}, {n[2], n[3]}};
+      case kVector2Tag:
+        return dm::Vector2{n[0], n[1]};
+      case kColor3Tag:
+        return dm::Color3{n[0], n[1], n[2]};
+      case kRectTag:
+        return dm::Rect{{n[0], n[1]}, {n[2], n[3]}};
+      case kEnumItemTag:
+        if (const dm::EnumType* type = dm::EnumByNumber(static_cast<int>(n[0]))) {
+          if (auto item = dm::ItemAt(*type, static_cast<int64_t>(n[1]))) return *item;
+        }
+        break;
+      case kTweenInfoTag:
+        return dm::TweenInfo{n[0], n[1], n[2], n[3]};
+      default:
+        break;
+    }
+  }
+  if (const auto* box = boxAt<InstanceBox>(value)) return box->I;
+  return dm::ForeignRef(std::make_shared<ScriptValue>(value, TypeName(value)));
+}
+
+std::string Runtime::TypeName(const luau::Value& value) {
+  if (boxAt<ConnectionBox>(value)) return "RBXScriptConnection";
+  if (boxAt<InstanceBox>(value)) return "Instance";
+  if (boxAt<SignalBox>(value)) return "RBXScriptSignal";
+  if (const auto* d = value.If<luau::Datum>()) {
+    std::string_view name = DatumTypeName(d->Tag);
+    return std::string(name.empty() ? "userdata" : name);
+  }
+  return std::string(luau::TypeName(value.GetType()));
+}
+
+Result<dm::Value> Runtime::PropValue(const dm::Prop& prop, const luau::Value& value) {
+  // Text properties write numbers in the short form ("1e+15"), unlike names.
+  if (prop.Kind == dm::Kind::Text || prop.Kind == dm::Kind::Content) {
+    if (const double* n = value.If<double>()) return dm::Value(text::FormatG(*n));
+  }
+  return dm::Coerce(prop, FromLua(value));
+}
+
+luau::Value Runtime::Handle(const dm::InstanceRef& instance) {
+  if (!instance) return {};
+  auto* keeper = dynamic_cast<HandleKeeper*>(instance->ScriptHandle.get());
+  if (keeper && keeper->Owner.lock() == token_) return keeper->U;
+  luau::UserData u = vm_->NewUserData(InstanceBox{instance});
+  vm_->SetMetatable(u, *instMeta_);
+  instance->ScriptHandle = std::make_unique<HandleKeeper>(token_, u);
+  return u;
+}
+
+luau::Value Runtime::SignalHandle(const dm::SignalRef& signal) {
+  if (!signal) return {};
+  auto* keeper = dynamic_cast<HandleKeeper*>(signal->ScriptHandle.get());
+  if (keeper && keeper->Owner.lock() == token_) return keeper->U;
+  luau::UserData u = vm_->NewUserData(SignalBox{signal});
+  vm_->SetMetatable(u, *sigMeta_);
+  signal->ScriptHandle = std::make_unique<HandleKeeper>(token_, u);
+  return u;
+}
+
+luau::Value Runtime::ConnectionHandle(const dm::ConnectionRef& connection) {
+  luau::UserData u = vm_->NewUserData(ConnectionBox{connection});
+  vm_->SetMetatable(u, *connMeta_);
+  return u;
+}
+
+dm::InstanceRef Runtime::CheckInstance(luau::State& s, int n) {
+  const luau::Value v = s.Get(n);
+  if (const auto* box = boxAt<InstanceBox>(v)) return box->I;
+  s.ArgError(n, "Instance expected");
+}
+
+dm::InstanceRef Runtime::OptInstance(luau::State& s, int n) {
+  if (s.TypeAt(n) <= luau::Type::Nil) return nullptr;
+  return CheckInstance(s, n);
+}
+
+dm::SignalRef Runtime::CheckSignal(luau::State& s, int n) {
+  const luau::Value v = s.Get(n);
+  if (const auto* box = boxAt<SignalBox>(v)) return box->S;
+  s.ArgError(n, "RBXScriptSignal expected");
+}
+
+int Runtime::instanceIndex(luau::State& s) {
+  dm::InstanceRef self = CheckInstance(s, 1);
+  const std::string_view key = s.CheckStringView(2);
+  for (const dm::Class* c = &self->GetClass(); c; c = c->Super()) {
+    auto found = methods_.find(c->Name());
+    if (found == methods_.end()) continue;
+    auto method = found->second.find(key);
+    if (method != found->second.end()) return s.Return(method->second);
+  }
+  const dm::Class& cls = self->GetClass();
+  if (key == "Name" || key == "Parent" || key == "ClassName" || cls.FindProp(key)) {
+    auto value = self->Get(key);
+    if (!value) s.RaiseError("{}", value.error().Text());
+    return s.Return(ToLua(*value));
+  }
+  if (cls.HasEvent(key)) return s.Return(SignalHandle(self->Event(key)));
+  if (dm::InstanceRef child = self->FindFirstChild(key)) return s.Return(Handle(child));
+  s.RaiseError("{} is not a valid member of {} {}", key, cls.Name(), text::Quote(self->FullName()));
+}
+
+int Runtime::instanceNewIndex(luau::State& s) {
+  dm::InstanceRef self = CheckInstance(s, 1);
+  const std::string key = s.CheckString(2);
+  Result<void> done;
+  if (key == "Name") {
+    done = self->SetName(s.CheckString(3));
+  } else if (key == "Parent") {
+    done = self->SetParent(OptInstance(s, 3));
+  } else {
+    const dm::Prop* prop = self->GetClass().FindProp(key);
+    if (!prop) {
+      s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(),
+                   text::Quote(self->FullName()));
+    }
+    auto value = PropValue(*prop, s.Get(3));
+    if (!value) s.RaiseError("{}", value.error().Text());
+    done = self->Set(key, *value);
+  }
+  if (!done) s.RaiseError("{}", done.error().Text());
+  return 0;
+}
+
+luau::Function Runtime::connectFunction(bool once) {
+  return vm_->NewNamedFunction(once ? "Once" : "Connect", [this, once](luau::State& s) {
+    dm::SignalRef signal = CheckSignal(s, 1);
+    luau::Function fn = s.CheckFunction(2);
+    auto handler = [this, fn](std::span<const dm::Value> args) {
+      std::vector<luau::Value> values;
+      values.reserve(args.size());
+      for (const auto& a : args) values.push_back(ToLua(a));
+      Within([&] { sched_->Spawn(fn, values); });
+    };
+    dm::ConnectionRef c = once ? signal->Once(handler) : signal->Connect(handler);
+    return s.Return(ConnectionHandle(c));
+  });
+}
+
+void Runtime::makeObjectMetas() {
+  luau::VM& vm = *vm_;
+  luau::Table inst = vm.NewTable();
+  inst.RawSetString("__type", "Instance");
+  inst.RawSetString("__index", vm.NewNamedFunction("Instance.__index",
+                                                   [this](luau::State& s) { return instanceIndex(s); }));
+  inst.RawSetString("__newindex", vm.NewNamedFunction("Instance.__newindex", [this](luau::State& s) {
+    return instanceNewIndex(s);
+  }));
+  inst.RawSetString("__tostring", vm.NewNamedFunction("Instance.__tostring", [this](luau::State& s) {
+    return s.Return(CheckInstance(s, 1)->Name());
+  }));
+  inst.SetReadOnly(true);
+  instMeta_ = inst;
+
+  luau::Table sigMethods = vm.NewTable();
+  sigMethods.RawSetString("Connect", connectFunction(false));
+  sigMethods.RawSetString("Once", connectFunction(true));
+  sigMethods.RawSetString("Wait", vm.NewNamedFunction("Wait", [this](luau::State& s) {
+    dm::SignalRef signal = CheckSignal(s, 1);
+    auto running = s.Running();
+    if (!running || !s.IsYieldable()) s.RaiseError("Wait may only be called from a thread that can yield");
+    signal->Once([this, th = *running](std::span<const dm::Value> args) mutable {
+      std::vector<luau::Value> values;
+      for (const auto& a : args) values.push_back(ToLua(a));
+      Within([&] { sched_->Resume(th, values); });
+    });
+    return s.Yield();
+  }));
+  sigMethods.SetReadOnly(true);
+  luau::Table sig = vm.NewTable();
+  sig.RawSetString("__type", "RBXScriptSignal");
+  sig.RawSetString("__index", sigMethods);
+  sig.RawSetString("__tostring", vm.NewNamedFunction("Signal.__tostring",
+                                                     [](luau::State& s) { return s.Return("Signal"); }));
+  sig.SetReadOnly(true);
+  sigMeta_ = sig;
+
+  auto checkConnection = [](luau::State& s) -> dm::ConnectionRef {
+    const luau::Value v = s.Get(1);
+    if (const auto* box = boxAt<ConnectionBox>(v)) return box->C;
+    s.ArgError(1, "RBXScriptConnection expected");
+  };
+  disconnect_ = vm.NewNamedFunction("Disconnect", [checkConnection](luau::State& s) {
+    checkConnection(s)->Disconnect();
+    return 0;
+  });
+  luau::Table conn = vm.NewTable();
+  conn.RawSetString("__type", "RBXScriptConnection");
+  conn.RawSetString(
+      "__index", vm.NewNamedFunction("RBXScriptConnection.__index", [this, checkConnection](luau::State& s) {
+        dm::ConnectionRef c = checkConnection(s);
+        const std::string_view key = s.CheckStringView(2);
+        if (key == "Connected") return s.Return(c->Connected());
+        if (key == "Disconnect") return s.Return(*disconnect_);
+        return s.Return(nullptr);
+      }));
+  conn.SetReadOnly(true);
+  connMeta_ = conn;
+}
+
+}  // namespace tarvik::script

@@ -1,0 +1,169 @@
+// The script runtime: one data model served to one Luau engine. It owns the engine, the
+// simulated clock, the read-only base environment every script's own environment inherits,
+// the script objects of instances, signals and connections, the class methods, the data types,
+// the task scheduler and the module loader. Every piece of host code that makes script code run
+// goes through Within, so a runaway script is stopped by the engine's budgets and counted.
+//
+// Method sets, services and GUI state live in their own modules and plug in here: they register
+// class methods with Def, add globals and frame steps from a Setup call, and keep their state
+// in their own objects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/clock/clock.h"
+#include "foundation/error/error.h"
+#include "foundation/files/tree.h"
+#include "scripting/dm/data_model.h"
+#include "scripting/dm/instance.h"
+#include "scripting/dm/value.h"
+#include "scripting/luau/state.h"
+#include "scripting/luau/thread.h"
+#include "scripting/luau/vm.h"
+
+namespace tarvik::script {
+
+class Runtime;
+class Scheduler;
+class Modules;
+
+// A host method: called with the calling thread and the instance it was called on (argument 1);
+// the method's own arguments start at 2. Returns its result count, as a host function does.
+using Method = std::function<int(luau::State&, const dm::InstanceRef&)>;
+using MethodSet = std::vector<std::pair<std::string, Method>>;
+
+// kind is "print", "warn" or "error".
+using PrintHook = std::function<void(std::string_view kind, std::string_view line)>;
+// A permission check: an error refuses the work. None set allows everything.
+using GuardHook =
+    std::function<Result<void>(luau::State&, std::string_view permission, std::string_view detail)>;
+
+struct RuntimeOptions {
+  const clock::Monotonic* Clock = nullptr;  // required: budget deadlines; must outlive the runtime
+  // Run after the script objects and data types exist and before the base environment is built
+  // and frozen: the place to Def methods and AddGlobal.
+  std::vector<std::function<void(Runtime&)>> Setup;
+  bool Statistics = luau::StatisticsWanted();
+};
+
+class Runtime {
+ public:
+  // The data model must outlive the runtime.
+  Runtime(dm::DataModel& model, RuntimeOptions options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  void Close();
+
+  luau::VM& Vm() { return *vm_; }
+  dm::DataModel& DM() { return dm_; }
+  double Clock() const { return clock_; }
+
+  // Set before scripts start.
+  int64_t Steps = 10'000'000;  // <= 0: no step limit
+  clock::Nanos Call = 3 * clock::kSecond;
+  PrintHook Print = [](std::string_view, std::string_view) {};
+  GuardHook Guard;
+  // Budgets that ended for a reason; the embedding side reads and resets it.
+  int64_t Overruns = 0;
+
+  // Runs host work inside the running budget, or inside a new one that counts an overrun when
+  // it ends for a reason.
+  void Within(const std::function<void()>& work);
+  void Report(const Error& err) { Print("error", err.Text()); }
+  Result<void> Allowed(luau::State& s, std::string_view permission, std::string_view detail);
+
+  // A new per-script environment: writable, reading through to the base, _G is itself.
+  luau::Table Env();
+  // Compiles the source under the chunk name into a fresh environment and runs it as a thread.
+  Result<void> Run(std::string_view source, std::string_view chunk);
+
+  // Registration, open to every method set.
+  void Def(std::string_view className, MethodSet methods);
+  // A global of the base environment; only during Setup.
+  void AddGlobal(std::string_view name, const luau::Value& value);
+  // Host work of each frame, run after the due tasks and before Heartbeat (tweens step here).
+  void AddFrameStep(std::function<void(double clock)> step) { frameSteps_.push_back(std::move(step)); }
+
+  // Conversions and script objects.
+  luau::Value ToLua(const dm::Value& value);
+  dm::Value FromLua(const luau::Value& value);
+  Result<dm::Value> PropValue(const dm::Prop& prop, const luau::Value& value);
+  std::string TypeName(const luau::Value& value);
+  luau::Value Handle(const dm::InstanceRef& instance);
+  luau::Value SignalHandle(const dm::SignalRef& signal);
+  luau::Value ConnectionHandle(const dm::ConnectionRef& connection);
+  // Argument n as an instance, or the script error "bad argument #n (Instance expected)".
+  dm::InstanceRef CheckInstance(luau::State& s, int n);
+  dm::InstanceRef OptInstance(luau::State& s, int n);
+  dm::SignalRef CheckSignal(luau::State& s, int n);
+  // The script text of a value for print: instances by name, data types in their own form.
+  std::string Describe(const luau::Value& value);
+
+  // Host work done for a script (instances cloned, nodes walked), charged to the running budget
+  // one step per unit: pass it to the data model's walks.
+  dm::Budget& WorkBudget() { return workBudget_; }
+
+  // Enums as scripts see them.
+  luau::Value EnumTable(std::string_view enumName) const;
+
+  Scheduler& Sched() { return *sched_; }
+  Modules& Mods() { return *modules_; }
+
+  // The frame: advances the clock by dt and runs due work (see scheduler.h).
+  void Step(double dt);
+  size_t Waiting() const;
+  void Mount(std::string alias, std::shared_ptr<const files::Tree> tree);
+  Result<luau::Value> Require(std::string_view name);
+  Result<void> Start(std::string_view canonical);
+
+ private:
+  friend class Scheduler;
+  friend class Modules;
+  void makeObjectMetas();
+  void defineTypes();
+  void buildBase();
+  luau::Table typeConstructors(std::string_view name);
+  luau::Table enumTree();
+  int instanceIndex(luau::State& s);
+  int instanceNewIndex(luau::State& s);
+  luau::Function connectFunction(bool once);
+
+  class VmBudget final : public dm::Budget {
+   public:
+    explicit VmBudget(Runtime& r) : r_(r) {}
+    bool Charge(int64_t steps) override { return r_.vm_->Charge(steps); }
+
+   private:
+    Runtime& r_;
+  };
+
+  dm::DataModel& dm_;
+  VmBudget workBudget_{*this};
+  const clock::Monotonic* clockSource_;
+  std::unique_ptr<luau::VM> vm_;
+  double clock_ = 0;
+  bool building_ = true;
+  std::optional<luau::Table> base_, instMeta_, sigMeta_, connMeta_;
+  std::optional<luau::Function> disconnect_;
+  std::map<std::string, std::map<std::string, luau::Function, std::less<>>, std::less<>> methods_;
+  std::map<std::string, luau::Value, std::less<>> enumUD_;
+  std::vector<std::pair<std::string, luau::Value>> extraGlobals_;
+  std::vector<std::function<void(double)>> frameSteps_;
+  std::unique_ptr<Scheduler> sched_;
+  std::unique_ptr<Modules> modules_;
+  bool closed_ = false;
+  // Marks the script handles this runtime left on instances and signals.
+  std::shared_ptr<const int> token_ = std::make_shared<const int>(0);
+};
+
+}  // namespace tarvik::script

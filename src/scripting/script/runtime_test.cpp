@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "scripting/script/fixture_test.h"
+
+namespace tarvik::script {
+namespace {
+
+// A script and what it prints (lines joined by "\n"; warnings and errors carry their kind), or
+// the error it ends with.
+struct Case {
+  std::string_view source;
+  std::string_view printed;
+  std::string_view error = "";
+};
+
+class Scripts : public RuntimeTest {
+ protected:
+  // One method of the kind the method sets register, to reach it from scripts.
+  Scripts() {
+    RuntimeOptions options;
+    options.Setup.push_back([](Runtime& r) {
+      r.Def("Instance", {{"Child", [&r](luau::State& s, const dm::InstanceRef& self) {
+                            return s.Return(r.Handle(self->FindFirstChild(s.CheckString(2))));
+                          }}});
+    });
+    make(std::move(options));
+  }
+
+  void Check(std::span<const Case> cases) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(Run(c.source), c.error) << c.source;
+      EXPECT_EQ(Printed(), c.printed) << c.source;
+    }
+  }
+};
+
+TEST_F(Scripts, BaseEnvironment) {
+  const Case cases[] = {
+      {"print()", ""},
+      {"print(nil, 1.5, true, 'x')", "nil 1.5 true x"},
+      {"print(workspace)", "Workspace"},
+      {"warn('w', 2)", "warn: w 2"},
+      {"print(1e15, 2^53, 0.1, 1234567.5, tostring(1234567.5), 100)",
+       "1e+15 9.007199254740992e+15 0.1 1.2345675e+06 1234567.5 100"},
+      {"print(tick() == time(), time() == os.clock(), elapsedTime(), os.time())", "true true 0 0"},
+      {"print(debug.traceback('m'), debug.traceback() == '', debug.traceback(nil, 2) == '')", "m true true"},
+      {"print(getfenv, setfenv, type(debug.info))", "nil nil function"},
+      {"print(debug.info(print, 'n'), debug.info(require, 'n'))", "print require"},
+      {"_G.shared = 1 print(shared)", "1"},
+      {"print(shared)", "nil"},
+      {"game = 5 print(game)", "5"},
+      {"print(game == Game, workspace == game.Workspace, typeof(game))", "true true Instance"},
+      {"os.x = 1", "", "main:1: attempt to modify a readonly table"},
+      {"task.x = 1", "", "main:1: attempt to modify a readonly table"},
+      {"debug.x = 1", "", "main:1: attempt to modify a readonly table"},
+      {"getmetatable(_G).__index.game = 1", "", "main:1: attempt to modify a readonly table"},
+      {"print(typeof(1), typeof({}), typeof(print), typeof(coroutine.create(print)))",
+       "number table function thread"},
+  };
+  Check(cases);
+}
+
+TEST_F(Scripts, ClockFollowsTheFrames) {
+  runtime->Step(0.25);
+  runtime->Step(1);
+  const Case cases[] = {{"print(tick(), os.clock(), os.time())", "1.25 1.25 1"}};
+  Check(cases);
+}
+
+TEST_F(Scripts, InstanceHandles) {
+  const Case cases[] = {
+      {"local f = Instance.new('Folder') f.Name = 'Box' f.Parent = workspace print(workspace.Box == f, f, "
+       "tostring(f))",
+       "true Box Box"},
+      {"print(workspace.Box.Parent, workspace.Box.ClassName)", "Workspace Folder"},
+      {"workspace.Box.Name = 1e15 print(workspace:Child('1000000000000000'), debug.info(workspace.Child, "
+       "'n'))",
+       "1000000000000000 Instance:Child"},
+      {"local f = Instance.new('Folder', workspace) f.Name = 'Name' print(workspace.Name, "
+       "workspace:Child('Name'))",
+       "Workspace Name"},
+      {"print(workspace.Nope)", "", "main:1: Nope is not a valid member of Workspace \"Workspace\""},
+      {"workspace.Nope = 1", "", "main:1: Nope is not a valid member of Workspace \"Workspace\""},
+      {"workspace.Parent = 5", "", "main:1: bad argument #3 (Instance expected)"},
+      {"local s = Instance.new('StringValue') s.Value = 1e15 print(s.Value) s.Value = 12 print(s.Value)",
+       "1e+15\n12"},
+      {"local n = Instance.new('NumberValue') n.Value = '12'", "",
+       "main:1: invalid value for Value (number expected, got string)"},
+      {"local i = Instance.new('IntValue') i.Value = 2.9 print(i.Value) i.Value = -2.9 print(i.Value) "
+       "i.Value = 0/0 "
+       "print(i.Value) i.Value = 1e300 print(i.Value > 1e18)",
+       "2\n-2\n0\ntrue"},
+      {"local o = Instance.new('ObjectValue') o.Value = workspace print(o.Value) o.Value = nil "
+       "print(o.Value)",
+       "Workspace\nnil"},
+      {"local f = Instance.new('Frame') f.BackgroundColor3 = nil", "",
+       "main:1: invalid value for BackgroundColor3 (Color3 expected, got nil)"},
+  };
+  Check(cases);
+}
+
+TEST_F(Scripts, Signals) {
+  const Case cases[] = {
+      {"local f = Instance.new('Folder') print(f.ChildAdded == f.ChildAdded, typeof(f.ChildAdded), "
+       "f.ChildAdded, "
+       "f.ChildAdded.Nope)",
+       "true RBXScriptSignal userdata: 4 nil"},
+      {"print(tostring(workspace.ChildAdded))", "Signal"},
+      {"local f = Instance.new('Folder') local c = f.ChildAdded:Connect(function(ch) print('added', ch) end) "
+       "print(typeof(c), c.Connected, c.Nope) Instance.new('Folder', f).Name = 'x' c:Disconnect() "
+       "c:Disconnect() "
+       "print(c.Connected) Instance.new('Folder', f)",
+       "RBXScriptConnection true nil\nadded Folder\nfalse"},
+      {"local f = Instance.new('Folder') f.ChildAdded:Once(function(ch) print('once', ch) end) "
+       "Instance.new('Folder', f) Instance.new('Folder', f)",
+       "once Folder"},
+      {"local f = Instance.new('Folder') f.ChildAdded.Connect(1, print)", "",
+       "main:1: bad argument #1 (RBXScriptSignal expected)"},
+      {"local f = Instance.new('Folder') local c = f.ChildAdded:Connect(print) c.Disconnect(1)", "",
+       "main:1: bad argument #1 (RBXScriptConnection expected)"},
+      {"workspace.Child('x')", "", "main:1: bad argument #1 (Instance expected)"},
+  };
+  Check(cases);
+}
+
+TEST_F(Scripts, SignalWaitResumesWithTheFiringsArguments) {
+  EXPECT_EQ(Run("local f = Instance.new('Folder', workspace) f.Name = 'W' "
+                "task.spawn(function() local ch = f.ChildAdded:Wait() print('got', ch.Name) end) "
+                "local c = Instance.new('Folder') c.Name = 'kid' c.Parent = f"),
+            "");
+  EXPECT_EQ(Printed(), "got kid");
+  model.Root();
+  EXPECT_EQ(Run("local f = Instance.new('Folder') local ok, e = pcall(function() "
+                "return coroutine.wrap(function() end) end) print(ok)"),
+            "");
+  EXPECT_EQ(Printed(), "true");
+}
+
+TEST_F(Scripts, HandlersShareTheBudgetOfTheScriptThatFiredThem) {
+  runtime->Steps = 200000;
+  EXPECT_EQ(Run("local f = Instance.new('Folder') f.ChildAdded:Connect(function() while true do end end) "
+                "Instance.new('Folder', f) print('after')"),
+            "main:1: ran out of steps");
+  EXPECT_EQ(runtime->Overruns, 1);
+  EXPECT_EQ(Printed(), "error: main:1: ran out of steps");
+}
+
+TEST_F(Scripts, ScriptErrorsReachPrintAsErrors) {
+  EXPECT_EQ(Run("task.defer(function() error('late') end)"), "");
+  runtime->Step(0.1);
+  EXPECT_EQ(Printed(), "error: main:1: late");
+}
+
+}  // namespace
+}  // namespace tarvik::script
