@@ -99,7 +99,8 @@ Result<void> Link::Delete(const std::string& name) {
 }
 
 bool Link::Proven(const std::string& fingerprint) const {
-  return identity::CheckTLS(welcome_.ServerKey, fingerprint, welcome_.Proof);
+  return identity::CheckTLS(std::as_bytes(std::span(welcome_.ServerKey)), fingerprint,
+                            std::as_bytes(std::span(welcome_.Proof)));
 }
 
 template <class Reply>
