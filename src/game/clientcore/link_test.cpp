@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/crypto/ed25519.h"
 #include "game/clientcore/game.h"
 #include "game/clientcore/refused.h"
-#include "foundation/crypto/ed25519.h"
 #include "platform/net/pipe.h"
 #include "wire/identity/identity.h"
 #include "wire/protocol/resources.h"
