@@ -135,6 +135,24 @@ TEST_F(ActsTest, ClicksInViewOnly) {
   EXPECT_EQ(game.Aim, 1);
 }
 
+TEST_F(ActsTest, OpacityAndShownEffect) {
+  apply(protocol::Spawn{
+      .ID = 2, .X = 10, .Y = 10, .Look = {.Flags = protocol::kLookHidden | protocol::kLookFaint}});
+  const Actor& other = *game.Actors.Find(2);
+  EXPECT_EQ(game.Opacity(other), 0);
+  for (int i = 0; i < 36 * 6; ++i) game.Tick();
+  EXPECT_DOUBLE_EQ(game.Opacity(other), 100.0 / 255);
+  for (int i = 0; i < 36; ++i) game.Tick();
+  EXPECT_DOUBLE_EQ(game.Opacity(other), 110.0 / 255);
+  apply(protocol::CharacterLook{.ID = kMe, .Look = {.Aura = 4}});
+  EXPECT_EQ(game.Self()->Shown(120), (ShownFX{4, 36}));
+  apply(protocol::CharacterLook{.ID = kMe, .Look = {.Flags = protocol::kLookAuraParticle, .Aura = 4}});
+  EXPECT_EQ(game.Self()->Shown(120), ShownFX{});
+  apply(protocol::Effect{.ID = kMe, .FX = 9, .Loops = 1});
+  for (int i = 0; i < 10; ++i) game.Tick();
+  EXPECT_EQ(game.Self()->Shown(0), (ShownFX{9, 3}));
+}
+
 TEST(Mover, PacesAndOffsets) {
   EXPECT_EQ(PerTickOf(0.0001), 2);
   EXPECT_EQ(PerTickOf(0), 1);
