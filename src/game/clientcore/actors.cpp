@@ -5,6 +5,12 @@
 
 namespace tarvik::clientcore {
 
+ShownFX Actor::Shown(int64_t tick) const {
+  if (FX != 0) return {FX, FXTicks * 18 / 60};
+  if ((Look.Flags & protocol::kLookAuraParticle) != 0) return {};
+  return {Look.Aura, tick * 18 / 60};
+}
+
 Actor& Actors::Put(Actor actor) {
   const uint32_t id = actor.ID;
   auto [at, fresh] = byID_.insert_or_assign(id, std::move(actor));

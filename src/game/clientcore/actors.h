@@ -18,6 +18,13 @@ struct Hit {
   int64_t Age = 0;
 };
 
+// The effect drawn over an actor and its animation frame; Effect 0 is none.
+struct ShownFX {
+  int64_t Effect = 0;
+  int64_t Frame = 0;
+  friend bool operator==(const ShownFX&, const ShownFX&) = default;
+};
+
 struct Actor {
   clientcore::Mover Mover;
   uint32_t ID = 0;
@@ -33,6 +40,10 @@ struct Actor {
   int64_t BubbleLeft = 0;
   int64_t Blinked = 0;    // ticks spent blinking while invisible
   std::vector<Hit> Hits;  // damage numbers shown over it
+
+  // The running effect, else the look's aura unless the aura is shown as particles; frames at
+  // 18 a second from the tick count.
+  ShownFX Shown(int64_t tick) const;
 };
 
 class Actors {

@@ -12,7 +12,9 @@ namespace tarvik::clientcore {
 // One row of the message table: the handler of one message kind.
 template <class T>
 struct Handles {
-  static void Apply(Game& game, const protocol::Message& message) { game.on(*message.As<T>()); }
+  static void Apply(Game& game, const protocol::Message& message) {
+    if (const T* record = message.As<T>()) game.on(*record);
+  }
 };
 
 namespace {
@@ -45,8 +47,6 @@ constexpr int64_t kCorrectionHold = 12;
 Game::Game(GameContent content) : Content(std::move(content)), AlwaysInCombat(Content.AlwaysInCombat) {}
 
 void Game::Apply(const protocol::Message& message) {
-  // A handler row is reached only for its own record type: the table is indexed by opcode, and
-  // a message of that opcode from the registry is of that type.
   if (const Handler handler = kHandlers[message.Opcode()]) handler(*this, message);
 }
 
@@ -289,9 +289,7 @@ void Game::on(const protocol::ScriptMessage& m) {
 }
 
 void Game::Tick() {
-  ++Elapsed;
-  if (Hold > 0) --Hold;
-  if (TurnHold > 0) --TurnHold;
+  countDown();
   std::erase_if(Flights, [](const Flight& flight) { return flight.Age > 19; });
   for (Flight& flight : Flights) ++flight.Age;
   for (auto& [id, actor] : Actors.All()) {

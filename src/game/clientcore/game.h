@@ -113,6 +113,24 @@ class Game {
   // Writes the prompt for the kind of target the server asked for.
   void AskForTarget(uint8_t kind);
 
+  // The player's acts: each changes the local picture where the outcome is predictable and
+  // returns the message to send, or none.
+  std::optional<protocol::Message> Walk(world::Heading heading);
+  std::optional<protocol::Message> Attack();
+  std::optional<protocol::Message> UseSelected(bool click);
+  std::optional<protocol::Message> EquipSelected();
+  // A click on a tile in view. Aimed acts are not built yet: with an aim set, nothing is sent
+  // and the aim stays.
+  std::optional<protocol::Message> ClickTile(Tile tile);
+  protocol::CombatMode ToggleCombat();
+  // How much of a slot can be dropped; slot 255 is the gold.
+  int64_t Droppable(int64_t slot) const;
+  // One tick of the clock and of the player's own mover only.
+  void Advance();
+  // Drawing opacity of an actor, 0 to 1; the player's own hidden character keeps the world
+  // shape's least opacity.
+  double Opacity(const Actor& actor) const;
+
   // One tick of the frame loop: holds count down, movers advance, short-lived things age.
   void Tick();
 
@@ -193,6 +211,7 @@ class Game {
   void setBlocked(const protocol::Tiles& m);
   int64_t walkPerTick(int64_t permille) const;
   void restartClock();
+  void countDown();
 
   uint32_t self_ = 0;
   std::string lastOnce_;            // the last once-only notice shown

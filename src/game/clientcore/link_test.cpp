@@ -6,9 +6,11 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/crypto/ed25519.h"
 #include "game/clientcore/game.h"
 #include "game/clientcore/refused.h"
 #include "platform/net/pipe.h"
+#include "wire/identity/identity.h"
 #include "wire/protocol/resources.h"
 
 namespace tarvik::clientcore {
@@ -177,6 +179,24 @@ TEST(Link, WrongReplyKind) {
   auto dice = (*link)->Roll();
   ASSERT_FALSE(dice);
   EXPECT_EQ(dice.error().Text(), "unexpected reply Bye");
+}
+
+TEST(Link, ProvenByTheWelcomesKeyAndProof) {
+  const auto keys = crypto::GenerateKeyPair().value();
+  const std::string fingerprint(64, 'a');
+  const auto proof = crypto::Sign(keys.Private, identity::TlsMessage(fingerprint));
+  Peer peer;
+  peer.Run([&](transport::Conn& conn) {
+    if (!ReadUntil<protocol::Hello>(conn)) return;
+    protocol::Welcome welcome;
+    for (const std::byte b : keys.Public.Bytes) welcome.ServerKey.push_back(static_cast<uint8_t>(b));
+    for (const std::byte b : proof.Bytes) welcome.Proof.push_back(static_cast<uint8_t>(b));
+    (void)conn.Send({welcome});
+  });
+  auto link = Link::Greet(peer.Client(), {"b", "h"}, kQuick);
+  ASSERT_TRUE(link);
+  EXPECT_TRUE((*link)->Proven(fingerprint));
+  EXPECT_FALSE((*link)->Proven(std::string(64, 'b')));
 }
 
 TEST(Link, RefusalTexts) {

@@ -11,41 +11,15 @@ namespace {
 
 // The comeback as the file holds it: the token as text, either its protected form or, from
 // older files, plain base64.
-struct StoredComeback {
-  std::string Server;
-  std::string Name;
-  std::string Address;
-  std::string Key;
-  std::string Token;
-  std::string Character;
-  text::Time Until;
-  static constexpr auto Fields(auto& f) {
-    return f("server", &StoredComeback::Server), f("name", &StoredComeback::Name),
-           f("address", &StoredComeback::Address), f("key", &StoredComeback::Key),
-           f("token", &StoredComeback::Token), f("character", &StoredComeback::Character),
-           f("until", &StoredComeback::Until);
-  }
+struct StoredComeback : Comeback {
+  std::string Token;  // hides Comeback::Token
+  static constexpr auto Fields(auto& f) { return Comeback::Fields<StoredComeback>(f); }
 };
 
 // The file's form of Prefs: the same keys, with the comeback's token as text.
 struct StoredPrefs : Prefs {
-  std::optional<StoredComeback> StoredResume;
-  static constexpr auto Fields(auto& f) {
-    using fields::kOmitEmpty;
-    using fields::kOmitZero;
-    return f("name", &StoredPrefs::Name, kOmitZero), f("muteMusic", &StoredPrefs::MuteMusic, kOmitZero),
-           f("muteSound", &StoredPrefs::MuteSound, kOmitZero),
-           f("fullscreen", &StoredPrefs::Fullscreen, kOmitZero),
-           f("hideNames", &StoredPrefs::HideNames, kOmitZero),
-           f("hideTips", &StoredPrefs::HideTips, kOmitZero),
-           f("noAmbient", &StoredPrefs::NoAmbient, kOmitZero), f("no3D", &StoredPrefs::No3D, kOmitZero),
-           f("quietMusic", &StoredPrefs::QuietMusic, kOmitZero),
-           f("quietSound", &StoredPrefs::QuietSound, kOmitZero),
-           f("account", &StoredPrefs::Account, kOmitZero), f("session", &StoredPrefs::Session, kOmitZero),
-           f("scripts", &StoredPrefs::Scripts, kOmitEmpty),
-           f("resume", &StoredPrefs::StoredResume, kOmitEmpty),
-           f("unlisted", &StoredPrefs::Unlisted, kOmitEmpty);
-  }
+  std::optional<StoredComeback> Resume;  // hides Prefs::Resume
+  static constexpr auto Fields(auto& f) { return Prefs::Fields<StoredPrefs>(f); }
 };
 
 // A secret as read: protected values are opened with the box, plain ones taken as they are.
@@ -68,9 +42,10 @@ Result<Prefs> Decode(const std::string& text, const os::SecretBox* box) {
   TRY(StoredPrefs stored, json::Decode<StoredPrefs>(text));
   Prefs prefs = std::move(static_cast<Prefs&>(stored));
   prefs.Session = Reveal(box, prefs.Session).value_or("");
-  if (stored.StoredResume) {
-    StoredComeback& from = *stored.StoredResume;
-    Comeback back{from.Server, from.Name, from.Address, from.Key, {}, from.Character, from.Until};
+  prefs.Resume.reset();
+  if (stored.Resume) {
+    StoredComeback& from = *stored.Resume;
+    Comeback back = static_cast<const Comeback&>(from);
     if (os::SecretBox::IsProtected(from.Token)) {
       const auto token = Reveal(box, from.Token).value_or("");
       const auto bytes = text::AsBytes(token);
@@ -86,13 +61,13 @@ Result<Prefs> Decode(const std::string& text, const os::SecretBox* box) {
 Result<std::string> Encode(const Prefs& prefs, const os::SecretBox* box) {
   StoredPrefs stored;
   static_cast<Prefs&>(stored) = prefs;
-  stored.Resume.reset();
   TRY(stored.Session, Conceal(box, prefs.Session));
   if (prefs.Resume) {
     const Comeback& from = *prefs.Resume;
     TRY(std::string token, Conceal(box, std::string(text::AsText(from.Token))));
-    stored.StoredResume = StoredComeback{from.Server,      from.Name,      from.Address, from.Key,
-                                         std::move(token), from.Character, from.Until};
+    stored.Resume.emplace();
+    static_cast<Comeback&>(*stored.Resume) = from;
+    stored.Resume->Token = std::move(token);
   }
   return json::Encode(stored, json::kIndented2);
 }

@@ -29,10 +29,11 @@ struct Comeback {
   fields::Bytes Token;  // a secret
   std::string Character;
   text::Time Until;
+  template <class Owner = Comeback>
   static constexpr auto Fields(auto& f) {
-    return f("server", &Comeback::Server), f("name", &Comeback::Name), f("address", &Comeback::Address),
-           f("key", &Comeback::Key), f("token", &Comeback::Token), f("character", &Comeback::Character),
-           f("until", &Comeback::Until);
+    return f("server", &Owner::Server), f("name", &Owner::Name), f("address", &Owner::Address),
+           f("key", &Owner::Key), f("token", &Owner::Token), f("character", &Owner::Character),
+           f("until", &Owner::Until);
   }
   friend bool operator==(const Comeback&, const Comeback&) = default;
 };
@@ -54,17 +55,20 @@ struct Prefs {
   std::optional<Comeback> Resume;
   std::vector<std::string> Unlisted;
 
+  // Owner lets the file's form of the record, whose Resume keeps its token as text, share this
+  // one list.
+  template <class Owner = Prefs>
   static constexpr auto Fields(auto& f) {
     using fields::kOmitEmpty;
     using fields::kOmitZero;
-    return f("name", &Prefs::Name, kOmitZero), f("muteMusic", &Prefs::MuteMusic, kOmitZero),
-           f("muteSound", &Prefs::MuteSound, kOmitZero), f("fullscreen", &Prefs::Fullscreen, kOmitZero),
-           f("hideNames", &Prefs::HideNames, kOmitZero), f("hideTips", &Prefs::HideTips, kOmitZero),
-           f("noAmbient", &Prefs::NoAmbient, kOmitZero), f("no3D", &Prefs::No3D, kOmitZero),
-           f("quietMusic", &Prefs::QuietMusic, kOmitZero), f("quietSound", &Prefs::QuietSound, kOmitZero),
-           f("account", &Prefs::Account, kOmitZero), f("session", &Prefs::Session, kOmitZero),
-           f("scripts", &Prefs::Scripts, kOmitEmpty), f("resume", &Prefs::Resume, kOmitEmpty),
-           f("unlisted", &Prefs::Unlisted, kOmitEmpty);
+    return f("name", &Owner::Name, kOmitZero), f("muteMusic", &Owner::MuteMusic, kOmitZero),
+           f("muteSound", &Owner::MuteSound, kOmitZero), f("fullscreen", &Owner::Fullscreen, kOmitZero),
+           f("hideNames", &Owner::HideNames, kOmitZero), f("hideTips", &Owner::HideTips, kOmitZero),
+           f("noAmbient", &Owner::NoAmbient, kOmitZero), f("no3D", &Owner::No3D, kOmitZero),
+           f("quietMusic", &Owner::QuietMusic, kOmitZero), f("quietSound", &Owner::QuietSound, kOmitZero),
+           f("account", &Owner::Account, kOmitZero), f("session", &Owner::Session, kOmitZero),
+           f("scripts", &Owner::Scripts, kOmitEmpty), f("resume", &Owner::Resume, kOmitEmpty),
+           f("unlisted", &Owner::Unlisted, kOmitEmpty);
   }
 
   struct Levels {

@@ -1,0 +1,92 @@
+#include "game/clientcore/probe.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/net/pipe.h"
+
+namespace tarvik::clientcore {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a server script on the far end of a pipe while the probe asks on the near end.
+struct ProbeRun {
+  explicit ProbeRun(std::function<void(net::Stream&)> script) {
+    auto [client, server] = net::Pipe();
+    conn = transport::NewConn(std::move(client));
+    far = std::move(server);
+    thread = std::thread([this, script = std::move(script)] { script(*far); });
+  }
+  ~ProbeRun() {
+    far->Close();
+    thread.join();
+  }
+  std::unique_ptr<transport::Conn> conn;
+  std::unique_ptr<net::Stream> far;
+  std::thread thread;
+};
+
+bool ReadQuestion(net::Stream& stream) {
+  std::array<uint8_t, 15> question{};
+  return net::ReadFull(stream, question).has_value();
+}
+
+std::string Answer(std::string_view magic, std::string_view json) {
+  std::string out(magic);
+  out += char(1);
+  out += char(json.size() & 0xFF);
+  out += char(json.size() >> 8);
+  out += json;
+  return out;
+}
+
+TEST(Probe, ReadsTheEngine) {
+  ProbeRun run([](net::Stream& s) {
+    if (ReadQuestion(s)) {
+      (void)s.Write(Answer("vexal engine", R"({"code":"e-1","commit":"abc","built":"2026","protocol":16})"));
+    }
+  });
+  auto engine = Probe(*run.conn);
+  ASSERT_TRUE(engine) << engine.error().Text();
+  EXPECT_EQ(engine->Code, "e-1");
+  EXPECT_EQ(engine->Commit, "abc");
+  EXPECT_EQ(engine->Protocol, 16);
+}
+
+TEST(Probe, ServerThatClosesDoesNotTell) {
+  ProbeRun run([](net::Stream& s) {
+    if (ReadQuestion(s)) s.Close();
+  });
+  auto engine = Probe(*run.conn);
+  ASSERT_FALSE(engine);
+  EXPECT_TRUE(engine.error().Is(kNoEngine));
+  EXPECT_TRUE(engine.error().Text().starts_with("the server does not tell its engine ("));
+  EXPECT_TRUE(engine.error().Text().ends_with(")"));
+}
+
+TEST(Probe, OtherMagicIsAFailureToRead) {
+  ProbeRun run([](net::Stream& s) {
+    if (ReadQuestion(s)) (void)s.Write(Answer("other engine", "{}"));
+  });
+  auto engine = Probe(*run.conn);
+  ASSERT_FALSE(engine);
+  EXPECT_FALSE(engine.error().Is(kNoEngine));
+  EXPECT_TRUE(engine.error().Text().starts_with("asking the engine: ")) << engine.error().Text();
+}
+
+TEST(Probe, SilenceEndsAtTheLimit) {
+  ProbeRun run([](net::Stream& s) { ReadQuestion(s); });
+  const auto start = std::chrono::steady_clock::now();
+  auto engine = ProbeWithin(*run.conn, 200 * clock::kMillisecond);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(engine);
+  EXPECT_TRUE(engine.error().Text().starts_with("asking the engine: ")) << engine.error().Text();
+  EXPECT_GE(took, 200ms);
+  EXPECT_LT(took, 3s);
+}
+
+}  // namespace
+}  // namespace tarvik::clientcore
