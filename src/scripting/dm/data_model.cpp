@@ -112,6 +112,12 @@ InstanceRef DataModel::LocalPlayer(std::string_view name) {
   return player;
 }
 
+void DataModel::watch(std::string_view event) {
+  if (event == "AncestryChanged") watched_[kAncestryChanged] = true;
+  if (event == "DescendantAdded") watched_[kDescendantAdded] = true;
+  if (event == "DescendantRemoving") watched_[kDescendantRemoving] = true;
+}
+
 std::pair<bool, bool> DataModel::Changes() {
   const std::pair changes{visual_, structure_};
   visual_ = structure_ = false;

@@ -63,6 +63,10 @@ class DataModel {
 
   SignalRef NewSignal() const { return Signal::Make(); }
 
+  // The running script's budget, set by the runtime while scripts run: host work done for a
+  // script (walks up deep trees, copies) is charged to it. None: nothing is charged.
+  Budget* HostBudget = nullptr;
+
   // Called with each new instance; none by default.
   std::function<void(const InstanceRef&)> Made;
 
@@ -77,6 +81,12 @@ class DataModel {
   size_t pruneAt_ = 1024;
   int64_t nextID_ = 0;
   bool visual_ = false, structure_ = false;
+  // Whether any instance ever had a signal for one of the events that a move fires along a
+  // chain of ancestors or over a subtree: while none has, the move need not walk the chain.
+  enum Walked { kAncestryChanged, kDescendantAdded, kDescendantRemoving, kWalkedCount };
+  void watch(std::string_view event);
+  bool watched(Walked event) const { return watched_[event]; }
+  bool watched_[kWalkedCount] = {};
   InstanceRef root_;
 };
 

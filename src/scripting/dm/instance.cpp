@@ -80,6 +80,7 @@ SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
 
 SignalRef Instance::Event(std::string_view name) {
   if (!class_->HasEvent(name)) return nullptr;
+  if (dm_ && signals_.find(name) == signals_.end()) dm_->watch(name);
   return signalIn(signals_, name);
 }
 

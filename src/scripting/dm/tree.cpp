@@ -10,14 +10,16 @@ namespace tarvik::dm {
 namespace {
 
 // The instance and its ancestors, nearest first, held while their events fire.
-std::vector<InstanceRef> chainFrom(Instance* start) {
+std::vector<InstanceRef> chainFrom(Instance* start, int64_t& walked) {
   std::vector<InstanceRef> chain;
   for (Instance* node = start; node; node = node->ParentPtr()) chain.push_back(node->shared_from_this());
+  walked += static_cast<int64_t>(chain.size());
   return chain;
 }
 
-Result<void> checkNewParent(const Instance& self, const Instance* parent) {
+Result<void> checkNewParent(const Instance& self, const Instance* parent, int64_t& walked) {
   for (const Instance* node = parent; node; node = node->ParentPtr()) {
+    ++walked;
     if (node == &self) return Fail("attempt to set parent would result in circular reference");
   }
   if (parent && parent->Destroyed()) return Fail("the instance was destroyed");
@@ -48,17 +50,30 @@ Result<void> Instance::SetParent(const InstanceRef& parent) {
   }
   if (locked_) return Fail("the Parent property is locked");
   if (parent.get() == parent_) return {};
-  TRY_VOID(checkNewParent(*this, parent.get()));
+  // The walks up the tree cost as much as the tree is deep, which scripts choose: they are
+  // charged to the running budget, so building a deep tree ends the script, not the host.
+  int64_t walked = 0;
+  struct charge {
+    DataModel* dm;
+    int64_t& walked;
+    ~charge() {
+      if (dm && dm->HostBudget && walked > 0) dm->HostBudget->Charge(walked);
+    }
+  } charged{dm_, walked};
+  TRY_VOID(checkNewParent(*this, parent.get(), walked));
   const InstanceRef self = shared_from_this();
   const Value arg = self;
   if (parent_) {
-    const std::vector<InstanceRef> oldChain = chainFrom(parent_);
+    const InstanceRef old = parent_->shared_from_this();
+    const std::vector<InstanceRef> oldChain = dm_ && dm_->watched(DataModel::kDescendantRemoving)
+                                                  ? chainFrom(parent_, walked)
+                                                  : std::vector<InstanceRef>();
     detach();
     markGui();
-    oldChain.front()->FireIf("ChildRemoved", {&arg, 1});
+    old->FireIf("ChildRemoved", {&arg, 1});
     for (const InstanceRef& node : oldChain) node->FireIf("DescendantRemoving", {&arg, 1});
     if (destroyed_ || parent_) return {};
-    TRY_VOID(checkNewParent(*this, parent.get()));
+    TRY_VOID(checkNewParent(*this, parent.get(), walked));
   }
   if (parent) attach(*parent);
   markGui();
@@ -66,7 +81,10 @@ Result<void> Instance::SetParent(const InstanceRef& parent) {
   ancestryChanged(parent);
   if (parent) {
     parent->FireIf("ChildAdded", {&arg, 1});
-    for (const InstanceRef& node : chainFrom(parent.get())) node->FireIf("DescendantAdded", {&arg, 1});
+    if (dm_ && dm_->watched(DataModel::kDescendantAdded)) {
+      for (const InstanceRef& node : chainFrom(parent.get(), walked))
+        node->FireIf("DescendantAdded", {&arg, 1});
+    }
   }
   return {};
 }
@@ -80,6 +98,8 @@ void Instance::ancestryChanged(const InstanceRef& parent) {
     size_t next = 0;
   };
   FireIf("AncestryChanged", args);
+  if (!dm_ || !dm_->watched(DataModel::kAncestryChanged)) return;
+  int64_t walked = 0;
   std::vector<Frame> stack;
   stack.push_back({children_});
   while (!stack.empty()) {
@@ -89,9 +109,11 @@ void Instance::ancestryChanged(const InstanceRef& parent) {
       continue;
     }
     const InstanceRef node = top.kids[top.next++];
+    ++walked;
     node->FireIf("AncestryChanged", args);
     stack.push_back({node->children_});
   }
+  if (dm_ && dm_->HostBudget) dm_->HostBudget->Charge(walked);
 }
 
 // Depth first: each instance fires "Destroying", then its children (a copy of the list) are
@@ -139,35 +161,54 @@ void Instance::ClearAllChildren() {
   for (const InstanceRef& child : Children()) child->Destroy();
 }
 
+// Copies are made in pre-order (so ids count down the tree as they would recursively) and
+// attached in post-order, each copy to its parent's copy before that one is attached. The
+// copies have no signals, so attaching them fires nothing, and no walk over the copied subtree
+// or up its chain is needed: a copy of any depth costs one step per instance.
 Result<InstanceRef> Instance::Clone(Budget* budget) {
   if (!dm_) return Fail("the data model is closed");
-  struct Job {
-    InstanceRef source;
-    InstanceRef parent;  // of the copy; null for the top
+  if (!budget) budget = dm_->HostBudget;
+  struct Copy {
+    InstanceRef made;
+    size_t parent;  // index of the parent's copy; npos for the top
+    std::vector<size_t> kids;
   };
-  InstanceRef top;
-  std::vector<Job> jobs{{shared_from_this(), nullptr}};
+  constexpr size_t kTop = static_cast<size_t>(-1);
+  std::vector<Copy> copies;
+  std::vector<std::pair<InstanceRef, size_t>> jobs{{shared_from_this(), kTop}};
   while (!jobs.empty()) {
-    Job job = std::move(jobs.back());
+    auto [source, parent] = std::move(jobs.back());
     jobs.pop_back();
     if (budget && !budget->Charge(1)) {
-      if (top) top->Destroy();
+      for (const Copy& copy : copies) copy.made->Destroy();
       return Fail(kOutOfBudget, "Clone: the script's budget ended");
     }
-    const Instance& source = *job.source;
-    InstanceRef copy = dm_->make(source.class_, source.name_);
-    copy->values_ = source.values_;
-    for (const auto& [name, value] : source.attrs_) copy->SetAttribute(name, value);
-    copy->tags_ = source.tags_;
-    if (job.parent) {
-      (void)copy->SetParent(job.parent);
-    } else {
-      top = copy;
-    }
-    for (auto it = source.children_.rbegin(); it != source.children_.rend(); ++it)
-      jobs.push_back({*it, copy});
+    InstanceRef made = dm_->make(source->class_, source->name_);
+    made->values_ = source->values_;
+    for (const auto& [name, value] : source->attrs_) made->SetAttribute(name, value);
+    made->tags_ = source->tags_;
+    const size_t index = copies.size();
+    copies.push_back({std::move(made), parent, {}});
+    if (parent != kTop) copies[parent].kids.push_back(index);
+    for (auto it = source->children_.rbegin(); it != source->children_.rend(); ++it)
+      jobs.emplace_back(*it, index);
   }
-  return top;
+  std::vector<std::pair<size_t, size_t>> stack{{0, 0}};  // (copy, next kid)
+  while (!stack.empty()) {
+    auto& [index, next] = stack.back();
+    if (next < copies[index].kids.size()) {
+      const size_t kid = copies[index].kids[next++];
+      stack.emplace_back(kid, 0);
+      continue;
+    }
+    const Copy& done = copies[index];
+    stack.pop_back();
+    if (done.parent != kTop) {
+      done.made->attach(*copies[done.parent].made);
+      done.made->markGui();
+    }
+  }
+  return copies.front().made;
 }
 
 }  // namespace tarvik::dm

@@ -67,7 +67,8 @@ void Tweens::Play(Instance& tween, double clock) {
   for (const Prop* prop : state->Props) state->From.push_back(state->Target->Read(*prop));
   const InstanceRef self = tween.shared_from_this();
   if (std::find(list_.begin(), list_.end(), self) == list_.end()) list_.push_back(self);
-  state->Start = clock + state->Delay - state->Elapsed;
+  state->Start = clock + state->Delay;
+  state->Offset = state->Elapsed;
   state->Elapsed = 0;
   state->Active = true;
   setState(tween, state->Delay > 0 ? "Delayed" : "Playing");
@@ -76,7 +77,7 @@ void Tweens::Play(Instance& tween, double clock) {
 void Tweens::stop(Instance& tween, std::string_view item, double clock) {
   TweenState* state = StateOf(tween);
   if (!state || !state->Active) return;
-  if (item == "Paused") state->Elapsed = std::max(clock - state->Start, 0.0);
+  if (item == "Paused") state->Elapsed = state->Offset + std::max(clock - state->Start, 0.0);
   state->Active = false;
   state->Start = -1;
   setState(tween, item);
@@ -99,7 +100,8 @@ void Tweens::Step(double clock) {
       done.push_back(tween);
       continue;
     }
-    const double p = state->Time > 0 ? std::min((clock - state->Start) / state->Time, 1.0) : 1.0;
+    const double p =
+        state->Time > 0 ? std::min((clock - state->Start + state->Offset) / state->Time, 1.0) : 1.0;
     if (!playback) playback = tween->GetClass().FindProp("PlaybackState");
     if (tween->Read(*playback) == Value(MustItem("PlaybackState", "Delayed"))) setState(*tween, "Playing");
     const double e = Ease(state->Style, state->Direction, p);

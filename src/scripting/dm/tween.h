@@ -27,6 +27,10 @@ class TweenState {
   bool Active = false;  // playing or in its delay
   double Start = -1;    // clock time at which the movement starts (after the delay)
   double Elapsed = 0;   // seconds of movement done when paused
+  // Seconds of movement already done when the movement starts: a resumed tween waits its full
+  // delay and then goes on from where it was paused. Counting the progress into Start instead
+  // would move it during that delay, from less progress than it had.
+  double Offset = 0;
 };
 
 // One goal of TweenService:Create: the key as text and the value as the runtime converted it.
