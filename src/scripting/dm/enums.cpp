@@ -79,7 +79,24 @@ constexpr std::array kEnums{
     EnumType{"CoreGuiType", kCoreGuiType, 3},
 };
 
+struct Align {
+  std::string_view Name;
+  int8_t Step;
+};
+constexpr Align kXAligns[] = {{"Left", -1}, {"Center", 0}, {"Right", 1}};
+constexpr Align kYAligns[] = {{"Top", -1}, {"Center", 0}, {"Bottom", 1}};
+
+std::optional<int8_t> stepOf(std::span<const Align> table, std::string_view item) {
+  for (const Align& align : table) {
+    if (align.Name == item) return align.Step;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<int8_t> XAlign(std::string_view item) { return stepOf(kXAligns, item); }
+std::optional<int8_t> YAlign(std::string_view item) { return stepOf(kYAligns, item); }
 
 std::string EnumItem::String() const { return fmt::format("Enum.{}.{}", EnumName(), Name()); }
 

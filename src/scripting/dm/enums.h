@@ -58,4 +58,9 @@ std::optional<EnumItem> ItemAt(const EnumType& type, int64_t value);
 // std::logic_error "dm: no Enum.<enum>.<item>".
 EnumItem MustItem(std::string_view enumName, std::string_view item);
 
+// Text alignment as a painted item carries it: -1 left or top, 0 centre, 1 right or bottom, from
+// the item names of TextXAlignment and TextYAlignment; none for any other name.
+std::optional<int8_t> XAlign(std::string_view item);
+std::optional<int8_t> YAlign(std::string_view item);
+
 }  // namespace tarvik::dm

@@ -125,12 +125,21 @@ void Instance::Destroy() {
     size_t next = 0;
   };
   std::vector<Frame> stack;
+  // A handler that throws unwinds through here: the instances not finished yet may then be
+  // destroyed again later instead of staying half way.
+  struct unwind {
+    std::vector<Frame>& stack;
+    ~unwind() {
+      for (Frame& frame : stack) frame.node->destroying_ = false;
+    }
+  } guard{stack};
   auto enter = [&stack](InstanceRef node) {
     if (node->destroyed_ || node->destroying_) return;
     node->destroying_ = true;
+    stack.push_back({node, {}});
+    const size_t at = stack.size() - 1;
     node->FireIf("Destroying", {});
-    std::vector<InstanceRef> kids = node->children_;
-    stack.push_back({std::move(node), std::move(kids)});
+    stack[at].kids = node->children_;  // the children as they are after their parent's event
   };
   enter(shared_from_this());
   while (!stack.empty()) {

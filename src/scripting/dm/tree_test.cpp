@@ -103,6 +103,9 @@ TEST_F(TreeTest, ParentChecks) {
   EXPECT_EQ(dead->SetParent(nullptr).error().Text(),
             "the Parent property of dead is locked, current parent: NULL, new parent <nil>");
   EXPECT_EQ(dead->Set("Name", std::string("z")).error().Text(), "the instance was destroyed");
+  // A binding that outlives its instance: its next property update is refused, nothing changes.
+  EXPECT_EQ(dead->Set("Archivable", false).error().Text(), "the instance was destroyed");
+  EXPECT_EQ(dead->ValueOf("Archivable"), Value(true));
   EXPECT_EQ(dead->Name(), "dead");  // still readable
 }
 
@@ -204,6 +207,20 @@ TEST_F(TreeTest, DestroyingHandlersThatDestroyOrReattach) {
   EXPECT_TRUE(x->Destroyed());
   EXPECT_EQ(x->Parent(), nullptr);
   EXPECT_TRUE(keep->Children().empty());  // a destroyed instance belongs to no parent
+}
+
+TEST_F(TreeTest, ADestroyThatAHandlerAbortsCanRunAgain) {
+  const InstanceRef p = Folder("p"), c = Folder("c", p);
+  bool fail = true;
+  c->Event("Destroying")->Connect([&](std::span<const Value>) {
+    if (fail) throw std::runtime_error("script error");
+  });
+  EXPECT_THROW(p->Destroy(), std::runtime_error);
+  EXPECT_FALSE(p->Destroyed());
+  fail = false;
+  p->Destroy();
+  EXPECT_TRUE(p->Destroyed());
+  EXPECT_TRUE(c->Destroyed());
 }
 
 TEST_F(TreeTest, CloneCopiesTheSubtree) {

@@ -114,6 +114,9 @@ TEST(Enums, TableAndNumbers) {
   EXPECT_THROW(MustItem("KeyCode", "Nope"), std::logic_error);
   EXPECT_FALSE(ItemAt(*FindEnum("Font"), 8));
   EXPECT_FALSE(ItemAt(*FindEnum("Font"), -1));
+  EXPECT_EQ(XAlign("Right"), 1);
+  EXPECT_EQ(YAlign("Top"), -1);
+  EXPECT_EQ(YAlign("Left"), std::nullopt);
   EXPECT_TRUE(MustItem("KeyCode", "A").IsA("KeyCode"));
   EXPECT_FALSE(MustItem("KeyCode", "A").IsA("UserInputType"));
 }
