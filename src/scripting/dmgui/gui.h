@@ -22,8 +22,8 @@ namespace tarvik::dmgui {
 // Limits on the host work one layout may do: the tree's depth and the automatic sizes that
 // redo subtrees are chosen by scripts. Objects past either limit get no item and no box.
 struct LayoutLimits {
-  int MaxDepth = 256;           // GUI objects nested below a screen GUI
-  int64_t MaxObjects = 200000;  // objects laid out by one pass, second passes counted again
+  int MaxDepth = 256;          // GUI objects nested below a screen GUI
+  int64_t MaxObjects = 50000;  // objects laid out by one pass, second passes counted again
 };
 
 enum class InputKind : uint8_t {

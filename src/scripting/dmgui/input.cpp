@@ -182,6 +182,7 @@ void Gui::insert(const InstanceRef& box, std::string_view typed) {
 }
 
 void Gui::scroll(const InstanceRef& frame, double wheel) {
+  if (std::isnan(wheel)) return;  // would otherwise jump to the top
   const auto* canvas = std::get_if<dm::CanvasSize>(&frame->Data);
   double canvasHeight = canvas ? canvas->Size.Y : 0;
   double height = rd::Get<Vector2>(*frame, "AbsoluteSize").Y;
