@@ -6,6 +6,7 @@
 #include "foundation/text/floats.h"
 #include "scripting/dm/enums.h"
 #include "scripting/script/modules.h"
+#include "scripting/script/objects.h"
 #include "scripting/script/scheduler.h"
 
 namespace tarvik::script {
@@ -68,6 +69,13 @@ void Runtime::Close() {
   enumUD_.clear();
   extraGlobals_.clear();
   frameSteps_.clear();
+  for (const auto& weak : signalObjects_) {
+    if (auto signal = weak.lock()) {
+      auto* keeper = dynamic_cast<HandleKeeper*>(signal->ScriptHandle.get());
+      if (keeper && keeper->Owner.lock() == token_) signal->ScriptHandle.reset();
+    }
+  }
+  signalObjects_.clear();
   vm_->Close();
 }
 

@@ -164,6 +164,9 @@ class Runtime {
   bool closed_ = false;
   // Marks the script handles this runtime left on instances and signals.
   std::shared_ptr<const int> token_ = std::make_shared<const int>(0);
+  // Signals given a script object: the object holds its signal, so Close breaks that cycle.
+  std::vector<std::weak_ptr<dm::Signal>> signalObjects_;
+  size_t pruneSignalsAt_ = 256;
 };
 
 }  // namespace tarvik::script
