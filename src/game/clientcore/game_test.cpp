@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace tarvik::clientcore {
 namespace {
@@ -246,6 +247,30 @@ TEST_F(GameTest, HostileNumbersNeverCrash) {
     }
   }
   EXPECT_LE(game.Console.Lines().size(), kConsoleLines);
+}
+
+// Arbitrary bodies for every opcode: whatever decodes is applied, between ticks.
+TEST_F(GameTest, ArbitraryDecodedMessagesNeverCrash) {
+  std::mt19937 random(6);
+  std::uniform_int_distribution<int> byte(0, 255);
+  int applied = 0;
+  for (int op = 0; op < 256; ++op) {
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> body{static_cast<uint8_t>(op)};
+      const int length = round % 24;
+      // Mostly small numbers, so that counts and lengths often fit what follows.
+      for (int i = 0; i < length; ++i)
+        body.push_back(static_cast<uint8_t>(round % 3 == 0 ? byte(random) : byte(random) % 4));
+      auto message = protocol::Decode(body);
+      if (!message) continue;
+      game.Apply(*message);
+      game.Tick();
+      ++applied;
+    }
+    apply(protocol::ChangeMap{.Map = 1});
+    apply(protocol::Spawn{.ID = kMe, .X = 15, .Y = 15});
+  }
+  EXPECT_GT(applied, 300);  // the seed is fixed: the same bodies every run
 }
 
 }  // namespace
