@@ -177,7 +177,7 @@ class Server::Session {
     }
     if (server_.switches_.NotWelcome) return send({Account{}});
     const std::string signedFingerprint =
-        server_.switches_.WrongProof ? std::string(64, '0') : server_.fingerprint_;
+        server_.switches_.WrongProof ? std::string(64, '0') : server_.CertificateFingerprint();
     const crypto::Signature proof =
         crypto::Sign(server_.key_.Private, identity::TlsMessage(signedFingerprint));
     Welcome welcome{.Base = options.Content.Base,
@@ -338,6 +338,26 @@ void Server::Close() {
     threads.swap(threads_);
   }
   for (auto& thread : threads) thread.join();
+}
+
+Result<> Server::ChangeCertificate() {
+  TRY(const KeptCertificate fresh, KeepCertificate(options_.Folder, true));
+  {
+    std::lock_guard lock(mutex_);
+    fingerprint_ = fresh.Fingerprint;
+  }
+  if (!listener_) return {};
+  const std::string address = listener_->Address();
+  listener_->Close();
+  if (acceptor_.joinable()) acceptor_.join();
+  TRY(listener_, net::ListenTls(address, fresh.Pem));
+  acceptor_ = std::thread([this] { acceptLoop(); });
+  return {};
+}
+
+std::string Server::CertificateFingerprint() const {
+  std::lock_guard lock(mutex_);
+  return fingerprint_;
 }
 
 std::string Server::Address() const { return listener_ ? listener_->Address() : "pipe"; }

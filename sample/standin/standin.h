@@ -105,7 +105,10 @@ class Server {
 
   std::string Address() const;
   // Lower-case hexadecimal SHA-256 of the certificate's DER bytes, as the client computes it.
-  const std::string& CertificateFingerprint() const { return fingerprint_; }
+  std::string CertificateFingerprint() const;
+  // From now on presents a fresh certificate (not stored), listening again on the same address;
+  // connections already open keep theirs. Not to be called at once with Close.
+  Result<> ChangeCertificate();
   const crypto::PublicKey& Key() const { return key_.Public; }
   // The server key's fingerprint, which tickets name as "srv_key".
   std::string KeyFingerprint() const;
@@ -151,7 +154,7 @@ class Server {
   const clock::Wall& wall_;
   Switches switches_;
   crypto::KeyPair key_;
-  std::string fingerprint_;
+  std::string fingerprint_;             // guarded by mutex_: ChangeCertificate replaces it
   std::vector<protocol::Hash> hashes_;  // of each content file, in order
   std::unique_ptr<net::Listener> listener_;
   std::thread acceptor_;

@@ -234,6 +234,28 @@ TEST_P(StandinTest, KeepsItsCertificateAndCanPresentAnotherOne) {
   EXPECT_EQ(server_->CertificateFingerprint(), kept);
 }
 
+TEST_P(StandinTest, ChangingTheCertificateWhileRunningShowsOnTheNextConnection) {
+  start();
+  const std::string address = server_->Address();
+  const std::string kept = server_->CertificateFingerprint();
+  auto before = connect();
+  ASSERT_TRUE(server_->ChangeCertificate());
+  EXPECT_EQ(server_->Address(), address);
+  const std::string fresh = server_->CertificateFingerprint();
+  EXPECT_NE(fresh, kept);
+  auto after = connect();
+  ASSERT_TRUE(after->Send({hello()}));
+  const Welcome welcome = expect<Welcome>(*after);
+  EXPECT_TRUE(identity::CheckTLS(welcome.ServerKey, fresh, welcome.Proof));
+  if (GetParam() == Way::kTls) {
+    EXPECT_EQ(before->Fingerprint(), kept);
+    EXPECT_EQ(after->Fingerprint(), fresh);
+  }
+  // The kept certificate is still the one of the next start.
+  start();
+  EXPECT_EQ(server_->CertificateFingerprint(), kept);
+}
+
 TEST_P(StandinTest, TicketsAreCheckedAndUsedOnce) {
   start();
   const crypto::KeyPair stranger = *crypto::GenerateKeyPair();
