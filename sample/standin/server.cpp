@@ -54,7 +54,7 @@ std::vector<std::byte> preambleAnswer(const Options& options) {
 }  // namespace
 
 // One client connection: content requests in any order, the greeting and what follows it.
-class Server::Session {
+class Server::Session final : public World::Peer {
  public:
   Session(Server& server, std::unique_ptr<net::Stream> stream)
       : server_(server), conn_(transport::NewConn(std::move(stream))) {}
@@ -71,6 +71,12 @@ class Server::Session {
       if (!answer(ref)) break;
     }
     conn_->Close();
+    if (actor_ != 0) server_.world_.Leave(actor_);
+  }
+
+  void Deliver(std::span<const MessageRef> messages) override {
+    std::lock_guard lock(mutex_);
+    (void)conn_->Send(messages);  // a client that has gone leaves the world when its reader ends
   }
 
   void Close() { conn_->Close(); }
@@ -126,8 +132,12 @@ class Server::Session {
       sent = create(*static_cast<const CreateCharacter*>(record));
     } else if (op == DeleteCharacter::kOp) {
       sent = remove(static_cast<const DeleteCharacter*>(record)->Name);
+    } else if (op == Move::kOp) {
+      if (actor_ != 0) server_.world_.Step(actor_, static_cast<const Move*>(record)->Heading);
+    } else if (op == protocol::Say::kOp) {
+      if (actor_ != 0) server_.world_.Say(actor_, *static_cast<const protocol::Say*>(record));
     }
-    // Anything else (moves, chat, actions) is recorded and, for now, gets no answer.
+    // Anything else is recorded and, for now, gets no answer.
     return sent.has_value();
   }
 
@@ -218,19 +228,24 @@ class Server::Session {
   Result<> login(const std::string& name) {
     if (account_.empty()) return send({refuse(Refusal::kNotSignedIn)});
     if (!owns(name)) return send({refuse(Refusal::kNoCharacter)});
-    return enter();
+    return enter(name);
   }
 
   // EnterWorld and, in the same write, the map: nothing map-bound can come between them.
-  Result<> enter() {
-    uint32_t actor = 0;
+  // Then the player joins the world, where the others see it.
+  Result<> enter(const std::string& name) {
+    if (actor_ != 0) return send({refuse(Refusal::kOnline)});
     {
       std::lock_guard lock(server_.mutex_);
-      actor = server_.nextActor_++;
+      actor_ = server_.nextActor_++;
     }
-    std::lock_guard lock(mutex_);
-    entered_ = true;
-    return conn_->Send({EnterWorld{.ID = actor}, server_.options_.Start});
+    {
+      std::lock_guard lock(mutex_);
+      entered_ = true;
+      TRY_VOID(conn_->Send({EnterWorld{.ID = actor_}, server_.options_.Start}));
+    }
+    server_.world_.Join(actor_, name, *this);
+    return {};
   }
 
   Result<> create(const CreateCharacter& ask) {
@@ -254,7 +269,7 @@ class Server::Session {
       }
       server_.accounts_[account_].push_back(ask.Name);
     }
-    return enter();
+    return enter(ask.Name);
   }
 
   Result<> remove(const std::string& name) {
@@ -274,11 +289,16 @@ class Server::Session {
   std::mutex mutex_;  // guards the stage below and keeps a reply and an injection whole
   bool greeted_ = false;
   bool entered_ = false;
-  std::string account_;  // the signed-in account; only the session's own thread touches it
+  // Only the session's own thread touches these.
+  std::string account_;  // the signed-in account
+  uint32_t actor_ = 0;   // the player's actor in the world, once entered
 };
 
 Server::Server(Options options, const clock::Wall& wall)
-    : options_(std::move(options)), wall_(wall), accounts_(options_.Accounts) {}
+    : options_(std::move(options)),
+      wall_(wall),
+      accounts_(options_.Accounts),
+      world_(options_.Start, options_.MapSize) {}
 
 Server::~Server() { Close(); }
 

@@ -26,6 +26,7 @@
 #include "foundation/files/path.h"
 #include "platform/net/dial.h"
 #include "platform/net/stream.h"
+#include "sample/standin/world.h"
 #include "wire/protocol/codec.h"
 #include "wire/protocol/session.h"
 #include "wire/protocol/world.h"
@@ -37,6 +38,7 @@ enum class Refusal : uint8_t {
   kVersion = 1,
   kFiles = 2,
   kNoCharacter = 3,
+  kOnline = 4,  // this connection already plays a character
   kNameTaken = 5,
   kBadName = 6,
   kBadCharacter = 7,
@@ -73,6 +75,7 @@ struct Options {
   std::string EngineBuilt = "dev";
   crypto::PublicKey Issuer;  // the key that signs tickets
   protocol::ChangeMap Start{.Map = 1, .X = 50, .Y = 50, .Heading = 3, .Name = "Start"};
+  uint16_t MapSize = 100;  // tiles on each side of the start map
   // Characters of each account (the ticket's "sub"), before any is created.
   std::map<std::string, std::vector<std::string>> Accounts;
   // A certificate made for this start only, not the kept one: the client sees another one.
@@ -165,6 +168,7 @@ class Server {
   std::set<std::string> usedNonces_;
   std::map<std::string, std::vector<std::string>> accounts_;
   uint32_t nextActor_ = 1000;
+  World world_;
   std::vector<std::shared_ptr<Session>> sessions_;
   std::vector<std::thread> threads_;
   bool closed_ = false;

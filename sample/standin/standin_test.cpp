@@ -98,6 +98,13 @@ class StandinTest : public files::TestFolder, public ::testing::WithParamInterfa
   static Authenticate authenticate(std::string_view text) {
     return Authenticate{.Token = Bytes(text.begin(), text.end())};
   }
+  // Reads what entering gives: EnterWorld, the map, then the player's own Spawn; the actor.
+  static uint32_t entered(transport::Conn& conn) {
+    const uint32_t id = expect<EnterWorld>(conn).ID;
+    EXPECT_EQ(expect<ChangeMap>(conn).Map, 1);
+    EXPECT_EQ(expect<Spawn>(conn).ID, id);
+    return id;
+  }
   // A connection that has greeted and signed in as "ana".
   std::unique_ptr<transport::Conn> signedIn() {
     auto conn = connect();
@@ -325,8 +332,7 @@ TEST_P(StandinTest, CharactersAreCreatedEnteredAndDeleted) {
   ASSERT_TRUE(conn->Send({RollDice{}}));
   expect<Dice>(*conn);
   ASSERT_TRUE(conn->Send({CreateCharacter{.Name = "Borin", .Race = 1, .Skills = skills}}));
-  expect<EnterWorld>(*conn);
-  EXPECT_EQ(expect<ChangeMap>(*conn).Map, 1);
+  entered(*conn);
   EXPECT_EQ(server_->Characters("ana"), (std::vector<std::string>{"Ana", "Borin"}));
 
   auto other = signedIn();
@@ -335,9 +341,10 @@ TEST_P(StandinTest, CharactersAreCreatedEnteredAndDeleted) {
   ASSERT_TRUE(other->Send({DeleteCharacter{.Name = "Borin"}}));
   EXPECT_EQ(refusal(*other), 3);
   ASSERT_TRUE(other->Send({Login{.Name = "Ana"}}));
-  const uint32_t id = expect<EnterWorld>(*other).ID;
-  EXPECT_NE(id, 0u);
-  expect<ChangeMap>(*other);
+  EXPECT_NE(entered(*other), 0u);
+  EXPECT_EQ(expect<Spawn>(*other).Name, "Borin");  // still in the world on the first connection
+  ASSERT_TRUE(other->Send({Login{.Name = "Ana"}}));
+  EXPECT_EQ(refusal(*other), 4);
 }
 
 TEST_P(StandinTest, RequestsBeforeSigningInAreRefused) {
@@ -360,8 +367,7 @@ TEST_P(StandinTest, PingsAreAnsweredAtEveryStageOfStartUp) {
   EXPECT_EQ(expect<Pong>(*conn).Seq, 2u);
   expect<Account>(*conn);
   EXPECT_EQ(expect<Pong>(*conn).Seq, 3u);
-  expect<EnterWorld>(*conn);
-  expect<ChangeMap>(*conn);
+  entered(*conn);
   EXPECT_EQ(expect<Pong>(*conn).Seq, 4u);
   EXPECT_EQ(server_->ReceivedOf<Ping>().size(), 4u);
 }
@@ -376,14 +382,53 @@ TEST_P(StandinTest, InjectedMessagesReachGreetedClientsAndMapBoundOnesOnlyAfterT
   EXPECT_EQ(expect<Restarting>(*conn).Reason, "update");
   ASSERT_TRUE(conn->Send({authenticate(ticket()), Login{.Name = "Ana"}}));
   expect<Account>(*conn);
-  expect<EnterWorld>(*conn);
-  expect<ChangeMap>(*conn);
-  ASSERT_TRUE(server_->WaitFor<Login>(1));
+  entered(*conn);
   ASSERT_TRUE(server_->Inject(Spawn{.ID = 6}));
   ASSERT_TRUE(server_->Inject(Bye{}));
   EXPECT_EQ(expect<Spawn>(*conn).ID, 6u);
   expect<Bye>(*conn);
   EXPECT_EQ(server_->ReceivedNames(), (std::vector<std::string>{"Hello", "Authenticate", "Login"}));
+}
+
+TEST_P(StandinTest, PlayersSeeEachOtherArriveWalkTalkAndLeave) {
+  start();
+  auto ana = signedIn();
+  ASSERT_TRUE(ana->Send({Login{.Name = "Ana"}}));
+  const uint32_t anaID = entered(*ana);
+  auto borin = signedIn();
+  ASSERT_TRUE(borin->Send({CreateCharacter{.Name = "Borin", .Skills = {0, 0}}}));
+  const uint32_t borinID = entered(*borin);
+  const Spawn present = expect<Spawn>(*borin);
+  EXPECT_EQ(present.ID, anaID);
+  EXPECT_EQ(present.Name, "Ana");
+  const Spawn arrived = expect<Spawn>(*ana);
+  EXPECT_EQ(arrived.ID, borinID);
+  EXPECT_EQ(arrived.Name, "Borin");
+
+  // Ana's step goes to Borin only: her own client predicted it, and a Ping shows nothing came.
+  ASSERT_TRUE(ana->Send({Move{.Heading = 2}, Ping{.Seq = 1}}));
+  const CharacterMove moved = expect<CharacterMove>(*borin);
+  EXPECT_EQ(moved.ID, anaID);
+  EXPECT_EQ(moved.X, 51);
+  EXPECT_EQ(moved.Y, 50);
+  EXPECT_EQ(expect<Pong>(*ana).Seq, 1u);
+
+  // Borin walking into Ana is refused and put back; Ana hears nothing of it.
+  ASSERT_TRUE(borin->Send({Move{.Heading = 2}}));
+  const Position back = expect<Position>(*borin);
+  EXPECT_EQ(back.X, 50);
+  EXPECT_EQ(back.Heading, 2);
+
+  ASSERT_TRUE(ana->Send({Say{.Text = "hola"}}));
+  for (auto* conn : {ana.get(), borin.get()}) {
+    const Chat chat = expect<Chat>(*conn);
+    EXPECT_EQ(chat.ID, anaID);
+    EXPECT_EQ(chat.From, "Ana");
+    EXPECT_EQ(chat.Text, "hola");
+  }
+
+  borin->Close();
+  EXPECT_EQ(expect<Despawn>(*ana).ID, borinID);
 }
 
 }  // namespace
