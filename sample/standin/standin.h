@@ -1,0 +1,177 @@
+// A stand-in for the game server, so that tests and demonstrations can drive every exchange a
+// client has with one: the engine preamble, content connections (manifest pages, artifacts,
+// chunks), the greeting with its proof, tickets, characters and entering the world. It keeps
+// its TLS certificate and key in a folder, records every message a client sent, and lets the
+// caller inject messages and switch on the faults a client must notice.
+//
+// Each connection runs on a thread of its own, answering in the order asked; Close ends them all.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/clock/clock.h"
+#include "foundation/crypto/ed25519.h"
+#include "foundation/error/error.h"
+#include "foundation/files/path.h"
+#include "platform/net/dial.h"
+#include "platform/net/stream.h"
+#include "sample/standin/world.h"
+#include "wire/protocol/codec.h"
+#include "wire/protocol/session.h"
+#include "wire/protocol/world.h"
+
+namespace tarvik::standin {
+
+// Refusal codes the stand-in sends in Failure.
+enum class Refusal : uint8_t {
+  kVersion = 1,
+  kFiles = 2,
+  kNoCharacter = 3,
+  kOnline = 4,  // this connection already plays a character
+  kNameTaken = 5,
+  kBadName = 6,
+  kBadCharacter = 7,
+  kTicket = 14,
+  kNotSignedIn = 15,
+};
+
+// One file of the served base.
+struct ContentFile {
+  std::string Path;
+  std::string Bytes;
+};
+
+// What content connections hand out.
+struct Content {
+  std::string Base = "sample";
+  std::string Name = "Sample";
+  std::string Licenses;
+  std::string Hash;  // the base's content hash that Hello must name
+  std::vector<std::string> Mods;
+  std::vector<ContentFile> Files;
+  size_t FilesPerPage = 256;  // manifest entries per page, at most 256
+  std::string ArtifactsURL;   // empty: no artifact store
+};
+
+struct Options {
+  files::Path Folder;  // keeps the certificate and the server's key
+  std::string ServerID = "standin";
+  uint16_t Protocol = protocol::kProtocolVersion;
+  protocol::Schema Schema;
+  protocol::Pace Pace;
+  std::string EngineCode = "dev";
+  std::string EngineCommit = "dev";
+  std::string EngineBuilt = "dev";
+  crypto::PublicKey Issuer;  // the key that signs tickets
+  protocol::ChangeMap Start{.Map = 1, .X = 50, .Y = 50, .Heading = 3, .Name = "Start"};
+  uint16_t MapSize = 100;  // tiles on each side of the start map
+  // Characters of each account (the ticket's "sub"), before any is created.
+  std::map<std::string, std::vector<std::string>> Accounts;
+  // A certificate made for this start only, not the kept one: the client sees another one.
+  bool ChangedCertificate = false;
+  standin::Content Content;
+};
+
+// Faults that can be switched on at any time; each applies to the next greeting.
+struct Switches {
+  std::atomic<bool> WrongProof = false;  // the proof signs another fingerprint
+  std::atomic<bool> NotWelcome = false;  // Hello is answered with Account in place of Welcome
+};
+
+class Server {
+ public:
+  // Keeps (or makes) the certificate and key in options.Folder, and listens with TLS 1.3 on
+  // `address` ("127.0.0.1:0" picks a port).
+  static Result<std::unique_ptr<Server>> Start(Options options, const clock::Wall& wall,
+                                               std::string_view address = "127.0.0.1:0");
+  // A server that only serves the streams it is given (an in-memory pipe), with no listener.
+  static Result<std::unique_ptr<Server>> Detached(Options options, const clock::Wall& wall);
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  ~Server();
+
+  // Serves one connection on a thread of its own.
+  void Serve(std::unique_ptr<net::Stream> stream);
+  // Stops listening and ends every connection; waits for their threads.
+  void Close();
+
+  std::string Address() const;
+  // Lower-case hexadecimal SHA-256 of the certificate's DER bytes, as the client computes it.
+  std::string CertificateFingerprint() const;
+  // From now on presents a fresh certificate (not stored), listening again on the same address;
+  // connections already open keep theirs. Not to be called at once with Close.
+  Result<> ChangeCertificate();
+  const crypto::PublicKey& Key() const { return key_.Public; }
+  // The server key's fingerprint, which tickets name as "srv_key".
+  std::string KeyFingerprint() const;
+  Switches& Faults() { return switches_; }
+
+  // Sends a message on every play connection that has greeted (Restarting, Bye, anything).
+  // Map-bound messages go only to connections that have entered the world.
+  Result<> Inject(protocol::MessageRef message);
+
+  // What clients sent, decoded, in arrival order over all connections.
+  std::vector<std::string> ReceivedNames() const;
+  template <protocol::MessageRecord T>
+  std::vector<T> ReceivedOf() const {
+    std::lock_guard lock(mutex_);
+    std::vector<T> out;
+    for (const auto& message : received_) {
+      if (const T* record = message.As<T>()) out.push_back(*record);
+    }
+    return out;
+  }
+  // Waits until `count` messages of kind T have arrived; false after `limit`.
+  template <protocol::MessageRecord T>
+  bool WaitFor(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] {
+      size_t seen = 0;
+      for (const auto& message : received_) seen += message.Is<T>() ? 1 : 0;
+      return seen >= count;
+    });
+  }
+  // The characters an account has now.
+  std::vector<std::string> Characters(const std::string& account) const;
+
+ private:
+  class Session;
+  friend class Session;
+  Server(Options options, const clock::Wall& wall);
+  Result<> prepare(std::string_view address, bool listen);
+  void acceptLoop();
+  void record(protocol::Message message);
+
+  Options options_;
+  const clock::Wall& wall_;
+  Switches switches_;
+  crypto::KeyPair key_;
+  std::string fingerprint_;             // guarded by mutex_: ChangeCertificate replaces it
+  std::vector<protocol::Hash> hashes_;  // of each content file, in order
+  std::unique_ptr<net::Listener> listener_;
+  std::thread acceptor_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<protocol::Message> received_;
+  std::set<std::string> usedNonces_;
+  std::map<std::string, std::vector<std::string>> accounts_;
+  uint32_t nextActor_ = 1000;
+  World world_;
+  std::vector<std::shared_ptr<Session>> sessions_;
+  std::vector<std::thread> threads_;
+  bool closed_ = false;
+};
+
+}  // namespace tarvik::standin
