@@ -38,6 +38,11 @@ std::string TlsMessage(std::string_view fingerprint);
 // bytes or a proof that is not 64 bytes simply fails.
 bool CheckTLS(std::span<const std::byte> publicKey, std::string_view fingerprint,
               std::span<const std::byte> proof);
+// The same check over the key and proof as a greeting's fields carry them.
+inline bool CheckTLS(std::span<const uint8_t> publicKey, std::string_view fingerprint,
+                     std::span<const uint8_t> proof) {
+  return CheckTLS(std::as_bytes(publicKey), fingerprint, std::as_bytes(proof));
+}
 
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 std::string Fingerprint(std::span<const std::byte> bytes);
