@@ -47,6 +47,8 @@ Result<void> Run(std::string_view what, const files::Path& where) {
   TRY_VOID(sample::VerifyBase(where / sample::kBaseId).transform_error(Wrap("the written base")));
   TRY(auto mod, sample::MakeMod(world));
   TRY(const int modWritten, mod.Write(where / "mods" / sample::kModId));
+  TRY_VOID(sample::VerifyStack(where / sample::kBaseId, where / "mods" / sample::kModId)
+               .transform_error(Wrap("the base with its mod")));
   fmt::print("{}: base {} in {} ({} files, {} written), mod {} ({} written)\n", what, sample::kBaseId,
              files::SlashText(where / sample::kBaseId), base.Files().size(), written, sample::kModId,
              modWritten);

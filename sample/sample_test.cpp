@@ -48,6 +48,11 @@ TEST_F(SampleWorldTest, WrittenBaseVerifiesAndSecondWriteTouchesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / kBaseId / "ui" / "stray.png"));
   auto verified = VerifyBase(dir / kBaseId);
   EXPECT_TRUE(verified) << verified.error().Text();
+  auto mod = MakeMod(*world_);
+  ASSERT_TRUE(mod);
+  ASSERT_TRUE(mod->Write(dir / "mods" / kModId));
+  auto stacked = VerifyStack(dir / kBaseId, dir / "mods" / kModId);
+  EXPECT_TRUE(stacked) << stacked.error().Text();
   std::filesystem::remove_all(dir);
 }
 

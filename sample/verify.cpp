@@ -8,6 +8,8 @@
 #include "model/rules/rules.h"
 #include "model/schema/schema.h"
 #include "model/serverdata/server.h"
+#include "model/stack/compose.h"
+#include "model/stack/stack.h"
 #include "model/texts/texts.h"
 
 namespace tarvik::sample {
@@ -28,6 +30,18 @@ Result<void> VerifyBase(const files::Path& folder) {
   TRY(const base::Base loaded, base::Load(folder));
   const std::vector<std::string> problems = base::Verify(loaded);
   if (!problems.empty()) return Fail("base: {}", fmt::join(problems, "; "));
+  return {};
+}
+
+Result<void> VerifyStack(const files::Path& base, const files::Path& mod) {
+  TRY(base::Base loaded, base::Load(base));
+  TRY(const stack::Stack layered, stack::Open(std::move(loaded), {mod}));
+  TRY(const auto shared, stack::ComposeShared(layered));
+  if (!shared.Maps.contains(2)) return Fail("stack: the mod's forest is missing");
+  TRY(const auto texts, stack::ComposeTexts(layered, "es"));
+  if (!texts.Notices.contains("welcome")) return Fail("stack: no welcome notice");
+  TRY(const auto ui, stack::ComposeInterface(layered));
+  (void)ui;
   return {};
 }
 

@@ -10,4 +10,8 @@ namespace tarvik::sample {
 
 Result<void> VerifyBase(const files::Path& folder);
 
+// Opens the base with the mod on top and composes the shared content, the Spanish texts and the
+// interface, as the game does.
+Result<void> VerifyStack(const files::Path& base, const files::Path& mod);
+
 }  // namespace tarvik::sample

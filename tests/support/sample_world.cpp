@@ -13,6 +13,7 @@ Result<SampleWorld> WriteSampleWorld(const files::Path& dir) {
   TRY_VOID(sample::VerifyBase(out.Base));
   TRY(const sample::Output mod, sample::MakeMod(world));
   TRY_VOID(mod.Write(out.Mod).transform([](int) {}));
+  TRY_VOID(sample::VerifyStack(out.Base, out.Mod));
   return out;
 }
 

@@ -12,7 +12,8 @@ struct SampleWorld {
   files::Path Mod;   // dir/mods/ferrow-otono
 };
 
-// Generates both below `dir` and reads the base back through the program's loaders.
+// Generates both below `dir`, reads the base back through the program's loaders and opens the
+// two as a stack.
 Result<SampleWorld> WriteSampleWorld(const files::Path& dir);
 
 }  // namespace tarvik::testsupport
