@@ -23,6 +23,11 @@ using namespace std::chrono_literals;
 
 enum class Way { kTls, kPipe };
 
+bool proven(const Welcome& welcome, std::string_view fingerprint) {
+  return identity::CheckTLS(std::as_bytes(std::span(welcome.ServerKey)), fingerprint,
+                            std::as_bytes(std::span(welcome.Proof)));
+}
+
 Options baseOptions(const files::Path& folder, const crypto::PublicKey& issuer) {
   Options options;
   options.Folder = folder;
@@ -184,7 +189,7 @@ TEST_P(StandinTest, WelcomeProvesTheCertificateWithTheServerKey) {
   if (GetParam() == Way::kTls) {
     EXPECT_EQ(conn->Fingerprint(), server_->CertificateFingerprint());
   }
-  EXPECT_TRUE(identity::CheckTLS(welcome.ServerKey, server_->CertificateFingerprint(), welcome.Proof));
+  EXPECT_TRUE(proven(welcome, server_->CertificateFingerprint()));
   const auto* key = reinterpret_cast<const uint8_t*>(server_->Key().Bytes.data());
   EXPECT_EQ(welcome.ServerKey, Bytes(key, key + 32));
   EXPECT_EQ(welcome.ServerID, "standin");
@@ -200,7 +205,7 @@ TEST_P(StandinTest, GreetingFaultsAndRefusals) {
     auto conn = connect();
     ASSERT_TRUE(conn->Send({hello()}));
     const Welcome welcome = expect<Welcome>(*conn);
-    EXPECT_FALSE(identity::CheckTLS(welcome.ServerKey, server_->CertificateFingerprint(), welcome.Proof));
+    EXPECT_FALSE(proven(welcome, server_->CertificateFingerprint()));
     server_->Faults().WrongProof = false;
   }
   {
@@ -253,7 +258,7 @@ TEST_P(StandinTest, ChangingTheCertificateWhileRunningShowsOnTheNextConnection) 
   auto after = connect();
   ASSERT_TRUE(after->Send({hello()}));
   const Welcome welcome = expect<Welcome>(*after);
-  EXPECT_TRUE(identity::CheckTLS(welcome.ServerKey, fresh, welcome.Proof));
+  EXPECT_TRUE(proven(welcome, fresh));
   if (GetParam() == Way::kTls) {
     EXPECT_EQ(before->Fingerprint(), kept);
     EXPECT_EQ(after->Fingerprint(), fresh);
