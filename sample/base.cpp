@@ -110,7 +110,8 @@ Result<Output> MakeBase(const World& world) {
                              .Quests = int64_t(server.Quests.size())};
   manifest.Scripts.Permissions = {"ui", "sound"};
   TRY_VOID(out.PutToml("base.toml", manifest));
-  out.Put("assets.manifest", out.Listing());
+  TRY(std::string listing, out.Listing());
+  out.Put("assets.manifest", std::move(listing));
   return out;
 }
 

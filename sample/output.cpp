@@ -1,6 +1,5 @@
 #include "sample/output.h"
 
-#include <fmt/format.h>
 
 #include <fstream>
 #include <iterator>
@@ -8,48 +7,10 @@
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/text/encoding.h"
+#include "model/base/listing.h"
 #include "platform/image/codec.h"
 
 namespace tarvik::sample {
-namespace {
-
-// Files a base keeps at its top that its own listing does not hold.
-bool Listed(const std::string& path) {
-  return path != "base.toml" && path != "assets.manifest" && path != "report.json" && path != "manifest.json";
-}
-
-std::string JsonText(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{:04x}", int(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
 Result<void> Output::PutPng(std::string_view relative, const image::Picture& picture) {
   auto png = image::EncodePng(picture);
   if (!png) return Fail(Wrapf(png.error(), "encode {}", relative));
@@ -57,18 +18,14 @@ Result<void> Output::PutPng(std::string_view relative, const image::Picture& pic
   return {};
 }
 
-std::string Output::Listing() const {
-  std::string out = "{\n \"files\": {";
-  bool first = true;
+Result<std::string> Output::Listing() const {
+  base::Files listing;
   for (const auto& [path, bytes] : files_) {
-    if (!Listed(path)) continue;
-    out += first ? "\n" : ",\n";
-    first = false;
-    out += fmt::format("  {}: {{\n   \"sha256\": \"{}\",\n   \"size\": {}\n  }}", JsonText(path),
-                       text::Hex(crypto::Sha256Of(std::string_view(bytes))), bytes.size());
+    if (!base::Listed(path)) continue;
+    listing[path] = base::Entry{.SHA256 = text::Hex(crypto::Sha256Of(std::string_view(bytes))),
+                                .Size = static_cast<int64_t>(bytes.size())};
   }
-  out += first ? "}\n}\n" : "\n }\n}\n";
-  return out;
+  return base::Encode(listing);
 }
 
 Result<int> Output::Write(const files::Path& folder) const {

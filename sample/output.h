@@ -26,7 +26,7 @@ class Output {
 
   // The asset listing of every listed file: one JSON object under "files", paths in byte order,
   // one space of indent per level, a line feed at the end.
-  std::string Listing() const;
+  Result<std::string> Listing() const;
 
   // Writes every file below the folder, leaving alone those already holding the same bytes, and
   // removes the files there that are not in the set. Returns how many files were written.
