@@ -1,6 +1,5 @@
 #include "sample/output.h"
 
-
 #include <fstream>
 #include <iterator>
 #include <vector>
