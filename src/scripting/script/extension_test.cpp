@@ -84,6 +84,29 @@ TEST_F(Embedding, CallerNamesThePackageOfTheCallingFunction) {
   EXPECT_EQ(Printed(), "");
 }
 
+TEST_F(Embedding, SharedPackageWorkOnItsOwnThreadsIsCreditedToWhoStartedIt) {
+  // A scheduler in the shared packages: work is queued by a package, then runs and re-arms
+  // itself on threads that hold nothing but the shared packages' code.
+  Mount("pkg", {{"sched.luau", R"(
+    local function work(n)
+      print(caller())
+      if n > 1 then task.delay(0, work, n - 1) end
+    end
+    return { queue = function() task.defer(work, 2) end, direct = function() print(caller()) end })"}});
+  Mount("g", {{"main.luau", "require('@pkg/sched').queue()"}});
+  Mount("h", {{"main.luau", "task.spawn(require('@pkg/sched').direct)"}});
+  ASSERT_TRUE(runtime->Start("@g/main.luau").has_value());
+  ASSERT_TRUE(runtime->Start("@h/main.luau").has_value());
+  EXPECT_EQ(Printed(), "h");
+  runtime->Step(0.1);
+  EXPECT_EQ(Printed(), "g");
+  runtime->Step(0.1);
+  EXPECT_EQ(Printed(), "g");
+  // Threads started by no package carry no credit.
+  EXPECT_EQ(Run("task.spawn(require('@pkg/sched').direct)"), "");
+  EXPECT_EQ(Printed(), "");
+}
+
 TEST_F(Embedding, PlayedSoundsAreTakenOnce) {
   EXPECT_EQ(Run("local a, b = Instance.new('Sound'), Instance.new('Sound') a.Name = 'a' b.Name = 'b' "
                 "a:Play() b:Play() a:Play()"),

@@ -76,6 +76,7 @@ void Runtime::Close() {
   tags_->Close();
   tweens_->Close();
   played_.clear();
+  credits_.reset();
   if (dm_.HostBudget == &workBudget_) dm_.HostBudget = nullptr;
   methods_.clear();
   enumUD_.clear();
