@@ -1,7 +1,8 @@
 #include "ui/widgets/field.h"
 
+#include <algorithm>
+
 #include "foundation/text/utf8.h"
-#include "ui/widgets/pointer.h"
 
 namespace tarvik::widgets {
 
@@ -17,6 +18,16 @@ void Field::Update(const gfx::Input& input) {
     ++count;
   }
   if (Repeating(input, gfx::Key::Backspace) && !Value.empty()) DropLastCharacter(Value);
+}
+
+size_t MoveFocus(const gfx::Input& input, const Pointer& pointer, std::span<const Field> fields,
+                 size_t focused) {
+  if (fields.empty()) return 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (Clicked(pointer, fields[i].Rect)) return i;
+  }
+  if (input.JustPressed(gfx::Key::Tab)) return (focused + 1) % fields.size();
+  return std::min(focused, fields.size() - 1);
 }
 
 void DropLastCharacter(std::string& value) {

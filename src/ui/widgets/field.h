@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/input.h"
+#include "ui/widgets/pointer.h"
 
 namespace tarvik::widgets {
 
@@ -35,6 +37,11 @@ struct Field {
   // room; then Backspace (with auto-repeat) deletes the last character.
   void Update(const gfx::Input& input);
 };
+
+// The field of a form that takes the typing after this tick: a click inside a field moves the
+// focus there, Tab to the next field (after the last, the first). With no fields, 0.
+size_t MoveFocus(const gfx::Input& input, const Pointer& pointer, std::span<const Field> fields,
+                 size_t focused);
 
 // The value with its last character removed: a whole multi-byte character, or one stray byte.
 void DropLastCharacter(std::string& value);

@@ -73,6 +73,28 @@ TEST(Field, BackspaceDeletesWholeCharactersAndStrayBytesWithRepeat) {
   EXPECT_EQ(cut, "ab\xe2");
 }
 
+TEST(Field, AClickOrTabMovesTheFocus) {
+  const std::vector<Field> form = {
+      {.Rect = {0, 0, 100, 20}}, {.Rect = {0, 30, 100, 50}}, {.Rect = {0, 60, 100, 80}}};
+  gfx::Input tab;
+  tab.Pressed.push_back(gfx::Key::Tab);
+  const gfx::Input idle;
+  const struct {
+    const gfx::Input& input;
+    Pointer pointer;
+    size_t from, want;
+  } cases[] = {
+      {tab, {}, 0, 1},
+      {tab, {}, 2, 0},                       // wraps around
+      {idle, {{5, 65}, true, true}, 0, 2},   // a click takes it there
+      {tab, {{5, 35}, true, true}, 0, 1},    // the click wins over Tab
+      {idle, {{5, 25}, true, true}, 1, 1},   // between fields: unchanged
+      {idle, {{5, 65}, true, false}, 0, 0},  // held, not pressed
+  };
+  for (const auto& c : cases) EXPECT_EQ(MoveFocus(c.input, c.pointer, form, c.from), c.want) << c.from;
+  EXPECT_EQ(MoveFocus(tab, {}, {}, 3), 0u);
+}
+
 TEST(Selector, TheListHasARowForEachListedOptionAndCoversOnlyWhileOpen) {
   Selector combo{.Options = {"Humano", "", "Elfo"}, .Combo = true, .Box = {10, 20, 110, 40}};
   EXPECT_EQ(combo.ListRect(), (gfx::Rect{10, 40, 110, 72}));  // 2 x 15 + 2
