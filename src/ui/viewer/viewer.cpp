@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/scene/build.h"
 #include "platform/gfx/draw.h"
 
 namespace tarvik::viewer {
@@ -106,6 +107,29 @@ void Viewer::Draw(gfx::Image& screen) {
       screen, fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4);
 }
 
-void Viewer::drawWorld() { gfx::Clear(view_); }
+void Viewer::drawWorld() {
+  gfx::Clear(view_);
+  const clientcore::Offset offset = player_.OffsetAhead(0);
+  const scene::Actor self{.X = player_.X,
+                          .Y = player_.Y,
+                          .OffX = offset.X,
+                          .OffY = offset.Y,
+                          .Heading = static_cast<int64_t>(player_.Heading),
+                          .Walk = player_.WalkTicks(),
+                          .Body = 1,
+                          .Head = 1};
+  const scene::View view{.Shared = &shared_,
+                         .Grid = &grid(),
+                         .X = player_.X,
+                         .Y = player_.Y,
+                         .OffX = offset.X,
+                         .OffY = offset.Y,
+                         .Tick = tick_ * 18 / 60,  // animations run at 18 frames a second
+                         .Actors = {&self, 1},
+                         .Cols = view_.Width() / kTile,
+                         .Rows = view_.Height() / kTile};
+  scene::Build(view, scene_);
+  images_.Sprites(render::Canvas(view_), scene_.Sprites(), 0, 0);
+}
 
 }  // namespace tarvik::viewer

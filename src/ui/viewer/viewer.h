@@ -15,6 +15,7 @@
 #include "game/clientcore/mover.h"
 #include "game/render/canvas.h"
 #include "game/render/images.h"
+#include "game/scene/build.h"
 #include "model/content/shared.h"
 #include "model/uilayout/layout.h"
 #include "model/world/heading.h"
@@ -52,7 +53,8 @@ class Viewer final : public gfx::Game {
   render::Images& images_;
   content::Shared shared_;
   uilayout::Layout layout_;
-  gfx::Image view_;  // the world view, its size from the content's world shape
+  gfx::Image view_;     // the world view, its size from the content's world shape
+  scene::Scene scene_;  // kept from frame to frame, so building allocates nothing once warm
   int64_t map_;
   clientcore::Mover player_;
   int64_t tick_ = 0;
