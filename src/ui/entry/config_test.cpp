@@ -12,20 +12,11 @@
 namespace tarvik::entry {
 namespace {
 
-class Console : public files::Writer {
- public:
-  std::string text;
-  Result<void> Write(std::span<const std::byte> bytes) override {
-    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return {};
-  }
-};
-
 class ConfigTest : public ::testing::Test {
  protected:
   files::Path base = files::Path(::testing::TempDir()) / ("config-" + std::to_string(::getpid()));
   clock::SystemWall wall;
-  Console console;
+  files::StringWriter console;
   log::Logger logger{wall, &console};
   void SetUp() override { ASSERT_TRUE(files::MakeFolders(base).has_value()); }
   void TearDown() override {
@@ -50,7 +41,7 @@ TEST_F(ConfigTest, TakesOverTheOldFolderOnce) {
   ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
   EXPECT_EQ(ConfigFile(base, "client.log", logger), base / "tarvik" / "client.log");
   EXPECT_TRUE(files::Exists(base / "skarn-classic"));
-  EXPECT_EQ(console.text, "");
+  EXPECT_EQ(console.Text(), "");
 }
 
 TEST_F(ConfigTest, AFailedMoveKeepsTheOldFolderAndSaysSo) {
@@ -58,9 +49,9 @@ TEST_F(ConfigTest, AFailedMoveKeepsTheOldFolderAndSaysSo) {
   ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
   ASSERT_EQ(::chmod(base.c_str(), 0555), 0);
   EXPECT_EQ(ConfigFile(base, "options.json", logger), base / "skarn-classic" / "options.json");
-  EXPECT_NE(console.text.find("the configuration stays in " + (base / "skarn-classic").string() + ": "),
+  EXPECT_NE(console.Text().find("the configuration stays in " + (base / "skarn-classic").string() + ": "),
             std::string::npos)
-      << console.text;
+      << console.Text();
 }
 
 TEST(BesideProgram, LooksInTheProgramsFolderAndTwoAbove) {
