@@ -54,6 +54,7 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
                                       .Height = chosen.size.Height,
                                       .Resizable = true,
                                       .VSync = o.Screenshot.empty()}));
+  if (chosen.walk) chosen.walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
   if (!chosen.game) {
     TRY(auto faces, font::LoadBuiltin());
     chosen.title = std::make_unique<TitleScreen>(std::move(faces), window.get(), running());

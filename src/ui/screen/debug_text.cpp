@@ -28,7 +28,8 @@ gfx::Image makeAtlas() {
 
 }  // namespace
 
-void DebugText::Print(gfx::Image& target, std::string_view text, int x, int y, gfx::Color color) {
+void DebugText::Print(gfx::Image& target, std::string_view text, int x, int y, gfx::Color color,
+                      double scale) {
   if (!atlas_) atlas_ = makeAtlas();
   constexpr gfx::Color kShadow{0, 0, 0, 200};
   // The shadow of every line first, so that no shadow falls over a neighbouring glyph's ink.
@@ -45,7 +46,9 @@ void DebugText::Print(gfx::Image& target, std::string_view text, int x, int y, g
         const gfx::Image glyph = atlas_.Sub({g * kAdvance, 0, g * kAdvance + kGlyphWidth, kGlyphHeight});
         gfx::DrawImage(
             target, glyph,
-            {.Geo = gfx::Matrix::Translation(cx + dx, cy + dx), .Scale = gfx::ColorScale::Of(tint)});
+            {.Geo = gfx::Matrix::Scaling(scale, scale).Translate(scale * (cx + dx), scale * (cy + dx)),
+             .Scale = gfx::ColorScale::Of(tint),
+             .Sampling = gfx::Filter::Crisp});
       }
       cx += kAdvance;
     }

@@ -24,10 +24,11 @@ class DebugText {
   static constexpr int kGlyphWidth = 5;
   static constexpr int kGlyphHeight = 8;
 
-  // Draws the text with its top-left corner at (x, y) in the target's pixels, line feeds
-  // starting new lines. Frame loop only.
-  void Print(gfx::Image& target, std::string_view text, int x, int y,
-             gfx::Color color = {255, 255, 255, 255});
+  // Draws the text with its top-left corner at (x, y), line feeds starting new lines; positions
+  // and glyphs are enlarged by the scale (device pixels per pixel of the text), texels kept
+  // sharp. Frame loop only.
+  void Print(gfx::Image& target, std::string_view text, int x, int y, gfx::Color color = {255, 255, 255, 255},
+             double scale = 1);
 
   // The pixels a text takes (shadow not counted).
   static gfx::Rect Measure(std::string_view text, int x, int y);

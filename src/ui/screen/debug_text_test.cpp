@@ -43,6 +43,15 @@ TEST_F(DebugTextDrawing, InkInTheColourOverItsShadow) {
   // "?" in the next cell: ".###." on its first row too.
   EXPECT_EQ(got.At(9, 1), (gfx::Color{255, 0, 0, 255}));
   EXPECT_EQ(got.At(8, 1).A, 0);
+
+  // Twice as large: ".###." covers device columns 2 to 7 of the first two rows.
+  gfx::Image large = gfx::Image::New(12, 18);
+  text.Print(large, "I", 0, 0, {255, 0, 0, 255}, 2);
+  const image::Picture big = gfx::ReadPixels(large);
+  EXPECT_EQ(big.At(1, 0).A, 0);
+  EXPECT_EQ(big.At(2, 0), (gfx::Color{255, 0, 0, 255}));
+  EXPECT_EQ(big.At(7, 1), (gfx::Color{255, 0, 0, 255}));
+  EXPECT_EQ(big.At(8, 0).A, 0);
 }
 
 }  // namespace

@@ -87,13 +87,16 @@ void Viewer::changeMap(int direction) {
   player_.Pace(grid().WalkPace());
 }
 
-gfx::Size Viewer::Layout(int, int) {
-  return {static_cast<int>(layout_.Screen.Width), static_cast<int>(layout_.Screen.Height)};
+gfx::Size Viewer::Layout(int outsideWidth, int outsideHeight) {
+  const gfx::Size logical{static_cast<int>(layout_.Screen.Width), static_cast<int>(layout_.Screen.Height)};
+  const screen::Fitted fitted = fit_.Layout(logical, outsideWidth, outsideHeight);
+  return {fitted.Width, fitted.Height};
 }
 
 void Viewer::Draw(gfx::Image& screen) {
   gfx::Clear(screen);
-  const render::Canvas canvas(screen);
+  const double scale = fit_.Scale() > 0 ? fit_.Scale() : 1;
+  const render::Canvas canvas = render::Canvas::Screen(screen, scale);
   const uilayout::Values values = {
       {"map", std::to_string(map_)}, {"x", std::to_string(player_.X)}, {"y", std::to_string(player_.Y)}};
   DrawPictures(

@@ -21,6 +21,7 @@
 #include "model/world/heading.h"
 #include "platform/gfx/window.h"
 #include "ui/screen/debug_text.h"
+#include "ui/screen/fit.h"
 
 namespace tarvik::viewer {
 
@@ -36,8 +37,10 @@ class Viewer final : public gfx::Game {
   // change maps. Never fails.
   Result<> Update(const gfx::Input& input) override;
   void Draw(gfx::Image& screen) override;
-  // The layout's screen size, whatever the window's.
+  // The layout's screen fitted to the window: enlarged by the largest scale at which it fits, so
+  // the world keeps sharp pixels in a large window, and never shrunk.
   gfx::Size Layout(int outsideWidth, int outsideHeight) override;
+  void SetScaleSource(screen::Fitter::ScaleSource source) { fit_.SetSource(std::move(source)); }
 
   int64_t Map() const { return map_; }
   const clientcore::Mover& Player() const { return player_; }
@@ -59,6 +62,7 @@ class Viewer final : public gfx::Game {
   clientcore::Mover player_;
   int64_t tick_ = 0;
   screen::DebugText debug_;
+  screen::Fitter fit_;
 };
 
 // The heading of the first arrow key held, in the order up, right, down, left.

@@ -122,6 +122,13 @@ TEST_F(ViewerTest, ABlockedStartingTileCanBeLeft) {
   EXPECT_TRUE(v->Player().Moving());
 }
 
+TEST_F(ViewerTest, TheLayoutsScreenIsEnlargedToTheWindowNeverShrunk) {
+  auto v = open(2, 13, 13);  // the built-in layout: 800 x 600
+  EXPECT_EQ(v->Layout(1600, 1200), (gfx::Size{1600, 1200}));
+  EXPECT_EQ(v->Layout(1280, 800), (gfx::Size{1067, 800}));
+  EXPECT_EQ(v->Layout(640, 480), (gfx::Size{800, 600}));
+}
+
 TEST(PressedHeading, UpWinsOverRightOverDownOverLeft) {
   using K = gfx::Key;
   struct Case {
