@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/buildinfo/buildinfo.h"
+#include "foundation/log/log_file.h"
 #include "offline_walk.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
@@ -33,9 +34,6 @@ struct Chosen {
 };
 
 Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Logger& log) {
-  const files::Path prefs = files::FromUtf8(o.Prefs);
-  TRY_VOID(log.OpenFile(prefs.parent_path() / "client.log"));
-  log.Printf("skarnclient {} {}, tarvik-id {}", running(), os::SystemName(), o.Id);
   // The self-update's leftovers are removed here once the updater exists.
 
   Chosen chosen;
@@ -88,9 +86,12 @@ int RunLauncher(std::span<const std::string> args, const std::string& argv0, con
     std::printf("Tarvik %s %s\n", running().c_str(), std::string(os::SystemName()).c_str());
     return 0;
   }
+  // Beside the preferences file, even when --prefs names one elsewhere.
+  log::LogFile logFile = log::LogFile::Open(log, files::FromUtf8(options->Prefs).parent_path() / "client.log");
+  log.Printf("skarnclient {} {}, tarvik-id {}", running(), os::SystemName(), options->Id);
   auto ran = run(*options, argv0, log);
   if (!ran) log.Print(ran.error().Text());
-  log.CloseFile();
+  logFile.Close();
   return ran ? 0 : 1;
 }
 
