@@ -5,13 +5,13 @@
 
 #include "foundation/buildinfo/buildinfo.h"
 #include "foundation/log/log_file.h"
-#include "offline_walk.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
 #include "platform/os/system_name.h"
 #include "title_screen.h"
 #include "ui/entry/config.h"
 #include "ui/screen/capture.h"
+#include "ui/viewer/walk.h"
 
 namespace tarvik::skarnclient {
 namespace {
@@ -26,7 +26,7 @@ std::string running() {
 
 // The game the window runs, with the window's size and title, and whatever it draws from.
 struct Chosen {
-  std::unique_ptr<OfflineWalk> walk;
+  std::unique_ptr<viewer::OfflineWalk> walk;
   std::unique_ptr<TitleScreen> title;
   gfx::Game* game = nullptr;
   gfx::Size size{1024, 600};
@@ -40,7 +40,7 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
   if (!o.Playback.empty()) {
     return Fail("--playback: watching recordings is not part of this build yet");
   } else if (o.Offline) {
-    TRY(chosen.walk, Walk(o.Base, o.Map, o.X, o.Y, entry::Executable(argv0), log));
+    TRY(chosen.walk, viewer::Walk(o.Base, o.Map, o.X, o.Y, entry::Executable(argv0), log));
     chosen.game = chosen.walk->Viewer.get();
     chosen.size = chosen.walk->Size;
     chosen.windowTitle = "Orvane Online";
@@ -87,7 +87,8 @@ int RunLauncher(std::span<const std::string> args, const std::string& argv0, con
     return 0;
   }
   // Beside the preferences file, even when --prefs names one elsewhere.
-  log::LogFile logFile = log::LogFile::Open(log, files::FromUtf8(options->Prefs).parent_path() / "client.log");
+  log::LogFile logFile =
+      log::LogFile::Open(log, files::FromUtf8(options->Prefs).parent_path() / "client.log");
   log.Printf("skarnclient {} {}, tarvik-id {}", running(), os::SystemName(), options->Id);
   auto ran = run(*options, argv0, log);
   if (!ran) log.Print(ran.error().Text());

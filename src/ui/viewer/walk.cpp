@@ -1,4 +1,4 @@
-#include "offline_walk.h"
+#include "ui/viewer/walk.h"
 
 #include "foundation/files/disk_tree.h"
 #include "foundation/files/overlay_tree.h"
@@ -6,7 +6,7 @@
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
 
-namespace tarvik::skarnclient {
+namespace tarvik::viewer {
 
 Result<std::unique_ptr<OfflineWalk>> Walk(std::string_view baseName, int64_t map, int64_t x, int64_t y,
                                           const files::Path& program, log::Logger& log) {
@@ -30,4 +30,4 @@ Result<std::unique_ptr<OfflineWalk>> Walk(std::string_view baseName, int64_t map
   return walk;
 }
 
-}  // namespace tarvik::skarnclient
+}  // namespace tarvik::viewer

@@ -13,7 +13,7 @@
 #include "platform/gfx/window.h"
 #include "ui/viewer/viewer.h"
 
-namespace tarvik::skarnclient {
+namespace tarvik::viewer {
 
 struct OfflineWalk {
   std::unique_ptr<files::Tree> Files;  // the stack's folders, the base's lowest
@@ -27,4 +27,4 @@ struct OfflineWalk {
 Result<std::unique_ptr<OfflineWalk>> Walk(std::string_view base, int64_t map, int64_t x, int64_t y,
                                           const files::Path& program, log::Logger& log);
 
-}  // namespace tarvik::skarnclient
+}  // namespace tarvik::viewer
