@@ -61,7 +61,7 @@ std::vector<std::byte> preambleAnswer(const Options& options) {
     }                                                     \
   }
 
-const std::array<Server::Session::Route, 24> Server::Session::kRoutes = {{
+const std::array<Server::Session::Route, 25> Server::Session::kRoutes = {{
     {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},
     {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
     {GetArtifacts::kOp,
@@ -82,6 +82,7 @@ const std::array<Server::Session::Route, 24> Server::Session::kRoutes = {{
     {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
     {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
     STANDIN_PLAY(Move, Step(s.actor_, ask.Heading)),
+    STANDIN_PLAY(protocol::Turn, Turn(s.actor_, ask.Heading)),
     STANDIN_PLAY(protocol::Say, Say(s.actor_, ask)),
     STANDIN_PLAY(protocol::Attack, Attack(s.actor_)),
     STANDIN_PLAY(Click, Look(s.actor_, ask.X, ask.Y)),

@@ -35,7 +35,7 @@ class Server::Session final : public World::Peer {
     protocol::Op Code;
     Result<> (*Answer)(Session&, protocol::MessageRef);
   };
-  static const std::array<Route, 24> kRoutes;
+  static const std::array<Route, 25> kRoutes;
 
   bool answerPreamble();
   Result<> send(std::initializer_list<protocol::MessageRef> messages);

@@ -157,6 +157,14 @@ void World::Step(uint32_t id, uint8_t heading) {
   toOthers(id, CharacterMove{.ID = id, .X = player.X, .Y = player.Y});
 }
 
+void World::Turn(uint32_t id, uint8_t heading) {
+  std::lock_guard lock(mutex_);
+  Player* found = player(id);
+  if (found == nullptr) return;
+  found->Heading = headingOf(heading);
+  toOthers(id, CharacterLook{.ID = id, .Heading = found->Heading, .Look = found->Look});
+}
+
 void World::Say(uint32_t id, const protocol::Say& say) {
   std::lock_guard lock(mutex_);
   const Player* speaker = player(id);

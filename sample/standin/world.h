@@ -59,6 +59,8 @@ class World {
   void Join(uint32_t id, const std::string& name, Peer& peer);
   void Leave(uint32_t id);
   void Step(uint32_t id, uint8_t heading);
+  // Faces another way without stepping; the others see the new heading.
+  void Turn(uint32_t id, uint8_t heading);
   void Say(uint32_t id, const protocol::Say& say);
   // Hits the creature on the tile the player faces.
   void Attack(uint32_t id);
