@@ -1,5 +1,7 @@
 #include "sample/standin/standin.h"
 
+#include "sample/standin/expect_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,14 +83,10 @@ class StandinTest : public files::TestFolder, public ::testing::WithParamInterfa
     return conn;
   }
 
-  // Sends and returns the next message, which must be of kind T.
+  // Returns the next message, which must be of kind T.
   template <MessageRecord T>
   static T expect(transport::Conn& conn) {
-    auto message = conn.Receive();
-    EXPECT_TRUE(message) << message.error().Text();
-    if (!message) return T{};
-    EXPECT_TRUE(message->Is<T>()) << "got " << message->Name();
-    return message->Is<T>() ? *message->As<T>() : T{};
+    return ExpectNext<T>(conn);
   }
   static uint8_t refusal(transport::Conn& conn) { return expect<Failure>(conn).Code; }
 
