@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "foundation/files/file.h"
+#include "model/base/base.h"
 #include "model/schema/schema.h"
 #include "model/serverdata/server.h"
+#include "model/stack/stack.h"
+#include "sample/standin/standin.h"
 
 namespace tarvik::standin {
 
@@ -135,6 +139,22 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
     if (worn == scene.Items.end()) continue;
     const auto [dx, dy] = beside();
     scene.Lying.push_back({.Item = worn->Number, .X = near(out.Start.X, dx), .Y = near(out.Start.Y, dy)});
+  }
+  return out;
+}
+
+Result<Content> ServedContent(const files::Path& folder) {
+  TRY(base::Base loaded, base::Load(folder));
+  Content out{.Name = loaded.Manifest.Name};
+  std::vector<std::string> paths;
+  for (const auto& [path, entry] : loaded.Files)
+    if (loaded.Distributable(path)) paths.push_back(path);
+  TRY(const stack::Stack stack, stack::Open(std::move(loaded), {}));
+  out.Base = stack.ID();
+  out.Hash = stack.Hash();
+  for (std::string& path : paths) {
+    TRY(std::string bytes, files::Read(folder / files::FromUtf8(path)));
+    out.Files.push_back({.Path = std::move(path), .Bytes = std::move(bytes)});
   }
   return out;
 }

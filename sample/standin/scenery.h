@@ -77,4 +77,9 @@ struct BaseWorld {
 };
 Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map);
 
+struct Content;
+// The base as content connections hand it out: its stack's identity and hash, as the client's
+// Hello names them, and every file that may be given to players.
+Result<Content> ServedContent(const files::Path& base);
+
 }  // namespace tarvik::standin

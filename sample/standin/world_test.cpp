@@ -279,6 +279,18 @@ TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
   EXPECT_EQ(worn, (std::vector<Wear>{Wear::kWeapon, Wear::kShield, Wear::kHelmet}));
   EXPECT_FALSE(LoadBaseWorld(dir, 9));
 
+  // What content connections hand out: shared files only, under the stack's name and hash.
+  auto served = ServedContent(dir);
+  ASSERT_TRUE(served) << served.error().Text();
+  EXPECT_EQ(served->Base, "ferrow@1.0.0");
+  EXPECT_EQ(served->Hash.size(), 64u);
+  bool anim = false;
+  for (const ContentFile& file : served->Files) {
+    EXPECT_FALSE(file.Path.starts_with("server/")) << file.Path;
+    anim = anim || (file.Path == "shared/anim.json" && !file.Bytes.empty());
+  }
+  EXPECT_TRUE(anim);
+
   auto texts = texts::LoadTexts(dir, "es");
   ASSERT_TRUE(texts) << texts.error().Text();
   for (const std::string_view key : kNoticeKeys) {
