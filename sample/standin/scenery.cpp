@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "foundation/files/file.h"
 #include "model/base/base.h"
+#include "model/content/folder.h"
+#include "model/grid/map_file.h"
 #include "model/schema/schema.h"
 #include "model/serverdata/server.h"
 #include "model/stack/stack.h"
@@ -68,6 +72,12 @@ uint16_t near(uint16_t at, int by) { return narrow(int64_t(at) + by); }
 
 }  // namespace
 
+bool Scenery::BlockedAt(uint16_t x, uint16_t y) const {
+  if (Blocked.empty()) return false;
+  if (x < 1 || y < 1 || x > Side || y > Side) return true;
+  return Blocked[size_t(y - 1) * Side + (x - 1)];
+}
+
 const ItemKind* Scenery::Item(uint16_t number) const {
   const auto found = std::ranges::find(Items, number, &ItemKind::Number);
   return found == Items.end() ? nullptr : &*found;
@@ -107,6 +117,14 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
   s.Spells = narrow(schema.Sizes.Spells);
 
   Scenery& scene = out.Scenery;
+  TRY(const std::string tiles,
+      files::Read(base / files::FromUtf8(fmt::format("{}/{}.map", content::kMapsFolder, map))));
+  TRY(const grid::Grid grid, grid::ReadGrid(tiles, nullptr));
+  scene.Side = narrow(std::min(grid.Width(), grid.Height()));
+  scene.Blocked.resize(size_t(scene.Side) * scene.Side);
+  for (uint16_t y = 1; y <= scene.Side; ++y)
+    for (uint16_t x = 1; x <= scene.Side; ++x)
+      scene.Blocked[size_t(y - 1) * scene.Side + (x - 1)] = grid.At(x, y).Blocked;
   if (server.Items)
     for (const auto& [number, item] : *server.Items) scene.Items.push_back(itemOf(number, item));
   if (server.NPCs)
@@ -121,10 +139,16 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
   for (const serverdata::NPCSpawn& npc : place.NPCs)
     scene.Standing.push_back({.Kind = narrow(npc.NPC), .X = narrow(npc.X), .Y = narrow(npc.Y)});
 
-  // Near the start: two of the first creature that wanders and can be hit, and one of each
-  // item that can be worn in a slot of its own.
+  // Near the start, on open ground: two of the first creature that wanders and can be hit, and
+  // one of each item that can be worn in a slot of its own.
   size_t next = 0;
-  const auto beside = [&] { return kAround[next++ % kAround.size()]; };
+  const auto beside = [&]() -> std::pair<int, int> {
+    while (next < kAround.size()) {
+      const auto [dx, dy] = kAround[next++];
+      if (!scene.BlockedAt(near(out.Start.X, dx), near(out.Start.Y, dy))) return {dx, dy};
+    }
+    return {0, 0};
+  };
   const auto prey =
       std::ranges::find_if(scene.Creatures, [](const auto& c) { return c.Wanders && c.Health > 0; });
   if (prey != scene.Creatures.end()) {

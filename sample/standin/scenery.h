@@ -61,6 +61,11 @@ struct Scenery {
   std::vector<PlacedItem> Lying;
   protocol::Look Player{.Body = 1, .Head = 1};  // how a new character looks
   int32_t Gold = 0;                             // a new character's purse
+  // The tiles nobody may stand on, row by row over a square of Side tiles; none when empty.
+  std::vector<bool> Blocked;
+  uint16_t Side = 0;
+
+  bool BlockedAt(uint16_t x, uint16_t y) const;
 
   const ItemKind* Item(uint16_t number) const;
   const CreatureKind* Creature(uint16_t number) const;

@@ -89,7 +89,7 @@ void World::toOthers(uint32_t id, MessageRef message) {
 }
 
 bool World::free(uint16_t x, uint16_t y) const {
-  if (x < 1 || y < 1 || x > sizes_.Map || y > sizes_.Map) return false;
+  if (x < 1 || y < 1 || x > sizes_.Map || y > sizes_.Map || scenery_.BlockedAt(x, y)) return false;
   for (const auto& [id, player] : players_) {
     if (player.X == x && player.Y == y) return false;
   }

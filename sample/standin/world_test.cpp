@@ -152,6 +152,31 @@ TEST_F(WorldTest, OnlyWanderingCreaturesMoveAndNeverOntoAPlayer) {
   }
 }
 
+// Steps onto a wall or a creature are put back; a free step gets no answer at all.
+TEST_F(WorldTest, RefusedStepsArePutBackWithPosition) {
+  Scenery scenery = smallScenery();
+  scenery.Side = 100;
+  scenery.Blocked.assign(100 * 100, false);
+  scenery.Blocked[(49 - 1) * 100 + (50 - 1)] = true;    // the tile north of the start
+  scenery.Standing[1] = {.Kind = 2, .X = 49, .Y = 50};  // the post, west of it
+  start(scenery);
+  auto ana = enter("ana", "Ana");
+  struct Case {
+    uint8_t Heading;
+    bool Refused;
+  };
+  for (const Case c : {Case{1, true}, Case{4, true}, Case{3, false}}) {
+    ASSERT_TRUE(ana->Send({Move{.Heading = c.Heading}}));
+    const std::vector<Message> answer = pending(*ana);
+    ASSERT_EQ(answer.size(), c.Refused ? 1u : 0u) << int(c.Heading);
+    if (!c.Refused) continue;
+    ASSERT_TRUE(answer[0].Is<Position>());
+    EXPECT_EQ(answer[0].As<Position>()->X, 50);
+    EXPECT_EQ(answer[0].As<Position>()->Y, 50);
+    EXPECT_EQ(answer[0].As<Position>()->Heading, c.Heading);
+  }
+}
+
 TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
   start(smallScenery());
   auto ana = enter("ana", "Ana");
