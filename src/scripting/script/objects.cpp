@@ -196,7 +196,8 @@ int Runtime::instanceNewIndex(luau::State& s) {
   const std::string key = s.CheckString(2);
   Result<void> done;
   if (key == "Name") {
-    done = self->SetName(s.CheckString(3));
+    // Through Set, which refuses to rename a destroyed instance.
+    done = self->Set(key, dm::Value(s.CheckString(3)));
   } else if (key == "Parent") {
     done = self->SetParent(OptInstance(s, 3));
   } else {
