@@ -1,6 +1,7 @@
 #include "scripting/dm/instance.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "foundation/text/quote.h"
 #include "scripting/dm/data_model.h"
@@ -67,8 +68,9 @@ Result<Value> Instance::Get(std::string_view member) const {
 Value Instance::ValueOf(std::string_view member) const { return Get(member).value_or(Nothing{}); }
 
 const Value& Instance::Read(const Prop& prop) const {
-  for (const auto& [stored, value] : values_) {
-    if (stored == &prop) return value;
+  if (prop.Slot < where_.size()) {
+    if (const uint16_t at = where_[prop.Slot]; at && values_[at - 1].first == &prop)
+      return values_[at - 1].second;
   }
   return prop.Default;
 }
@@ -203,16 +205,17 @@ void Instance::SetEngine(std::string_view member, const Value& value) {
 }
 
 void Instance::Store(const Prop& prop, const Value& value) {
+  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
   if (Same(Read(prop), incoming)) return;
-  const auto found =
-      std::find_if(values_.begin(), values_.end(), [&](const auto& e) { return e.first == &prop; });
-  if (found == values_.end()) {
-    values_.emplace_back(&prop, incoming);
+  if (where_.empty()) where_.resize(class_->SlotCount());
+  if (const uint16_t at = where_[prop.Slot]) {
+    values_[at - 1].second = incoming;
   } else {
-    found->second = incoming;
+    values_.emplace_back(&prop, incoming);
+    where_[prop.Slot] = static_cast<uint16_t>(values_.size());
   }
   if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
   propertyChanged(prop.Name);
@@ -263,6 +266,7 @@ void Instance::releaseAll() {
   parent_ = nullptr;
   children_.clear();
   values_.clear();
+  where_.clear();
   attrs_.clear();
   cutConnections();
   signals_.clear();
