@@ -67,14 +67,6 @@ Result<Value> Instance::Get(std::string_view member) const {
 
 Value Instance::ValueOf(std::string_view member) const { return Get(member).value_or(Nothing{}); }
 
-const Value& Instance::Read(const Prop& prop) const {
-  if (prop.Slot < where_.size()) {
-    if (const uint16_t at = where_[prop.Slot]; at && values_[at - 1].first == &prop)
-      return values_[at - 1].second;
-  }
-  return prop.Default;
-}
-
 SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
   if (const auto found = map.find(name); found != map.end()) return found->second;
   return map.emplace(std::string(name), Signal::Make()).first->second;

@@ -84,7 +84,13 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // Get without the error: Nothing for an unknown member.
   Value ValueOf(std::string_view member) const;
   // The stored value or the default; the fast path for callers that hold the Prop.
-  const Value& Read(const Prop& prop) const;
+  const Value& Read(const Prop& prop) const {
+    if (prop.Slot < where_.size()) {
+      const uint16_t at = where_[prop.Slot];
+      if (at && values_[at - 1].first == &prop) return values_[at - 1].second;
+    }
+    return prop.Default;
+  }
   // The property's value by key; null when the class has no such property.
   const Value* Read(Key key) const {
     const Prop* prop = class_->FindProp(key);

@@ -101,29 +101,32 @@ std::vector<InstanceRef> guiChildren(const Instance& in) {
 // The items in list order: by name in byte order, or by LayoutOrder then place among siblings.
 std::vector<InstanceRef> sortedForLayout(const Instance& layout, const Instance& parent,
                                          const std::vector<InstanceRef>& items) {
-  std::vector<InstanceRef> out = items;
   if (rd::Item(layout, dm::Key::SortOrder) == "Name") {
+    std::vector<InstanceRef> out = items;
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a->Name() < b->Name(); });
     return out;
   }
   struct Key {
     double order;
-    size_t index;
-    InstanceRef in;
+    size_t index;  // among the siblings
+    size_t item;
   };
   std::vector<Key> keys;
+  keys.reserve(items.size());
   const auto& siblings = parent.ChildList();
-  for (const auto& item : items) {
-    size_t index = std::find(siblings.begin(), siblings.end(), item) - siblings.begin();
-    keys.push_back({rd::Num(*item, dm::Key::LayoutOrder), index, item});
+  for (size_t i = 0; i < items.size(); ++i) {
+    size_t index = std::find(siblings.begin(), siblings.end(), items[i]) - siblings.begin();
+    keys.push_back({rd::Num(*items[i], dm::Key::LayoutOrder), index, i});
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (dm::SortLess(a.order, b.order)) return true;
     if (dm::SortLess(b.order, a.order)) return false;
     return a.index < b.index;
   });
-  for (size_t i = 0; i < keys.size(); ++i) out[i] = std::move(keys[i].in);
+  std::vector<InstanceRef> out;
+  out.reserve(items.size());
+  for (const Key& key : keys) out.push_back(items[key.item]);
   return out;
 }
 
