@@ -60,6 +60,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // Reading.
   int64_t Id() const { return id_; }
   const Class& GetClass() const { return *class_; }
+  const ClassRef& SharedClass() const { return class_; }
   const std::string& ClassName() const { return class_->Name(); }
   const std::string& Name() const { return name_; }
   InstanceRef Parent() const { return parent_ ? parent_->shared_from_this() : nullptr; }

@@ -66,6 +66,7 @@ void Runtime::Close() {
   sched_->Clear();
   modules_->Clear();
   methods_.clear();
+  forgetMembers();
   enumUD_.clear();
   extraGlobals_.clear();
   frameSteps_.clear();
@@ -126,6 +127,7 @@ void Runtime::AddGlobal(std::string_view name, const luau::Value& value) {
 }
 
 void Runtime::Def(std::string_view className, MethodSet methods) {
+  forgetMembers();  // resolved against the old methods
   auto& table = methods_[std::string(className)];
   for (auto& [name, method] : methods) {
     std::string full = fmt::format("{}:{}", className, name);
