@@ -253,7 +253,8 @@ int Runtime::instanceNewIndex(luau::State& s) {
   const Member m = memberOf(*self, key);
   Result<void> done;
   if (m.What == Member::kName) {
-    done = self->SetName(s.CheckString(3));
+    // Through Set, which refuses to rename a destroyed instance.
+    done = self->Set(key, dm::Value(s.CheckString(3)));
   } else if (m.What == Member::kParent) {
     done = self->SetParent(OptInstance(s, 3));
   } else if (!m.Prop) {

@@ -24,9 +24,11 @@
 #include "foundation/clock/clock.h"
 #include "foundation/error/error.h"
 #include "foundation/files/tree.h"
+#include "foundation/json/value.h"
 #include "scripting/dm/data_model.h"
 #include "scripting/dm/instance.h"
 #include "scripting/dm/value.h"
+#include "scripting/dmgui/draw.h"
 #include "scripting/luau/state.h"
 #include "scripting/luau/thread.h"
 #include "scripting/luau/vm.h"
@@ -36,6 +38,11 @@ namespace tarvik::script {
 class Runtime;
 class Scheduler;
 class Modules;
+class Tagging;
+class CoreGui;
+class GuiState;
+class Tweening;
+class DataMethods;
 
 // A host method: called with the calling thread and the instance it was called on (argument 1);
 // the method's own arguments start at 2. Returns its result count, as a host function does.
@@ -54,6 +61,9 @@ struct RuntimeOptions {
   // and frozen: the place to Def methods and AddGlobal.
   std::vector<std::function<void(Runtime&)>> Setup;
   bool Statistics = luau::StatisticsWanted();
+  // Measures texts for layout and TextService; must outlive the runtime. None: a default
+  // measurer that needs no fonts.
+  const dmgui::TextMeasurer* Measurer = nullptr;
 };
 
 class Runtime {
@@ -83,6 +93,8 @@ class Runtime {
   void Within(const std::function<void()>& work);
   void Report(const Error& err) { Print("error", err.Text()); }
   Result<void> Allowed(luau::State& s, std::string_view permission, std::string_view detail);
+  // Allowed, raising the hook's refusal as the calling script's error.
+  void Permit(luau::State& s, std::string_view permission, std::string_view detail);
 
   // A new per-script environment: writable, reading through to the base, _G is itself.
   luau::Table Env();
@@ -115,6 +127,33 @@ class Runtime {
   // one step per unit: pass it to the data model's walks.
   dm::Budget& WorkBudget() { return workBudget_; }
 
+  // Extension points for the embedding side.
+  // Adds or replaces methods of a class, as Def does; for use after setup too.
+  void Methods(std::string_view className, MethodSet methods) { Def(className, std::move(methods)); }
+  // The package alias of the script code that called the running host function: the text
+  // between "@" and the first "/" of its chunk name, or "" for any other chunk and for a host
+  // function (pcall) standing in between. Calls made by the shared packages' own code (alias
+  // "pkg") are credited to the nearest function of another package further up the stack.
+  std::string Caller(luau::State& s) const;
+  // Sounds whose Play ran since the last call, in call order; the list is emptied.
+  std::vector<dm::InstanceRef> Played();
+  void NotePlayed(const dm::InstanceRef& sound) { played_.push_back(sound); }
+  // The TextBox that holds the keyboard focus, or null.
+  dm::InstanceRef Focused() const;
+  // Plain data of a script value: arrays, string-keyed objects, strings, numbers, booleans,
+  // null; see PlainValue.
+  Result<json::Value> Plain(const luau::Value& value);
+  // Every method a script finds on an instance of the class, each name once, sorted; and the
+  // class's own ones.
+  std::vector<std::string> MethodNames(std::string_view className) const;
+  std::vector<std::string> OwnMethodNames(std::string_view className) const;
+
+  // The state of the built-in method sets.
+  Tagging& Tags() { return *tags_; }
+  CoreGui& Core() { return *coreGui_; }
+  GuiState& Gui() { return *gui_; }
+  Tweening& Tweens() { return *tweens_; }
+
   // Enums as scripts see them.
   luau::Value EnumTable(std::string_view enumName) const;
 
@@ -133,6 +172,7 @@ class Runtime {
   friend class Modules;
   void makeObjectMetas();
   void defineTypes();
+  void defineMethods();
   void buildBase();
   luau::Table typeConstructors(std::string_view name);
   luau::Table enumTree();
@@ -201,6 +241,12 @@ class Runtime {
   std::vector<std::function<void(double)>> frameSteps_;
   std::unique_ptr<Scheduler> sched_;
   std::unique_ptr<Modules> modules_;
+  std::unique_ptr<Tagging> tags_;
+  std::unique_ptr<CoreGui> coreGui_;
+  std::unique_ptr<GuiState> gui_;
+  std::unique_ptr<Tweening> tweens_;
+  std::unique_ptr<DataMethods> data_;
+  std::vector<dm::InstanceRef> played_;
   bool closed_ = false;
   // Marks the script handles this runtime left on instances and signals.
   std::shared_ptr<const int> token_ = std::make_shared<const int>(0);
