@@ -5,6 +5,7 @@
 
 #include "foundation/text/floats.h"
 #include "scripting/dm/enums.h"
+#include "scripting/script/actions.h"
 #include "scripting/script/method_sets.h"
 #include "scripting/script/modules.h"
 #include "scripting/script/objects.h"
@@ -55,6 +56,8 @@ Runtime::Runtime(dm::DataModel& model, RuntimeOptions options) : dm_(model), clo
   gui_ = std::make_unique<GuiState>(*this, options.Measurer);
   tweens_ = std::make_unique<Tweening>();
   data_ = std::make_unique<DataMethods>();
+  actions_ = std::make_unique<Actions>(*this);
+  gui_->Gui().SetActions(actions_.get());
   dm_.HostBudget = &workBudget_;
   makeObjectMetas();
   defineTypes();
@@ -75,6 +78,7 @@ void Runtime::Close() {
   modules_->Clear();
   tags_->Close();
   tweens_->Close();
+  actions_->UnbindAll();
   played_.clear();
   if (dm_.HostBudget == &workBudget_) dm_.HostBudget = nullptr;
   methods_.clear();

@@ -42,6 +42,7 @@ class Tagging;
 class CoreGui;
 class GuiState;
 class Tweening;
+class Actions;
 class DataMethods;
 
 // A host method: called with the calling thread and the instance it was called on (argument 1);
@@ -153,6 +154,9 @@ class Runtime {
   CoreGui& Core() { return *coreGui_; }
   GuiState& Gui() { return *gui_; }
   Tweening& Tweens() { return *tweens_; }
+  // ContextActionService's bindings and the chat commands; the GUI offers them what it did not
+  // take.
+  Actions& ActionBindings() { return *actions_; }
 
   // Enums as scripts see them.
   luau::Value EnumTable(std::string_view enumName) const;
@@ -245,6 +249,7 @@ class Runtime {
   std::unique_ptr<CoreGui> coreGui_;
   std::unique_ptr<GuiState> gui_;
   std::unique_ptr<Tweening> tweens_;
+  std::unique_ptr<Actions> actions_;
   std::unique_ptr<DataMethods> data_;
   std::vector<dm::InstanceRef> played_;
   bool closed_ = false;
