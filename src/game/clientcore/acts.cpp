@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "game/clientcore/game.h"
 
@@ -23,6 +24,7 @@ std::optional<protocol::Message> Game::Walk(world::Heading heading) {
   const world::Heading before = self->Mover.Heading;
   switch (self->Mover.TryStep(*grid, heading, Is(kSailing))) {
     case StepResult::Moved:
+      footstep(*self);
       return protocol::Message(protocol::Move{.Heading = h});
     case StepResult::Turned:
       if (TurnHold <= 0) {
@@ -65,7 +67,12 @@ std::optional<protocol::Message> Game::ClickTile(Tile tile) {
   if (!Grid() || !self || tile.X <= 0 || tile.Y <= 0 || tile.X > 0xFFFF || tile.Y > 0xFFFF)
     return std::nullopt;
   if (!InView({self->Mover.X, self->Mover.Y}, tile)) return std::nullopt;
-  if (Aim != 0) return std::nullopt;
+  if (Aim != 0) {
+    const uint8_t aim = std::exchange(Aim, 0);
+    auto act = targeted(aim, tile);
+    if (!act) Aim = aim;
+    return act;
+  }
   return protocol::Message(
       protocol::Click{.X = static_cast<uint16_t>(tile.X), .Y = static_cast<uint16_t>(tile.Y)});
 }
