@@ -116,6 +116,8 @@ class Game {
   std::vector<uint16_t> TakeSounds();
   std::vector<Heard> TakeHeard();
   std::vector<ScriptNote> TakeScriptNotes();
+  size_t SoundsWaiting() const { return sounds_.size(); }
+  size_t ScriptNotesWaiting() const { return scriptInbox_.size(); }
   // The act clock's time: elapsed ticks in milliseconds, truncated.
   int64_t NowMillis() const { return Elapsed * 1000 / kTicksPerSecond; }
   const rules::Clock* ActClock() const { return clock_ ? &*clock_ : nullptr; }
