@@ -1,6 +1,7 @@
 #include "scripting/dm/instance.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "foundation/text/quote.h"
 #include "scripting/dm/data_model.h"
@@ -65,13 +66,6 @@ Result<Value> Instance::Get(std::string_view member) const {
 }
 
 Value Instance::ValueOf(std::string_view member) const { return Get(member).value_or(Nothing{}); }
-
-const Value& Instance::Read(const Prop& prop) const {
-  for (const auto& [stored, value] : values_) {
-    if (stored == &prop) return value;
-  }
-  return prop.Default;
-}
 
 SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
   if (const auto found = map.find(name); found != map.end()) return found->second;
@@ -223,16 +217,17 @@ void Instance::SetEngine(std::string_view member, const Value& value) {
 }
 
 void Instance::Store(const Prop& prop, const Value& value) {
+  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
   if (Same(Read(prop), incoming)) return;
-  const auto found =
-      std::find_if(values_.begin(), values_.end(), [&](const auto& e) { return e.first == &prop; });
-  if (found == values_.end()) {
-    values_.emplace_back(&prop, incoming);
+  if (where_.empty()) where_.resize(class_->SlotCount());
+  if (const uint16_t at = where_[prop.Slot]) {
+    values_[at - 1].second = incoming;
   } else {
-    found->second = incoming;
+    values_.emplace_back(&prop, incoming);
+    where_[prop.Slot] = static_cast<uint16_t>(values_.size());
   }
   if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
   propertyChanged(prop.Name);
@@ -283,6 +278,7 @@ void Instance::releaseAll() {
   parent_ = nullptr;
   children_.clear();
   values_.clear();
+  where_.clear();
   attrs_.clear();
   cutConnections();
   signals_.clear();

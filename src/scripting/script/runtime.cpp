@@ -5,6 +5,7 @@
 
 #include "foundation/text/floats.h"
 #include "scripting/dm/enums.h"
+#include "scripting/script/actions.h"
 #include "scripting/script/method_sets.h"
 #include "scripting/script/modules.h"
 #include "scripting/script/objects.h"
@@ -55,6 +56,8 @@ Runtime::Runtime(dm::DataModel& model, RuntimeOptions options) : dm_(model), clo
   gui_ = std::make_unique<GuiState>(*this, options.Measurer);
   tweens_ = std::make_unique<Tweening>();
   data_ = std::make_unique<DataMethods>();
+  actions_ = std::make_unique<Actions>(*this);
+  gui_->Gui().SetActions(actions_.get());
   dm_.HostBudget = &workBudget_;
   makeObjectMetas();
   defineTypes();
@@ -75,10 +78,12 @@ void Runtime::Close() {
   modules_->Clear();
   tags_->Close();
   tweens_->Close();
+  actions_->UnbindAll();
   played_.clear();
   credits_.reset();
   if (dm_.HostBudget == &workBudget_) dm_.HostBudget = nullptr;
   methods_.clear();
+  forgetMembers();
   enumUD_.clear();
   extraGlobals_.clear();
   frameSteps_.clear();
@@ -149,6 +154,7 @@ void Runtime::AddGlobal(std::string_view name, const luau::Value& value) {
 }
 
 void Runtime::Def(std::string_view className, MethodSet methods) {
+  forgetMembers();  // resolved against the old methods
   auto& table = methods_[std::string(className)];
   for (auto& [name, method] : methods) {
     std::string full = fmt::format("{}:{}", className, name);

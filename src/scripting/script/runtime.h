@@ -9,6 +9,7 @@
 // in their own objects.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/clock/clock.h"
@@ -40,6 +42,7 @@ class Tagging;
 class CoreGui;
 class GuiState;
 class Tweening;
+class Actions;
 class DataMethods;
 
 // A host method: called with the calling thread and the instance it was called on (argument 1);
@@ -156,6 +159,9 @@ class Runtime {
   CoreGui& Core() { return *coreGui_; }
   GuiState& Gui() { return *gui_; }
   Tweening& Tweens() { return *tweens_; }
+  // ContextActionService's bindings and the chat commands; the GUI offers them what it did not
+  // take.
+  Actions& ActionBindings() { return *actions_; }
 
   // Enums as scripts see them.
   luau::Value EnumTable(std::string_view enumName) const;
@@ -183,6 +189,40 @@ class Runtime {
   int instanceNewIndex(luau::State& s);
   luau::Function connectFunction(bool once);
 
+  // What a name read on an instance gives, resolved once per class: its method (nearest class
+  // first), else Name, Parent, ClassName or its property, else its event. Prop is the property
+  // of that name even where a method hides it from reads, for writes.
+  struct Member {
+    enum What : uint8_t { kMethod, kProp, kName, kParent, kClassName, kEvent, kNone } What = kNone;
+    const luau::Function* Method = nullptr;
+    const dm::Prop* Prop = nullptr;
+  };
+  struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct ClassMembers {
+    std::weak_ptr<const dm::Class> Class;  // the address is the key: a new class there starts anew
+    std::unordered_map<std::string, Member, StringHash, std::equal_to<>> ByName;
+    // Entries of ByName by the address of the name's bytes: the engine keeps one copy of each
+    // string, so a script's constant name arrives at the same address every time. The name is
+    // still compared, as a collected string's address may come back with other bytes.
+    struct Recent {
+      const char* Bytes = nullptr;
+      const std::string* Name = nullptr;
+      Member M;
+    };
+    std::array<Recent, 16> Recents{};
+  };
+  // The member of that name, or kNone (then a child may answer the read). Only real members
+  // are kept, so a table holds at most a class's member count.
+  Member memberOf(const dm::Instance& self, std::string_view key);
+  void forgetMembers() {
+    members_.clear();
+    lastClass_ = nullptr;
+    lastMembers_ = nullptr;
+  }
+
   class VmBudget final : public dm::Budget {
    public:
     explicit VmBudget(Runtime& r) : r_(r) {}
@@ -201,6 +241,10 @@ class Runtime {
   std::optional<luau::Table> base_, instMeta_, sigMeta_, connMeta_;
   std::optional<luau::Function> disconnect_;
   std::map<std::string, std::map<std::string, luau::Function, std::less<>>, std::less<>> methods_;
+  std::unordered_map<const dm::Class*, ClassMembers> members_;
+  // The table used last, as loops read one class many times; cleared with members_.
+  const dm::Class* lastClass_ = nullptr;
+  ClassMembers* lastMembers_ = nullptr;
   std::map<std::string, luau::Value, std::less<>> enumUD_;
   std::vector<std::pair<std::string, luau::Value>> extraGlobals_;
   std::vector<std::function<void(double)>> frameSteps_;
@@ -210,6 +254,7 @@ class Runtime {
   std::unique_ptr<CoreGui> coreGui_;
   std::unique_ptr<GuiState> gui_;
   std::unique_ptr<Tweening> tweens_;
+  std::unique_ptr<Actions> actions_;
   std::unique_ptr<DataMethods> data_;
   std::vector<dm::InstanceRef> played_;
   std::optional<luau::Table> credits_;  // thread -> package alias, weak keys
