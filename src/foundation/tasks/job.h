@@ -5,6 +5,10 @@
 // and that holds something (an open link, a game) is released when it arrives, by the
 // `onUnread` function given at the start, or by its own destructor, always off the caller's
 // thread.
+//
+// The work owns what it uses: capture copies, and shared_ptr to long-lived owners (the shell,
+// the application) rather than `this` or references, since the owner may be gone by the time
+// the work ends. Every job belongs to a Crew, which the program's way out stops and waits for.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +19,7 @@
 #include <thread>
 
 #include "foundation/error/error.h"
+#include "foundation/tasks/crew.h"
 #include "foundation/tasks/stop.h"
 
 namespace tarvik::tasks {
@@ -37,14 +42,20 @@ class Job {
   }
   ~Job() { Abandon(); }
 
-  // Runs `work` on a new thread with a token that Cancel and dropping stop.
-  static Job Start(Work work, Release onUnread = {}) {
+  // Runs `work` on a new thread of the crew, with a token that Cancel, dropping the job and the
+  // crew's StopAll stop.
+  static Job Start(Crew& crew, Work work, Release onUnread = {}) {
     Job job;
-    job.slot_ = std::make_shared<Slot>();
-    job.slot_->onUnread = std::move(onUnread);
+    job.slot_ = std::make_shared<Slot>(crew.state_, std::move(onUnread));
     try {
-      std::thread([slot = job.slot_, work = std::move(work)]() mutable {
-        Slot::deliver(slot, work(slot->stop.Token()));
+      std::thread([member = crew.join(), slot = job.slot_, work = std::move(work)]() mutable {
+        // Locals end in reverse order: the work's captures and the slot go before the member,
+        // so the crew counts the job until nothing of it is left on this thread.
+        const Crew::Member counted = std::move(member);
+        const std::shared_ptr<Slot> mine = std::move(slot);
+        Work held = std::move(work);
+        const std::stop_callback onCrewStop(counted.StopToken(), [&mine] { mine->stop.Stop(); });
+        Slot::deliver(mine, held(mine->stop.Token()));
       }).detach();
     } catch (const std::system_error& error) {
       Slot::deliver(job.slot_, Fail("tasks: cannot start a thread: {}", error.what()));
@@ -96,7 +107,11 @@ class Job {
     }
     lock.unlock();
     try {
-      std::thread([slot] { Slot::release(*slot, std::move(*slot->result)); }).detach();
+      std::thread([member = Crew::Member(slot->crew), slot]() mutable {
+        const Crew::Member counted = std::move(member);
+        const std::shared_ptr<Slot> mine = std::move(slot);
+        Slot::release(*mine, std::move(*mine->result));
+      }).detach();
     } catch (const std::system_error&) {
       Slot::release(*slot, std::move(*slot->result));  // no thread to spare: release here
     }
@@ -104,6 +119,9 @@ class Job {
 
  private:
   struct Slot {
+    Slot(std::shared_ptr<Crew::State> crew, Release onUnread)
+        : crew(std::move(crew)), onUnread(std::move(onUnread)) {}
+    std::shared_ptr<Crew::State> crew;
     std::mutex mutex;
     std::condition_variable arrived;
     std::optional<Result<T>> result;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/tasks/channel.h"
+#include "foundation/tasks/crew.h"
 #include "foundation/tasks/job.h"
 #include "foundation/tasks/progress.h"
 #include "foundation/tasks/stop.h"
@@ -41,8 +42,9 @@ bool eventually(const std::function<bool()>& holds) {
 }
 
 TEST(Job, DeliversItsResultOnceWithoutWaiting) {
+  Crew crew;
   std::promise<void> go;
-  auto job = Job<int>::Start([ready = go.get_future().share()](const StopToken&) -> Result<int> {
+  auto job = Job<int>::Start(crew, [ready = go.get_future().share()](const StopToken&) -> Result<int> {
     ready.wait();
     return 42;
   });
@@ -57,12 +59,13 @@ TEST(Job, DeliversItsResultOnceWithoutWaiting) {
 }
 
 TEST(Job, DroppingAPendingJobNeverWaitsAndClosesItsResultWhenItArrives) {
+  Crew crew;
   auto closed = std::make_shared<std::atomic<int>>(0);
   std::promise<void> go;
   std::shared_future<void> ready = go.get_future().share();
   std::atomic<bool> stopped{false};
   {
-    auto job = Job<Link>::Start([&, ready](const StopToken& stop) -> Result<Link> {
+    auto job = Job<Link>::Start(crew, [&, ready](const StopToken& stop) -> Result<Link> {
       ready.wait();
       stopped = stop.StopRequested();
       return Link(closed);
@@ -78,27 +81,31 @@ TEST(Job, DroppingAPendingJobNeverWaitsAndClosesItsResultWhenItArrives) {
 }
 
 TEST(Job, AnUnreadResultThatArrivedIsReleasedByOnUnread) {
+  Crew crew;
   std::atomic<int> released{0};
-  auto job = Job<int>::Start([](const StopToken&) -> Result<int> { return 5; },
-                             [&](Result<int>&& result) { released += result.value(); });
+  auto job = Job<int>::Start(
+      crew, [](const StopToken&) -> Result<int> { return 5; },
+      [&](Result<int>&& result) { released += result.value(); });
   std::this_thread::sleep_for(20ms);  // let it arrive unread
   job.Abandon();
   EXPECT_TRUE(eventually([&] { return released == 5; }));
 }
 
 TEST(Job, ReplacingAPendingJobHidesTheEarlierResult) {
+  Crew crew;
   std::promise<void> go;
-  auto job = Job<int>::Start([ready = go.get_future().share()](const StopToken&) -> Result<int> {
+  auto job = Job<int>::Start(crew, [ready = go.get_future().share()](const StopToken&) -> Result<int> {
     ready.wait();
     return 1;
   });
-  job = Job<int>::Start([](const StopToken&) -> Result<int> { return 2; });
+  job = Job<int>::Start(crew, [](const StopToken&) -> Result<int> { return 2; });
   go.set_value();
   EXPECT_EQ(pollFor(job)->value(), 2);
 }
 
 TEST(Job, CancelStopsTheWorkAndItsResultStillArrives) {
-  auto job = Job<int>::Start([](const StopToken& stop) -> Result<int> {
+  Crew crew;
+  auto job = Job<int>::Start(crew, [](const StopToken& stop) -> Result<int> {
     TRY_VOID(stop.Sleep(60 * clock::kSecond));
     return 1;
   });
@@ -106,6 +113,71 @@ TEST(Job, CancelStopsTheWorkAndItsResultStillArrives) {
   const auto result = job.Wait();
   ASSERT_FALSE(result.has_value());
   EXPECT_TRUE(result.error().Is(kCancelled));
+}
+
+// Records, when the work that holds it is destroyed, how many jobs the crew still counted.
+struct CountAtEnd {
+  Crew* crew;
+  std::shared_ptr<std::atomic<int>> seen;
+  CountAtEnd(Crew* crew, std::shared_ptr<std::atomic<int>> seen) : crew(crew), seen(std::move(seen)) {}
+  CountAtEnd(CountAtEnd&& other) noexcept : crew(other.crew), seen(std::move(other.seen)) {}
+  ~CountAtEnd() {
+    if (seen) *seen = static_cast<int>(crew->Running());
+  }
+};
+
+TEST(Crew, StopAllEndsEveryJobAndTheWayOutSeesThemGone) {
+  Crew crew;
+  auto seen = std::make_shared<std::atomic<int>>(-1);
+  auto released = std::make_shared<std::atomic<int>>(0);
+  std::promise<void> releasing;
+  std::shared_future<void> mayRelease = releasing.get_future().share();
+  {
+    auto sleeper =
+        Job<int>::Start(crew, [held = CountAtEnd(&crew, seen)](const StopToken& stop) -> Result<int> {
+          TRY_VOID(stop.Sleep(60 * clock::kSecond));
+          return 1;
+        });
+    // Abandoned with its result there: the release runs on a thread of its own, counted too.
+    auto quick = Job<int>::Start(
+        crew, [](const StopToken&) -> Result<int> { return 2; },
+        [released, mayRelease](Result<int>&&) {
+          mayRelease.wait();
+          ++*released;
+        });
+    EXPECT_TRUE(eventually([&] { return crew.Running() == 1; }));  // the quick one has ended
+    quick.Abandon();
+    EXPECT_EQ(crew.Running(), 2u);
+    crew.StopAll();
+    EXPECT_TRUE(eventually([&] { return crew.Running() == 1; }));  // the sleeper heard the stop
+    EXPECT_EQ(*seen, 2);  // its captures went while it was still counted, beside the release
+    EXPECT_TRUE(sleeper.Wait().error().Is(kCancelled));
+  }
+  EXPECT_EQ(crew.WaitIdle(10 * clock::kMillisecond), 1u);  // still releasing
+  releasing.set_value();
+  EXPECT_EQ(crew.WaitIdle(5 * clock::kSecond), 0u);
+  EXPECT_EQ(*released, 1);
+
+  // A job started after StopAll is stopped from the start.
+  auto late =
+      Job<bool>::Start(crew, [](const StopToken& stop) -> Result<bool> { return stop.StopRequested(); });
+  EXPECT_EQ(late.Wait().value(), true);
+}
+
+TEST(Crew, TheWayOutWaitsOnlyAsLongAsItIsTold) {
+  Crew crew;
+  std::promise<void> go;
+  // This work ignores its token, as a job stuck in a call without a deadline would.
+  auto stuck = Job<int>::Start(crew, [ready = go.get_future().share()](const StopToken&) -> Result<int> {
+    ready.wait();
+    return 1;
+  });
+  crew.StopAll();
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(crew.WaitIdle(30 * clock::kMillisecond), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+  go.set_value();
+  EXPECT_EQ(crew.WaitIdle(5 * clock::kSecond), 0u);
 }
 
 TEST(StopToken, StopsAtItsSourceOrItsDeadline) {

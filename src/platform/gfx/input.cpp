@@ -120,6 +120,20 @@ constexpr KeyRow kKeys[] = {
     {Key::KeypadMultiply, "KeypadMultiply", SDL_SCANCODE_KP_MULTIPLY},
     {Key::KeypadDivide, "KeypadDivide", SDL_SCANCODE_KP_DIVIDE},
     {Key::KeypadPeriod, "KeypadPeriod", SDL_SCANCODE_KP_PERIOD},
+    {Key::F13, "F13", SDL_SCANCODE_F13},
+    {Key::F14, "F14", SDL_SCANCODE_F14},
+    {Key::F15, "F15", SDL_SCANCODE_F15},
+    {Key::F16, "F16", SDL_SCANCODE_F16},
+    {Key::F17, "F17", SDL_SCANCODE_F17},
+    {Key::F18, "F18", SDL_SCANCODE_F18},
+    {Key::F19, "F19", SDL_SCANCODE_F19},
+    {Key::F20, "F20", SDL_SCANCODE_F20},
+    {Key::F21, "F21", SDL_SCANCODE_F21},
+    {Key::F22, "F22", SDL_SCANCODE_F22},
+    {Key::F23, "F23", SDL_SCANCODE_F23},
+    {Key::F24, "F24", SDL_SCANCODE_F24},
+    {Key::NonUsBackslash, "NonUsBackslash", SDL_SCANCODE_NONUSBACKSLASH},
+    {Key::KeypadEquals, "KeypadEquals", SDL_SCANCODE_KP_EQUALS},
 };
 static_assert(std::size(kKeys) == kKeyCount - 1, "every key has one row");
 

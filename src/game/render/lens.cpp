@@ -1,0 +1,32 @@
+#include "game/render/lens.h"
+
+#include <cmath>
+
+namespace tarvik::render {
+
+gfx::Matrix Lens::GeoM() const {
+  return gfx::Matrix::Scaling(Scale, Scale).Then(gfx::Matrix::Translation(-Origin.X, -Origin.Y));
+}
+
+gfx::Rect Lens::Real(gfx::PointF min, gfx::PointF max) const {
+  constexpr double kMargin = 1e-9;
+  const int x0 = static_cast<int>(std::floor(min.X * Scale + kMargin));
+  const int y0 = static_cast<int>(std::floor(min.Y * Scale + kMargin));
+  const int x1 = static_cast<int>(std::ceil(max.X * Scale - kMargin));
+  const int y1 = static_cast<int>(std::ceil(max.Y * Scale - kMargin));
+  return gfx::Rect::Ordered(x0, y0, x1, y1).Moved(-Origin.X, -Origin.Y);
+}
+
+gfx::Rect Lens::Logical(const gfx::Rect& device) const {
+  const auto back = [&](int origin, int c) { return static_cast<int>(std::round((origin + c) / Scale)); };
+  return gfx::Rect::Ordered(back(Origin.X, device.X0), back(Origin.Y, device.Y0), back(Origin.X, device.X1),
+                            back(Origin.Y, device.Y1));
+}
+
+gfx::Path Lens::Map(const gfx::Path& path) const {
+  gfx::Path out;
+  out.Add(path, GeoM());
+  return out;
+}
+
+}  // namespace tarvik::render

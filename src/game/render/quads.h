@@ -1,0 +1,39 @@
+// The batcher of textured quads that sprite drawing uses for sprites needing per-vertex work
+// (tints, additive blending, rotation, stretching): consecutive quads of one sheet and one blend
+// become one triangle draw. Its lists keep their capacity, so a batch kept across frames
+// allocates nothing once warm.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/render/canvas.h"
+#include "game/scene/sprite.h"
+
+namespace tarvik::render {
+
+class Quads {
+ public:
+  // Indices are 16-bit in spirit: a batch never holds more than this many vertices.
+  static constexpr size_t kMostVertices = 65536;
+
+  // Starts drawing onto the canvas; anything still held is flushed to the old one first.
+  void Begin(const Canvas& canvas);
+  // One sprite's quad from the part `from` of the sheet at logical (x, y). Flushes first when the
+  // sheet or the blend changes or the batch is full. The batch holds the sheet until it is drawn.
+  void Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double y, float opacity,
+           const scene::Sprite& sprite);
+  // Draws what is held, then empties the lists.
+  void Flush();
+
+  size_t Vertices() const { return vertices_.size(); }
+
+ private:
+  Canvas canvas_;
+  gfx::Image sheet_;
+  bool additive_ = false;
+  std::vector<gfx::Vertex> vertices_;
+  std::vector<uint32_t> indices_;
+};
+
+}  // namespace tarvik::render
