@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 namespace tarvik::clientcore {
 namespace {
 
@@ -292,6 +295,34 @@ TEST_F(WatcherTest, ScriptActionsActAsThePlayerWould) {
   for (const int kind : {0, 10, 200, 255}) {
     EXPECT_FALSE(ScriptAction(game, {.Kind = static_cast<exchange::ActionKind>(kind), .Slot = 1})) << kind;
   }
+}
+
+// Whatever scripts ask, on whatever map, the game holds and every frame's tiles can be read.
+TEST_F(WatcherTest, ArbitraryActionsBetweenFramesNeverBreakTheGame) {
+  std::mt19937 random(11);
+  const auto pick = [&](std::initializer_list<int64_t> values) {
+    return *(values.begin() + std::uniform_int_distribution<size_t>(0, values.size() - 1)(random));
+  };
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min(), kMax = std::numeric_limits<int64_t>::max();
+  int sent = 0;
+  for (int round = 0; round < 2000; ++round) {
+    if (round % 400 == 0) enter(static_cast<uint16_t>(1 + round / 400 % 4), 20, 20);
+    const exchange::Action action{
+        .Kind = static_cast<exchange::ActionKind>(pick({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 255})),
+        .Slot = pick({kMin, -1, 0, 1, 2, 3, 255, 256, kMax}),
+        .X = pick({kMin, -1, 0, 1, 21, 100, 65535, 65536, kMax}),
+        .Y = pick({kMin, 0, 19, 20, 300, kMax}),
+        .Heading = pick({kMin, 0, 1, 2, 3, 4, 5, 256, kMax}),
+        .Text = round % 2 ? "/x \xff\xfe" : std::string(600, 'a'),
+    };
+    if (ScriptAction(game, action)) ++sent;
+    game.Tick();
+    const exchange::Input in = frame();
+    ASSERT_TRUE(exchange::GridFits(in)) << round;
+    ASSERT_GE(game.Selected, 0);
+    ASSERT_LT(game.Selected, 3);
+  }
+  EXPECT_GT(sent, 100);  // the seed is fixed: the same actions every run
 }
 
 }  // namespace
