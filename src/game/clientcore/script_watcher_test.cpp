@@ -117,6 +117,16 @@ TEST_F(WatcherTest, ChangesInsideTheSameGridShowWhenTheWindowMoves) {
   EXPECT_TRUE(moved.Grid[101 - 41].Blocked);
 }
 
+TEST_F(WatcherTest, PaintedTilesShowWithTheCopyThatHoldsThem) {
+  frame();
+  apply(protocol::MapTiles{.Map = 1, .Tiles = {{.X = 1, .Y = 1, .Trigger = 5, .Layers = {9}}}});
+  const exchange::Input painted = frame();
+  ASSERT_EQ(painted.Grid.size(), 100u * 100u);
+  EXPECT_EQ(painted.Grid[0], (exchange::Tile{.Trigger = 5, .Layers = {9}}));
+  apply(protocol::MapTiles{.Map = 1, .Tiles = {{.X = 2, .Y = 1, .Layers = {8}}}});
+  EXPECT_TRUE(frame().Grid.empty());  // painted inside the same copy
+}
+
 TEST_F(WatcherTest, SmallerMapsGoWholeWithTheirOwnSize) {
   struct Case {
     uint16_t map;
