@@ -3,30 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <time.h>
-#endif
 
 namespace tarvik::gfx::detail {
 namespace {
 
 thread_local Device* current = nullptr;
 
-// This thread's CPU time, for telling the driver's share of drawing from ours.
-double threadSeconds() {
-#if defined(_WIN32)
-  FILETIME created, ended, kernel, user;
-  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
-  const auto ticks = [](FILETIME f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
-  return double(ticks(kernel) + ticks(user)) * 1e-7;
-#else
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-#endif
+// A steady clock in seconds, for telling the driver's share of drawing from ours.
+double nowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 SDL_BlendMode custom(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendFactor srcAlpha,
@@ -60,7 +47,13 @@ SDL_BlendMode excessBlend() {
   return custom(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE);
 }
 
-uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+// The nearest byte of a factor from 0 to 1 (NaN and below 0 give 0). Every vertex of every frame
+// passes here, so it avoids the library's rounding call.
+uint8_t byteOf(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<uint8_t>(v * 255 + 0.5f);
+}
 
 // SDL applies a texture's filter at once, not with the draws already queued: changing it must
 // first send those, or they would be drawn with the new filter.
@@ -263,20 +256,39 @@ void Device::append(Root& target, const Rect& clip, SDL_Texture* texture, Blend 
     b.excess = excess;
     b.linear = linear;
   }
-  const int base = static_cast<int>(b.xy.size() / 2);
+  const size_t base = b.xy.size() / 2;
   const float shift = static_cast<float>(pass);
+  // Written through pointers into lists grown once per call: this runs for every vertex.
+  b.xy.resize(2 * (base + vertices.size()));
+  b.uv.resize(2 * (base + vertices.size()));
+  b.colors.resize(4 * (base + vertices.size()));
+  float* xy = b.xy.data() + 2 * base;
+  float* uv = b.uv.data() + 2 * base;
+  uint8_t* rgba = b.colors.data() + 4 * base;
   for (const QueuedVertex& v : vertices) {
-    b.xy.insert(b.xy.end(), {v.x, v.y});
-    b.uv.insert(b.uv.end(), {v.u, v.v});
+    *xy++ = v.x;
+    *xy++ = v.y;
+    *uv++ = v.u;
+    *uv++ = v.v;
     if (excess) {
-      b.colors.insert(b.colors.end(), {byteOf(v.r - shift), byteOf(v.g - shift), byteOf(v.b - shift), 255});
+      *rgba++ = byteOf(v.r - shift);
+      *rgba++ = byteOf(v.g - shift);
+      *rgba++ = byteOf(v.b - shift);
+      *rgba++ = 255;
     } else {
-      b.colors.insert(b.colors.end(), {byteOf(v.r), byteOf(v.g), byteOf(v.b), byteOf(v.a)});
+      *rgba++ = byteOf(v.r);
+      *rgba++ = byteOf(v.g);
+      *rgba++ = byteOf(v.b);
+      *rgba++ = byteOf(v.a);
     }
   }
+  const size_t first = b.indices.size();
+  b.indices.resize(first + indices.size());
+  int* out = b.indices.data() + first;
   for (uint32_t i : indices) {
-    if (i < vertices.size()) b.indices.push_back(base + static_cast<int>(i));
+    if (i < vertices.size()) *out++ = static_cast<int>(base + i);
   }
+  b.indices.resize(size_t(out - b.indices.data()));
   target.generation++;
 }
 
@@ -288,7 +300,7 @@ void Device::Flush() {
   }
   SDL_Texture* target = b.target->texture;  // made when the batch began
   if (target != nullptr) {
-    const double start = threadSeconds();
+    const double start = nowSeconds();
     SDL_SetRenderTarget(renderer_, target);
     SDL_Rect clip{b.clip.X0, b.clip.Y0, b.clip.Width(), b.clip.Height()};
     SDL_RenderSetClipRect(renderer_, &clip);
@@ -308,7 +320,7 @@ void Device::Flush() {
                           reinterpret_cast<const SDL_Color*>(b.colors.data()), 4, b.uv.data(),
                           2 * sizeof(float), count, b.indices.data(), static_cast<int>(b.indices.size()),
                           sizeof(int));
-    driverSeconds_ += threadSeconds() - start;
+    driverSeconds_ += nowSeconds() - start;
   }
   b.target = nullptr;
   b.xy.clear();

@@ -79,8 +79,11 @@ void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<co
   }
   const ColorScale& k = options.Scale;
   std::vector<QueuedVertex>& queued = dev->ScratchVertices();
-  for (const Vertex& v : vertices) {
-    queued.push_back({v.DstX, v.DstY, v.SrcX / tw, v.SrcY / th, v.R * k.R, v.G * k.G, v.B * k.B, v.A * k.A});
+  queued.resize(vertices.size());
+  const float iw = 1 / tw, ih = 1 / th;
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const Vertex& v = vertices[i];
+    queued[i] = {v.DstX, v.DstY, v.SrcX * iw, v.SrcY * ih, v.R * k.R, v.G * k.G, v.B * k.B, v.A * k.A};
   }
   dev->Triangles(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, queued, indices);
 }
