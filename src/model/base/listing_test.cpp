@@ -117,6 +117,7 @@ TEST_F(ListingDisk, RefusesBadPathsAndEntries) {
       readFailure(fmt::format(R"({{"files": {{"sub/base.toml": {{"sha256": "{}", "size": 1}}}}}})", good)),
       "read");
   EXPECT_EQ(readFailure("{}"), "read");
+  EXPECT_EQ(readFailure(R"({"files": null})"), "read");
   EXPECT_TRUE(readFailure(R"({"files": {}, "more": 1})").starts_with("base: assets.manifest: json: "));
   EXPECT_TRUE(readFailure(R"({"files": {"x": {"sha256": "", "size": 1, "mtime": 2}}})")
                   .starts_with("base: assets.manifest: json: "));
