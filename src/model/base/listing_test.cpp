@@ -177,6 +177,11 @@ TEST_F(ListingDisk, CheckDoesNotFollowLinksOutOfTheBase) {
   auto checked = Check(listing, root() / "base", Shared);
   ASSERT_FALSE(checked);
   EXPECT_TRUE(checked.error().Is(files::kOutside)) << checked.error().Text();
+  // The listing's path test lets ":" through; where "c:" names a drive a plain join would leave
+  // the base, so the check refuses such a name before it reads anything.
+  ASSERT_TRUE(CheckPath("c:/outside.json"));
+  const Files drive = {{"c:/outside.json", Entry{sha("a"), 1}}};
+  EXPECT_TRUE(Check(drive, root() / "base", Shared).error().Is(files::kBadName));
 }
 
 }  // namespace
