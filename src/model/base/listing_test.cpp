@@ -146,6 +146,8 @@ TEST_F(ListingDisk, WriteReadVerifyAndCheck) {
   put("shared/b.json", "b");
   put("graphics/1.png", "png");
   Files listing = Scan(root()).value();
+  // One hasher serves the whole scan: each file's digest is of that file alone.
+  EXPECT_EQ(listing.at("shared/b.json"), (Entry{sha("b"), 1}));
   listing["graphics/1.png"].Hand = true;
   ASSERT_TRUE(Write(listing, root()));
   EXPECT_EQ(ReadFiles(root() / "assets.manifest").value(), listing);
