@@ -3,6 +3,11 @@
 // It changes in two ways, both on the frame loop: Apply folds in one server message, and the
 // player's acts change it locally and return the message to send. Nothing here touches the
 // network. Every number from the wire is checked before it indexes anything.
+//
+// The game is made of parts that each keep one concern: the Console of text lines, the Actors on
+// the map, the Particles running on actors, tiles and in the weather, the Dialog of the open
+// server window, the Watch of a watched player and the extension values, and the Far actors;
+// Apply hands each message to the part it concerns.
 #pragma once
 
 #include <array>

@@ -70,8 +70,10 @@ TEST_F(GameTest, ChangeMapClearsMapBoundThingsOnly) {
   apply(protocol::Creatures{.Names = {"rat"}});
   apply(protocol::Ground{.Items = {{.X = 3, .Y = 4, .Graphic = 9}}});
   apply(protocol::Stats{.Gold = 12});
+  apply(protocol::Window{.Kind = 3, .Title = "Banco"});
   const uint64_t logged = game.Console.Logged();
   apply(protocol::ChangeMap{.Map = 2, .Name = "cave"});
+  EXPECT_NE(game.Dialog.Open(), nullptr);  // the server window stays open
   EXPECT_FALSE(game.Shop);
   EXPECT_FALSE(game.Sign);
   EXPECT_EQ(game.Aim, 0);
