@@ -28,6 +28,7 @@
 #include "game/clientcore/tile.h"
 #include "game/clientcore/watch.h"
 #include "model/content/anim.h"
+#include "model/content/shared.h"
 #include "model/grid/grid.h"
 #include "model/rules/cadence.h"
 #include "model/texts/texts.h"
@@ -48,6 +49,10 @@ struct GameContent {
   std::shared_ptr<const MapEffectsByMap> Effects;  // particles placed on the maps
   bool AlwaysInCombat = false;                     // the key bindings have no combat-mode key
   uint64_t ParticleSeed = 1;                       // the same messages draw the same particles
+
+  // The tables of an opened game's shared content, pointing into it without copying.
+  static GameContent Of(std::shared_ptr<const content::Shared> shared,
+                        std::shared_ptr<const texts::Texts> texts);
 };
 
 // An item lying on a tile.
