@@ -1,176 +1,171 @@
-// How fast the play screen empties a full inbox: 1,024 queued messages of a busy town (moves,
-// looks, chat, spawns, numbers over heads, sounds, notices, stats and ground changes) applied to
-// the game by one Drain must take under a millisecond, so that a burst from the server never
-// costs a frame. The messages come over a real link from a peer on an in-memory connection; each
-// round waits until the receiver has filled the inbox, then times the drain alone.
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+// How fast the game folds in a full inbox: the link holds at most 1,024 messages, and the play
+// screen applies them all in one frame, then ticks. The whole frame must take under 1 ms. Beside
+// it, decoding the same messages from their frames, which the link has already paid for.
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "bench/support/target.h"
 #include "game/clientcore/game.h"
-#include "game/clientcore/link.h"
-#include "platform/net/pipe.h"
-#include "wire/protocol/actions.h"
-#include "wire/protocol/session.h"
-#include "wire/protocol/world.h"
+#include "wire/protocol/codec.h"
 
 namespace {
 
 using namespace tarvik;
 using namespace tarvik::protocol;
 
-constexpr int kRounds = 200;
-constexpr double kGoalMs = 1.0;
-constexpr uint32_t kSelf = 1;
+constexpr size_t kInbox = 1024;
+constexpr double kGoalSeconds = 1e-3;
+constexpr uint32_t kPlayer = 1;
 
-// One inbox worth of what a crowded town sends, from a fixed seed.
-std::vector<Message> TownBurst() {
+clientcore::GameContent Town() {
+  auto shape = std::make_shared<grid::Shape>(grid::DefaultShape());
+  grid::Grid town = grid::Grid::Sized(100, 100);
+  town.SetShape(shape);
+  auto anim = std::make_shared<content::Anim>();
+  for (int64_t g = 1; g <= 40; ++g) anim->Graphics[g] = content::Graphic{.Sheet = 1, .W = 32, .H = 32};
+  anim->FXs.resize(41);
+  for (int64_t fx = 1; fx <= 40; ++fx) anim->FXs[fx].Graphic = fx;
+  auto systems = std::make_shared<clientcore::ParticleSystems>();
+  particles::ParticleSystem sparks;
+  sparks.Particles = 20;
+  sparks.Graphics = {1, 2, 3};
+  sparks.X1 = -16;
+  sparks.X2 = 16;
+  sparks.VY1 = -4;
+  sparks.VY2 = -1;
+  sparks.Life = {10, 30};
+  sparks.Friction = 2;
+  sparks.LifeCounter = 60;
+  (*systems)[1] = sparks;
+  clientcore::GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(std::move(town));
+  content.Anim = anim;
+  content.Particles = systems;
+  return content;
+}
+
+// What a busy server sends while the player stands in a crowded town: mostly moves of 60
+// characters, then looks, chat, numbers over heads, effects, sounds, statistics, ground items and
+// particles.
+std::vector<Message> Inbox() {
   const Look look{56, 4, 2, 12, 3, kLookCriminal, 0};
-  std::vector<Message> burst;
-  uint32_t state = 11;
+  std::vector<Message> inbox;
+  uint32_t state = 7;
   const auto next = [&] {
     state = state * 1664525u + 1013904223u;
     return state >> 8;
   };
-  while (burst.size() < clientcore::kInboxSize) {
+  std::vector<uint16_t> xs(61, 50), ys(61, 50);
+  while (inbox.size() < kInbox) {
     const uint32_t id = next() % 60 + 2;
-    const auto x = uint16_t(next() % 90 + 5), y = uint16_t(next() % 90 + 5);
-    switch (next() % 12) {
+    const auto x = uint16_t(40 + next() % 20), y = uint16_t(40 + next() % 20);
+    switch (next() % 20) {
       case 0:
-        burst.emplace_back(Spawn{id, "Guardia de Ullathorpe", x, y, 3, look, "<Legión>"});
+        inbox.emplace_back(Spawn{id, "Guardia de Ullathorpe", x, y, 3, look, "<Legión>"});
         break;
       case 1:
-        burst.emplace_back(Chat{id, kSpeak, "Ana", "¡Vendo espada larga, buen precio!"});
+        inbox.emplace_back(Chat{id, 0, "Ana", "¡Vendo espada larga, buen precio!"});
         break;
       case 2:
-        burst.emplace_back(CharacterLook{id, 2, look});
+        inbox.emplace_back(CharacterLook{id, 2, look});
         break;
       case 3:
-        burst.emplace_back(Damage{id, next() % 300, 1});
+        inbox.emplace_back(Damage{id, next() % 300, 1});
         break;
       case 4:
-        burst.emplace_back(Sound{uint16_t(next() % 200), x, y});
+        inbox.emplace_back(Sound{uint16_t(next() % 200), x, y});
         break;
       case 5:
-        burst.emplace_back(Notice{.Key = "see_item", .Name = "espada", .A = 2, .Speaker = id});
+        inbox.emplace_back(Effect{id, uint16_t(next() % 40 + 1), 1});
         break;
       case 6:
-        burst.emplace_back(Stats{.Gold = int32_t(next() % 10000)});
+        inbox.emplace_back(
+            Stats{{310, 320}, {90, 400}, {100, 100}, {80, 100}, {75, 100}, 12000, 3400, 5000, 18, 18, 19});
         break;
       case 7:
-        burst.emplace_back(Ground{.Items = {{.X = x, .Y = y, .Graphic = next() % 3}}});
+        inbox.emplace_back(Ground{{{x, y, 12, false, 0}, {uint16_t(x + 1), y, 9, true, 1}}});
         break;
-      default:
-        burst.emplace_back(CharacterMove{id, uint16_t(x), uint16_t(y)});
+      case 8:
+        inbox.emplace_back(CharacterParticle{id, 1, 0, false});
         break;
+      case 9:
+        inbox.emplace_back(Notice{.Key = "unstuck_wait", .Speaker = id});
+        break;
+      default: {
+        // A step to a neighbouring tile, as walking characters make.
+        const int step = static_cast<int>(next() % 4);
+        xs[id - 1] = uint16_t(xs[id - 1] + (step == 1) - (step == 3));
+        ys[id - 1] = uint16_t(ys[id - 1] + (step == 2) - (step == 0));
+        inbox.emplace_back(CharacterMove{id, xs[id - 1], ys[id - 1]});
+        break;
+      }
     }
   }
-  return burst;
+  return inbox;
 }
 
-// The server's end: welcomes the link, then sends one burst each time it is asked to.
-class Peer {
- public:
-  explicit Peer(std::unique_ptr<transport::Conn> conn) : conn_(std::move(conn)) {
-    thread_ = std::thread([this] { run(); });
-  }
-  ~Peer() {
-    {
-      std::scoped_lock lock(mu_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    conn_->Close();
-    thread_.join();
-  }
-  void SendBurst() {
-    {
-      std::scoped_lock lock(mu_);
-      ++asked_;
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void run() {
-    if (!conn_->Receive()) return;  // the Hello
-    if (!conn_->Send({Welcome{}})) return;
-    const std::vector<Message> burst = TownBurst();
-    const std::vector<MessageRef> refs(burst.begin(), burst.end());
-    for (int sent = 0;;) {
-      std::unique_lock lock(mu_);
-      wake_.wait(lock, [&] { return stop_ || asked_ > sent; });
-      if (stop_) return;
-      ++sent;
-      lock.unlock();
-      if (!conn_->Send(std::span(refs))) return;
-    }
-  }
-
-  std::unique_ptr<transport::Conn> conn_;
-  std::mutex mu_;
-  std::condition_variable wake_;
-  int asked_ = 0;
-  bool stop_ = false;
-  std::thread thread_;
-};
-
-std::unique_ptr<clientcore::Game> Town() {
-  clientcore::GameContent content;
-  content.Maps[1] = std::make_shared<const grid::Grid>(grid::Grid::Sized(100, 100));
-  auto game = std::make_unique<clientcore::Game>(std::move(content));
+std::unique_ptr<clientcore::Game> Entered() {
+  auto game = std::make_unique<clientcore::Game>(Town());
   Schema schema;
   schema.Inventory = 30;
+  schema.Spells = 30;
   game->Use(schema);
-  game->Apply(Message(EnterWorld{.ID = kSelf}));
-  game->Apply(Message(ChangeMap{.Map = 1, .Name = "Ullathorpe"}));
-  game->Apply(Message(Spawn{.ID = kSelf, .Name = "yo", .X = 50, .Y = 50, .Heading = 3}));
+  game->Apply(EnterWorld{kPlayer});
+  game->Apply(ChangeMap{.Map = 1, .Name = "Ullathorpe"});
+  game->Apply(Spawn{.ID = kPlayer, .Name = "yo", .X = 50, .Y = 50, .Heading = 3});
+  for (uint32_t id = 2; id <= 61; ++id)
+    game->Apply(Spawn{.ID = id, .Name = "vecino", .X = 50, .Y = 50, .Heading = 3, .Look = {.Body = 56}});
   return game;
 }
 
+void ApplyFullInbox(benchmark::State& state) {
+  const std::vector<Message> inbox = Inbox();
+  auto game = Entered();
+  for (auto _ : state) {
+    for (const Message& message : inbox) game->Apply(message);
+    game->Tick();
+    benchmark::DoNotOptimize(game->TakeHeard());
+  }
+  state.counters["actors"] = double(game->Actors.All().size());
+}
+
+// The time the goal allows for one inbox, as a benchmark of its own so that the target compares
+// like with like.
+void GoalOfOneMillisecond(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(kGoalSeconds);
+}
+
+void DecodeFullInbox(benchmark::State& state) {
+  std::vector<Bytes> bodies;
+  for (const Message& message : Inbox()) {
+    auto body = Encode(message);
+    if (!body) {
+      std::fprintf(stderr, "inbox bench: %s\n", body.error().Text().c_str());
+      std::exit(2);
+    }
+    bodies.push_back(std::move(*body));
+  }
+  for (auto _ : state) {
+    for (const Bytes& body : bodies) benchmark::DoNotOptimize(Decode(body));
+  }
+}
+
+BENCHMARK(ApplyFullInbox)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GoalOfOneMillisecond)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(DecodeFullInbox)->Unit(benchmark::kMicrosecond);
+
+const bench::Target kTargets[] = {
+    {.name = "a full inbox of 1,024 messages applied in under 1 ms",
+     .measured = "ApplyFullInbox",
+     .baseline = "GoalOfOneMillisecond/manual_time",
+     .goal = 1},
+};
+
 }  // namespace
 
-int main() {
-  auto [client, server] = net::Pipe();
-  Peer peer(transport::NewConn(std::move(server)));
-  // Pings would only add noise to the timed drains.
-  auto link = clientcore::Link::Greet(transport::NewConn(std::move(client)), {"bench", "hash"},
-                                      {.PingEvery = 3600 * clock::kSecond});
-  if (!link) {
-    std::fprintf(stderr, "inbox bench: %s\n", link.error().Text().c_str());
-    return 2;
-  }
-  auto game = Town();
-  std::vector<double> ms;
-  for (int round = 0; round < kRounds; ++round) {
-    peer.SendBurst();
-    const auto asked = std::chrono::steady_clock::now();
-    while ((*link)->Queued() < clientcore::kInboxSize) {
-      if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(10)) {
-        std::fprintf(stderr, "inbox bench: the inbox never filled (%zu queued)\n", (*link)->Queued());
-        return 2;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    const auto start = std::chrono::steady_clock::now();
-    (*link)->Drain(*game);
-    const auto took = std::chrono::steady_clock::now() - start;
-    ms.push_back(std::chrono::duration<double, std::milli>(took).count());
-    for (int tick = 0; tick < 4; ++tick) game->Tick();
-    game->TakeHeard();
-  }
-  std::ranges::sort(ms);
-  const double median = ms[ms.size() / 2];
-  const double worst = ms[ms.size() * 95 / 100];
-  std::printf(
-      "target inbox drain: %.3f ms median (95th percentile %.3f ms) for %zu messages, goal %.1f ms: %s\n",
-      median, worst, clientcore::kInboxSize, kGoalMs, median < kGoalMs ? "holds" : "short");
-  return median < kGoalMs ? 0 : 1;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, kTargets); }

@@ -18,7 +18,8 @@ using namespace tarvik;
 constexpr uint32_t kPlayer = 7;
 constexpr uint8_t kActByte = 255;
 
-clientcore::GameContent SmallContent() {
+std::shared_ptr<const content::Shared> SmallShared() {
+  auto shared = std::make_shared<content::Shared>();
   auto shape = std::make_shared<grid::Shape>(grid::DefaultShape());
   shape->Steps.push_back({.Sheets = {{1, 3}}, .Sounds = {30, 31}});
   shape->Effects.LoopsRepeat = true;
@@ -30,13 +31,17 @@ clientcore::GameContent SmallContent() {
   grid::Grid two = grid::Grid::Sized(0, 0);  // a classic 100 by 100
   two.SetShape(shape);
 
-  auto anim = std::make_shared<content::Anim>();
+  shared->WorldShape = shape;
+  shared->Maps[1] = std::move(one);
+  shared->Maps[2] = std::move(two);
+
+  content::Anim* anim = &shared->Animations;
   anim->Graphics[1] = content::Graphic{.Sheet = 1, .W = 32, .H = 32};
   anim->Graphics[2] = content::Graphic{.Sheet = 2, .W = 32, .H = 32};
   anim->Graphics[3] = content::Graphic{.Frames = {1, 2}, .Speed = 3};
   anim->FXs = {{}, {.Graphic = 3}, {.Graphic = 99}};
 
-  auto systems = std::make_shared<clientcore::ParticleSystems>();
+  clientcore::ParticleSystems* systems = &shared->Particles;
   particles::ParticleSystem rain;
   rain.Particles = 8;
   rain.Graphics = {1, 2};
@@ -54,23 +59,17 @@ clientcore::GameContent SmallContent() {
   rain.Spin = true;
   rain.SpinHigh = 40;
   (*systems)[2] = rain;
-  auto effects = std::make_shared<clientcore::MapEffectsByMap>();
-  (*effects)[1].Particles = {{10, 10, 1}, {10, 10, 2}, {39, 29, 2}, {0, 0, 1}};
+  shared->Effects[1].Particles = {{10, 10, 1}, {10, 10, 2}, {39, 29, 2}, {0, 0, 1}};
+  return shared;
+}
 
+std::shared_ptr<const texts::Texts> SmallTexts() {
   auto texts = std::make_shared<texts::Texts>();
   texts->Notices["hit"] = {.Tone = "fight", .Text = "{n} te pega {a} en {b}", .One = "{n} te roza"};
   texts->Notices["hola"] = {.Tone = "nope", .Text = "hola", .Once = true};
   texts->Wounds = {"leve", "grave"};
   texts->Body["head"] = {.Mine = "la cabeza", .Theirs = "su cabeza"};
-
-  clientcore::GameContent content;
-  content.Maps[1] = std::make_shared<const grid::Grid>(std::move(one));
-  content.Maps[2] = std::make_shared<const grid::Grid>(std::move(two));
-  content.Anim = anim;
-  content.Texts = texts;
-  content.Particles = systems;
-  content.Effects = effects;
-  return content;
+  return texts;
 }
 
 void Enter(clientcore::Game& game) {
@@ -139,7 +138,8 @@ void Act(clientcore::Game& game, clientcore::AutoCast& cast, clientcore::SkillDr
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const clientcore::GameContent content = SmallContent();
+  static const std::shared_ptr<const content::Shared> shared = SmallShared();
+  static const clientcore::GameContent content = clientcore::GameContent::Of(shared, SmallTexts());
   clientcore::Game game(content);
   Enter(game);
   clientcore::AutoCast cast;

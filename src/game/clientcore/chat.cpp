@@ -44,7 +44,8 @@ std::string Fill(std::string_view text, std::span<const std::pair<std::string_vi
   for (size_t at = 0; at < text.size();) {
     bool replaced = false;
     for (const auto& [key, value] : words) {
-      if (text.substr(at, key.size()) == key) {
+      // The first character rules out almost every place before comparing the rest.
+      if (!key.empty() && key.front() == text[at] && text.substr(at, key.size()) == key) {
         out += value;
         at += key.size();
         replaced = true;
