@@ -107,8 +107,6 @@ class Link {
 
   // Pings sent and not yet answered (for tests of the pruning).
   size_t Outstanding() const;
-  // Messages waiting in the inbox.
-  size_t Queued() const { return inbox_.Size(); }
 
  private:
   Link(std::unique_ptr<transport::Conn> conn, LinkTimes times);
