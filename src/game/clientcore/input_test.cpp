@@ -1,0 +1,52 @@
+#include "game/clientcore/input.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik::clientcore {
+namespace {
+
+using world::Heading;
+
+TEST(Input, WalkKeyPolicies) {
+  WalkKeys fixed;
+  fixed.Choose(false, false, false, true);
+  EXPECT_EQ(fixed.Choose(true, false, false, true), Heading::North);
+  WalkKeys latest;
+  latest.Latest = true;
+  latest.Choose(false, false, false, true);
+  EXPECT_EQ(latest.Choose(true, false, false, true), Heading::North);
+  latest.Choose(true, false, false, false);
+  EXPECT_EQ(latest.Choose(true, false, false, true), Heading::West);
+  EXPECT_FALSE(latest.Choose(false, false, false, false));
+}
+
+TEST(Input, DoubleClicksAndReleases) {
+  Clicker clicker;
+  EXPECT_FALSE(clicker.Double(3, 10));
+  EXPECT_TRUE(clicker.Double(3, 12));
+  EXPECT_FALSE(clicker.Double(3, 14));
+  KeyRelease keys;
+  keys.Scan(1, {"a", "b"});
+  EXPECT_EQ(keys.Scan(2, {"a"}), (std::vector<std::string>{"b"}));
+  EXPECT_TRUE(keys.Scan(4, {}).empty());  // a tick was skipped
+  keys.Scan(5, {"zeta", "alfa", "mu"});
+  EXPECT_EQ(keys.Scan(6, {"mu"}), (std::vector<std::string>{"alfa", "zeta"}));
+}
+
+TEST(Input, Wrap) {
+  EXPECT_EQ(Wrap("abcdefgh", 3), (std::vector<std::string>{"abc", "def", "gh"}));
+  EXPECT_EQ(Wrap("uno dos tres", 7), (std::vector<std::string>{"uno dos", "tres"}));
+  EXPECT_TRUE(Wrap("", 5).empty());
+  EXPECT_EQ(Wrap("  a  ", 9), (std::vector<std::string>{"  a  "}));
+  EXPECT_EQ(Wrap("ñññññ", 2), (std::vector<std::string>{"ññ", "ññ", "ñ"}));  // code points
+  EXPECT_EQ(Wrap("\xff\xff\xff", 2).size(), 2u);                             // invalid bytes count one each
+  EXPECT_EQ(Wrap("ab abcdefg hi", 3), (std::vector<std::string>{"ab", "abc", "def", "g", "hi"}));
+  EXPECT_EQ(Wrap("abcdef", 3), (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(Wrap("a b c", 0), (std::vector<std::string>{"a", "b", "c"}));  // width at least 1
+  EXPECT_TRUE(Wrap(" \t\n ", 2).empty());
+  EXPECT_EQ(Wrap("\xe2\x82 \xe2\x82\xac\xe2\x82", 2),
+            (std::vector<std::string>{"\xe2\x82", "\xe2\x82\xac\xe2", "\x82"}));
+}
+
+}  // namespace
+}  // namespace tarvik::clientcore
