@@ -63,6 +63,21 @@ TEST(Mover, OffsetsBetweenTicks) {
   EXPECT_EQ(still.Y, 5);
 }
 
+// What the last tick went past the tile carries into a step begun before the next tick only.
+TEST(Mover, SpareDistanceLastsOneTick) {
+  Mover carried(5, 5, Heading::South);
+  carried.Walk(Heading::East);
+  for (int i = 0; i < 14; ++i) carried.Tick();  // 14 × 2400 is 1600 past the tile
+  carried.Walk(Heading::East);
+  EXPECT_EQ(carried.Remaining(), 32000 - 1600);
+  Mover rested(5, 5, Heading::South);
+  rested.Walk(Heading::East);
+  for (int i = 0; i < 15; ++i) rested.Tick();  // one tick at rest forgets it
+  rested.Walk(Heading::East);
+  EXPECT_EQ(rested.Remaining(), 32000);
+  EXPECT_EQ(rested.X, 7);
+}
+
 TEST(Mover, WalkingAnimationFrames) {
   Mover mover(5, 5, Heading::South);
   mover.Walk(Heading::East);
