@@ -108,6 +108,22 @@ TEST_F(ActsTest, AttackNeedsCombatModeAndPace) {
   EXPECT_TRUE(game.Attack());
 }
 
+// Key bindings without a combat-mode key leave the player always ready to fight.
+TEST(Acts, AlwaysInCombatAttacksWithoutCombatMode) {
+  GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(grid::Grid::Sized(30, 30));
+  content.AlwaysInCombat = true;
+  Game game(std::move(content));
+  game.Apply(protocol::Message(protocol::EnterWorld{.ID = kMe}));
+  game.Apply(protocol::Message(protocol::ChangeMap{.Map = 1}));
+  game.Apply(protocol::Message(protocol::Spawn{.ID = kMe, .X = 15, .Y = 15}));
+  EXPECT_FALSE(game.CombatMode);
+  auto attack = game.Attack();
+  ASSERT_TRUE(attack);
+  EXPECT_TRUE(attack->Is<protocol::Attack>());
+  EXPECT_EQ(game.Console.Logged(), 0u);
+}
+
 TEST_F(ActsTest, UseEquipDrop) {
   game.Selected = 2;
   EXPECT_FALSE(game.UseSelected(false));
