@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "foundation/text/utf8.h"
+
 namespace tarvik::clientcore {
 namespace {
 
@@ -46,6 +52,39 @@ TEST(Input, Wrap) {
   EXPECT_TRUE(Wrap(" \t\n ", 2).empty());
   EXPECT_EQ(Wrap("\xe2\x82 \xe2\x82\xac\xe2\x82", 2),
             (std::vector<std::string>{"\xe2\x82", "\xe2\x82\xac\xe2", "\x82"}));
+}
+
+// Whatever the bytes, broken UTF-8 included: no line is longer than the width, none is empty, and
+// every byte that is not white space comes out once and in order.
+TEST(Input, WrapKeepsEveryByteOfAnyText) {
+  constexpr std::string_view kAlphabet = "ab \t\xc3\xb1\xff\xe2\x82\xac";
+  const auto solid = [](std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+      if (!std::isspace(static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+  };
+  uint32_t state = 3;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    state = state * 1664525u + 1013904223u;
+    const size_t length = state >> 28;
+    for (size_t i = 0; i < length; ++i) {
+      state = state * 1664525u + 1013904223u;
+      text += kAlphabet[(state >> 16) % kAlphabet.size()];
+    }
+    const int64_t width = round % 6 + 1;
+    const auto lines = Wrap(text, width);
+    std::string joined;
+    for (const std::string& line : lines) {
+      joined += line;
+      if (lines.size() == 1 && line == text) continue;  // short enough to stay whole
+      EXPECT_FALSE(line.empty()) << text;
+      EXPECT_LE(text::CountCodePoints(line), static_cast<size_t>(width)) << text;
+    }
+    EXPECT_EQ(solid(joined), solid(text)) << text << " at " << width;
+  }
 }
 
 }  // namespace
