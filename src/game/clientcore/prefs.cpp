@@ -125,6 +125,9 @@ Result<void> SaveStore(const files::Path& path, const std::map<std::string, std:
   TRY_VOID(files::MakeFolders(path.parent_path(), files::kPrivateFolderMode));
   files::Path part = path;
   part += ".part";
+  // A leftover from an interrupted save goes first, so that the new one is made afresh with the
+  // private mode rather than keeping whatever mode (or link) the old one had.
+  if (auto removed = files::Remove(part); !removed && !removed.error().Is(kNotFound)) return removed;
   TRY_VOID(files::WriteInPlace(part, text, files::kPrivateFileMode));
   return files::Rename(part, path);
 }

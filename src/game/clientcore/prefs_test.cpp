@@ -136,8 +136,11 @@ TEST_F(PrefsTest, Stores) {
   EXPECT_EQ(read(store), "{}");
   files::Path part = store;
   part += ".part";
-  files::WriteInPlace(part, "leftover junk").value();
+  files::WriteInPlace(part, "leftover junk", files::kFileMode).value();
   ASSERT_TRUE(SaveStore(store, {{"b", "2"}, {"a", "1"}}));
+  struct stat info{};
+  ASSERT_EQ(stat(store.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);  // not the leftover's mode
   EXPECT_EQ(read(store), R"({"a":"1","b":"2"})");
   EXPECT_FALSE(files::Exists(part));
   EXPECT_EQ(LoadStore(store).Store.at("b"), "2");
