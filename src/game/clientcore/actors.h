@@ -49,6 +49,9 @@ struct Actor {
   // The running effect, else the look's aura unless the aura is shown as particles; frames at
   // 18 a second from the tick count.
   ShownFX Shown(int64_t tick) const;
+  // Drawing opacity, 0 to 1: invisible characters are not drawn, except that blinking ones show
+  // faintly for two phases of every eight (a phase is 36 ticks).
+  double Opacity() const;
 };
 
 class Actors {

@@ -102,19 +102,13 @@ void Game::Advance() {
 }
 
 double Game::Opacity(const Actor& actor) const {
-  const auto flags = actor.Look.Flags;
-  double opacity = 1;
-  if ((flags & protocol::kLookHidden) != 0) {
-    opacity = 0;
-    if ((flags & protocol::kLookFaint) != 0) {
-      const int64_t phase = (actor.Blinked / 36) % 8;
-      opacity = phase == 6 ? 100.0 / 255 : phase == 7 ? 110.0 / 255 : 0;
-    }
+  const double opacity = actor.Opacity();
+  const grid::Grid* grid = Grid();
+  if (actor.ID != self_ || (actor.Look.Flags & protocol::kLookHidden) == 0 || !grid || !grid->SharedShape()) {
+    return opacity;
   }
-  if (actor.ID == self_ && (flags & protocol::kLookHidden) != 0 && Grid() && Grid()->SharedShape()) {
-    opacity = std::max(opacity, static_cast<double>(Grid()->WorldShape().Self.HiddenAlpha) / 255.0);
-  }
-  return opacity;
+  const double least = static_cast<double>(grid->WorldShape().Self.HiddenAlpha) / 255.0;
+  return std::max(opacity, std::min(least, 1.0));
 }
 
 }  // namespace tarvik::clientcore

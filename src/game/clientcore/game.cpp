@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "wire/ruleswire/ruleswire.h"
@@ -213,10 +214,19 @@ void Game::effect(Actor& actor, uint16_t fx, uint16_t loops) {
     return;
   }
   const int64_t frames = std::max<int64_t>(static_cast<int64_t>(graphic->Frames.size()), 1);
-  const int64_t pass = frames * std::max<int64_t>(graphic->Speed, 1);
+  int64_t pass = 0;
+  if (__builtin_mul_overflow(frames, std::max<int64_t>(graphic->Speed, 1), &pass)) {
+    pass = std::numeric_limits<int64_t>::max();
+  }
   const bool repeat = Grid() && Grid()->WorldShape().Effects.LoopsRepeat;
   const int64_t passes = std::max<int64_t>(repeat ? int64_t{loops} + 1 : loops, 1);
-  actor.FXLeft = (passes * pass * kTicksPerSecond + 17) / 18;
+  // A speed from the game's files may be anything: an overlong effect stays up for good.
+  int64_t ticks = 0;
+  if (__builtin_mul_overflow(passes, pass, &ticks) ||
+      __builtin_mul_overflow(ticks, kTicksPerSecond, &ticks) || __builtin_add_overflow(ticks, 17, &ticks)) {
+    ticks = std::numeric_limits<int64_t>::max();
+  }
+  actor.FXLeft = ticks / 18;
 }
 
 void Game::on(const protocol::Damage& m) {
