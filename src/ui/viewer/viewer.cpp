@@ -51,6 +51,9 @@ void DrawPictures(const render::Canvas& target, render::Images& images,
 Result<std::unique_ptr<Viewer>> Viewer::New(render::Images& images, int64_t map, int64_t x, int64_t y,
                                             content::Shared shared, uilayout::Layout layout) {
   if (!shared.Maps.contains(map)) return Fail("map {} does not exist", map);
+  if (const grid::Grid& g = shared.Maps.at(map); !g.InBounds(x, y)) {
+    return Fail("tile ({},{}) is outside map {}, which is {} x {} tiles", x, y, map, g.Width(), g.Height());
+  }
   std::unique_ptr<Viewer> viewer(new Viewer(images, map, std::move(shared), std::move(layout)));
   viewer->player_ = clientcore::Mover(x, y, world::Heading::South);
   viewer->player_.Pace(viewer->grid().WalkPace());

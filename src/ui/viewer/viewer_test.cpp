@@ -57,6 +57,10 @@ TEST_F(ViewerTest, StartsFacingSouthOnAMapThatExists) {
   auto missing = Viewer::New(images, 7, 1, 1, threeMaps(), uilayout::BuiltinLayout());
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().Text(), "map 7 does not exist");
+  auto outside = Viewer::New(images, 5, 31, 4, threeMaps(), uilayout::BuiltinLayout());
+  ASSERT_FALSE(outside.has_value());
+  EXPECT_EQ(outside.error().Text(), "tile (31,4) is outside map 5, which is 30 x 30 tiles");
+  EXPECT_TRUE(Viewer::New(images, 5, 30, 1, threeMaps(), uilayout::BuiltinLayout()).has_value());
 }
 
 TEST_F(ViewerTest, PageKeysWalkTheMapsInNumberOrderAndWrap) {
