@@ -1,5 +1,7 @@
 #include "ui/viewer/viewer.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "game/scene/build.h"
@@ -85,8 +87,10 @@ void Viewer::changeMap(int direction) {
     if (numbers[i] == map_) at = i;
   }
   map_ = numbers[((at + direction) % n + n) % n];
-  // The character keeps its tile and heading; the step it was taking is dropped.
-  player_.Place(player_.X, player_.Y);
+  // The character keeps its tile and heading, or the nearest tile of a smaller map; the step it
+  // was taking is dropped.
+  const grid::Grid& g = grid();
+  player_.Place(std::clamp<int64_t>(player_.X, 1, g.Width()), std::clamp<int64_t>(player_.Y, 1, g.Height()));
   player_.Pace(grid().WalkPace());
 }
 

@@ -99,6 +99,16 @@ TEST_F(ViewerTest, ChangingMapMidStepStandsTheCharacterOnItsTile) {
   EXPECT_EQ(v->Player().Now(), (clientcore::Offset{0, 0}));
 }
 
+TEST_F(ViewerTest, OnASmallerMapTheCharacterStandsOnItsNearestTile) {
+  content::Shared shared = threeMaps();
+  shared.Maps.emplace(12, grid::Grid::Sized(20, 25));
+  auto v = open(9, 28, 13, std::move(shared));
+  tick(*v, holding({}, {gfx::Key::PageDown}));
+  EXPECT_EQ(v->Map(), 12);
+  EXPECT_EQ(v->Player().X, 20);
+  EXPECT_EQ(v->Player().Y, 13);
+}
+
 TEST_F(ViewerTest, HeldArrowsWalkAtTheMapsPaceAndTurnAtWalls) {
   auto v = open(2, 14, 15);
   tick(*v, holding({gfx::Key::Right}));  // (15, 15) is blocked: only a turn
