@@ -67,10 +67,11 @@ class AppTest : public gfx::testing::GfxTest {
     assets.Files = std::make_shared<files::MemoryTree>();
     if (withSound) assets.Sound = std::make_unique<audio::Player>(assets.Files, sound, log);
     ScreenFactories screens{
-        .Enter = [this](App&, std::string,
+        .Enter = [this](App&, const std::string&,
                         bool) { return std::make_unique<FakeScreen>(enter, ScreenKind::Enter); },
         .Play =
-            [this](App&, std::unique_ptr<clientcore::Link>, std::unique_ptr<clientcore::Game>, std::string) {
+            [this](App&, std::unique_ptr<clientcore::Link>, std::unique_ptr<clientcore::Game>,
+                   const std::string&) {
               auto s = std::make_unique<FakeScreen>(play, ScreenKind::Play, framing);
               playing = s.get();
               return s;

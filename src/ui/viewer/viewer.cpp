@@ -82,6 +82,7 @@ void Viewer::changeMap(int direction) {
   numbers.reserve(shared_.Maps.size());
   for (const auto& [number, grid] : shared_.Maps) numbers.push_back(number);  // ascending
   const auto n = static_cast<int64_t>(numbers.size());
+  if (n == 0) return;  // a viewer is made only over a map that exists
   int64_t at = -1;
   for (int64_t i = 0; i < n; ++i) {
     if (numbers[i] == map_) at = i;
