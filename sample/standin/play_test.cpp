@@ -282,6 +282,9 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
   EXPECT_EQ(ana.Game->Shop->Slots.front().Name, goods.Name);
   EXPECT_EQ(ana.Game->Shop->Slots.front().Amount, 1);
   EXPECT_EQ(carried(ana, goods.Name)->Amount, 1);
+  send(ana, Withdraw{.Slot = ana.Game->Shop->Slots.front().Slot, .Amount = 5});  // more than kept
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Shop->Slots.empty(); }));
+  ASSERT_TRUE(until({&ana}, [&] { return carried(ana, goods.Name)->Amount == 2; }));
   send(ana, CloseShop{});
   ASSERT_TRUE(until({&ana}, [&] { return !ana.Game->Shop; }));
 

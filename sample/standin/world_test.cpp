@@ -222,6 +222,15 @@ TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
   EXPECT_EQ(next<CharacterLook>(*ana).Look.Weapon, 5);
   ASSERT_TRUE(ana->Send({Sell{.Slot = 0, .Amount = 1}}));  // worn: not for sale
   EXPECT_TRUE(quiet(*ana));
+  ASSERT_TRUE(ana->Send({Equip{.Slot = 0}}));  // taken off, it sells for a third of its price
+  EXPECT_FALSE(next<Inventory>(*ana).Slots.at(0).Equipped);
+  EXPECT_EQ(next<CharacterLook>(*ana).Look.Weapon, 0);
+  ASSERT_TRUE(ana->Send({Sell{.Slot = 0, .Amount = 3}}));
+  EXPECT_EQ(next<Inventory>(*ana).Slots.at(0).Item, 0);
+  EXPECT_EQ(next<Stats>(*ana).Gold, 50 + 33);
+  const Notice sold = next<Notice>(*ana);
+  EXPECT_EQ(sold.Key, "sold");
+  EXPECT_EQ(sold.A, 1);
   ASSERT_TRUE(ana->Send({CloseShop{}}));
   EXPECT_EQ(next<Shop>(*ana).Kind, 0);
 }
