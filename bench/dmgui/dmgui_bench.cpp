@@ -63,11 +63,29 @@ int main() {
       "under 2 ms: %s\n",
       seconds * 1e3, items, texts, holds ? "holds" : "short");
 
-  // An unchanged tree: the data model reports no visual change, so no layout is due.
+  // Frames as the client runs them: a layout only when the data model reports a visual change.
+  // A thousand frames that write nothing new (the same size again) must lay out nothing; one
+  // real change must lay out once, so the count is known to see layouts at all.
+  InstanceRef row = root->FindFirstChild("Screen")->FindFirstChild("Panel0")->FindFirstChild("Row1");
+  auto frames = [&](int count, bool change) {
+    int layouts = 0;
+    for (int f = 0; f < count; ++f) {
+      row->SetEngine("Size", change && f == 0 ? UDim2{{1, -9}, {0, 4}} : UDim2{{1, -8}, {0, 4}});
+      if (gui.LayoutDue(model.Changes().first, screen)) {
+        gui.Layout(root, screen);
+        ++layouts;
+      }
+    }
+    return layouts;
+  };
   (void)model.Changes();
   gui.Layout(root, screen);
-  bool due = gui.LayoutDue(model.Changes().first, screen);
-  std::printf("target no layout when nothing changed: %s after an unchanged frame: %s\n",
-              due ? "layout due" : "no layout", due ? "short" : "holds");
-  return holds && !due ? 0 : 1;
+  const int idle = frames(1000, false);
+  const int changed = frames(2, true);  // the change, then its undoing
+  const bool quiet = idle == 0 && changed == 2;
+  std::printf(
+      "target no layout when nothing changed: %d layouts in 1000 unchanged frames (%d for a change and "
+      "its undoing): %s\n",
+      idle, changed, quiet ? "holds" : "short");
+  return holds && quiet ? 0 : 1;
 }

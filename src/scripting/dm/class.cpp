@@ -20,9 +20,15 @@ Class::Class(std::string name, std::shared_ptr<const Class> super, bool service,
     chain_ = super_->chain_;
   }
   chain_.push_back(name_);
+  if (super_) bySlot_ = super_->bySlot_;
+  for (Prop& prop : props_) {
+    prop.Slot = static_cast<uint16_t>(bySlot_.size());
+    bySlot_.push_back(&prop);
+  }
   for (const Prop& prop : props_) lookup_[prop.Name] = &prop;  // a later one of the same name wins
   for (const std::string& event : events_) allEvents_[event] = true;
   gui_ = IsA("GuiBase2d") || IsA("UIComponent");
+  for (size_t k = 0; k < kKeyCount; ++k) known_[k] = FindProp(kKeyNames[k]);
 }
 
 bool Class::IsA(std::string_view name) const {
@@ -34,11 +40,7 @@ const Prop* Class::FindProp(std::string_view name) const {
   return found == lookup_.end() ? nullptr : found->second;
 }
 
-std::vector<const Prop*> Class::Props() const {
-  std::vector<const Prop*> all = super_ ? super_->Props() : std::vector<const Prop*>();
-  for (const Prop& prop : props_) all.push_back(&prop);
-  return all;
-}
+std::vector<const Prop*> Class::Props() const { return bySlot_; }
 
 bool Class::HasEvent(std::string_view name) const { return allEvents_.find(name) != allEvents_.end(); }
 

@@ -3,6 +3,8 @@
 // made with even when a later definition replaces the class in a model's table.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scripting/dm/keys.h"
 #include "scripting/dm/value.h"
 
 namespace tarvik::dm {
@@ -22,6 +25,7 @@ struct Prop {
   Value Default;          // read while nothing is stored; Nothing for instance properties
   bool ReadOnly = false;  // scripts may not assign it; host code may
   bool Visual = false;    // a stored change on a GUI object marks the screen for relayout
+  uint16_t Slot = 0;      // its place along its class's chain, root class first; set by the class
 };
 
 class Class {
@@ -42,11 +46,16 @@ class Class {
   bool IsGui() const { return gui_; }
   // The nearest property of that name along the chain, or null.
   const Prop* FindProp(std::string_view name) const;
+  // The same for a key, resolved when the class was made.
+  const Prop* FindProp(Key key) const { return known_[static_cast<size_t>(key)]; }
   // Every property, the root class's first and this class's own last, each class's in
   // declaration order; a name that repeats is listed twice.
   std::vector<const Prop*> Props() const;
   bool HasEvent(std::string_view name) const;
   std::span<const Prop> OwnProps() const { return props_; }
+  // The number of properties along the chain, and the one in a slot (Props() in slot order).
+  size_t SlotCount() const { return bySlot_.size(); }
+  const Prop* PropAt(size_t slot) const { return slot < bySlot_.size() ? bySlot_[slot] : nullptr; }
   // The class's own event names in byte order.
   std::span<const std::string> OwnEvents() const { return events_; }
 
@@ -64,6 +73,8 @@ class Class {
   std::unordered_map<std::string, const Prop*, hash, std::equal_to<>> lookup_;
   std::unordered_map<std::string, bool, hash, std::equal_to<>> allEvents_;
   std::vector<std::string> chain_;  // the names of this class and its superclasses
+  std::array<const Prop*, kKeyCount> known_{};
+  std::vector<const Prop*> bySlot_;
 };
 using ClassRef = std::shared_ptr<const Class>;
 

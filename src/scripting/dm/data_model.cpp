@@ -88,6 +88,11 @@ Result<InstanceRef> DataModel::Service(std::string_view name) {
   return service;
 }
 
+InstanceRef DataModel::FindService(std::string_view name) const {
+  const auto found = services_.find(name);
+  return found == services_.end() ? nullptr : found->second;
+}
+
 InstanceRef DataModel::MustService(std::string_view name) {
   auto service = Service(name);
   if (!service) throw std::logic_error(service.error().Text());

@@ -53,6 +53,8 @@ class DataModel {
   Result<InstanceRef> Service(std::string_view name);
   // The same for names the program itself defines: a failure is a bug (std::logic_error).
   InstanceRef MustService(std::string_view name);
+  // The service of that class when it has been made already, else null; never makes one.
+  InstanceRef FindService(std::string_view name) const;
   // The local Player under Players, made on first request with its PlayerGui and Backpack.
   InstanceRef LocalPlayer(std::string_view name);
 

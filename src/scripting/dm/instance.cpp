@@ -1,6 +1,7 @@
 #include "scripting/dm/instance.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "foundation/text/quote.h"
 #include "scripting/dm/data_model.h"
@@ -66,13 +67,6 @@ Result<Value> Instance::Get(std::string_view member) const {
 
 Value Instance::ValueOf(std::string_view member) const { return Get(member).value_or(Nothing{}); }
 
-const Value& Instance::Read(const Prop& prop) const {
-  for (const auto& [stored, value] : values_) {
-    if (stored == &prop) return value;
-  }
-  return prop.Default;
-}
-
 SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
   if (const auto found = map.find(name); found != map.end()) return found->second;
   return map.emplace(std::string(name), Signal::Make()).first->second;
@@ -120,8 +114,12 @@ void Instance::propertyChanged(std::string_view name) {
 InstanceRef Instance::FindFirstChild(std::string_view name, bool recursive) const {
   // Each instance searched looks at its direct children first, then searches each child in
   // order: a stack of instances still to search gives that order without recursion.
+  // A whole-subtree search costs as much as the tree is big: each instance searched is a step
+  // of the running budget, and the search gives up when the budget ends.
+  Budget* budget = recursive && dm_ ? dm_->HostBudget : nullptr;
   std::vector<const Instance*> toSearch{this};
   while (!toSearch.empty()) {
+    if (budget && !budget->Charge(1)) return nullptr;
     const Instance* node = toSearch.back();
     toSearch.pop_back();
     for (const InstanceRef& child : node->children_) {
@@ -142,10 +140,20 @@ InstanceRef Instance::FindFirstChildOfClass(std::string_view className, bool isA
 }
 
 InstanceRef Instance::FindFirstAncestor(std::string_view text, bool isA) const {
+  int64_t walked = 0;
   for (Instance* node = parent_; node; node = node->parent_) {
-    if (isA ? node->IsA(text) : node->name_ == text) return node->shared_from_this();
+    ++walked;
+    if (isA ? node->IsA(text) : node->name_ == text) {
+      chargeWalk(walked);
+      return node->shared_from_this();
+    }
   }
+  chargeWalk(walked);
   return nullptr;
+}
+
+void Instance::chargeWalk(int64_t walked) const {
+  if (dm_ && dm_->HostBudget && walked > 0) dm_->HostBudget->Charge(walked);
 }
 
 std::vector<InstanceRef> Instance::Descendants(Budget* budget) const {
@@ -164,9 +172,15 @@ std::vector<InstanceRef> Instance::Descendants(Budget* budget) const {
 
 bool Instance::IsDescendantOf(const Instance* other) const {
   if (!other) return false;
+  int64_t walked = 0;
   for (const Instance* node = parent_; node; node = node->parent_) {
-    if (node == other) return true;
+    ++walked;
+    if (node == other) {
+      chargeWalk(walked);
+      return true;
+    }
   }
+  chargeWalk(walked);
   return false;
 }
 
@@ -203,16 +217,17 @@ void Instance::SetEngine(std::string_view member, const Value& value) {
 }
 
 void Instance::Store(const Prop& prop, const Value& value) {
+  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
   if (Same(Read(prop), incoming)) return;
-  const auto found =
-      std::find_if(values_.begin(), values_.end(), [&](const auto& e) { return e.first == &prop; });
-  if (found == values_.end()) {
-    values_.emplace_back(&prop, incoming);
+  if (where_.empty()) where_.resize(class_->SlotCount());
+  if (const uint16_t at = where_[prop.Slot]) {
+    values_[at - 1].second = incoming;
   } else {
-    found->second = incoming;
+    values_.emplace_back(&prop, incoming);
+    where_[prop.Slot] = static_cast<uint16_t>(values_.size());
   }
   if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
   propertyChanged(prop.Name);
@@ -263,6 +278,7 @@ void Instance::releaseAll() {
   parent_ = nullptr;
   children_.clear();
   values_.clear();
+  where_.clear();
   attrs_.clear();
   cutConnections();
   signals_.clear();

@@ -60,6 +60,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // Reading.
   int64_t Id() const { return id_; }
   const Class& GetClass() const { return *class_; }
+  const ClassRef& SharedClass() const { return class_; }
   const std::string& ClassName() const { return class_->Name(); }
   const std::string& Name() const { return name_; }
   InstanceRef Parent() const { return parent_ ? parent_->shared_from_this() : nullptr; }
@@ -84,7 +85,18 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // Get without the error: Nothing for an unknown member.
   Value ValueOf(std::string_view member) const;
   // The stored value or the default; the fast path for callers that hold the Prop.
-  const Value& Read(const Prop& prop) const;
+  const Value& Read(const Prop& prop) const {
+    if (prop.Slot < where_.size()) {
+      const uint16_t at = where_[prop.Slot];
+      if (at && values_[at - 1].first == &prop) return values_[at - 1].second;
+    }
+    return prop.Default;
+  }
+  // The property's value by key; null when the class has no such property.
+  const Value* Read(Key key) const {
+    const Prop* prop = class_->FindProp(key);
+    return prop ? &Read(*prop) : nullptr;
+  }
 
   // The signal of a declared event, made on first request; null for an undeclared one.
   SignalRef Event(std::string_view name);
@@ -117,6 +129,9 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // Host code's write: any property along the chain, read-only or not; unknown names are
   // ignored; not for "Name" or "Parent".
   void SetEngine(std::string_view member, const Value& value);
+  void SetEngine(Key key, const Value& value) {
+    if (const Prop* prop = class_->FindProp(key)) Store(*prop, value);
+  }
   void Store(const Prop& prop, const Value& value);
   Result<void> SetName(std::string name);
   Result<void> SetParent(const InstanceRef& parent);
@@ -149,6 +164,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   void ancestryChanged(const InstanceRef& parent);
   void finishDestroy();
   void cutConnections();
+  // Charges a walk up the tree to the running script's budget (deep trees are the script's).
+  void chargeWalk(int64_t walked) const;
   void releaseAll();  // at close: drops everything that could hold other objects
 
   DataModel* dm_;
@@ -158,6 +175,9 @@ class Instance : public std::enable_shared_from_this<Instance> {
   Instance* parent_ = nullptr;
   std::vector<InstanceRef> children_;
   std::vector<std::pair<const Prop*, Value>> values_;
+  // By property slot: 1 + the place of its stored value in values_, or 0 for none. Empty until
+  // the first store.
+  std::vector<uint16_t> where_;
   std::map<std::string, Value, std::less<>> attrs_;
   std::set<std::string, std::less<>> tags_;
   SignalMap signals_, changed_, attrSigs_;

@@ -194,6 +194,7 @@ Result<InstanceRef> Instance::Clone(Budget* budget) {
     }
     InstanceRef made = dm_->make(source->class_, source->name_);
     made->values_ = source->values_;
+    made->where_ = source->where_;
     for (const auto& [name, value] : source->attrs_) made->SetAttribute(name, value);
     made->tags_ = source->tags_;
     const size_t index = copies.size();

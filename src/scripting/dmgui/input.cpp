@@ -22,8 +22,8 @@ namespace {
 constexpr double kWheelPixels = 40;
 
 bool sinks(const Instance& in) {
-  return in.IsA("GuiButton") || in.IsA("TextBox") || in.IsA("ScrollingFrame") || rd::Flag(in, "Active") ||
-         rd::Num(in, "BackgroundTransparency") < 1;
+  return in.IsA("GuiButton") || in.IsA("TextBox") || in.IsA("ScrollingFrame") ||
+         rd::Flag(in, dm::Key::Active) || rd::Num(in, dm::Key::BackgroundTransparency) < 1;
 }
 
 InstanceRef sinkOf(const std::vector<InstanceRef>& hits) {
@@ -52,13 +52,13 @@ struct Editing {
 
 Editing editing(const Instance& box) {
   Editing e;
-  std::string_view text = rd::Str(box, "Text");
+  std::string_view text = rd::Str(box, dm::Key::Text);
   for (size_t at = 0; at < text.size();) {
     size_t size = text::DecodeAt(text, at).Size;
     e.chars.emplace_back(text.substr(at, size));
     at += size;
   }
-  double c = dm::Truncate(rd::Num(box, "CursorPosition")) - 1;
+  double c = dm::Truncate(rd::Num(box, dm::Key::CursorPosition)) - 1;
   e.caret = static_cast<size_t>(std::clamp(c, 0.0, static_cast<double>(e.chars.size())));
   return e;
 }
@@ -68,7 +68,7 @@ void store(const InstanceRef& box, const Editing& e) {
   std::string text;
   for (const auto& ch : e.chars) text += ch;
   (void)box->Set("Text", Value{std::move(text)});
-  box->SetEngine("CursorPosition", Value{static_cast<double>(e.caret) + 1});
+  box->SetEngine(dm::Key::CursorPosition, Value{static_cast<double>(e.caret) + 1});
 }
 
 }  // namespace
@@ -103,13 +103,13 @@ InstanceRef Gui::inputObject(std::string_view type, std::string_view state, std:
                              Vector2 delta) {
   InstanceRef in = model_.Make("InputObject", "InputObject");
   model_.Forget(*in);
-  in->SetEngine("UserInputType", dm::MustItem("UserInputType", type));
-  in->SetEngine("UserInputState", dm::MustItem("UserInputState", state));
+  in->SetEngine(dm::Key::UserInputType, dm::MustItem("UserInputType", type));
+  in->SetEngine(dm::Key::UserInputState, dm::MustItem("UserInputState", state));
   if (!key.empty())
     if (const dm::EnumType* codes = dm::FindEnum("KeyCode"))
-      if (auto item = dm::FindItem(*codes, key)) in->SetEngine("KeyCode", *item);
-  in->SetEngine("Position", input_.Mouse);
-  in->SetEngine("Delta", delta);
+      if (auto item = dm::FindItem(*codes, key)) in->SetEngine(dm::Key::KeyCode, *item);
+  in->SetEngine(dm::Key::Position, input_.Mouse);
+  in->SetEngine(dm::Key::Delta, delta);
   return in;
 }
 
@@ -137,15 +137,15 @@ void Gui::Blur(bool enterPressed) {
 
 void Gui::focusPress(const InstanceRef& box) {
   Focus(box);
-  if (rd::Flag(*box, "ClearTextOnFocus")) (void)box->Set("Text", Value{std::string()});
-  box->SetEngine("CursorPosition",
-                 Value{static_cast<double>(text::CountCodePoints(rd::Str(*box, "Text"))) + 1});
+  if (rd::Flag(*box, dm::Key::ClearTextOnFocus)) (void)box->Set("Text", Value{std::string()});
+  box->SetEngine(dm::Key::CursorPosition,
+                 Value{static_cast<double>(text::CountCodePoints(rd::Str(*box, dm::Key::Text))) + 1});
 }
 
 void Gui::editKey(const InstanceRef& box, std::string_view key) {
   if (key == "Escape") return Blur(false);
   if (key == "Return" || key == "KeypadEnter") {
-    if (!rd::Flag(*box, "MultiLine")) return Blur(true);
+    if (!rd::Flag(*box, dm::Key::MultiLine)) return Blur(true);
     return insert(box, "\n");
   }
   Editing e = editing(*box);
@@ -185,8 +185,8 @@ void Gui::scroll(const InstanceRef& frame, double wheel) {
   if (std::isnan(wheel)) return;  // would otherwise jump to the top
   const auto* canvas = std::get_if<dm::CanvasSize>(&frame->Data);
   double canvasHeight = canvas ? canvas->Size.Y : 0;
-  double height = rd::Get<Vector2>(*frame, "AbsoluteSize").Y;
-  Vector2 at = rd::Get<Vector2>(*frame, "CanvasPosition");
+  double height = rd::Get<Vector2>(*frame, dm::Key::AbsoluteSize).Y;
+  Vector2 at = rd::Get<Vector2>(*frame, dm::Key::CanvasPosition);
   at.Y = std::max(0.0, std::min(at.Y - wheel * kWheelPixels, std::max(canvasHeight - height, 0.0)));
   (void)frame->Set("CanvasPosition", Value{at});
 }
@@ -210,7 +210,7 @@ bool Gui::buttonEvent(const InputEvent& event, const InstanceRef& sink, const In
         pressedButton_ = event.Button;
         fire(sink, "MouseButton" + number + "Down", {x, y});
         model_.MarkVisual();
-      } else if (sink->IsA("TextBox") && rd::Flag(*sink, "TextEditable")) {
+      } else if (sink->IsA("TextBox") && rd::Flag(*sink, dm::Key::TextEditable)) {
         focusPress(sink);
       }
     }
@@ -257,7 +257,7 @@ bool Gui::Feed(const InputEvent& event) {
       return buttonEvent(event, sink, uis, event.Kind == 2);
     case 4: {
       for (const auto& hit : hits)
-        if (hit->IsA("ScrollingFrame") && rd::Flag(*hit, "ScrollingEnabled")) {
+        if (hit->IsA("ScrollingFrame") && rd::Flag(*hit, dm::Key::ScrollingEnabled)) {
           scroll(hit, event.Wheel);
           break;
         }

@@ -78,18 +78,18 @@ struct Padding {
 
 Padding paddingOf(const InstanceRef& p, Vector2 content) {
   if (!p) return {};
-  return {rd::Get<dm::UDim>(*p, "PaddingLeft").Resolve(content.X),
-          rd::Get<dm::UDim>(*p, "PaddingRight").Resolve(content.X),
-          rd::Get<dm::UDim>(*p, "PaddingTop").Resolve(content.Y),
-          rd::Get<dm::UDim>(*p, "PaddingBottom").Resolve(content.Y)};
+  return {rd::Get<dm::UDim>(*p, dm::Key::PaddingLeft).Resolve(content.X),
+          rd::Get<dm::UDim>(*p, dm::Key::PaddingRight).Resolve(content.X),
+          rd::Get<dm::UDim>(*p, dm::Key::PaddingTop).Resolve(content.Y),
+          rd::Get<dm::UDim>(*p, dm::Key::PaddingBottom).Resolve(content.Y)};
 }
 
 // Visible GUI children by ZIndex, ties in child order.
 std::vector<InstanceRef> guiChildren(const Instance& in) {
   std::vector<std::pair<double, InstanceRef>> keyed;
   for (const auto& child : in.ChildList())
-    if (child->IsA("GuiObject") && rd::Flag(*child, "Visible"))
-      keyed.emplace_back(rd::Num(*child, "ZIndex"), child);
+    if (child->IsA("GuiObject") && rd::Flag(*child, dm::Key::Visible))
+      keyed.emplace_back(rd::Num(*child, dm::Key::ZIndex), child);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); });
   std::vector<InstanceRef> out;
@@ -101,29 +101,32 @@ std::vector<InstanceRef> guiChildren(const Instance& in) {
 // The items in list order: by name in byte order, or by LayoutOrder then place among siblings.
 std::vector<InstanceRef> sortedForLayout(const Instance& layout, const Instance& parent,
                                          const std::vector<InstanceRef>& items) {
-  std::vector<InstanceRef> out = items;
-  if (rd::Item(layout, "SortOrder") == "Name") {
+  if (rd::Item(layout, dm::Key::SortOrder) == "Name") {
+    std::vector<InstanceRef> out = items;
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a->Name() < b->Name(); });
     return out;
   }
   struct Key {
     double order;
-    size_t index;
-    InstanceRef in;
+    size_t index;  // among the siblings
+    size_t item;
   };
   std::vector<Key> keys;
+  keys.reserve(items.size());
   const auto& siblings = parent.ChildList();
-  for (const auto& item : items) {
-    size_t index = std::find(siblings.begin(), siblings.end(), item) - siblings.begin();
-    keys.push_back({rd::Num(*item, "LayoutOrder"), index, item});
+  for (size_t i = 0; i < items.size(); ++i) {
+    size_t index = std::find(siblings.begin(), siblings.end(), items[i]) - siblings.begin();
+    keys.push_back({rd::Num(*items[i], dm::Key::LayoutOrder), index, i});
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (dm::SortLess(a.order, b.order)) return true;
     if (dm::SortLess(b.order, a.order)) return false;
     return a.index < b.index;
   });
-  for (size_t i = 0; i < keys.size(); ++i) out[i] = std::move(keys[i].in);
+  std::vector<InstanceRef> out;
+  out.reserve(items.size());
+  for (const Key& key : keys) out.push_back(items[key.item]);
   return out;
 }
 
@@ -148,8 +151,8 @@ class Pass {
     Vector2 extent;
     for (const auto& child : kids) {
       Vector2 s = size(*child, content);
-      Vector2 anchor = rd::Get<Vector2>(*child, "AnchorPoint");
-      dm::UDim2 p = rd::Get<dm::UDim2>(*child, "Position");
+      Vector2 anchor = rd::Get<Vector2>(*child, dm::Key::AnchorPoint);
+      dm::UDim2 p = rd::Get<dm::UDim2>(*child, dm::Key::Position);
       double x = origin.X + p.X.Scale * content.X + p.X.Offset - anchor.X * s.X;
       double y = origin.Y + p.Y.Scale * content.Y + p.Y.Offset - anchor.Y * s.Y;
       auto [fx, fy, fw, fh] = object(child, x, y, s.X, s.Y, clip, depth);
@@ -165,10 +168,10 @@ class Pass {
   };
 
   Vector2 size(const Instance& in, Vector2 parent) {
-    Vector2 s = rd::Get<dm::UDim2>(in, "Size").Resolve(parent);
+    Vector2 s = rd::Get<dm::UDim2>(in, dm::Key::Size).Resolve(parent);
     Modifiers m = modifiersOf(in);
     if (m.aspect) {
-      double r = rd::Num(*m.aspect, "AspectRatio");
+      double r = rd::Num(*m.aspect, dm::Key::AspectRatio);
       if (r > 0) {
         if (s.Y >= s.X / r)
           s.Y = s.X / r;
@@ -177,20 +180,22 @@ class Pass {
       }
     }
     if (m.sizeLimit) {
-      Vector2 lo = rd::Get<Vector2>(*m.sizeLimit, "MinSize"), hi = rd::Get<Vector2>(*m.sizeLimit, "MaxSize");
+      Vector2 lo = rd::Get<Vector2>(*m.sizeLimit, dm::Key::MinSize),
+              hi = rd::Get<Vector2>(*m.sizeLimit, dm::Key::MaxSize);
       s = {std::min(std::max(s.X, lo.X), hi.X), std::min(std::max(s.Y, lo.Y), hi.Y)};
     }
     if (m.scale) {
-      double k = rd::Num(*m.scale, "Scale");
+      double k = rd::Num(*m.scale, dm::Key::Scale);
       s = {s.X * k, s.Y * k};
     }
     return s;
   }
 
   Vector2 autoGuess(const Instance& in, Vector2 s) {
-    std::string_view mode = rd::Item(in, "AutomaticSize");
-    if (!automatic(mode) || !rd::Has(in, "Text")) return s;
-    Vector2 t = gui_.Measurer().Measure(rd::Str(in, "Text"), rd::Item(in, "Font"), rd::Num(in, "TextSize"));
+    std::string_view mode = rd::Item(in, dm::Key::AutomaticSize);
+    if (!automatic(mode) || !rd::Has(in, dm::Key::Text)) return s;
+    Vector2 t = gui_.Measurer().Measure(rd::Str(in, dm::Key::Text), rd::Item(in, dm::Key::Font),
+                                        rd::Num(in, dm::Key::TextSize));
     if (mode != "Y") s.X = std::max(s.X, t.X);
     if (mode != "X") s.Y = std::max(s.Y, t.Y);
     return s;
@@ -199,10 +204,10 @@ class Pass {
   Vector2 list(Instance& layout, const Instance& parent, const std::vector<InstanceRef>& kids, Vector2 origin,
                Vector2 content, const Rect& clip, int depth) {
     std::vector<InstanceRef> items = sortedForLayout(layout, parent, kids);
-    bool vertical = rd::Item(layout, "FillDirection") == "Vertical";
+    bool vertical = rd::Item(layout, dm::Key::FillDirection) == "Vertical";
     auto main = [vertical](Vector2 v) { return vertical ? v.Y : v.X; };
     auto cross = [vertical](Vector2 v) { return vertical ? v.X : v.Y; };
-    double spacing = rd::Get<dm::UDim>(layout, "Padding").Resolve(main(content));
+    double spacing = rd::Get<dm::UDim>(layout, dm::Key::Padding).Resolve(main(content));
     std::vector<Vector2> measured;
     double total = 0, widest = 0;
     for (const auto& item : items) {
@@ -211,8 +216,10 @@ class Pass {
       widest = std::max(widest, cross(measured.back()));
     }
     if (items.size() >= 2) total += spacing * static_cast<double>(items.size() - 1);
-    std::string_view mainAlign = rd::Item(layout, vertical ? "VerticalAlignment" : "HorizontalAlignment");
-    std::string_view crossAlign = rd::Item(layout, vertical ? "HorizontalAlignment" : "VerticalAlignment");
+    std::string_view mainAlign =
+        rd::Item(layout, vertical ? dm::Key::VerticalAlignment : dm::Key::HorizontalAlignment);
+    std::string_view crossAlign =
+        rd::Item(layout, vertical ? dm::Key::HorizontalAlignment : dm::Key::VerticalAlignment);
     std::string mainName(mainAlign), crossName(crossAlign);  // handlers below may rewrite the items
     double start = align(mainName, main(content) - total);
     for (size_t i = 0; i < items.size(); ++i) {
@@ -222,21 +229,21 @@ class Pass {
       start += (vertical ? b.h : b.w) + spacing;
     }
     Vector2 extent = vertical ? Vector2{widest, total} : Vector2{total, widest};
-    layout.SetEngine("AbsoluteContentSize", extent);
+    layout.SetEngine(dm::Key::AbsoluteContentSize, extent);
     return extent;
   }
 
   Vector2 grid(Instance& layout, const Instance& parent, const std::vector<InstanceRef>& kids, Vector2 origin,
                Vector2 content, const Rect& clip, int depth) {
     std::vector<InstanceRef> items = sortedForLayout(layout, parent, kids);
-    Vector2 cell = rd::Get<dm::UDim2>(layout, "CellSize").Resolve(content);
-    Vector2 gap = rd::Get<dm::UDim2>(layout, "CellPadding").Resolve(content);
+    Vector2 cell = rd::Get<dm::UDim2>(layout, dm::Key::CellSize).Resolve(content);
+    Vector2 gap = rd::Get<dm::UDim2>(layout, dm::Key::CellPadding).Resolve(content);
     Vector2 step{cell.X + gap.X, cell.Y + gap.Y};
-    bool vertical = rd::Item(layout, "FillDirection") == "Vertical";
+    bool vertical = rd::Item(layout, dm::Key::FillDirection) == "Vertical";
     double n = 1;
     if (!vertical && step.X > 0) n = dm::Truncate((content.X + gap.X) / step.X);
     if (vertical && step.Y > 0) n = dm::Truncate((content.Y + gap.Y) / step.Y);
-    double most = dm::Truncate(rd::Num(layout, "FillDirectionMaxCells"));
+    double most = dm::Truncate(rd::Num(layout, dm::Key::FillDirectionMaxCells));
     if (most > 0 && n >= most) n = most;
     int64_t perLine = std::max<int64_t>(dm::ToInt64(n), 1);
     Vector2 extent;
@@ -248,7 +255,7 @@ class Pass {
       extent.X = std::max(extent.X, b.x + cell.X - origin.X);
       extent.Y = std::max(extent.Y, b.y + cell.Y - origin.Y);
     }
-    layout.SetEngine("AbsoluteContentSize", extent);
+    layout.SetEngine(dm::Key::AbsoluteContentSize, extent);
     return extent;
   }
 
@@ -269,7 +276,7 @@ class Pass {
     items.emplace_back();
     placed.push_back({ref, clip, {}, {}});
     bool scrolling = in.IsA("ScrollingFrame");
-    bool clips = rd::Flag(in, "ClipsDescendants");
+    bool clips = rd::Flag(in, dm::Key::ClipsDescendants);
     auto childClip = [&] {
       return clips || scrolling ? Intersect(clip, {pos, {pos.X + sz.X, pos.Y + sz.Y}}) : clip;
     };
@@ -277,7 +284,7 @@ class Pass {
       scroll(in, pos, sz, clip, childClip(), depth);
     } else {
       Vector2 ext = children(in, pos, sz, childClip(), depth + 1);
-      std::string mode(rd::Item(in, "AutomaticSize"));
+      std::string mode(rd::Item(in, dm::Key::AutomaticSize));
       if (automatic(mode)) {
         Vector2 g = autoGuess(in, sz);
         Modifiers m = modifiersOf(in);
@@ -296,8 +303,8 @@ class Pass {
         }
       }
     }
-    in.SetEngine("AbsolutePosition", pos);
-    in.SetEngine("AbsoluteSize", sz);
+    in.SetEngine(dm::Key::AbsolutePosition, pos);
+    in.SetEngine(dm::Key::AbsoluteSize, sz);
     placed[box].Pos = pos;
     placed[box].Size = sz;
     items[item] = Paint(in, pos, sz, clip, gui_);
@@ -305,15 +312,15 @@ class Pass {
   }
 
   void scroll(Instance& in, Vector2 pos, Vector2 sz, const Rect& clip, const Rect& childClip, int depth) {
-    Vector2 canvas = rd::Get<dm::UDim2>(in, "CanvasSize").Resolve(sz);
-    Vector2 offset = rd::Get<Vector2>(in, "CanvasPosition");
+    Vector2 canvas = rd::Get<dm::UDim2>(in, dm::Key::CanvasSize).Resolve(sz);
+    Vector2 offset = rd::Get<Vector2>(in, dm::Key::CanvasPosition);
     Vector2 ext = children(in, {pos.X - offset.X, pos.Y - offset.Y}, canvas, childClip, depth + 1);
-    std::string_view mode = rd::Item(in, "AutomaticCanvasSize");
+    std::string_view mode = rd::Item(in, dm::Key::AutomaticCanvasSize);
     if (mode == "Y" || mode == "XY") canvas.Y = std::max(canvas.Y, ext.Y);
     if (mode == "X" || mode == "XY") canvas.X = std::max(canvas.X, ext.X);
     in.Data = dm::CanvasSize{canvas};
-    if (!(canvas.Y > sz.Y) || !rd::Flag(in, "ScrollingEnabled")) return;
-    double t = rd::Num(in, "ScrollBarThickness"), h = sz.Y;
+    if (!(canvas.Y > sz.Y) || !rd::Flag(in, dm::Key::ScrollingEnabled)) return;
+    double t = rd::Num(in, dm::Key::ScrollBarThickness), h = sz.Y;
     double length = std::max(h * h / canvas.Y, t);
     double range = std::max(canvas.Y - h, 1.0);
     double f = std::min(offset.Y / range, 1.0);
@@ -323,8 +330,8 @@ class Pass {
     bar.Pos = {pos.X + sz.X - t, pos.Y + (h - length) * f};
     bar.Size = {t, length};
     bar.Clip = clip;
-    bar.Color = rd::Get<dm::Color3>(in, "ScrollBarImageColor3").RGB();
-    bar.Alpha = rd::Num(in, "ScrollBarImageTransparency");
+    bar.Color = rd::Get<dm::Color3>(in, dm::Key::ScrollBarImageColor3).RGB();
+    bar.Alpha = rd::Num(in, dm::Key::ScrollBarImageTransparency);
     items.push_back(std::move(bar));
   }
 
@@ -348,13 +355,13 @@ std::vector<Draw> Gui::Layout(const InstanceRef& root, Vector2 screen, dm::Budge
   if (root) {
     std::vector<std::pair<double, InstanceRef>> screens;
     for (const auto& child : root->ChildList())
-      if (child->IsA("LayerCollector") && rd::Flag(*child, "Enabled"))
-        screens.emplace_back(rd::Num(*child, "DisplayOrder"), child);
+      if (child->IsA("LayerCollector") && rd::Flag(*child, dm::Key::Enabled))
+        screens.emplace_back(rd::Num(*child, dm::Key::DisplayOrder), child);
     std::stable_sort(screens.begin(), screens.end(),
                      [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); });
     for (const auto& [order, sg] : screens) {
-      sg->SetEngine("AbsolutePosition", Vector2{});
-      sg->SetEngine("AbsoluteSize", screen);
+      sg->SetEngine(dm::Key::AbsolutePosition, Vector2{});
+      sg->SetEngine(dm::Key::AbsoluteSize, screen);
       size_t first = pass.items.size();
       pass.children(*sg, {}, screen, Rect{{}, screen}, 0);
       // The key the screens were sorted by, so layers never decrease along the list.

@@ -33,12 +33,12 @@ int8_t align(const AlignRow (&rows)[N], std::string_view name) {
   return 0;
 }
 
-uint32_t rgb(const Instance& in, std::string_view name) { return rd::Get<dm::Color3>(in, name).RGB(); }
+uint32_t rgb(const Instance& in, dm::Key name) { return rd::Get<dm::Color3>(in, name).RGB(); }
 
 void corners(const Instance& in, Vector2 size, Draw& d) {
   for (const auto& child : in.ChildList()) {
     if (!child->IsA("UICorner")) continue;
-    dm::UDim r = rd::Get<dm::UDim>(*child, "CornerRadius");
+    dm::UDim r = rd::Get<dm::UDim>(*child, dm::Key::CornerRadius);
     d.Radius = r.Scale * std::min(size.X, size.Y) + r.Offset;
     d.Border = 0;
     return;
@@ -47,59 +47,60 @@ void corners(const Instance& in, Vector2 size, Draw& d) {
 
 void strokes(const Instance& in, bool hasText, Draw& d) {
   for (const auto& child : in.ChildList()) {
-    if (!child->IsA("UIStroke") || !rd::Flag(*child, "Enabled")) continue;
-    if (hasText && rd::Item(*child, "ApplyStrokeMode") != "Border") continue;
-    d.Stroke = rd::Num(*child, "Thickness");
-    d.StrokeColor = rgb(*child, "Color");
-    d.StrokeAlpha = rd::Num(*child, "Transparency");
+    if (!child->IsA("UIStroke") || !rd::Flag(*child, dm::Key::Enabled)) continue;
+    if (hasText && rd::Item(*child, dm::Key::ApplyStrokeMode) != "Border") continue;
+    d.Stroke = rd::Num(*child, dm::Key::Thickness);
+    d.StrokeColor = rgb(*child, dm::Key::Color);
+    d.StrokeAlpha = rd::Num(*child, dm::Key::Transparency);
     d.Border = 0;
   }
 }
 
 void text(Instance& in, Vector2 size, const Gui& gui, Draw& d) {
   d.Kind = DrawKind::Text;
-  d.Text = rd::Str(in, "Text");
-  d.TextSize = rd::Num(in, "TextSize");
-  d.TextColor = rgb(in, "TextColor3");
-  d.TextAlpha = rd::Num(in, "TextTransparency");
-  d.XAlign = align(kXAlign, rd::Item(in, "TextXAlignment"));
-  d.YAlign = align(kYAlign, rd::Item(in, "TextYAlignment"));
-  d.Wrap = rd::Flag(in, "TextWrapped");
-  d.Font = rd::Item(in, "Font");
-  if (rd::Flag(in, "TextScaled") && !d.Text.empty())
+  d.Text = rd::Str(in, dm::Key::Text);
+  d.TextSize = rd::Num(in, dm::Key::TextSize);
+  d.TextColor = rgb(in, dm::Key::TextColor3);
+  d.TextAlpha = rd::Num(in, dm::Key::TextTransparency);
+  d.XAlign = align(kXAlign, rd::Item(in, dm::Key::TextXAlignment));
+  d.YAlign = align(kYAlign, rd::Item(in, dm::Key::TextYAlignment));
+  d.Wrap = rd::Flag(in, dm::Key::TextWrapped);
+  d.Font = rd::Item(in, dm::Key::Font);
+  if (rd::Flag(in, dm::Key::TextScaled) && !d.Text.empty())
     d.TextSize = ScaledText(gui.Measurer(), d.Text, d.Wrap, d.Font, size.X, size.Y);
   Vector2 measured = gui.Measurer().Measure(d.Text, d.Font, d.TextSize);
   // Handlers of the write may change the object; the item is already filled from it.
-  in.SetEngine("TextBounds", Vector2{std::min(measured.X, size.X), measured.Y});
+  in.SetEngine(dm::Key::TextBounds, Vector2{std::min(measured.X, size.X), measured.Y});
   if (!in.IsA("TextBox")) return;
   d.Kind = DrawKind::TextBox;
   bool focused = gui.Focused().get() == &in;
   if (focused) {
-    int64_t cursor = dm::ToInt64(rd::Num(in, "CursorPosition"));
+    int64_t cursor = dm::ToInt64(rd::Num(in, dm::Key::CursorPosition));
     d.Caret = cursor == INT64_MIN ? cursor : cursor - 1;
   } else if (d.Text.empty()) {
-    d.Text = rd::Str(in, "PlaceholderText");
+    d.Text = rd::Str(in, dm::Key::PlaceholderText);
     d.Placeholder = true;
-    d.TextColor = rgb(in, "PlaceholderColor3");
+    d.TextColor = rgb(in, dm::Key::PlaceholderColor3);
   }
 }
 
 void image(const Instance& in, const Gui& gui, Draw& d) {
   d.Kind = DrawKind::Image;
-  d.Image = rd::Str(in, "Image");
+  d.Image = rd::Str(in, dm::Key::Image);
   if (in.IsA("ImageButton")) {
-    std::string_view pressed = rd::Str(in, "PressedImage"), hover = rd::Str(in, "HoverImage");
+    std::string_view pressed = rd::Str(in, dm::Key::PressedImage), hover = rd::Str(in, dm::Key::HoverImage);
     if (!pressed.empty() && gui.Pressed().get() == &in)
       d.Image = pressed;
     else if (!hover.empty() && gui.Hover().get() == &in)
       d.Image = hover;
   }
-  d.ImageColor = rgb(in, "ImageColor3");
-  d.ImageAlpha = rd::Num(in, "ImageTransparency");
-  Vector2 offset = rd::Get<Vector2>(in, "ImageRectOffset"), rect = rd::Get<Vector2>(in, "ImageRectSize");
+  d.ImageColor = rgb(in, dm::Key::ImageColor3);
+  d.ImageAlpha = rd::Num(in, dm::Key::ImageTransparency);
+  Vector2 offset = rd::Get<Vector2>(in, dm::Key::ImageRectOffset),
+          rect = rd::Get<Vector2>(in, dm::Key::ImageRectSize);
   if (rect.X > 0 && rect.Y > 0) d.ImageRect = {offset, {offset.X + rect.X, offset.Y + rect.Y}};
-  d.ScaleType = rd::Item(in, "ScaleType");
-  d.Slice = rd::Get<dm::Rect>(in, "SliceCenter");
+  d.ScaleType = rd::Item(in, dm::Key::ScaleType);
+  d.Slice = rd::Get<dm::Rect>(in, dm::Key::SliceCenter);
 }
 
 }  // namespace
@@ -138,18 +139,18 @@ Draw Paint(Instance& in, Vector2 pos, Vector2 size, const dm::Rect& clip, const 
   d.Pos = pos;
   d.Size = size;
   d.Clip = clip;
-  d.Color = rgb(in, "BackgroundColor3");
-  d.Alpha = rd::Num(in, "BackgroundTransparency");
-  d.Border = dm::ToInt64(rd::Num(in, "BorderSizePixel"));
-  d.BorderRGB = rgb(in, "BorderColor3");
-  bool hasText = rd::Has(in, "Text");
+  d.Color = rgb(in, dm::Key::BackgroundColor3);
+  d.Alpha = rd::Num(in, dm::Key::BackgroundTransparency);
+  d.Border = dm::ToInt64(rd::Num(in, dm::Key::BorderSizePixel));
+  d.BorderRGB = rgb(in, dm::Key::BorderColor3);
+  bool hasText = rd::Has(in, dm::Key::Text);
   corners(in, size, d);
   strokes(in, hasText, d);
   if (hasText) text(in, size, gui, d);
-  if (rd::Has(in, "Image")) image(in, gui, d);
+  if (rd::Has(in, dm::Key::Image)) image(in, gui, d);
   d.Hover = gui.Hover().get() == &in;
   d.Pressed = gui.Pressed().get() == &in;
-  if (in.IsA("GuiButton") && rd::Flag(in, "AutoButtonColor") && d.Alpha < 1) {
+  if (in.IsA("GuiButton") && rd::Flag(in, dm::Key::AutoButtonColor) && d.Alpha < 1) {
     if (d.Pressed)
       d.Color = Shade(d.Color, kPressedShade);
     else if (d.Hover)

@@ -89,6 +89,11 @@ class State {
     if (T* payload = std::any_cast<T>(payloadAt(n))) return *payload;
     TypeError(n, Type::UserData);
   }
+  // The payload of a host-value argument when it holds a T, else null: no handle, no error.
+  template <class T>
+  T* PayloadIf(int n) const {
+    return std::any_cast<T>(payloadAt(n));
+  }
   Datum CheckDatum(int n, int tag, std::string_view name) const;
   double OptNumber(int n, double fallback) const;
   int64_t OptInt(int n, int64_t fallback) const;

@@ -26,8 +26,7 @@ class Actions final : public dmgui::Actions {
  public:
   static constexpr double kDefaultPriority = 2000;
 
-  // Registers ContextActionService's methods on the runtime: make it from a Setup call. The
-  // runtime must outlive it.
+  // Registers ContextActionService's methods on the runtime, which owns it.
   explicit Actions(Runtime& runtime);
 
   // Offers one input to the bindings: the input type ("Keyboard", "MouseButton1".."3"), the key

@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "scripting/dmgui/draw.h"
 #include "scripting/script/fixture_test.h"
+#include "scripting/script/method_sets.h"
 
 namespace tarvik::script {
 namespace {
 
-// The action bindings over a runtime; GetService belongs to another method set, so a stand-in
-// keeps the scripts short.
+// The action bindings of a runtime.
 class Actions_ : public RuntimeTest {
  protected:
-  Actions_() {
-    RuntimeOptions options;
-    options.Setup.push_back([this](Runtime& r) {
-      actions = std::make_unique<Actions>(r);
-      r.Def("Instance", {{"GetService", [&r](luau::State& s, const dm::InstanceRef&) {
-                            return s.Return(r.Handle(r.DM().MustService(s.CheckString(2))));
-                          }}});
-    });
-    make(std::move(options));
-  }
-
   // Runs the body with the service as `cas`.
   std::string Script(std::string_view body) {
     return Run("local cas = game:GetService('ContextActionService') " + std::string(body));
@@ -31,7 +19,7 @@ class Actions_ : public RuntimeTest {
     return actions->Act("Keyboard", key, state, input);
   }
 
-  std::unique_ptr<Actions> actions;
+  Actions* actions = &runtime->ActionBindings();
   dm::InstanceRef input = model.Make("InputObject", "InputObject");
 };
 
@@ -150,9 +138,7 @@ TEST_F(Actions_, HandlersThatRebindDuringAnInputTakeEffectAfterIt) {
 }
 
 TEST_F(Actions_, TheGuiOffersKeysItDidNotTake) {
-  dmgui::DefaultMeasurer measurer;
-  dmgui::Gui gui(model, measurer);
-  gui.SetActions(actions.get());
+  dmgui::Gui& gui = runtime->Gui().Gui();
   ASSERT_EQ(Script("cas:BindAction('jump', function(_, st, io) print(st.Name, io.KeyCode) end, false, "
                    "Enum.KeyCode.Space)"),
             "");

@@ -71,5 +71,92 @@ TEST_F(HostileScripts, HugeAndNaNNumbersEverywhere) {
   EXPECT_EQ(Printed(), "true inf {+Inf, 0}, {-Inf, 0}");
 }
 
+TEST_F(HostileScripts, VeryDeepTrees) {
+  // Built top down, every move walks the whole chain for its cycle check: that is charged.
+  EXPECT_EQ(
+      Run("local p = workspace for i = 1, 1e6 do local f = Instance.new('Folder') f.Parent = p p = f end"),
+      "main:1: ran out of steps");
+  EXPECT_EQ(runtime->Overruns, 1);
+  // Built bottom up, each move is cheap: the tree gets 100,000 levels deep, and every walk over
+  // it (names, searches, copies, destruction) needs no native stack.
+  runtime->Steps = 10'000'000;
+  EXPECT_EQ(Run(R"(
+    local top = Instance.new('Folder')
+    local bottom = top
+    for i = 1, 1e5 do local f = Instance.new('Folder') top.Parent = f top = f end
+    top.Parent = workspace
+    print(#bottom:GetFullName(), #top:GetDescendants(), bottom:IsDescendantOf(workspace))
+    print(top:FindFirstChild('none', true), bottom:FindFirstAncestor('Workspace'))
+    local copy = top:Clone()
+    print(#copy:GetDescendants())
+    copy:Destroy()
+    top:Destroy()
+    print(bottom.Parent ~= nil, #workspace:GetChildren())
+  )"),
+            "");
+  // The chain of the first script is still there.
+  EXPECT_EQ(Printed(), "700016 100000 true\nnil Workspace\n100000\nfalse 1");
+  EXPECT_EQ(runtime->Overruns, 1);
+}
+
+TEST_F(HostileScripts, SelfHoldingTables) {
+  runtime->Steps = 50'000'000;
+  const std::string error = Run(R"(
+    local t = {} t.self = t t[1] = t
+    print(type(tostring(t)), rawequal(t[1], t))
+    local f = Instance.new('Folder')
+    print(pcall(f.SetAttribute, f, 'a', t))
+    local e = Instance.new('BindableEvent')
+    e.Event:Connect(function(v) print('got', rawequal(v, t)) end)
+    e:Fire(t)
+    local http = game:GetService('HttpService')
+    print(#http:JSONEncode(t) > 0)
+    local twice = {} twice[1] = twice twice[2] = twice
+    print(http:JSONEncode(twice))
+  )");
+  EXPECT_EQ(error, "main:12: value too large to encode");
+  EXPECT_EQ(Printed(),
+            "string true\nfalse bad argument #3 (an attribute holds a string, number, boolean or data type)\n"
+            "got true\ntrue");
+}
+
+TEST_F(HostileScripts, HandlersThatReparentTheirOwnInstance) {
+  // Two handlers that move the instance back and forth for ever: the nesting ends in a script
+  // error, and the instance is in exactly one child list.
+  EXPECT_EQ(Run(R"(
+    local a = Instance.new('Folder', workspace) a.Name = 'A'
+    local b = Instance.new('Folder', workspace) b.Name = 'B'
+    local kid = Instance.new('Folder', a)
+    a.ChildRemoved:Connect(function(c) c.Parent = a end)
+    b.ChildRemoved:Connect(function(c) c.Parent = b end)
+    kid.AncestryChanged:Connect(function(_, p) kid.Parent = p == a and b or a end)
+    kid.Parent = b
+    print(kid.Parent == a or kid.Parent == b, #a:GetChildren() + #b:GetChildren())
+    -- A handler that tries to make a cycle is refused, and the instance stays in one list.
+    workspace.ChildAdded:Connect(function(c) pcall(function() workspace.Parent = c end) end)
+    local c = Instance.new('Folder') c.Parent = workspace
+    b.ChildAdded:Connect(function(c) print(pcall(function() b.Parent = c end)) end)
+    local d = Instance.new('Folder') d.Name = 'D' d.Parent = b
+    print(b.Parent, d.Parent, #b:GetChildren())
+  )"),
+            "");
+  const std::string printed = Printed();
+  EXPECT_NE(printed.find("C stack overflow"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("true 1\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Workspace B 2"), std::string::npos) << printed;
+}
+
+TEST_F(HostileScripts, MemoryHungryLoopsEndInScriptErrors) {
+  runtime->Steps = 0;  // only memory stops these
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"for i = 1, 100 do local b = buffer.create(2^30) end", "not enough memory"},
+      {"for i = 1, 100 do local s = string.rep('x', 2^30) end", "not enough memory"},
+      {"local keep = {} for i = 1, 1000 do keep[i] = buffer.create(2^24) end", "not enough memory"},
+  };
+  for (const auto& [source, error] : cases) EXPECT_EQ(Run(source), error) << source;
+  EXPECT_EQ(Run("print('still here')"), "");
+  EXPECT_EQ(Printed(), "still here");
+}
+
 }  // namespace
 }  // namespace tarvik::script

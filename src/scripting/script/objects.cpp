@@ -120,6 +120,10 @@ Result<dm::Value> Runtime::PropValue(const dm::Prop& prop, const luau::Value& va
   if (prop.Kind == dm::Kind::Text || prop.Kind == dm::Kind::Content) {
     if (const double* n = value.If<double>()) return dm::Value(text::FormatG(*n));
   }
+  // The common case, without the general conversion's copies.
+  if (prop.Kind == dm::Kind::Number) {
+    if (const double* n = value.If<double>()) return dm::Value(*n);
+  }
   return dm::Coerce(prop, FromLua(value));
 }
 
@@ -171,43 +175,95 @@ dm::SignalRef Runtime::CheckSignal(luau::State& s, int n) {
   s.ArgError(n, "RBXScriptSignal expected");
 }
 
-int Runtime::instanceIndex(luau::State& s) {
-  dm::InstanceRef self = CheckInstance(s, 1);
-  const std::string_view key = s.CheckStringView(2);
-  for (const dm::Class* c = &self->GetClass(); c; c = c->Super()) {
+Runtime::Member Runtime::memberOf(const dm::Instance& self, std::string_view key) {
+  const dm::ClassRef& cls = self.SharedClass();
+  if (cls.get() != lastClass_) {
+    lastMembers_ = &members_[cls.get()];
+    lastClass_ = cls.get();
+    // Same owner: the very class, alive as long as the instance is (no atomic lock needed).
+    const auto& known = lastMembers_->Class;
+    if (known.owner_before(cls) || cls.owner_before(known) || known.expired()) {
+      *lastMembers_ = ClassMembers{.Class = cls};
+    }
+  }
+  ClassMembers& members = *lastMembers_;
+  auto& recent = members.Recents[(reinterpret_cast<uintptr_t>(key.data()) >> 4) % members.Recents.size()];
+  if (recent.Bytes == key.data() && *recent.Name == key) return recent.M;
+  if (auto found = members.ByName.find(key); found != members.ByName.end()) {
+    recent = {key.data(), &found->first, found->second};
+    return found->second;
+  }
+  Member m;
+  m.Prop = cls->FindProp(key);
+  for (const dm::Class* c = cls.get(); c && m.What == Member::kNone; c = c->Super()) {
     auto found = methods_.find(c->Name());
     if (found == methods_.end()) continue;
-    auto method = found->second.find(key);
-    if (method != found->second.end()) return s.Return(method->second);
+    if (auto method = found->second.find(key); method != found->second.end()) {
+      m.What = Member::kMethod;
+      m.Method = &method->second;
+    }
   }
-  const dm::Class& cls = self->GetClass();
-  if (key == "Name" || key == "Parent" || key == "ClassName" || cls.FindProp(key)) {
-    auto value = self->Get(key);
-    if (!value) s.RaiseError("{}", value.error().Text());
-    return s.Return(ToLua(*value));
+  if (m.What != Member::kNone) {
+  } else if (key == "Name") {
+    m.What = Member::kName;
+  } else if (key == "Parent") {
+    m.What = Member::kParent;
+  } else if (key == "ClassName") {
+    m.What = Member::kClassName;
+  } else if (m.Prop) {
+    m.What = Member::kProp;
+  } else if (cls->HasEvent(key)) {
+    m.What = Member::kEvent;
   }
-  if (cls.HasEvent(key)) return s.Return(SignalHandle(self->Event(key)));
+  if (m.What != Member::kNone || m.Prop) members.ByName.emplace(std::string(key), m);
+  return m;
+}
+
+int Runtime::instanceIndex(luau::State& s) {
+  const auto* box = s.PayloadIf<InstanceBox>(1);
+  if (!box) s.ArgError(1, "Instance expected");
+  const dm::InstanceRef& self = box->I;
+  const std::string_view key = s.CheckStringView(2);
+  const Member m = memberOf(*self, key);
+  switch (m.What) {
+    case Member::kMethod:
+      return s.Return(*m.Method);
+    case Member::kProp:
+      return s.Return(ToLua(self->Read(*m.Prop)));
+    case Member::kName:
+      return s.Return(self->Name());
+    case Member::kParent:
+      return s.Return(Handle(self->Parent()));
+    case Member::kClassName:
+      return s.Return(self->ClassName());
+    case Member::kEvent:
+      return s.Return(SignalHandle(self->Event(key)));
+    case Member::kNone:
+      break;
+  }
   if (dm::InstanceRef child = self->FindFirstChild(key)) return s.Return(Handle(child));
-  s.RaiseError("{} is not a valid member of {} {}", key, cls.Name(), text::Quote(self->FullName()));
+  s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(), text::Quote(self->FullName()));
 }
 
 int Runtime::instanceNewIndex(luau::State& s) {
-  dm::InstanceRef self = CheckInstance(s, 1);
-  const std::string key = s.CheckString(2);
+  const auto* box = s.PayloadIf<InstanceBox>(1);
+  if (!box) s.ArgError(1, "Instance expected");
+  const dm::InstanceRef self = box->I;  // a handler of the write may drop the script's handle
+  const std::string_view key = s.CheckStringView(2);
+  const Member m = memberOf(*self, key);
   Result<void> done;
-  if (key == "Name") {
-    done = self->SetName(s.CheckString(3));
-  } else if (key == "Parent") {
+  if (m.What == Member::kName) {
+    // Through Set, which refuses to rename a destroyed instance.
+    done = self->Set(key, dm::Value(s.CheckString(3)));
+  } else if (m.What == Member::kParent) {
     done = self->SetParent(OptInstance(s, 3));
+  } else if (!m.Prop) {
+    s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(), text::Quote(self->FullName()));
   } else {
-    const dm::Prop* prop = self->GetClass().FindProp(key);
-    if (!prop) {
-      s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(),
-                   text::Quote(self->FullName()));
-    }
-    auto value = PropValue(*prop, s.Get(3));
+    auto value = PropValue(*m.Prop, s.Get(3));
     if (!value) s.RaiseError("{}", value.error().Text());
-    done = self->Set(key, *value);
+    // Set refuses a destroyed instance; a live one takes the write straight away.
+    done = self->Destroyed() ? self->Set(key, *value) : self->SetProp(*m.Prop, *value);
   }
   if (!done) s.RaiseError("{}", done.error().Text());
   return 0;

@@ -5,6 +5,8 @@
 
 #include "foundation/text/floats.h"
 #include "scripting/dm/enums.h"
+#include "scripting/script/actions.h"
+#include "scripting/script/method_sets.h"
 #include "scripting/script/modules.h"
 #include "scripting/script/objects.h"
 #include "scripting/script/scheduler.h"
@@ -49,8 +51,17 @@ Runtime::Runtime(dm::DataModel& model, RuntimeOptions options) : dm_(model), clo
   vm_ = std::make_unique<luau::VM>(std::move(vmOptions));
   sched_ = std::make_unique<Scheduler>(*this);
   modules_ = std::make_unique<Modules>(*this);
+  tags_ = std::make_unique<Tagging>();
+  coreGui_ = std::make_unique<CoreGui>(*this);
+  gui_ = std::make_unique<GuiState>(*this, options.Measurer);
+  tweens_ = std::make_unique<Tweening>();
+  data_ = std::make_unique<DataMethods>();
+  actions_ = std::make_unique<Actions>(*this);
+  gui_->Gui().SetActions(actions_.get());
+  dm_.HostBudget = &workBudget_;
   makeObjectMetas();
   defineTypes();
+  defineMethods();
   for (auto& setup : options.Setup) setup(*this);
   buildBase();
   building_ = false;
@@ -65,7 +76,14 @@ void Runtime::Close() {
   // Entries and caches hold engine values: let them go while the engine can take them back.
   sched_->Clear();
   modules_->Clear();
+  tags_->Close();
+  tweens_->Close();
+  actions_->UnbindAll();
+  played_.clear();
+  credits_.reset();
+  if (dm_.HostBudget == &workBudget_) dm_.HostBudget = nullptr;
   methods_.clear();
+  forgetMembers();
   enumUD_.clear();
   extraGlobals_.clear();
   frameSteps_.clear();
@@ -120,12 +138,23 @@ Result<void> Runtime::Run(std::string_view source, std::string_view chunk) {
   return result;
 }
 
+void Runtime::defineMethods() {
+  DefineInstanceMethods(*this);
+  DefineServiceMethods(*this);
+  tags_->Define(*this);
+  coreGui_->Define();
+  gui_->Define();
+  tweens_->Define(*this);
+  data_->Define(*this);
+}
+
 void Runtime::AddGlobal(std::string_view name, const luau::Value& value) {
   if (!building_) throw std::logic_error("script: globals are added during setup only");
   extraGlobals_.emplace_back(std::string(name), value);
 }
 
 void Runtime::Def(std::string_view className, MethodSet methods) {
+  forgetMembers();  // resolved against the old methods
   auto& table = methods_[std::string(className)];
   for (auto& [name, method] : methods) {
     std::string full = fmt::format("{}:{}", className, name);

@@ -9,6 +9,7 @@
 // in their own objects.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,14 +18,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/clock/clock.h"
 #include "foundation/error/error.h"
 #include "foundation/files/tree.h"
+#include "foundation/json/value.h"
 #include "scripting/dm/data_model.h"
 #include "scripting/dm/instance.h"
 #include "scripting/dm/value.h"
+#include "scripting/dmgui/draw.h"
 #include "scripting/luau/state.h"
 #include "scripting/luau/thread.h"
 #include "scripting/luau/vm.h"
@@ -34,6 +38,12 @@ namespace tarvik::script {
 class Runtime;
 class Scheduler;
 class Modules;
+class Tagging;
+class CoreGui;
+class GuiState;
+class Tweening;
+class Actions;
+class DataMethods;
 
 // A host method: called with the calling thread and the instance it was called on (argument 1);
 // the method's own arguments start at 2. Returns its result count, as a host function does.
@@ -52,6 +62,9 @@ struct RuntimeOptions {
   // and frozen: the place to Def methods and AddGlobal.
   std::vector<std::function<void(Runtime&)>> Setup;
   bool Statistics = luau::StatisticsWanted();
+  // Measures texts for layout and TextService; must outlive the runtime. None: a default
+  // measurer that needs no fonts.
+  const dmgui::TextMeasurer* Measurer = nullptr;
 };
 
 class Runtime {
@@ -81,6 +94,8 @@ class Runtime {
   void Within(const std::function<void()>& work);
   void Report(const Error& err) { Print("error", err.Text()); }
   Result<void> Allowed(luau::State& s, std::string_view permission, std::string_view detail);
+  // Allowed, raising the hook's refusal as the calling script's error.
+  void Permit(luau::State& s, std::string_view permission, std::string_view detail);
 
   // A new per-script environment: writable, reading through to the base, _G is itself.
   luau::Table Env();
@@ -113,6 +128,41 @@ class Runtime {
   // one step per unit: pass it to the data model's walks.
   dm::Budget& WorkBudget() { return workBudget_; }
 
+  // Extension points for the embedding side.
+  // Adds or replaces methods of a class, as Def does; for use after setup too.
+  void Methods(std::string_view className, MethodSet methods) { Def(className, std::move(methods)); }
+  // The package alias of the script code that called the running host function: the text
+  // between "@" and the first "/" of its chunk name, or "" for any other chunk and for a host
+  // function (pcall) standing in between. Calls made by the shared packages' own code (alias
+  // "pkg") are credited to the nearest function of another package further up the stack, or,
+  // when there is none, to the package that started the running thread (CreditThread).
+  std::string Caller(luau::State& s) const;
+  // Remembers who started a new thread: what Caller gives at this call, so that the shared
+  // packages' work running later on that thread (a scheduler re-arming itself) is credited to
+  // the package that set it going.
+  void CreditThread(luau::State& s, const luau::Thread& thread);
+  // Sounds whose Play ran since the last call, in call order; the list is emptied.
+  std::vector<dm::InstanceRef> Played();
+  void NotePlayed(const dm::InstanceRef& sound) { played_.push_back(sound); }
+  // The TextBox that holds the keyboard focus, or null.
+  dm::InstanceRef Focused() const;
+  // Plain data of a script value: arrays, string-keyed objects, strings, numbers, booleans,
+  // null; see PlainValue.
+  Result<json::Value> Plain(const luau::Value& value);
+  // Every method a script finds on an instance of the class, each name once, sorted; and the
+  // class's own ones.
+  std::vector<std::string> MethodNames(std::string_view className) const;
+  std::vector<std::string> OwnMethodNames(std::string_view className) const;
+
+  // The state of the built-in method sets.
+  Tagging& Tags() { return *tags_; }
+  CoreGui& Core() { return *coreGui_; }
+  GuiState& Gui() { return *gui_; }
+  Tweening& Tweens() { return *tweens_; }
+  // ContextActionService's bindings and the chat commands; the GUI offers them what it did not
+  // take.
+  Actions& ActionBindings() { return *actions_; }
+
   // Enums as scripts see them.
   luau::Value EnumTable(std::string_view enumName) const;
 
@@ -131,12 +181,47 @@ class Runtime {
   friend class Modules;
   void makeObjectMetas();
   void defineTypes();
+  void defineMethods();
   void buildBase();
   luau::Table typeConstructors(std::string_view name);
   luau::Table enumTree();
   int instanceIndex(luau::State& s);
   int instanceNewIndex(luau::State& s);
   luau::Function connectFunction(bool once);
+
+  // What a name read on an instance gives, resolved once per class: its method (nearest class
+  // first), else Name, Parent, ClassName or its property, else its event. Prop is the property
+  // of that name even where a method hides it from reads, for writes.
+  struct Member {
+    enum What : uint8_t { kMethod, kProp, kName, kParent, kClassName, kEvent, kNone } What = kNone;
+    const luau::Function* Method = nullptr;
+    const dm::Prop* Prop = nullptr;
+  };
+  struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct ClassMembers {
+    std::weak_ptr<const dm::Class> Class;  // the address is the key: a new class there starts anew
+    std::unordered_map<std::string, Member, StringHash, std::equal_to<>> ByName;
+    // Entries of ByName by the address of the name's bytes: the engine keeps one copy of each
+    // string, so a script's constant name arrives at the same address every time. The name is
+    // still compared, as a collected string's address may come back with other bytes.
+    struct Recent {
+      const char* Bytes = nullptr;
+      const std::string* Name = nullptr;
+      Member M;
+    };
+    std::array<Recent, 16> Recents{};
+  };
+  // The member of that name, or kNone (then a child may answer the read). Only real members
+  // are kept, so a table holds at most a class's member count.
+  Member memberOf(const dm::Instance& self, std::string_view key);
+  void forgetMembers() {
+    members_.clear();
+    lastClass_ = nullptr;
+    lastMembers_ = nullptr;
+  }
 
   class VmBudget final : public dm::Budget {
    public:
@@ -156,11 +241,23 @@ class Runtime {
   std::optional<luau::Table> base_, instMeta_, sigMeta_, connMeta_;
   std::optional<luau::Function> disconnect_;
   std::map<std::string, std::map<std::string, luau::Function, std::less<>>, std::less<>> methods_;
+  std::unordered_map<const dm::Class*, ClassMembers> members_;
+  // The table used last, as loops read one class many times; cleared with members_.
+  const dm::Class* lastClass_ = nullptr;
+  ClassMembers* lastMembers_ = nullptr;
   std::map<std::string, luau::Value, std::less<>> enumUD_;
   std::vector<std::pair<std::string, luau::Value>> extraGlobals_;
   std::vector<std::function<void(double)>> frameSteps_;
   std::unique_ptr<Scheduler> sched_;
   std::unique_ptr<Modules> modules_;
+  std::unique_ptr<Tagging> tags_;
+  std::unique_ptr<CoreGui> coreGui_;
+  std::unique_ptr<GuiState> gui_;
+  std::unique_ptr<Tweening> tweens_;
+  std::unique_ptr<Actions> actions_;
+  std::unique_ptr<DataMethods> data_;
+  std::vector<dm::InstanceRef> played_;
+  std::optional<luau::Table> credits_;  // thread -> package alias, weak keys
   bool closed_ = false;
   // Marks the script handles this runtime left on instances and signals.
   std::shared_ptr<const int> token_ = std::make_shared<const int>(0);

@@ -161,3 +161,40 @@ TEST_F(Scripts, ScriptErrorsReachPrintAsErrors) {
 
 }  // namespace
 }  // namespace tarvik::script
+
+namespace tarvik::script {
+namespace {
+
+// Members are resolved once per class and remembered: what a name means must still follow
+// later method sets, the shadowing of properties by methods, and destroyed instances.
+TEST_F(Scripts, RememberedMembersFollowChanges) {
+  ASSERT_EQ(Run("local f = Instance.new('Frame', workspace) f.Name = 'F' "
+                "local kid = Instance.new('Folder', f) kid.Name = 'Probe' "
+                "print(f.Probe, f.Visible, f.Size.X.Offset)"),
+            "");
+  EXPECT_EQ(Printed(), "Probe true 0");
+  runtime->Def("Frame",
+               {{"Probe", [](luau::State& s, const dm::InstanceRef&) { return s.Return("method"); }},
+                {"Visible", [](luau::State& s, const dm::InstanceRef&) { return s.Return("hidden"); }}});
+  runtime->Def("Instance", {{"Destroy", [](luau::State&, const dm::InstanceRef& self) {
+                               self->Destroy();
+                               return 0;
+                             }}});
+  const Case cases[] = {
+      {"local f = workspace.F print(f:Probe(), typeof(f.Visible)) f.Visible = false "
+       "print(f.ClassName, f.Parent, f.Name)",
+       "method function\nFrame Workspace F"},
+      // A name made at run time reaches the same member as a constant one.
+      {"local f = workspace.F local k = 'Back' .. 'groundTransparency' f[k] = 0.5 "
+       "print(f.BackgroundTransparency)",
+       "0.5"},
+      {"local f = workspace.F f:Destroy() f.BackgroundTransparency = 1", "",
+       "main:1: the instance was destroyed"},
+      {"local f = Instance.new('Frame') f:Destroy() f.BackgroundTransparency = 'x'", "",
+       "main:1: invalid value for BackgroundTransparency (number expected, got string)"},
+  };
+  Check(cases);
+}
+
+}  // namespace
+}  // namespace tarvik::script

@@ -1,0 +1,107 @@
+// Property names that host code reads or writes on every frame (layout, painting, input), each
+// resolved once per class when the class is made: a read by key is an index into the class's
+// table, with no hashing or comparing of names. Other names go through Class::FindProp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+namespace tarvik::dm {
+
+// One list gives both the keys and their names.
+#define TARVIK_DM_KEYS(X)       \
+  X(AbsoluteContentSize)        \
+  X(AbsolutePosition)           \
+  X(AbsoluteSize)               \
+  X(Active)                     \
+  X(AnchorPoint)                \
+  X(ApplyStrokeMode)            \
+  X(AspectRatio)                \
+  X(AutoButtonColor)            \
+  X(AutomaticCanvasSize)        \
+  X(AutomaticSize)              \
+  X(BackgroundColor3)           \
+  X(BackgroundTransparency)     \
+  X(BorderColor3)               \
+  X(BorderSizePixel)            \
+  X(CanvasPosition)             \
+  X(CanvasSize)                 \
+  X(CellPadding)                \
+  X(CellSize)                   \
+  X(ClearTextOnFocus)           \
+  X(ClipsDescendants)           \
+  X(Color)                      \
+  X(CornerRadius)               \
+  X(CursorPosition)             \
+  X(Delta)                      \
+  X(DisplayOrder)               \
+  X(Enabled)                    \
+  X(FillDirection)              \
+  X(FillDirectionMaxCells)      \
+  X(Font)                       \
+  X(HorizontalAlignment)        \
+  X(HoverImage)                 \
+  X(Image)                      \
+  X(ImageColor3)                \
+  X(ImageRectOffset)            \
+  X(ImageRectSize)              \
+  X(ImageTransparency)          \
+  X(KeyCode)                    \
+  X(LayoutOrder)                \
+  X(MaxSize)                    \
+  X(MinSize)                    \
+  X(MultiLine)                  \
+  X(Padding)                    \
+  X(PaddingBottom)              \
+  X(PaddingLeft)                \
+  X(PaddingRight)               \
+  X(PaddingTop)                 \
+  X(PlaceholderColor3)          \
+  X(PlaceholderText)            \
+  X(Position)                   \
+  X(PressedImage)               \
+  X(Scale)                      \
+  X(ScaleType)                  \
+  X(ScrollBarImageColor3)       \
+  X(ScrollBarImageTransparency) \
+  X(ScrollBarThickness)         \
+  X(ScrollingEnabled)           \
+  X(Size)                       \
+  X(SliceCenter)                \
+  X(SortOrder)                  \
+  X(Text)                       \
+  X(TextBounds)                 \
+  X(TextColor3)                 \
+  X(TextEditable)               \
+  X(TextScaled)                 \
+  X(TextSize)                   \
+  X(TextTransparency)           \
+  X(TextWrapped)                \
+  X(TextXAlignment)             \
+  X(TextYAlignment)             \
+  X(Thickness)                  \
+  X(Transparency)               \
+  X(UserInputState)             \
+  X(UserInputType)              \
+  X(VerticalAlignment)          \
+  X(Visible)                    \
+  X(ZIndex)
+
+enum class Key : uint8_t {
+#define TARVIK_DM_KEY_ENUM(name) name,
+  TARVIK_DM_KEYS(TARVIK_DM_KEY_ENUM)
+#undef TARVIK_DM_KEY_ENUM
+};
+
+inline constexpr std::string_view kKeyNames[] = {
+#define TARVIK_DM_KEY_NAME(name) #name,
+    TARVIK_DM_KEYS(TARVIK_DM_KEY_NAME)
+#undef TARVIK_DM_KEY_NAME
+};
+inline constexpr size_t kKeyCount = std::size(kKeyNames);
+
+inline constexpr std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+
+}  // namespace tarvik::dm
