@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <variant>
 
 #include "foundation/files/test_folder.h"
 #include "game/clientcore/chat.h"
@@ -160,7 +161,7 @@ class PlayTest : public files::TestFolder {
   std::unique_ptr<Server> server_;
 };
 
-TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
+TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
   Client ana = join("ana", "Ana");
   ASSERT_TRUE(ana.Game);
   // Entering: the map, everyone on it, the ground, the purse and the welcome.
@@ -266,7 +267,9 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Shop && !ana.Game->Shop->Slots.empty(); }));
   EXPECT_EQ(ana.Game->Shop->Kind, kMerchantShop);
   const ShopSlot goods = ana.Game->Shop->Slots.front();
-  send(ana, Buy{.Slot = goods.Slot, .Amount = 2});
+  auto buy = ana.Game->Take(goods.Slot, 2);
+  ASSERT_TRUE(buy && buy->Is<Buy>());
+  send(ana, *buy);
   ASSERT_TRUE(
       until({&ana}, [&] { return carried(ana, goods.Name) && carried(ana, goods.Name)->Amount == 2; }));
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Stats.Gold == 503 - 2 * goods.Price; }));
@@ -277,16 +280,57 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
   send(ana, Action{.X = banker.X, .Y = banker.Y});
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Shop && ana.Game->Shop->Kind == kBankShop; }));
   EXPECT_TRUE(ana.Game->Shop->Slots.empty());
-  send(ana, Deposit{.Slot = carried(ana, goods.Name)->Slot, .Amount = 1});
+  ana.Game->Selected = carried(ana, goods.Name)->Slot;
+  auto deposit = ana.Game->Give(1);
+  ASSERT_TRUE(deposit && deposit->Is<Deposit>());
+  send(ana, *deposit);
   ASSERT_TRUE(until({&ana}, [&] { return !ana.Game->Shop->Slots.empty(); }));
   EXPECT_EQ(ana.Game->Shop->Slots.front().Name, goods.Name);
   EXPECT_EQ(ana.Game->Shop->Slots.front().Amount, 1);
   EXPECT_EQ(carried(ana, goods.Name)->Amount, 1);
-  send(ana, Withdraw{.Slot = ana.Game->Shop->Slots.front().Slot, .Amount = 5});  // more than kept
+  auto withdraw = ana.Game->Take(ana.Game->Shop->Slots.front().Slot, 5);  // more than kept
+  ASSERT_TRUE(withdraw && withdraw->Is<Withdraw>());
+  send(ana, *withdraw);
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Shop->Slots.empty(); }));
   ASSERT_TRUE(until({&ana}, [&] { return carried(ana, goods.Name)->Amount == 2; }));
   send(ana, CloseShop{});
   ASSERT_TRUE(until({&ana}, [&] { return !ana.Game->Shop; }));
+
+  // A crafting window asked for by a typed command: a press refreshes it and the chosen row
+  // and the typed amount survive; its last button has the server close it.
+  auto typed = clientcore::ParseInput("/ventana craft");
+  ASSERT_TRUE(typed && std::holds_alternative<Command>(*typed));
+  send(ana, std::get<Command>(*typed));
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Dialog.Open() != nullptr; }));
+  clientcore::OpenWindow& craft = *ana.Game->Dialog.Open();
+  EXPECT_EQ(craft.Kind, 1);
+  EXPECT_EQ(craft.Title, "Herrería");
+  ASSERT_EQ(craft.Rows.size(), 3u);
+  ASSERT_EQ(craft.Values.size(), 1u);
+  craft.Chosen = 1;
+  craft.Values[0] = "3";
+  const size_t lines = craft.Lines.size();
+  auto press = ana.Game->Press(0);
+  ASSERT_TRUE(press && press->Is<WindowAction>());
+  send(ana, *press);
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Dialog.Open()->Lines.size() == lines + 1; }));
+  EXPECT_EQ(ana.Game->Dialog.Open()->Chosen, 1);
+  EXPECT_EQ(ana.Game->Dialog.Open()->Values, std::vector<std::string>{"3"});
+  EXPECT_EQ(ana.Game->Dialog.Open()->Lines.back(), "Pulsaste «Aceptar» sobre la fila 20 con «3».");
+  send(ana, *ana.Game->Press(int64_t(craft.Buttons.size()) - 1));
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Dialog.Open() == nullptr; }));
+
+  // Every kind opens, and closing one by hand tells the server.
+  for (uint8_t kind = 1; kind <= 7; ++kind) {
+    send(ana, Command{.Text = "ventana " + std::to_string(kind)});
+    ASSERT_TRUE(
+        until({&ana}, [&] { return ana.Game->Dialog.Open() && ana.Game->Dialog.Open()->Kind == kind; }));
+    auto dismiss = ana.Game->Dismiss();
+    ASSERT_TRUE(dismiss && dismiss->Is<WindowAction>());
+    EXPECT_EQ(ana.Game->Dialog.Open(), nullptr);
+    send(ana, *dismiss);
+  }
+  ASSERT_TRUE(server_->WaitFor<WindowAction>(2 + 7));
 
   // Leaving: Borin sees Ana go.
   ana.Link->Close();
