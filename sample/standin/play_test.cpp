@@ -2,6 +2,7 @@
 // client's own link and game state, and the game state is checked after every exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -206,6 +207,10 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
   const uint32_t prey = actorAt(ana, 60, 45);
   ASSERT_NE(prey, 0u);
   const std::string preyName = ana.Game->Actors.Find(prey)->Name;
+  auto look = ana.Game->ClickTile({60, 45});
+  ASSERT_TRUE(look && look->Is<Click>());
+  send(ana, *look);
+  ASSERT_TRUE(until({&ana}, [&] { return ana.SaysLine("Ves a " + preyName + ", ileso."); }));
   auto turn = ana.Game->Walk(Heading::East);  // facing the creature: a turn, not a step
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Hold == 0 && ana.Game->TurnHold == 0; }));
   turn = ana.Game->Walk(Heading::East);
@@ -229,6 +234,16 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
            ana.SaysLine("Has ganado 10 puntos de experiencia.") && ana.Game->Stats.Exp == 10;
   }));
   EXPECT_EQ(ana.Game->Stats.Gold, 503);
+  // Its death was heard where it stood (among the footsteps of the walk).
+  const auto placed = std::ranges::find_if(world_.Scenery.Standing,
+                                           [](const PlacedCreature& p) { return p.X == 60 && p.Y == 45; });
+  ASSERT_NE(placed, world_.Scenery.Standing.end());
+  const CreatureKind& slain = *world_.Scenery.Creature(placed->Kind);
+  ASSERT_NE(slain.Die, 0);
+  bool died = false;
+  for (const clientcore::Heard& sound : ana.Game->TakeHeard())
+    died = died || (sound.ID == slain.Die && sound.Placed && sound.Spot.X == 60 && sound.Spot.Y == 45);
+  EXPECT_TRUE(died);
 
   // Picking up the weapon lying two tiles south of the start (where Borin stands).
   const PlacedItem weapon = world_.Scenery.Lying.front();

@@ -54,7 +54,9 @@ CreatureKind creatureOf(int64_t number, const serverdata::NPC& npc) {
                     .Head = narrow(npc.Head),
                     .Exp = narrow32(npc.Loot.Exp),
                     .Gold = narrow32(npc.Loot.Gold),
-                    .Wanders = npc.Movement != "static"};
+                    .Wanders = npc.Movement != "static",
+                    .Hurt = narrow(npc.Sounds.Hurt),
+                    .Die = narrow(npc.Sounds.Die)};
   if (npc.Combat.Attackable) kind.Health = std::max<int32_t>(1, narrow32(npc.Combat.HP.Max));
   if (npc.Role == "banker") kind.Trade = Trade::kBanker;
   if (npc.Trades) {

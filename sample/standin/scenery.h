@@ -39,6 +39,7 @@ struct CreatureKind {
   int32_t Exp = 0;     // given for killing it
   int32_t Gold = 0;
   bool Wanders = false;
+  uint16_t Hurt = 0, Die = 0;  // sounds played where it stands when hit and when it dies
   standin::Trade Trade = Trade::kNone;
   std::vector<uint16_t> Goods;  // a merchant's items, in shop slot order
 };

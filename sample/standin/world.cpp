@@ -190,6 +190,8 @@ void World::Attack(uint32_t id) {
   creature.Health -= blow;
   toAll(Damage{.ID = target, .Amount = uint32_t(blow)});
   notify(player, "hit_creature", creature.Kind->Name, blow);
+  const uint16_t sound = creature.Health > 0 ? creature.Kind->Hurt : creature.Kind->Die;
+  if (sound != 0) toAll(Sound{.ID = sound, .X = creature.X, .Y = creature.Y});
   if (creature.Health > 0) return;
 
   const CreatureKind& kind = *creature.Kind;

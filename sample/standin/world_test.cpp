@@ -28,9 +28,10 @@ Scenery smallScenery() {
   Scenery s;
   s.Items = {{.Number = 2, .Name = "Espada", .Graphic = 70, .Price = 100, .Slot = Wear::kWeapon, .Anim = 5},
              {.Number = 3, .Name = "Pan", .Graphic = 71, .Price = 4}};
-  s.Creatures = {{.Number = 1, .Name = "Babosa", .Body = 9, .Health = 10, .Exp = 5, .Wanders = true},
-                 {.Number = 2, .Name = "Poste", .Body = 8},
-                 {.Number = 3, .Name = "Marta", .Body = 7, .Trade = Trade::kMerchant, .Goods = {2, 3}}};
+  s.Creatures = {
+      {.Number = 1, .Name = "Babosa", .Body = 9, .Health = 10, .Exp = 5, .Wanders = true, .Die = 33},
+      {.Number = 2, .Name = "Poste", .Body = 8},
+      {.Number = 3, .Name = "Marta", .Body = 7, .Trade = Trade::kMerchant, .Goods = {2, 3}}};
   s.Standing = {{.Kind = 1, .X = 52, .Y = 50}, {.Kind = 2, .X = 40, .Y = 40}, {.Kind = 3, .X = 45, .Y = 45}};
   s.Lying = {{.Item = 2, .X = 50, .Y = 50}};
   s.Gold = 150;
@@ -190,6 +191,11 @@ TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
   ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));
   ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));  // onto the slime: refused
   EXPECT_EQ(next<Position>(*ana).X, 51);
+  ASSERT_TRUE(ana->Send({Click{.X = 52, .Y = 50}}));
+  const Notice seen = next<Notice>(*ana);
+  EXPECT_EQ(seen.Key, "see_creature");
+  EXPECT_EQ(seen.A, 0);  // unhurt
+  EXPECT_EQ(seen.Speaker, 1u);
   int32_t dealt = 0;
   while (dealt < 10) {
     ASSERT_TRUE(ana->Send({Attack{}}));
@@ -199,6 +205,9 @@ TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
     dealt += int32_t(damage.Amount);
     EXPECT_EQ(next<Notice>(*ana).A, int32_t(damage.Amount));
   }
+  const Sound died = next<Sound>(*ana);  // no hurt sound before: it has none
+  EXPECT_EQ(died.ID, 33);
+  EXPECT_EQ(died.X, 52);
   EXPECT_EQ(next<Despawn>(*ana).ID, 1u);
   EXPECT_EQ(next<Notice>(*ana).Key, "creature_killed");
   EXPECT_EQ(next<Notice>(*ana).A, 5);
