@@ -43,7 +43,7 @@ void World::sendSlots(Player& player, const std::vector<uint8_t>& changed) {
   if (!out.Slots.empty()) deliver(*player.Sink, {out});
 }
 
-void World::PickUp(uint32_t id) {
+void World::PickUp(uint32_t id, const protocol::PickUp&) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
   if (player == nullptr) return;
@@ -73,9 +73,10 @@ void World::wear(uint32_t id, Player& player) {
   toAll(CharacterLook{.ID = id, .Heading = player.Heading, .Look = look});
 }
 
-void World::Equip(uint32_t id, uint8_t slot) {
+void World::Equip(uint32_t id, const protocol::Equip& ask) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
+  const uint8_t slot = ask.Slot;
   if (player == nullptr || slot >= player->Inventory.size()) return;
   ItemSlot& chosen = player->Inventory[slot];
   const ItemKind* kind = scenery_.Item(chosen.Item);
@@ -95,10 +96,10 @@ void World::Equip(uint32_t id, uint8_t slot) {
   wear(id, *player);
 }
 
-void World::Use(uint32_t id, uint16_t x, uint16_t y) {
+void World::Use(uint32_t id, const Action& ask) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
-  const auto found = creatures_.find(creatureAt(x, y));
+  const auto found = creatures_.find(creatureAt(ask.X, ask.Y));
   if (player == nullptr || found == creatures_.end() || found->second.Kind->Trade == Trade::kNone) return;
   player->Trader = found->second.Kind;
   sendShop(*player);
@@ -215,7 +216,7 @@ void World::Withdraw(uint32_t id, const protocol::Withdraw& ask) {
   notify(*player, "withdrawn", kind->Name, amount);
 }
 
-void World::CloseShop(uint32_t id) {
+void World::CloseShop(uint32_t id, const protocol::CloseShop&) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
   if (player == nullptr || player->Trader == nullptr) return;

@@ -51,16 +51,6 @@ std::vector<std::byte> preambleAnswer(const Options& options) {
 
 }  // namespace
 
-// The acts of a player in the world do nothing before the player has entered.
-#define STANDIN_PLAY(Kind, call)                          \
-  Route {                                                 \
-    Kind::kOp, [](Session& s, MessageRef m) -> Result<> { \
-      [[maybe_unused]] const Kind& ask = as<Kind>(m);     \
-      if (s.actor_ != 0) s.server_.world_.call;           \
-      return {};                                          \
-    }                                                     \
-  }
-
 const std::array<Server::Session::Route, 25> Server::Session::kRoutes = {{
     {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},
     {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
@@ -81,22 +71,20 @@ const std::array<Server::Session::Route, 25> Server::Session::kRoutes = {{
     {DeleteCharacter::kOp, [](Session& s, MessageRef m) { return s.remove(as<DeleteCharacter>(m).Name); }},
     {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
     {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
-    STANDIN_PLAY(Move, Step(s.actor_, ask.Heading)),
-    STANDIN_PLAY(protocol::Turn, Turn(s.actor_, ask.Heading)),
-    STANDIN_PLAY(protocol::Say, Say(s.actor_, ask)),
-    STANDIN_PLAY(protocol::Attack, Attack(s.actor_)),
-    STANDIN_PLAY(Click, Look(s.actor_, ask.X, ask.Y)),
-    STANDIN_PLAY(Action, Use(s.actor_, ask.X, ask.Y)),
-    STANDIN_PLAY(PickUp, PickUp(s.actor_)),
-    STANDIN_PLAY(Equip, Equip(s.actor_, ask.Slot)),
-    STANDIN_PLAY(Buy, Buy(s.actor_, ask)),
-    STANDIN_PLAY(Sell, Sell(s.actor_, ask)),
-    STANDIN_PLAY(Deposit, Deposit(s.actor_, ask)),
-    STANDIN_PLAY(Withdraw, Withdraw(s.actor_, ask)),
-    STANDIN_PLAY(CloseShop, CloseShop(s.actor_)),
+    play<Move, &World::Step>(),
+    play<protocol::Turn, &World::Turn>(),
+    play<protocol::Say, &World::Say>(),
+    play<protocol::Attack, &World::Attack>(),
+    play<Click, &World::Look>(),
+    play<Action, &World::Use>(),
+    play<PickUp, &World::PickUp>(),
+    play<Equip, &World::Equip>(),
+    play<Buy, &World::Buy>(),
+    play<Sell, &World::Sell>(),
+    play<Deposit, &World::Deposit>(),
+    play<Withdraw, &World::Withdraw>(),
+    play<CloseShop, &World::CloseShop>(),
 }};
-
-#undef STANDIN_PLAY
 
 Server::Session::Session(Server& server, std::unique_ptr<net::Stream> stream)
     : server_(server), conn_(transport::NewConn(std::move(stream))) {}

@@ -138,12 +138,12 @@ void World::Leave(uint32_t id) {
   toOthers(id, Despawn{.ID = id});
 }
 
-void World::Step(uint32_t id, uint8_t heading) {
+void World::Step(uint32_t id, const Move& ask) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
   if (found == nullptr) return;
   Player& player = *found;
-  player.Heading = headingOf(heading);
+  player.Heading = headingOf(ask.Heading);
   const StepOf step = kSteps[player.Heading - 1];
   const int x = player.X + step.dx;
   const int y = player.Y + step.dy;
@@ -157,11 +157,11 @@ void World::Step(uint32_t id, uint8_t heading) {
   toOthers(id, CharacterMove{.ID = id, .X = player.X, .Y = player.Y});
 }
 
-void World::Turn(uint32_t id, uint8_t heading) {
+void World::Turn(uint32_t id, const protocol::Turn& ask) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
   if (found == nullptr) return;
-  found->Heading = headingOf(heading);
+  found->Heading = headingOf(ask.Heading);
   toOthers(id, CharacterLook{.ID = id, .Heading = found->Heading, .Look = found->Look});
 }
 
@@ -176,7 +176,7 @@ void World::Say(uint32_t id, const protocol::Say& say) {
   }
 }
 
-void World::Attack(uint32_t id) {
+void World::Attack(uint32_t id, const protocol::Attack&) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
   if (found == nullptr) return;
@@ -206,10 +206,10 @@ void World::Attack(uint32_t id) {
   deliver(*player.Sink, {statsOf(player)});
 }
 
-void World::Look(uint32_t id, uint16_t x, uint16_t y) {
+void World::Look(uint32_t id, const Click& ask) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
-  const auto seen = creatures_.find(creatureAt(x, y));
+  const auto seen = creatures_.find(creatureAt(ask.X, ask.Y));
   if (found == nullptr || seen == creatures_.end()) return;
   const Creature& creature = seen->second;
   // The wound texts run from unhurt (0) to nearly dead (4).

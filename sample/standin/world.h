@@ -51,30 +51,31 @@ class World {
     uint16_t Bank = 40;
   };
 
-  // The random source moves the creatures and sizes the blows.
+  // The random source moves the creatures and sizes the blows. Each act takes the client's
+  // message as it came; the player's id says who sent it.
   World(protocol::ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed);
 
   // Places the player at the start: it gets its own Spawn, everyone present, the creatures, the
   // ground, its numbers, its inventory and the welcome; the others get its Spawn.
   void Join(uint32_t id, const std::string& name, Peer& peer);
   void Leave(uint32_t id);
-  void Step(uint32_t id, uint8_t heading);
+  void Step(uint32_t id, const protocol::Move& ask);
   // Faces another way without stepping; the others see the new heading.
-  void Turn(uint32_t id, uint8_t heading);
+  void Turn(uint32_t id, const protocol::Turn& ask);
   void Say(uint32_t id, const protocol::Say& say);
   // Hits the creature on the tile the player faces.
-  void Attack(uint32_t id);
+  void Attack(uint32_t id, const protocol::Attack& ask);
   // Looks at whoever stands on a tile.
-  void Look(uint32_t id, uint16_t x, uint16_t y);
+  void Look(uint32_t id, const protocol::Click& ask);
   // Uses a tile: the merchant or the banker standing there opens their shop.
-  void Use(uint32_t id, uint16_t x, uint16_t y);
-  void PickUp(uint32_t id);
-  void Equip(uint32_t id, uint8_t slot);
+  void Use(uint32_t id, const protocol::Action& ask);
+  void PickUp(uint32_t id, const protocol::PickUp& ask);
+  void Equip(uint32_t id, const protocol::Equip& ask);
   void Buy(uint32_t id, const protocol::Buy& ask);
   void Sell(uint32_t id, const protocol::Sell& ask);
   void Deposit(uint32_t id, const protocol::Deposit& ask);
   void Withdraw(uint32_t id, const protocol::Withdraw& ask);
-  void CloseShop(uint32_t id);
+  void CloseShop(uint32_t id, const protocol::CloseShop& ask);
   // Each wandering creature tries one step in a random heading.
   void Wander();
 
