@@ -99,8 +99,12 @@ void World::Equip(uint32_t id, const protocol::Equip& ask) {
 void World::Use(uint32_t id, const Action& ask) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
+  if (player == nullptr) return;
+  for (const SignPost& sign : scenery_.Signs)
+    if (sign.X == ask.X && sign.Y == ask.Y)
+      return deliver(*player->Sink, {Sign{.Text = sign.Text, .Graphic = sign.Graphic}});
   const auto found = creatures_.find(creatureAt(ask.X, ask.Y));
-  if (player == nullptr || found == creatures_.end() || found->second.Kind->Trade == Trade::kNone) return;
+  if (found == creatures_.end() || found->second.Kind->Trade == Trade::kNone) return;
   player->Trader = found->second.Kind;
   sendShop(*player);
 }

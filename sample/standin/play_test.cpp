@@ -347,6 +347,14 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
   }
   ASSERT_TRUE(server_->WaitFor<WindowAction>(2 + 7));
 
+  // A sign of the town, read by using its tile.
+  ASSERT_FALSE(world_.Scenery.Signs.empty());
+  const SignPost& sign = world_.Scenery.Signs.front();
+  send(ana, Action{.X = sign.X, .Y = sign.Y});
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Sign.has_value(); }));
+  EXPECT_EQ(ana.Game->Sign->Text, sign.Text);
+  EXPECT_FALSE(sign.Text.empty());
+
   // Leaving: Borin sees Ana go.
   ana.Link->Close();
   ASSERT_TRUE(until({&borin}, [&] { return !borin.Game->Actors.Find(anaID); }));

@@ -67,7 +67,7 @@ class World {
   void Attack(uint32_t id, const protocol::Attack& ask);
   // Looks at whoever stands on a tile.
   void Look(uint32_t id, const protocol::Click& ask);
-  // Uses a tile: the merchant or the banker standing there opens their shop.
+  // Uses a tile: a sign there is read; the merchant or the banker standing there opens a shop.
   void Use(uint32_t id, const protocol::Action& ask);
   void PickUp(uint32_t id, const protocol::PickUp& ask);
   void Equip(uint32_t id, const protocol::Equip& ask);
