@@ -51,40 +51,43 @@ std::vector<std::byte> preambleAnswer(const Options& options) {
 
 }  // namespace
 
-const std::array<Server::Session::Route, 25> Server::Session::kRoutes = {{
-    {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},
-    {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
-    {GetArtifacts::kOp,
-     [](Session& s, MessageRef) {
-       return s.send({Artifacts{.URL = s.server_.options_.Content.ArtifactsURL}});
-     }},
-    {GetChunk::kOp, [](Session& s, MessageRef m) { return s.chunk(as<GetChunk>(m)); }},
-    {Hello::kOp, [](Session& s, MessageRef m) { return s.hello(as<Hello>(m)); }},
-    {Authenticate::kOp, [](Session& s, MessageRef m) { return s.authenticate(as<Authenticate>(m)); }},
-    {Login::kOp, [](Session& s, MessageRef m) { return s.login(as<Login>(m).Name); }},
-    {RollDice::kOp,
-     [](Session& s, MessageRef) {
-       return s.send(
-           {Dice{.Strength = 18, .Agility = 17, .Intelligence = 16, .Charisma = 15, .Constitution = 14}});
-     }},
-    {CreateCharacter::kOp, [](Session& s, MessageRef m) { return s.create(as<CreateCharacter>(m)); }},
-    {DeleteCharacter::kOp, [](Session& s, MessageRef m) { return s.remove(as<DeleteCharacter>(m).Name); }},
-    {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
-    {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
-    play<Move, &World::Step>(),
-    play<protocol::Turn, &World::Turn>(),
-    play<protocol::Say, &World::Say>(),
-    play<protocol::Attack, &World::Attack>(),
-    play<Click, &World::Look>(),
-    play<Action, &World::Use>(),
-    play<PickUp, &World::PickUp>(),
-    play<Equip, &World::Equip>(),
-    play<Buy, &World::Buy>(),
-    play<Sell, &World::Sell>(),
-    play<Deposit, &World::Deposit>(),
-    play<Withdraw, &World::Withdraw>(),
-    play<CloseShop, &World::CloseShop>(),
-}};
+std::span<const Server::Session::Route> Server::Session::routes() {
+  static const auto table = std::to_array<Route>({
+      {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},
+      {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
+      {GetArtifacts::kOp,
+       [](Session& s, MessageRef) {
+         return s.send({Artifacts{.URL = s.server_.options_.Content.ArtifactsURL}});
+       }},
+      {GetChunk::kOp, [](Session& s, MessageRef m) { return s.chunk(as<GetChunk>(m)); }},
+      {Hello::kOp, [](Session& s, MessageRef m) { return s.hello(as<Hello>(m)); }},
+      {Authenticate::kOp, [](Session& s, MessageRef m) { return s.authenticate(as<Authenticate>(m)); }},
+      {Login::kOp, [](Session& s, MessageRef m) { return s.login(as<Login>(m).Name); }},
+      {RollDice::kOp,
+       [](Session& s, MessageRef) {
+         return s.send(
+             {Dice{.Strength = 18, .Agility = 17, .Intelligence = 16, .Charisma = 15, .Constitution = 14}});
+       }},
+      {CreateCharacter::kOp, [](Session& s, MessageRef m) { return s.create(as<CreateCharacter>(m)); }},
+      {DeleteCharacter::kOp, [](Session& s, MessageRef m) { return s.remove(as<DeleteCharacter>(m).Name); }},
+      {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
+      {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
+      play<Move, &World::Step>(),
+      play<protocol::Turn, &World::Turn>(),
+      play<protocol::Say, &World::Say>(),
+      play<protocol::Attack, &World::Attack>(),
+      play<Click, &World::Look>(),
+      play<Action, &World::Use>(),
+      play<PickUp, &World::PickUp>(),
+      play<Equip, &World::Equip>(),
+      play<Buy, &World::Buy>(),
+      play<Sell, &World::Sell>(),
+      play<Deposit, &World::Deposit>(),
+      play<Withdraw, &World::Withdraw>(),
+      play<CloseShop, &World::CloseShop>(),
+  });
+  return table;
+}
 
 Server::Session::Session(Server& server, std::unique_ptr<net::Stream> stream)
     : server_(server), conn_(transport::NewConn(std::move(stream))) {}
@@ -146,8 +149,9 @@ Result<> Server::Session::send(std::initializer_list<MessageRef> messages) {
 
 // The reply to one client message; false ends the connection.
 bool Server::Session::answer(MessageRef message) {
-  const auto route = std::ranges::find(kRoutes, message.Opcode(), &Route::Code);
-  return route == kRoutes.end() || route->Answer(*this, message).has_value();
+  const std::span<const Route> table = routes();
+  const auto route = std::ranges::find(table, message.Opcode(), &Route::Code);
+  return route == table.end() || route->Answer(*this, message).has_value();
 }
 
 Result<> Server::Session::manifest(uint16_t page) {

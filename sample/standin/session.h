@@ -35,7 +35,7 @@ class Server::Session final : public World::Peer {
     protocol::Op Code;
     Result<> (*Answer)(Session&, protocol::MessageRef);
   };
-  static const std::array<Route, 25> kRoutes;
+  static std::span<const Route> routes();
   // A player's act in the world, which does nothing before the player has entered.
   template <class T, void (World::*Act)(uint32_t, const T&)>
   static Route play() {
