@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <thread>
 #include <variant>
@@ -15,7 +14,7 @@
 #include "game/clientcore/link.h"
 #include "model/content/shared.h"
 #include "model/texts/texts.h"
-#include "sample/base.h"
+#include "sample/standin/base_testing.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
 #include "wire/identity/identity.h"
@@ -27,22 +26,6 @@ namespace {
 using namespace protocol;
 using namespace std::chrono_literals;
 using world::Heading;
-
-// The sample base, written once for the whole suite.
-class SampleBase {
- public:
-  static const files::Path& Folder() {
-    static const files::Path folder = [] {  // made once, read by every test
-      const files::Path dir = std::filesystem::temp_directory_path() / "standin_play_base";
-      std::filesystem::remove_all(dir);
-      const sample::World world = sample::MakeWorld();
-      auto base = sample::MakeBase(world);
-      EXPECT_TRUE(base && base->Write(dir));
-      return dir;
-    }();
-    return folder;
-  }
-};
 
 struct Client {
   std::unique_ptr<clientcore::Link> Link;
@@ -58,15 +41,15 @@ struct Client {
 class PlayTest : public files::TestFolder {
  protected:
   void SetUp() override {
-    auto world = LoadBaseWorld(SampleBase::Folder(), 1);
+    auto world = LoadBaseWorld(SampleBaseFolder(), 1);
     ASSERT_TRUE(world) << world.error().Text();
     world_ = *world;
-    auto shared = content::LoadShared(SampleBase::Folder());
+    auto shared = content::LoadShared(SampleBaseFolder());
     ASSERT_TRUE(shared) << shared.error().Text();
     for (auto& [number, grid] : shared->Content.Maps)
       content_.Maps[number] = std::make_shared<const grid::Grid>(std::move(grid));
     content_.Anim = std::make_shared<const content::Anim>(std::move(shared->Content.Animations));
-    auto texts = texts::LoadTexts(SampleBase::Folder(), "es");
+    auto texts = texts::LoadTexts(SampleBaseFolder(), "es");
     ASSERT_TRUE(texts) << texts.error().Text();
     content_.Texts = std::make_shared<const texts::Texts>(std::move(*texts));
 
@@ -211,9 +194,9 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
   ASSERT_TRUE(look && look->Is<Click>());
   send(ana, *look);
   ASSERT_TRUE(until({&ana}, [&] { return ana.SaysLine("Ves a " + preyName + ", ileso."); }));
-  auto turn = ana.Game->Walk(Heading::East);  // facing the creature: a turn, not a step
+  // Facing the creature, once the correction's hold is over: a turn, not a step.
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Hold == 0 && ana.Game->TurnHold == 0; }));
-  turn = ana.Game->Walk(Heading::East);
+  auto turn = ana.Game->Walk(Heading::East);
   ASSERT_TRUE(turn && turn->Is<Turn>());
   send(ana, *turn);
   send(ana, ana.Game->ToggleCombat());

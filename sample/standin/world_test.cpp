@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "foundation/files/test_folder.h"
 #include "model/texts/texts.h"
 #include "platform/net/pipe.h"
-#include "sample/base.h"
+#include "sample/standin/base_testing.h"
 #include "sample/standin/expect_testing.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
@@ -295,11 +294,7 @@ TEST_F(WorldTest, EveryKindOfServerWindow) {
 // The sample base gives the stand-in a merchant, a banker, prey near the start, something of
 // each worn kind on the ground, and a text for every notice it sends.
 TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
-  const files::Path dir = std::filesystem::temp_directory_path() / "standin_world_base";
-  std::filesystem::remove_all(dir);
-  const sample::World made = sample::MakeWorld();
-  auto base = sample::MakeBase(made);
-  ASSERT_TRUE(base && base->Write(dir));
+  const files::Path& dir = SampleBaseFolder();
   auto world = LoadBaseWorld(dir, 1);
   ASSERT_TRUE(world) << world.error().Text();
   EXPECT_EQ(world->Start.Name, "Ferrow");
@@ -342,7 +337,6 @@ TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
     EXPECT_FALSE(found->second.Text.empty()) << key;
   }
   EXPECT_EQ(texts->Notices.size(), std::size(kNoticeKeys));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
