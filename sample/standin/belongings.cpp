@@ -48,7 +48,7 @@ void World::PickUp(uint32_t id, const protocol::PickUp&) {
   Player* player = this->player(id);
   if (player == nullptr) return;
   const auto lying = ground_.find({player->X, player->Y});
-  if (lying == ground_.end()) return notify(*player, "nothing_here");
+  if (lying == ground_.end()) return notify(*player, Said::kNothingHere);
   const ItemKind& kind = *scenery_.Item(lying->second.Item);
   const uint16_t amount = lying->second.Amount;
   const std::vector<uint8_t> changed = add(player->Inventory, kind, amount);
@@ -56,7 +56,7 @@ void World::PickUp(uint32_t id, const protocol::PickUp&) {
   ground_.erase(lying);
   toAll(Ground{.Items = {{.X = player->X, .Y = player->Y, .Graphic = 0}}});
   sendSlots(*player, changed);
-  notify(*player, "picked_up", kind.Name, amount);
+  notify(*player, Said::kPickedUp, kind.Name, amount);
 }
 
 // The look follows what is worn: each worn slot shows its item, an empty one the bare look.
@@ -151,13 +151,13 @@ void World::Buy(uint32_t id, const protocol::Buy& ask) {
   const ItemKind* kind = scenery_.Item(player->Trader->Goods[ask.Slot]);
   const uint16_t amount = uint16_t(std::min<uint32_t>(ask.Amount, 1000));
   if (kind == nullptr) return;
-  if (int64_t(kind->Price) * amount > player->Gold) return notify(*player, "no_gold");
+  if (int64_t(kind->Price) * amount > player->Gold) return notify(*player, Said::kNoGold);
   const std::vector<uint8_t> changed = add(player->Inventory, *kind, amount);
   if (changed.empty()) return;
   player->Gold -= kind->Price * amount;
   sendSlots(*player, changed);
   deliver(*player->Sink, {statsOf(*player)});
-  notify(*player, "bought", kind->Name, amount);
+  notify(*player, Said::kBought, kind->Name, amount);
 }
 
 namespace {
@@ -186,7 +186,7 @@ void World::Sell(uint32_t id, const protocol::Sell& ask) {
   take(sold, amount);
   sendSlots(*player, {ask.Slot});
   deliver(*player->Sink, {statsOf(*player)});
-  notify(*player, "sold", kind->Name, amount);
+  notify(*player, Said::kSold, kind->Name, amount);
 }
 
 // The bank keeps items in slots of its own; its shop is sent again after each change.
@@ -201,7 +201,7 @@ void World::Deposit(uint32_t id, const protocol::Deposit& ask) {
   take(given, amount);
   sendSlots(*player, {ask.Slot});
   sendShop(*player);
-  notify(*player, "deposited", kind->Name, amount);
+  notify(*player, Said::kDeposited, kind->Name, amount);
 }
 
 void World::Withdraw(uint32_t id, const protocol::Withdraw& ask) {
@@ -217,7 +217,7 @@ void World::Withdraw(uint32_t id, const protocol::Withdraw& ask) {
   take(kept, amount);
   sendSlots(*player, changed);
   sendShop(*player);
-  notify(*player, "withdrawn", kind->Name, amount);
+  notify(*player, Said::kWithdrawn, kind->Name, amount);
 }
 
 void World::CloseShop(uint32_t id, const protocol::CloseShop&) {

@@ -103,8 +103,10 @@ uint32_t World::creatureAt(uint16_t x, uint16_t y) const {
   return 0;
 }
 
-void World::notify(Player& player, std::string_view key, const std::string& name, int32_t a) {
-  deliver(*player.Sink, {Notice{.Key = std::string(key), .Name = name, .A = a}});
+void World::notify(Player& player, Said said, const std::string& name, int32_t a, uint32_t speaker) {
+  const Notice notice{
+      .Key = std::string(kNoticeKeys[size_t(said)]), .Name = name, .A = a, .Speaker = speaker};
+  deliver(*player.Sink, {notice});
 }
 
 void World::Join(uint32_t id, const std::string& name, Peer& peer) {
@@ -129,7 +131,7 @@ void World::Join(uint32_t id, const std::string& name, Peer& peer) {
   deliver(peer, {ground, statsOf(joined), Inventory{.Slots = joined.Inventory}});
   toOthers(id, spawnOf(id, joined));
   Player& kept = players_[id] = std::move(joined);
-  notify(kept, "welcome", name);
+  notify(kept, Said::kWelcome, name);
 }
 
 void World::Leave(uint32_t id) {
@@ -184,12 +186,12 @@ void World::Attack(uint32_t id, const protocol::Attack&) {
   const StepOf step = kSteps[player.Heading - 1];
   const uint32_t target = creatureAt(uint16_t(player.X + step.dx), uint16_t(player.Y + step.dy));
   const auto hit = creatures_.find(target);
-  if (hit == creatures_.end() || hit->second.Kind->Health <= 0) return notify(player, "no_target");
+  if (hit == creatures_.end() || hit->second.Kind->Health <= 0) return notify(player, Said::kNoTarget);
   Creature& creature = hit->second;
   const auto blow = int32_t(std::uniform_int_distribution<int>(4, 9)(random_));
   creature.Health -= blow;
   toAll(Damage{.ID = target, .Amount = uint32_t(blow)});
-  notify(player, "hit_creature", creature.Kind->Name, blow);
+  notify(player, Said::kHitCreature, creature.Kind->Name, blow);
   const uint16_t sound = creature.Health > 0 ? creature.Kind->Hurt : creature.Kind->Die;
   if (sound != 0) toAll(Sound{.ID = sound, .X = creature.X, .Y = creature.Y});
   if (creature.Health > 0) return;
@@ -197,12 +199,12 @@ void World::Attack(uint32_t id, const protocol::Attack&) {
   const CreatureKind& kind = *creature.Kind;
   creatures_.erase(hit);
   toAll(Despawn{.ID = target});
-  notify(player, "creature_killed", kind.Name);
+  notify(player, Said::kCreatureKilled, kind.Name);
   player.Exp += kind.Exp;
   player.Gold += kind.Gold;
   while (player.Exp >= player.Level * kExpPerLevel && player.Level < 255) ++player.Level;
-  if (kind.Exp > 0) notify(player, "exp_gained", {}, kind.Exp);
-  if (kind.Gold > 0) notify(player, "gold_gained", {}, kind.Gold);
+  if (kind.Exp > 0) notify(player, Said::kExpGained, {}, kind.Exp);
+  if (kind.Gold > 0) notify(player, Said::kGoldGained, {}, kind.Gold);
   deliver(*player.Sink, {statsOf(player)});
 }
 
@@ -215,8 +217,7 @@ void World::Look(uint32_t id, const Click& ask) {
   // The wound texts run from unhurt (0) to nearly dead (4).
   const int32_t full = creature.Kind->Health;
   const int32_t wound = full <= 0 ? 0 : std::min(4, (full - creature.Health) * 5 / full);
-  deliver(*found->Sink,
-          {Notice{.Key = "see_creature", .Name = creature.Kind->Name, .A = wound, .Speaker = seen->first}});
+  notify(*found, Said::kSeeCreature, creature.Kind->Name, wound, seen->first);
 }
 
 void World::Wander() {

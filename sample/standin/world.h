@@ -14,6 +14,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,11 +31,29 @@ inline constexpr uint8_t kMerchantShop = 1, kBankShop = 2;
 // Actor ids below this are the map's creatures; players are numbered from it.
 inline constexpr uint32_t kFirstPlayer = 1000;
 
-// The notice keys the stand-in sends; a base's texts should hold each of them.
+// What the stand-in tells a player, each by the key of a notice text.
+enum class Said : uint8_t {
+  kWelcome,
+  kHitCreature,
+  kCreatureKilled,
+  kExpGained,
+  kGoldGained,
+  kNoTarget,
+  kPickedUp,
+  kNothingHere,
+  kBought,
+  kSold,
+  kDeposited,
+  kWithdrawn,
+  kNoGold,
+  kSeeCreature,
+};
+// The notice keys, in the order of Said; a base's texts should hold each of them.
 inline constexpr std::string_view kNoticeKeys[] = {
     "welcome",   "hit_creature", "creature_killed", "exp_gained",  "gold_gained",
     "no_target", "picked_up",    "nothing_here",    "bought",      "sold",
     "deposited", "withdrawn",    "no_gold",         "see_creature"};
+static_assert(std::size(kNoticeKeys) == size_t(Said::kSeeCreature) + 1);
 
 class World {
  public:
@@ -111,7 +130,7 @@ class World {
   void toOthers(uint32_t id, protocol::MessageRef message);
   bool free(uint16_t x, uint16_t y) const;
   uint32_t creatureAt(uint16_t x, uint16_t y) const;
-  void notify(Player& player, std::string_view key, const std::string& name = {}, int32_t a = 0);
+  void notify(Player& player, Said said, const std::string& name = {}, int32_t a = 0, uint32_t speaker = 0);
   // Slots changed by adding items to a list of slots; empty when there is no room.
   std::vector<uint8_t> add(std::vector<protocol::ItemSlot>& slots, const ItemKind& kind, uint16_t amount);
   void sendSlots(Player& player, const std::vector<uint8_t>& changed);
