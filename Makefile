@@ -1,7 +1,7 @@
 # The README's two commands are `make test` and `make play`: each installs what is missing, builds
 # and runs. Every target calls a CMake preset; programs land in build/<preset>/bin/.
 #
-#   make test          debug build, every test              make play      the client
+#   make test          debug build, every test              make play      the client (offline walk)
 #   make sanitize      every test under ASan and UBSan      make bench     speed targets (release)
 #   make fuzz          each fuzz target for FUZZ_SECONDS    make tidy      clang-tidy over our sources
 #   make format        clang-format and StyLua              make format-check
@@ -42,10 +42,14 @@ test:
 	@cmake --build build/debug -j $(JOBS)
 	@ctest --preset debug -j $(JOBS) $(ctest_filter)
 
+# Until the launcher's screens exist, playing is walking the sample world offline; the sample
+# base is made first when it is missing.
 play:
 	@$(call prepare,debug)
 	@cmake --build build/debug -j $(JOBS) --target skarnclient
-	@scripts/play.sh build/debug/bin
+	@[ -f "$${SKARN_BASES_SRC:-build/bases-src}/ferrow/base.toml" ] || \
+	  { cmake --build build/debug -j $(JOBS) --target sampleworld && scripts/assets.sh assets build/debug/bin; }
+	@scripts/play.sh build/debug/bin --offline
 
 assets bases:
 	@$(call prepare,debug)

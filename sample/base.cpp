@@ -2,56 +2,21 @@
 
 #include <fmt/format.h>
 
+#include "model/base/manifest.h"
 #include "model/content/folder.h"
 #include "model/grid/map_file.h"
 #include "model/grid/shape.h"
 #include "model/serverdata/server.h"
+#include "model/stack/mod.h"
 #include "sample/art.h"
 #include "sample/audio.h"
 #include "sample/data.h"
 #include "sample/interface.h"
 #include "sample/layout.h"
+#include "sample/scripts.h"
 
 namespace tarvik::sample {
 namespace {
-
-// base.toml, as the manifest reader takes it.
-struct License {
-  std::string Rules, Data, Assets;
-  static constexpr auto Fields(auto& f) {
-    return f("rules", &License::Rules), f("data", &License::Data), f("assets", &License::Assets);
-  }
-};
-struct Expect {
-  int64_t Maps = 0, Grh = 0, Items = 0, Npcs = 0, Spells = 0, Quests = 0;
-  static constexpr auto Fields(auto& f) {
-    return f("maps", &Expect::Maps), f("grh", &Expect::Grh), f("items", &Expect::Items),
-           f("npcs", &Expect::Npcs), f("spells", &Expect::Spells), f("quests", &Expect::Quests);
-  }
-};
-struct Assets {
-  std::string Mode;
-  Expect Counts;
-  static constexpr auto Fields(auto& f) { return f("mode", &Assets::Mode), f("expect", &Assets::Counts); }
-};
-struct Client {
-  std::vector<std::string> Permissions;
-  bool Required = false;
-  static constexpr auto Fields(auto& f) {
-    return f("permissions", &Client::Permissions), f("required", &Client::Required);
-  }
-};
-struct Manifest {
-  std::string ID, Version, Engine, Name;
-  License Licence;
-  Assets Content;
-  Client Scripts;
-  static constexpr auto Fields(auto& f) {
-    return f("id", &Manifest::ID), f("version", &Manifest::Version), f("engine", &Manifest::Engine),
-           f("name", &Manifest::Name), f("license", &Manifest::Licence), f("assets", &Manifest::Content),
-           f("client", &Manifest::Scripts);
-  }
-};
 
 grid::Shape WorldShape(const World& w) {
   grid::Shape s;
@@ -94,44 +59,29 @@ Result<Output> MakeBase(const World& world) {
   TRY_VOID(PutData(out, world.Ground, world.People));
   TRY_VOID(PutAudio(out));
   TRY_VOID(PutInterface(out, world.Art, world.Ground, world.Maps));
-  PutLayout(out, world.Maps, world.Ground.RainSheet);
+  PutLayout(out, world.Maps, world.Ground.RainSheet, SkillCount());
+  PutScripts(out);
   TRY(const auto server,
       content::DecodeJson<serverdata::Server>(out.Files().at(std::string(content::kServerDataFile))));
 
-  Manifest manifest{
+  base::Manifest manifest{
       .ID = std::string(kBaseId), .Version = "1.0.0", .Engine = ">=1.6, <2.0", .Name = "Ferrow"};
-  manifest.Licence = {.Rules = "CC0-1.0", .Data = "CC0-1.0", .Assets = "CC0-1.0"};
-  manifest.Content.Mode = "bundled";
-  manifest.Content.Counts = {.Maps = int64_t(world.Maps.size()),
-                             .Grh = int64_t(world.Art.Anim().Graphics.size()),
-                             .Items = int64_t(server.Items ? server.Items->size() : 0),
-                             .Npcs = int64_t(server.NPCs ? server.NPCs->size() : 0),
-                             .Spells = int64_t(server.Spells ? server.Spells->size() : 0),
-                             .Quests = int64_t(server.Quests.size())};
-  manifest.Scripts.Permissions = {"ui", "sound"};
-  TRY_VOID(out.PutToml("base.toml", manifest));
+  manifest.License = {.Rules = "CC0-1.0", .Data = "CC0-1.0", .Assets = "CC0-1.0"};
+  manifest.Assets.Mode = "bundled";
+  const auto count = [](const auto& table) { return int64_t(table ? table->size() : 0); };
+  manifest.Assets.Expect = {
+      {"maps", int64_t(world.Maps.size())}, {"grh", int64_t(world.Art.Anim().Graphics.size())},
+      {"items", count(server.Items)},       {"npcs", count(server.NPCs)},
+      {"spells", count(server.Spells)},     {"quests", int64_t(server.Quests.size())}};
+  manifest.Client.Permissions.assign(std::begin(kClientPermissions), std::end(kClientPermissions));
+  TRY(std::string manifestText, base::EncodeManifest(manifest));
+  out.Put(base::kManifestFile, std::move(manifestText));
   TRY(std::string listing, out.Listing());
   out.Put("assets.manifest", std::move(listing));
   return out;
 }
 
 namespace {
-
-struct ModBase {
-  std::string ID, Version;
-  static constexpr auto Fields(auto& f) { return f("id", &ModBase::ID), f("version", &ModBase::Version); }
-};
-struct ModManifest {
-  std::string ID, Version, Engine, Name;
-  ModBase Base;
-  std::string Licence;
-  Client Scripts;
-  static constexpr auto Fields(auto& f) {
-    return f("id", &ModManifest::ID), f("version", &ModManifest::Version), f("engine", &ModManifest::Engine),
-           f("name", &ModManifest::Name), f("base", &ModManifest::Base), f("license", &ModManifest::Licence),
-           f("client", &ModManifest::Scripts);
-  }
-};
 
 // Autumn: every green of a picture turned to the browns and golds of the palette.
 image::Picture Autumn(const image::Picture& picture) {
@@ -156,14 +106,14 @@ image::Picture Autumn(const image::Picture& picture) {
 
 Result<Output> MakeMod(const World& world) {
   Output out;
-  const ModManifest manifest{.ID = std::string(kModId),
-                             .Version = "1.0.0",
-                             .Engine = ">=1.6",
-                             .Name = "Otoño en Ferrow",
-                             .Base = {.ID = std::string(kBaseId), .Version = ">=1.0, <2.0"},
-                             .Licence = "CC0-1.0",
-                             .Scripts = {.Permissions = {"ui"}}};
-  TRY_VOID(out.PutToml("mod.toml", manifest));
+  const stack::ModManifest manifest{.ID = std::string(kModId),
+                                    .Version = "1.0.0",
+                                    .Engine = ">=1.6",
+                                    .Name = "Otoño en Ferrow",
+                                    .Base = {.ID = std::string(kBaseId), .Version = ">=1.0, <2.0"},
+                                    .License = "CC0-1.0"};
+  TRY_VOID(stack::Check(manifest));
+  TRY_VOID(out.PutToml(stack::kModFile, manifest));
   // The picture it overrides: the ground sheet, in autumn colours.
   const Terrain& t = world.Ground;
   TRY_VOID(out.PutPng(fmt::format("graphics/{}.png", t.GroundSheet),
@@ -193,7 +143,7 @@ Result<Output> MakeMod(const World& world) {
   out.Put("text/es.toml",
           "tips = [\"Las hojas caen en el bosque de Ferrow.\", \"La fogata del claro arde más tiempo en "
           "otoño.\"]\n\n"
-          "[notices.welcome]\ntone = \"server\"\ntext = \"Bienvenido a Ferrow en otoño, %s.\"\n");
+          "[notices.welcome]\ntone = \"server\"\ntext = \"Bienvenido a Ferrow en otoño, {n}.\"\n");
   out.Put("ui/widgets.toml",
           "[[widgets]]\nname = \"otono_titulo\"\nkind = \"text\"\nx = 664\ny = 72\nsize = 11.0\ncolor = "
           "\"yellow\"\n"

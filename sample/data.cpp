@@ -172,119 +172,82 @@ Sections RulesText(const Figures& people) {
 
 // The server data as the game server reads it; decoded and written back through its record.
 std::string ServerText(const Terrain& t, const Figures& p) {
-  std::vector<std::string> items;
-  auto item = [&](int n, std::string body) { items.push_back(fmt::format("\"{}\": {{{}}}", n, body)); };
+  // One row an item: number, name, kind, picture, value (0: none, for fixed things) and the
+  // kind's own fields as JSON members.
+  struct ItemRow {
+    int N;
+    const char* Name;
+    const char* Kind;
+    int64_t Graphic;
+    int Value;
+    std::string Extra;
+  };
   auto icon = [&](const char* name) { return p.Icons.at(name); };
-  item(1, fmt::format("\"name\": \"Monedas de oro\", \"kind\": \"gold\", \"graphic\": {}, \"value\": 1",
-                      icon("oro")));
-  item(2,
-       fmt::format(
-           "\"name\": \"Espada corta\", \"kind\": \"weapon\", \"graphic\": {}, \"value\": 120, \"weapon\": "
-           "{{\"anim\": {}, \"hit\": {{\"min\": 2, \"max\": 6}}}}",
-           icon("espada"), p.Weapons[0]));
-  item(
-      3,
-      fmt::format(
-          "\"name\": \"Hacha de leñador\", \"kind\": \"weapon\", \"graphic\": {}, \"value\": 80, \"weapon\": "
-          "{{\"anim\": {}, \"hit\": {{\"min\": 1, \"max\": 5}}}}",
-          icon("hacha"), p.Weapons[2]));
-  item(4,
-       fmt::format("\"name\": \"Báculo de aprendiz\", \"kind\": \"weapon\", \"graphic\": {}, \"value\": 150, "
-                   "\"weapon\": {{\"anim\": {}, \"hit\": {{\"min\": 1, \"max\": 3}}, \"staffPower\": 5}}",
-                   icon("baculo"), p.Weapons[1]));
-  item(5,
-       fmt::format(
-           "\"name\": \"Escudo de madera\", \"kind\": \"armor\", \"graphic\": {}, \"value\": 60, \"armor\": "
-           "{{\"slot\": \"shield\", \"anim\": {}, \"defense\": {{\"min\": 1, \"max\": 2}}}}",
-           icon("escudo"), p.Shields[0]));
-  item(6, fmt::format(
-              "\"name\": \"Escudo azul\", \"kind\": \"armor\", \"graphic\": {}, \"value\": 200, \"armor\": "
-              "{{\"slot\": \"shield\", \"anim\": {}, \"defense\": {{\"min\": 2, \"max\": 4}}}}",
-              icon("escudo"), p.Shields[1]));
-  item(7,
-       fmt::format(
-           "\"name\": \"Casco de hierro\", \"kind\": \"armor\", \"graphic\": {}, \"value\": 90, \"armor\": "
-           "{{\"slot\": \"helmet\", \"anim\": {}, \"defense\": {{\"min\": 1, \"max\": 2}}}}",
-           icon("casco"), p.Helmets[0]));
-  item(8, fmt::format(
-              "\"name\": \"Casco dorado\", \"kind\": \"armor\", \"graphic\": {}, \"value\": 400, \"armor\": "
-              "{{\"slot\": \"helmet\", \"anim\": {}, \"defense\": {{\"min\": 2, \"max\": 3}}}}",
-              icon("casco"), p.Helmets[1]));
-  const char* clothes[] = {"Túnica azul", "Túnica roja", "Cota de malla"};
-  for (int k = 0; k < 3; ++k)
-    item(9 + k,
-         fmt::format(
-             "\"name\": \"{}\", \"kind\": \"armor\", \"graphic\": {}, \"value\": {}, \"armor\": "
-             "{{\"slot\": \"body\", \"body\": {}, \"bodies\": {{\"enano\": {}}}, \"defense\": {{\"min\": {}, "
-             "\"max\": {}}}}}",
-             clothes[k], icon("tunica"), 50 + k * 150, p.Clothes[size_t(k)], p.Clothes[size_t(k + 4)], k,
-             k * 2 + 1));
-  item(12,
-       fmt::format(
-           "\"name\": \"Poción roja\", \"kind\": \"potion\", \"graphic\": {}, \"value\": 20, \"sound\": {}, "
-           "\"potion\": {{\"effect\": \"health\", \"amount\": {{\"min\": 10, \"max\": 20}}}}",
-           icon("pocion_roja"), sounds::kPotion));
-  item(13,
-       fmt::format(
-           "\"name\": \"Poción azul\", \"kind\": \"potion\", \"graphic\": {}, \"value\": 25, \"sound\": {}, "
-           "\"potion\": {{\"effect\": \"mana\", \"amount\": {{\"min\": 10, \"max\": 20}}}}",
-           icon("pocion_azul"), sounds::kPotion));
-  item(14, fmt::format("\"name\": \"Manzana\", \"kind\": \"food\", \"graphic\": {}, \"value\": 2, "
-                       "\"nourishment\": {{\"hunger\": 10}}",
-                       icon("manzana")));
-  item(15, fmt::format("\"name\": \"Pan\", \"kind\": \"food\", \"graphic\": {}, \"value\": 4, "
-                       "\"nourishment\": {{\"hunger\": 20}}",
-                       icon("pan")));
-  item(16, fmt::format("\"name\": \"Pescado\", \"kind\": \"food\", \"graphic\": {}, \"value\": 6, "
-                       "\"nourishment\": {{\"hunger\": 25}}",
-                       icon("pez")));
-  item(17,
-       fmt::format("\"name\": \"Leña\", \"kind\": \"wood\", \"graphic\": {}, \"value\": 3", icon("lena")));
-  item(18, fmt::format("\"name\": \"Mineral de hierro\", \"kind\": \"mineral\", \"graphic\": {}, \"value\": "
-                       "8, \"mineral\": {{\"ingot\": 19}}",
-                       icon("mineral")));
-  item(19, fmt::format("\"name\": \"Lingote de hierro\", \"kind\": \"ingot\", \"graphic\": {}, \"value\": 30",
-                       icon("lingote")));
-  item(20, fmt::format(
-               "\"name\": \"Puerta\", \"kind\": \"door\", \"graphic\": {}, \"fixed\": true, \"door\": {{}}",
-               t.Door));
-  item(
-      21,
-      fmt::format(
-          "\"name\": \"Cartel\", \"kind\": \"sign\", \"graphic\": {}, \"fixed\": true, \"sign\": {{\"text\": "
-          "\"Ferrow: la plaza. Al este, el bosque; al sur, la Costa Gris.\"}}",
-          t.Sign));
-  item(22, fmt::format("\"name\": \"Fogata\", \"kind\": \"campfire\", \"graphic\": {}, \"fixed\": true",
-                       t.Campfire));
-  item(23,
-       fmt::format("\"name\": \"Roble\", \"kind\": \"tree\", \"graphic\": {}, \"fixed\": true, \"wood\": 17",
-                   t.Oak));
-  item(24,
-       fmt::format("\"name\": \"Pino\", \"kind\": \"tree\", \"graphic\": {}, \"fixed\": true, \"wood\": 17",
-                   t.Pine));
-  item(25, fmt::format("\"name\": \"Yacimiento de hierro\", \"kind\": \"deposit\", \"graphic\": {}, "
-                       "\"fixed\": true, \"ore\": 18",
-                       t.Ore));
-  item(26, fmt::format("\"name\": \"Caña de pescar\", \"kind\": \"tool\", \"graphic\": {}, \"value\": 40, "
-                       "\"tool\": {{\"work\": \"fish\"}}",
-                       icon("cana")));
-  item(27, fmt::format("\"name\": \"Pico de minero\", \"kind\": \"tool\", \"graphic\": {}, \"value\": 60, "
-                       "\"tool\": {{\"work\": \"mine\"}}",
-                       icon("pico")));
-  item(28, fmt::format("\"name\": \"Flecha\", \"kind\": \"ammo\", \"graphic\": {}, \"value\": 1, \"ammo\": "
-                       "{{\"hit\": {{\"min\": 1, \"max\": 3}}}}",
-                       icon("flecha")));
-  item(29,
-       fmt::format(
-           "\"name\": \"Arco simple\", \"kind\": \"weapon\", \"graphic\": {}, \"value\": 140, \"weapon\": "
-           "{{\"hit\": {{\"min\": 2, \"max\": 5}}, \"projectile\": true, \"needsAmmo\": true}}",
-           icon("arco")));
-  item(30, fmt::format(
-               "\"name\": \"Pergamino de regreso\", \"kind\": \"teleport\", \"graphic\": {}, \"value\": 100",
-               icon("pergamino")));
-  item(31, fmt::format(
-               "\"name\": \"Llave de bronce\", \"kind\": \"key\", \"graphic\": {}, \"value\": 10, \"key\": 1",
-               icon("llave")));
+  auto weapon = [](int64_t anim, int lo, int hi, std::string_view more = "") {
+    return fmt::format("\"weapon\": {{\"anim\": {}, \"hit\": {{\"min\": {}, \"max\": {}}}{}}}", anim, lo, hi,
+                       more);
+  };
+  auto armor = [](const char* slot, int64_t anim, int lo, int hi) {
+    return fmt::format(
+        "\"armor\": {{\"slot\": \"{}\", \"anim\": {}, \"defense\": {{\"min\": {}, \"max\": {}}}}}", slot,
+        anim, lo, hi);
+  };
+  auto potion = [](const char* effect) {
+    return fmt::format(
+        "\"sound\": {}, \"potion\": {{\"effect\": \"{}\", \"amount\": {{\"min\": 10, \"max\": 20}}}}",
+        sounds::kPotion, effect);
+  };
+  auto food = [](int hunger) { return fmt::format("\"nourishment\": {{\"hunger\": {}}}", hunger); };
+  auto cloth = [&](int k) {
+    return fmt::format(
+        "\"armor\": {{\"slot\": \"body\", \"body\": {}, \"bodies\": {{\"enano\": {}}}, "
+        "\"defense\": {{\"min\": {}, \"max\": {}}}}}",
+        p.Clothes[size_t(k)], p.Clothes[size_t(k + 4)], k, k * 2 + 1);
+  };
+  const ItemRow rows[] = {
+      {1, "Monedas de oro", "gold", icon("oro"), 1, ""},
+      {2, "Espada corta", "weapon", icon("espada"), 120, weapon(p.Weapons[0], 2, 6)},
+      {3, "Hacha de leñador", "weapon", icon("hacha"), 80, weapon(p.Weapons[2], 1, 5)},
+      {4, "Báculo de aprendiz", "weapon", icon("baculo"), 150,
+       weapon(p.Weapons[1], 1, 3, ", \"staffPower\": 5")},
+      {5, "Escudo de madera", "armor", icon("escudo"), 60, armor("shield", p.Shields[0], 1, 2)},
+      {6, "Escudo azul", "armor", icon("escudo"), 200, armor("shield", p.Shields[1], 2, 4)},
+      {7, "Casco de hierro", "armor", icon("casco"), 90, armor("helmet", p.Helmets[0], 1, 2)},
+      {8, "Casco dorado", "armor", icon("casco"), 400, armor("helmet", p.Helmets[1], 2, 3)},
+      {9, "Túnica azul", "armor", icon("tunica"), 50, cloth(0)},
+      {10, "Túnica roja", "armor", icon("tunica"), 200, cloth(1)},
+      {11, "Cota de malla", "armor", icon("tunica"), 350, cloth(2)},
+      {12, "Poción roja", "potion", icon("pocion_roja"), 20, potion("health")},
+      {13, "Poción azul", "potion", icon("pocion_azul"), 25, potion("mana")},
+      {14, "Manzana", "food", icon("manzana"), 2, food(10)},
+      {15, "Pan", "food", icon("pan"), 4, food(20)},
+      {16, "Pescado", "food", icon("pez"), 6, food(25)},
+      {17, "Leña", "wood", icon("lena"), 3, ""},
+      {18, "Mineral de hierro", "mineral", icon("mineral"), 8, "\"mineral\": {\"ingot\": 19}"},
+      {19, "Lingote de hierro", "ingot", icon("lingote"), 30, ""},
+      {20, "Puerta", "door", t.Door, 0, "\"door\": {}"},
+      {21, "Cartel", "sign", t.Sign, 0,
+       "\"sign\": {\"text\": \"Ferrow: la plaza. Al este, el bosque; al sur, la Costa Gris.\"}"},
+      {22, "Fogata", "campfire", t.Campfire, 0, ""},
+      {23, "Roble", "tree", t.Oak, 0, "\"wood\": 17"},
+      {24, "Pino", "tree", t.Pine, 0, "\"wood\": 17"},
+      {25, "Yacimiento de hierro", "deposit", t.Ore, 0, "\"ore\": 18"},
+      {26, "Caña de pescar", "tool", icon("cana"), 40, "\"tool\": {\"work\": \"fish\"}"},
+      {27, "Pico de minero", "tool", icon("pico"), 60, "\"tool\": {\"work\": \"mine\"}"},
+      {28, "Flecha", "ammo", icon("flecha"), 1, "\"ammo\": {\"hit\": {\"min\": 1, \"max\": 3}}"},
+      {29, "Arco simple", "weapon", icon("arco"), 140,
+       "\"weapon\": {\"hit\": {\"min\": 2, \"max\": 5}, \"projectile\": true, \"needsAmmo\": true}"},
+      {30, "Pergamino de regreso", "teleport", icon("pergamino"), 100, ""},
+      {31, "Llave de bronce", "key", icon("llave"), 10, "\"key\": 1"},
+  };
+  std::vector<std::string> items;
+  for (const ItemRow& row : rows) {
+    std::string body =
+        fmt::format("\"name\": \"{}\", \"kind\": \"{}\", \"graphic\": {}", row.Name, row.Kind, row.Graphic);
+    body += row.Value > 0 ? fmt::format(", \"value\": {}", row.Value) : std::string(", \"fixed\": true");
+    if (!row.Extra.empty()) body += ", " + row.Extra;
+    items.push_back(fmt::format("\"{}\": {{{}}}", row.N, body));
+  }
 
   std::vector<std::string> npcs;
   auto npc = [&](int n, std::string body) { npcs.push_back(fmt::format("\"{}\": {{{}}}", n, body)); };
@@ -382,56 +345,34 @@ texts::Texts SpanishTexts() {
   auto note = [&](const char* key, const char* tone, const char* text, const char* one = "") {
     t.Notices[key] = {.Tone = tone, .Text = text, .One = one};
   };
-  note("welcome", "server", "Bienvenido a Ferrow, %s.");
-  note("gold_gained", "info", "Has ganado %d monedas de oro.", "Has ganado una moneda de oro.");
-  note("exp_gained", "info", "Has ganado %d puntos de experiencia.", "Has ganado un punto de experiencia.");
-  note("level_up", "info", "¡Has subido de nivel!");
-  note("you_died", "dead", "Has muerto. Tu espíritu vaga por Ferrow.");
-  note("too_far", "warning", "Estás demasiado lejos.");
-  note("no_mana", "warning", "No tienes suficiente maná.");
-  note("hit_creature", "fight", "Le has pegado a la criatura por %d.");
-  note("creature_hit_you", "fight", "La criatura te ha pegado por %d.");
-  note("missed", "fight", "Has fallado el golpe.");
-  note("poisoned", "poison", "Te han envenenado.");
-  note("door_locked", "info", "La puerta está cerrada con llave.");
-  note("rain_starts", "info", "Empieza a llover.");
-  note("rain_stops", "info", "Ha dejado de llover.");
-  note("saved", "server", "Tu personaje ha sido guardado.");
+  // Exactly the notices the stand-in server sends.
+  note("welcome", "server", "Bienvenido a Ferrow, {n}.");
+  note("hit_creature", "fight", "Le has pegado a {n} por {a}.");
+  note("creature_killed", "fight", "Has matado a {n}.");
+  note("exp_gained", "info", "Has ganado {a} puntos de experiencia.", "Has ganado un punto de experiencia.");
+  note("gold_gained", "info", "Has ganado {a} monedas de oro.", "Has ganado una moneda de oro.");
+  note("no_target", "warning", "No hay nada que golpear ahí.");
+  note("picked_up", "info", "Has recogido {a} de {n}.", "Has recogido {n}.");
+  note("nothing_here", "info", "No hay nada aquí.");
+  note("bought", "info", "Has comprado {a} de {n}.", "Has comprado {n}.");
+  note("sold", "info", "Has vendido {a} de {n}.", "Has vendido {n}.");
+  note("deposited", "info", "Has guardado {a} de {n} en el banco.", "Has guardado {n} en el banco.");
+  note("withdrawn", "info", "Has retirado {a} de {n} del banco.", "Has retirado {n} del banco.");
+  note("no_gold", "warning", "No tienes suficiente oro.");
+  note("see_creature", "info", "Ves a {n}, {status}.");
   t.Wounds = {"ileso", "levemente herido", "herido", "gravemente herido", "casi muerto"};
-  t.Body = {
-      {"head", {"Le has pegado en la cabeza por %d.", "Te han pegado en la cabeza por %d."}},
-      {"torso", {"Le has pegado en el torso por %d.", "Te han pegado en el torso por %d."}},
-      {"left_arm",
-       {"Le has pegado en el brazo izquierdo por %d.", "Te han pegado en el brazo izquierdo por %d."}},
-      {"right_arm",
-       {"Le has pegado en el brazo derecho por %d.", "Te han pegado en el brazo derecho por %d."}},
-      {"left_leg",
-       {"Le has pegado en la pierna izquierda por %d.", "Te han pegado en la pierna izquierda por %d."}},
-      {"right_leg",
-       {"Le has pegado en la pierna derecha por %d.", "Te han pegado en la pierna derecha por %d."}}};
+  t.Body = {{"head", {"tu cabeza", "la cabeza"}},
+            {"torso", {"tu torso", "el torso"}},
+            {"left_arm", {"tu brazo izquierdo", "el brazo izquierdo"}},
+            {"right_arm", {"tu brazo derecho", "el brazo derecho"}},
+            {"left_leg", {"tu pierna izquierda", "la pierna izquierda"}},
+            {"right_leg", {"tu pierna derecha", "la pierna derecha"}}};
   t.Standing = {.Newbie = "<novato>", .Criminal = "<criminal>", .Citizen = "<ciudadano>"};
   t.Tips = std::vector<std::string>{
       "Pulsa M para ver el mapa del mundo.", "Las babosas del bosque son buenas para empezar.",
       "La mercader de la plaza compra y vende de todo.", "En la costa llueve a menudo."};
   return t;
 }
-
-constexpr std::string_view kMainScript =
-    R"(-- The server script of Ferrow: greets whoever arrives and keeps the campfire burning.
-local M = {}
-
-function M.on_login(player)
-  player:notice("welcome", player.name)
-end
-
-function M.on_hour(world, hour)
-  if hour == 20 then
-    world:say(1, "Se encienden los faroles de Ferrow.")
-  end
-end
-
-return M
-)";
 
 std::string ParticlesText(const Terrain& t) {
   particles::ParticleSystem fire{.Name = "fogata",
@@ -474,6 +415,8 @@ std::string ParticlesText(const Terrain& t) {
 
 }  // namespace
 
+size_t SkillCount() { return std::size(kSkills); }
+
 Result<void> PutData(Output& out, const Terrain& terrain, const Figures& figures) {
   // The schema and rules, read back and bound exactly as a base check does.
   const std::string schemaText = SchemaText(figures);
@@ -502,7 +445,6 @@ Result<void> PutData(Output& out, const Terrain& terrain, const Figures& figures
   if (!server) return Fail(Wrapf(server.error(), "server data"));
   TRY_VOID(out.PutJson(content::kServerDataFile, *server));
   TRY_VOID(out.PutToml("text/es.toml", SpanishTexts()));
-  out.Put("scripts/main.lua", std::string(kMainScript));
   out.Put(content::kParticlesFile, ParticlesText(terrain));
   return {};
 }

@@ -22,8 +22,11 @@ inline constexpr int64_t kSpark = 40, kHeal = 41, kFireball = 42, kSummon = 43, 
 inline constexpr int64_t kLast = 45;
 }  // namespace sounds
 
-// Writes schema/character.toml, rules/*.toml, server/data.json, text/es.toml, scripts/main.lua
-// and shared/particles.json into the output, after checking each through its reader.
+// Writes schema/character.toml, rules/*.toml, server/data.json, text/es.toml and
+// shared/particles.json into the output, after checking each through its reader.
+// The number of skills of the schema.
+size_t SkillCount();
+
 Result<void> PutData(Output& out, const Terrain& terrain, const Figures& figures);
 
 }  // namespace tarvik::sample

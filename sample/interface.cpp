@@ -185,10 +185,10 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
   const Window windows[] = {{"options", 360, 420, true}, {"create", 800, 600, false},
                             {"skills", 340, 440, true},  {"shop", 480, 400, true},
                             {"sheet", 400, 320, true},   {"window", 320, 240, true},
-                            {"amount", 220, 110, true},  {"bank", 480, 400, true}};
+                            {"amount", 220, 110, true}};
   for (const Window& w : windows) {
     image::Picture pic = Board(w.W, w.H, w.Parchment);
-    if (std::string_view(w.Name) == "shop" || std::string_view(w.Name) == "bank")
+    if (std::string_view(w.Name) == "shop")
       for (int side = 0; side < 2; ++side)
         for (int r = 0; r < 6; ++r)
           for (int c = 0; c < 5; ++c) Well(pic, 20 + side * 232 + c * 40, 60 + r * 40, 36, 36);

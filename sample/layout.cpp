@@ -28,46 +28,6 @@ rows = 4
 slot = 32
 item_name = { text = "{item}", x = 666, y = 296, size = 11, color = "white", align = "center" }
 
-[[bars]]
-gauge = "stamina"
-x = 569
-y = 411
-width = 88
-height = 7
-color = "#e8b838"
-
-[[bars]]
-gauge = "mana"
-x = 569
-y = 434
-width = 88
-height = 7
-color = "#4fa0d8"
-
-[[bars]]
-gauge = "health"
-x = 569
-y = 457
-width = 88
-height = 7
-color = "#d86048"
-
-[[bars]]
-gauge = "hunger"
-x = 569
-y = 480
-width = 88
-height = 7
-color = "#7cba4a"
-
-[[bars]]
-gauge = "thirst"
-x = 569
-y = 503
-width = 88
-height = 7
-color = "#2d6aa8"
-
 [[labels]]
 text = "{name}"
 x = 666
@@ -163,6 +123,35 @@ ok = { area = [400, 320, 480, 340], label = "Aceptar" }
 all = { area = [310, 320, 390, 340], label = "Todo" }
 close = { area = [486, 249, 506, 269], label = "X" }
 
+[create]
+images = [{ path = "ui/create.png", x = 0, y = 0 }]
+panels = [[24, 24, 404, 576], [420, 24, 776, 576]]
+labels = [
+  { text = "Un nuevo vecino de Ferrow", x = 214, y = 36, size = 20, color = "yellow", align = "center" },
+  { text = "Nombre", x = 48, y = 80, size = 13, color = "grey" },
+]
+name = { area = [160, 76, 384, 100] }
+class = { label = "Clase", label_x = 48, x = 160, y = 150, width = 224 }
+race = { label = "Raza", label_x = 48, x = 160, y = 182, width = 224 }
+gender = { label = "Género", label_x = 48, x = 160, y = 214, width = 224 }
+home = { label = "Hogar", label_x = 48, x = 160, y = 246, width = 224 }
+roll = { area = [160, 288, 384, 312], label = "Tirar dados" }
+attributes = { x = 80, value_x = 320, y = 336, line_height = 22, color = "white", note = { x = 214, y = 452 } }
+skills = { x = 440, value_x = 700, minus_x = 668, plus_x = 720, y = 64, line_height = 24, free = { x = 598, y = 40 }, free_label = "Libres: ", color = "white" }
+create = { area = [240, 536, 384, 560], label = "Crear" }
+back = { area = [48, 536, 192, 560], label = "Volver" }
+message = { x = 214, y = 488 }
+message_width = 44
+preview = { x = 340, y = 160 }
+
+[connect]
+greeting = "Ferrow te espera."
+servers = [{ name = "Ferrow (local)", address = "127.0.0.1:7666" }]
+
+[numbers]
+thousands = "."
+decimal = ","
+
 [[windows]]
 kind = "craft"
 title = "Herrería"
@@ -226,10 +215,49 @@ options = ["F5"]
 ayuda = ["F1"]
 )toml";
 
+// The five gauges under the inventory, one row each.
+struct BarRow {
+  std::string_view Gauge;
+  std::string_view Color;
+};
+constexpr BarRow kBars[] = {{"stamina", "#e8b838"},
+                            {"mana", "#4fa0d8"},
+                            {"health", "#d86048"},
+                            {"hunger", "#7cba4a"},
+                            {"thirst", "#2d6aa8"}};
+
+// The skills window: the picture ui/skills.png at (230, 80), one row per skill.
+std::string SkillsSection(size_t skills) {
+  constexpr int kX = 230, kY = 80, kFirst = 132, kLine = 26;
+  std::string t = fmt::format(
+      "\n[skills]\nimages = [{{ path = \"ui/skills.png\", x = {}, y = {} }}]\n"
+      "labels = [{{ text = \"Habilidades\", x = {}, y = {}, size = 16, color = \"yellow\", align = "
+      "\"center\" }}]\n"
+      "free = {{ x = {}, y = {} }}\nfree_label = \"Puntos libres: \"\ncolor = \"white\"\n"
+      "accept = {{ area = [{}, {}, {}, {}], label = \"Aceptar\" }}\n"
+      "close = {{ area = [{}, {}, {}, {}], label = \"X\" }}\nplaces = [\n",
+      kX, kY, kX + 170, kY + 14, kX + 24, kY + 46, kX + 200, kY + 404, kX + 300, kY + 428, kX + 314, kY + 6,
+      kX + 334, kY + 26);
+  for (size_t i = 0; i < skills; ++i) {
+    const int y = kFirst + int(i) * kLine;
+    t += fmt::format(
+        "  {{ name = {{ x = {}, y = {} }}, value = {{ x = {}, y = {} }}, minus = [{}, {}, {}, {}], plus = "
+        "[{}, "
+        "{}, {}, {}] }},\n",
+        kX + 24, y, kX + 234, y, kX + 256, y, kX + 272, y + 16, kX + 300, y, kX + 316, y + 16);
+  }
+  return t + "]\n";
+}
+
 }  // namespace
 
-void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainSheet) {
+void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainSheet, size_t skills) {
   std::string layout(kPanel);
+  for (size_t i = 0; i < std::size(kBars); ++i)
+    layout +=
+        fmt::format("\n[[bars]]\ngauge = \"{}\"\nx = 569\ny = {}\nwidth = 88\nheight = 7\ncolor = \"{}\"\n",
+                    kBars[i].Gauge, 411 + int(i) * 23, kBars[i].Color);
+  layout += SkillsSection(skills);
   layout += fmt::format(
       "\n[rain]\nsheet = {}\nwidth = 128\nheight = 128\nframes = 4\ncolumns = 4\nframe_ms = 90\n", rainSheet);
   // One button per map on the world map, to look at the others.

@@ -8,10 +8,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include "model/base/manifest.h"
 #include "model/grid/grid.h"
+#include "model/texts/texts.h"
+#include "model/uilayout/layout.h"
 #include "model/world/trigger.h"
 #include "sample/base.h"
+#include "sample/data.h"
+#include "sample/scripts.h"
 #include "sample/verify.h"
+#include "scripting/luau/vm.h"
 
 namespace tarvik::sample {
 namespace {
@@ -78,6 +84,51 @@ TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
   EXPECT_TRUE(water);
   EXPECT_TRUE(rain);
   EXPECT_TRUE(world_->Art.Anim().Graphics.contains(5556));
+}
+
+// Every optional section is present, [bank] alone left out so that the bank shows the plain
+// list while the merchant shows the base's grids.
+TEST_F(SampleWorldTest, LayoutUsesEverySection) {
+  auto base = MakeBase(*world_);
+  ASSERT_TRUE(base);
+  auto layout = uilayout::Parse(base->Files().at("ui/layout.toml"));
+  ASSERT_TRUE(layout) << layout.error().Text();
+  const uilayout::Layout& l = *layout;
+  EXPECT_TRUE(l.Create && l.Shop && l.Skills && l.Options && l.Minimap && l.Clock && l.WorldMap && l.Rain &&
+              l.Amount);
+  EXPECT_FALSE(l.Bank);
+  EXPECT_FALSE(l.Connect.IsNull());
+  EXPECT_FALSE(l.Numbers.Thousands.empty());
+  EXPECT_EQ(l.Bars.size(), 5u);
+  EXPECT_FALSE(l.Sheets.empty());
+  ASSERT_TRUE(l.Skills);
+  EXPECT_EQ(l.Skills->Places.size(), SkillCount());
+  // Windows picked by kind and title: the titled one first, the kind's fallback after it.
+  const uilayout::ServerWindow* forge = l.WindowFor("craft", "Herrería");
+  const uilayout::ServerWindow* other = l.WindowFor("craft", "Carpintería");
+  ASSERT_TRUE(forge && other);
+  EXPECT_NE(forge, other);
+  for (const std::string& picture : l.ScreenPictures())
+    EXPECT_TRUE(base->Files().contains(picture)) << picture;
+}
+
+// The manifest asks for client permissions, so there is a client package to hold them, and
+// every file of it compiles.
+TEST_F(SampleWorldTest, ClientScriptsBackThePermissionsAndCompile) {
+  auto base = MakeBase(*world_);
+  ASSERT_TRUE(base);
+  auto manifest = base::ParseManifest(base->Files().at("base.toml"));
+  ASSERT_TRUE(manifest) << manifest.error().Text();
+  EXPECT_FALSE(manifest->Client.Permissions.empty());
+  EXPECT_TRUE(base->Files().contains("client/main.lua"));
+  int client = 0;
+  for (const ScriptFile& file : Scripts()) {
+    EXPECT_EQ(base->Files().at(std::string(file.Path)), file.Source);
+    auto compiled = luau::VM::Compile(file.Source, file.Path);
+    EXPECT_TRUE(compiled) << compiled.error().Text();
+    client += file.Path.starts_with("client/") ? 1 : 0;
+  }
+  EXPECT_GE(client, 2);
 }
 
 TEST_F(SampleWorldTest, SoundsAreVorbis) {

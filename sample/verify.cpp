@@ -11,6 +11,7 @@
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
 #include "model/texts/texts.h"
+#include "model/uilayout/layout.h"
 
 namespace tarvik::sample {
 
@@ -26,6 +27,8 @@ Result<void> VerifyBase(const files::Path& folder) {
   TRY(auto rules, rules::LoadRules(folder));
   TRY_VOID(rules.Resolve(schema).transform_error(Wrap("rules")));
   TRY_VOID(rules::Check(rules));
+  TRY(const auto layout, uilayout::Load(folder));
+  if (layout == uilayout::BuiltinLayout()) return Fail("ui/layout.toml: missing, the built-in look shows");
   // And as a base: the manifest, the listing against the disk, the counts it expects.
   TRY(const base::Base loaded, base::Load(folder));
   const std::vector<std::string> problems = base::Verify(loaded);

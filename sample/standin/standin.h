@@ -1,10 +1,12 @@
 // A stand-in for the game server, so that tests and demonstrations can drive every exchange a
 // client has with one: the engine preamble, content connections (manifest pages, artifacts,
-// chunks), the greeting with its proof, tickets, characters and entering the world. It keeps
+// chunks), the greeting with its proof, tickets, characters, entering the world and playing in
+// it (walking, talking, fighting, picking up, wearing, trading, server windows). It keeps
 // its TLS certificate and key in a folder, records every message a client sent, and lets the
 // caller inject messages and switch on the faults a client must notice.
 //
 // Each connection runs on a thread of its own, answering in the order asked; Close ends them all.
+// After EnterWorld, ChangeMap goes out before any message that belongs to a map.
 #pragma once
 
 #include <atomic>
@@ -75,7 +77,9 @@ struct Options {
   std::string EngineBuilt = "dev";
   crypto::PublicKey Issuer;  // the key that signs tickets
   protocol::ChangeMap Start{.Map = 1, .X = 50, .Y = 50, .Heading = 3, .Name = "Start"};
-  uint16_t MapSize = 100;  // tiles on each side of the start map
+  uint16_t MapSize = 100;    // tiles on each side of the start map
+  standin::Scenery Scenery;  // creatures and items on the map, and their tables
+  uint64_t Seed = 1;         // of the random source that moves creatures and sizes blows
   // Characters of each account (the ticket's "sub"), before any is created.
   std::map<std::string, std::vector<std::string>> Accounts;
   // A certificate made for this start only, not the kept one: the client sees another one.
@@ -142,6 +146,11 @@ class Server {
       return seen >= count;
     });
   }
+  // Each wandering creature tries one step; the program calls it once a second, tests at will.
+  void Wander();
+  // The creatures alive now, by actor id.
+  std::map<uint32_t, PlacedCreature> Creatures() const;
+
   // The characters an account has now.
   std::vector<std::string> Characters(const std::string& account) const;
 
@@ -167,7 +176,7 @@ class Server {
   std::vector<protocol::Message> received_;
   std::set<std::string> usedNonces_;
   std::map<std::string, std::vector<std::string>> accounts_;
-  uint32_t nextActor_ = 1000;
+  uint32_t nextActor_ = kFirstPlayer;
   World world_;
   std::vector<std::shared_ptr<Session>> sessions_;
   std::vector<std::thread> threads_;

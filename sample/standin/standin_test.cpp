@@ -1,5 +1,7 @@
 #include "sample/standin/standin.h"
 
+#include "sample/standin/expect_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,14 +83,10 @@ class StandinTest : public files::TestFolder, public ::testing::WithParamInterfa
     return conn;
   }
 
-  // Sends and returns the next message, which must be of kind T.
+  // Returns the next message, which must be of kind T.
   template <MessageRecord T>
   static T expect(transport::Conn& conn) {
-    auto message = conn.Receive();
-    EXPECT_TRUE(message) << message.error().Text();
-    if (!message) return T{};
-    EXPECT_TRUE(message->Is<T>()) << "got " << message->Name();
-    return message->Is<T>() ? *message->As<T>() : T{};
+    return ExpectNext<T>(conn);
   }
   static uint8_t refusal(transport::Conn& conn) { return expect<Failure>(conn).Code; }
 
@@ -103,13 +101,25 @@ class StandinTest : public files::TestFolder, public ::testing::WithParamInterfa
   static Authenticate authenticate(std::string_view text) {
     return Authenticate{.Token = Bytes(text.begin(), text.end())};
   }
-  // Reads what entering gives: EnterWorld, the map, then the player's own Spawn; the actor.
-  static uint32_t entered(transport::Conn& conn) {
-    const uint32_t id = expect<EnterWorld>(conn).ID;
+  struct Entered {
+    uint32_t ID = 0;
+    std::vector<Spawn> Present;  // everyone else already there
+  };
+  // Reads what entering gives: EnterWorld, the map, the player's own Spawn, everyone present,
+  // the ground, the player's numbers and inventory, and the welcome.
+  static Entered enteredWith(transport::Conn& conn) {
+    Entered out{.ID = expect<EnterWorld>(conn).ID};
     EXPECT_EQ(expect<ChangeMap>(conn).Map, 1);
-    EXPECT_EQ(expect<Spawn>(conn).ID, id);
-    return id;
+    EXPECT_EQ(expect<Spawn>(conn).ID, out.ID);
+    auto next = conn.Receive();
+    for (; next && next->Is<Spawn>(); next = conn.Receive()) out.Present.push_back(*next->As<Spawn>());
+    EXPECT_TRUE(next && next->Is<Ground>()) << (next ? next->Name() : "nothing");
+    expect<Stats>(conn);
+    expect<Inventory>(conn);
+    EXPECT_EQ(expect<Notice>(conn).Key, "welcome");
+    return out;
   }
+  static uint32_t entered(transport::Conn& conn) { return enteredWith(conn).ID; }
   // A connection that has greeted and signed in as "ana".
   std::unique_ptr<transport::Conn> signedIn() {
     auto conn = connect();
@@ -346,8 +356,10 @@ TEST_P(StandinTest, CharactersAreCreatedEnteredAndDeleted) {
   ASSERT_TRUE(other->Send({DeleteCharacter{.Name = "Borin"}}));
   EXPECT_EQ(refusal(*other), 3);
   ASSERT_TRUE(other->Send({Login{.Name = "Ana"}}));
-  EXPECT_NE(entered(*other), 0u);
-  EXPECT_EQ(expect<Spawn>(*other).Name, "Borin");  // still in the world on the first connection
+  const Entered ana = enteredWith(*other);
+  EXPECT_NE(ana.ID, 0u);
+  ASSERT_EQ(ana.Present.size(), 1u);
+  EXPECT_EQ(ana.Present[0].Name, "Borin");  // still in the world on the first connection
   ASSERT_TRUE(other->Send({Login{.Name = "Ana"}}));
   EXPECT_EQ(refusal(*other), 4);
 }
@@ -402,8 +414,10 @@ TEST_P(StandinTest, PlayersSeeEachOtherArriveWalkTalkAndLeave) {
   const uint32_t anaID = entered(*ana);
   auto borin = signedIn();
   ASSERT_TRUE(borin->Send({CreateCharacter{.Name = "Borin", .Skills = {0, 0}}}));
-  const uint32_t borinID = entered(*borin);
-  const Spawn present = expect<Spawn>(*borin);
+  const Entered borinEntered = enteredWith(*borin);
+  const uint32_t borinID = borinEntered.ID;
+  ASSERT_EQ(borinEntered.Present.size(), 1u);
+  const Spawn present = borinEntered.Present[0];
   EXPECT_EQ(present.ID, anaID);
   EXPECT_EQ(present.Name, "Ana");
   const Spawn arrived = expect<Spawn>(*ana);

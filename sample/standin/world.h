@@ -1,19 +1,40 @@
-// The shared world of the stand-in: the players on the start map, who see each other arrive,
-// walk, talk and leave. A player's own steps are never echoed back (the client has predicted
-// them); a refused step is corrected with Position.
+// The shared world of the stand-in: one map with the players on it, who see each other arrive,
+// walk, talk and leave; creatures that wander and can be hit until they die; items on the
+// ground to pick up and wear; a merchant and a banker to trade with. A player's own steps are
+// never echoed back (the client has predicted them); a refused step is corrected with Position.
+//
+// Everything a player does is answered in full under one lock, so every client sees the same
+// order. Players join only after their connection has sent the map, so nothing here sends a
+// map-bound message to a client that has not been told its map.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <random>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "sample/standin/scenery.h"
 #include "wire/protocol/actions.h"
 #include "wire/protocol/codec.h"
+#include "wire/protocol/session.h"
 #include "wire/protocol/world.h"
 
 namespace tarvik::standin {
+
+// Shop kinds as the client reads them: 2 is the bank, anything else a merchant.
+inline constexpr uint8_t kMerchantShop = 1, kBankShop = 2;
+// Actor ids below this are the map's creatures; players are numbered from it.
+inline constexpr uint32_t kFirstPlayer = 1000;
+
+// The notice keys the stand-in sends; a base's texts should hold each of them.
+inline constexpr std::string_view kNoticeKeys[] = {
+    "welcome",   "hit_creature", "creature_killed", "exp_gained",  "gold_gained",
+    "no_target", "picked_up",    "nothing_here",    "bought",      "sold",
+    "deposited", "withdrawn",    "no_gold",         "see_creature"};
 
 class World {
  public:
@@ -24,32 +45,87 @@ class World {
     virtual void Deliver(std::span<const protocol::MessageRef> messages) = 0;
   };
 
-  // Tiles run from 1 to `size` on both axes.
-  World(protocol::ChangeMap start, uint16_t size) : start_(std::move(start)), size_(size) {}
+  struct Sizes {
+    uint16_t Map = 100;  // tiles run from 1 to Map on both axes
+    uint16_t Inventory = 20;
+    uint16_t Bank = 40;
+  };
 
-  // Places the player at the start: it gets Spawn of itself and of everyone present, and they
-  // get its Spawn. The map it is on must already have been sent to it.
+  // The random source moves the creatures and sizes the blows.
+  World(protocol::ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed);
+
+  // Places the player at the start: it gets its own Spawn, everyone present, the creatures, the
+  // ground, its numbers, its inventory and the welcome; the others get its Spawn.
   void Join(uint32_t id, const std::string& name, Peer& peer);
   void Leave(uint32_t id);
   void Step(uint32_t id, uint8_t heading);
+  // Faces another way without stepping; the others see the new heading.
+  void Turn(uint32_t id, uint8_t heading);
   void Say(uint32_t id, const protocol::Say& say);
+  // Hits the creature on the tile the player faces.
+  void Attack(uint32_t id);
+  // Looks at whoever stands on a tile.
+  void Look(uint32_t id, uint16_t x, uint16_t y);
+  // Uses a tile: the merchant or the banker standing there opens their shop.
+  void Use(uint32_t id, uint16_t x, uint16_t y);
+  void PickUp(uint32_t id);
+  void Equip(uint32_t id, uint8_t slot);
+  void Buy(uint32_t id, const protocol::Buy& ask);
+  void Sell(uint32_t id, const protocol::Sell& ask);
+  void Deposit(uint32_t id, const protocol::Deposit& ask);
+  void Withdraw(uint32_t id, const protocol::Withdraw& ask);
+  void CloseShop(uint32_t id);
+  // Each wandering creature tries one step in a random heading.
+  void Wander();
+
+  // The creatures alive now, by actor id, for tests.
+  std::map<uint32_t, PlacedCreature> Creatures() const;
 
  private:
   struct Player {
     std::string Name;
-    uint16_t X = 0;
-    uint16_t Y = 0;
+    uint16_t X = 0, Y = 0;
     uint8_t Heading = 3;
     World::Peer* Sink = nullptr;
+    protocol::Look Look;
+    int32_t Gold = 0, Exp = 0;
+    uint8_t Level = 1;
+    std::vector<protocol::ItemSlot> Inventory;
+    std::vector<protocol::ItemSlot> Bank;
+    const CreatureKind* Trader = nullptr;  // the merchant or banker whose shop is open
   };
+  struct Creature {
+    const CreatureKind* Kind = nullptr;
+    uint16_t X = 0, Y = 0;
+    uint8_t Heading = 3;
+    int32_t Health = 0;
+  };
+  using Tile = std::pair<uint16_t, uint16_t>;
+
+  Player* player(uint32_t id);
   protocol::Spawn spawnOf(uint32_t id, const Player& player) const;
+  protocol::Spawn spawnOf(uint32_t id, const Creature& creature) const;
+  protocol::Stats statsOf(const Player& player) const;
+  void toAll(protocol::MessageRef message);
   void toOthers(uint32_t id, protocol::MessageRef message);
   bool free(uint16_t x, uint16_t y) const;
+  uint32_t creatureAt(uint16_t x, uint16_t y) const;
+  void notify(Player& player, std::string_view key, const std::string& name = {}, int32_t a = 0);
+  // Slots changed by adding items to a list of slots; empty when there is no room.
+  std::vector<uint8_t> add(std::vector<protocol::ItemSlot>& slots, const ItemKind& kind, uint16_t amount);
+  void sendSlots(Player& player, const std::vector<uint8_t>& changed);
+  void sendShop(Player& player);
+  Player* trading(uint32_t id, Trade with);
+  void wear(uint32_t id, Player& player);
 
   const protocol::ChangeMap start_;
-  const uint16_t size_;
-  std::mutex mutex_;  // held while delivering, so every client sees the same order
+  const Sizes sizes_;
+  const Scenery scenery_;
+  mutable std::mutex mutex_;  // held while delivering, so every client sees the same order
+  std::mt19937_64 random_;
   std::map<uint32_t, Player> players_;
+  std::map<uint32_t, Creature> creatures_;
+  std::map<Tile, PlacedItem> ground_;
 };
 
 }  // namespace tarvik::standin

@@ -23,8 +23,9 @@ TEST_F(LogFileTest, SendsLinesToTheFileAndHoldsTheCrashReportUntilClosed) {
   EXPECT_TRUE(CrashReport::Install(root() / "other.log").error().Is(kExists));
 
   LogFile moved = std::move(file);
-  EXPECT_FALSE(file.Writing());
-  file.Close();  // the moved-from one closes nothing
+  // A moved-from LogFile is defined: it holds nothing and closes nothing.
+  EXPECT_FALSE(file.Writing());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+  file.Close();
   logger_.Print("still in the file");
   moved.Close();
   moved.Close();

@@ -10,6 +10,7 @@
 #include "foundation/tasks/job.h"
 #include "foundation/tasks/progress.h"
 #include "foundation/tasks/stop.h"
+#include "foundation/tasks/tracked.h"
 
 namespace tarvik::tasks {
 namespace {
@@ -178,6 +179,44 @@ TEST(Crew, TheWayOutWaitsOnlyAsLongAsItIsTold) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
   go.set_value();
   EXPECT_EQ(crew.WaitIdle(5 * clock::kSecond), 0u);
+}
+
+TEST(Tracked, ShowsTheLastReportOfTheRunningJobOnly) {
+  Crew crew;
+  Tracked<int> install;
+  std::promise<void> go, oldReported;
+  // An earlier job that reports after it was replaced, before the new one reports.
+  install.Start(crew,
+                [&oldReported, ready = go.get_future().share()](const StopToken&,
+                                                                const ReportProgress& report) -> Result<int> {
+                  ready.wait();
+                  report({"vieja", 1, 1, true});
+                  oldReported.set_value();
+                  return 1;
+                });
+  std::promise<void> reported, finish;
+  install.Start(crew,
+                [&reported, old = oldReported.get_future().share(), ready = finish.get_future().share()](
+                    const StopToken&, const ReportProgress& report) -> Result<int> {
+                  old.wait();
+                  for (int i = 1; i <= 100; ++i) report({"Bajando...", i, 100, false});
+                  reported.set_value();
+                  ready.wait();
+                  return 2;
+                });
+  go.set_value();
+  reported.get_future().wait();
+  EXPECT_FALSE(install.Poll().has_value());
+  EXPECT_EQ(install.Shown(), (Progress{"Bajando...", 64, 100, false}));  // the rest found no room
+  finish.set_value();
+  std::optional<Result<int>> done;
+  for (int i = 0; i < 5000 && !done; ++i, std::this_thread::sleep_for(1ms)) done = install.Poll();
+  ASSERT_TRUE(done.has_value());
+  EXPECT_EQ(done->value(), 2);
+  EXPECT_FALSE(install.Pending());
+  EXPECT_EQ(crew.WaitIdle(5 * clock::kSecond), 0u);
+  EXPECT_FALSE(install.Poll().has_value());
+  EXPECT_EQ(install.Shown(), (Progress{"Bajando...", 64, 100, false}));
 }
 
 TEST(StopToken, StopsAtItsSourceOrItsDeadline) {

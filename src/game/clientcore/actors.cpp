@@ -11,6 +11,19 @@ ShownFX Actor::Shown(int64_t tick) const {
   return {Look.Aura, tick * 18 / 60};
 }
 
+double Actor::Opacity() const {
+  if ((Look.Flags & protocol::kLookHidden) == 0) return 1;
+  if ((Look.Flags & protocol::kLookFaint) == 0) return 0;
+  switch ((Blinked / 36) % 8) {
+    case 6:
+      return 100.0 / 255;
+    case 7:
+      return 110.0 / 255;
+    default:
+      return 0;
+  }
+}
+
 Actor& Actors::Put(Actor actor) {
   const uint32_t id = actor.ID;
   auto [at, fresh] = byID_.insert_or_assign(id, std::move(actor));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/clientcore/mover.h"
+#include "game/clientcore/particles.h"
 #include "wire/protocol/codec.h"
 #include "wire/protocol/world.h"
 
@@ -40,10 +41,17 @@ struct Actor {
   int64_t BubbleLeft = 0;
   int64_t Blinked = 0;    // ticks spent blinking while invisible
   std::vector<Hit> Hits;  // damage numbers shown over it
+  // Its particle emitters, drawn in this order: the look's aura and what the server attached.
+  std::vector<Emission> Emissions;
+  int64_t ParticleAura = 0;  // the aura system its emissions follow; 0 none
+  bool SecondFoot = false;   // the next footstep sounds the second of the tile's pair
 
   // The running effect, else the look's aura unless the aura is shown as particles; frames at
   // 18 a second from the tick count.
   ShownFX Shown(int64_t tick) const;
+  // Drawing opacity, 0 to 1: invisible characters are not drawn, except that blinking ones show
+  // faintly for two phases of every eight (a phase is 36 ticks).
+  double Opacity() const;
 };
 
 class Actors {

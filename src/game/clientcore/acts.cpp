@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "game/clientcore/game.h"
 
@@ -23,6 +24,7 @@ std::optional<protocol::Message> Game::Walk(world::Heading heading) {
   const world::Heading before = self->Mover.Heading;
   switch (self->Mover.TryStep(*grid, heading, Is(kSailing))) {
     case StepResult::Moved:
+      footstep(*self);
       return protocol::Message(protocol::Move{.Heading = h});
     case StepResult::Turned:
       if (TurnHold <= 0) {
@@ -65,7 +67,12 @@ std::optional<protocol::Message> Game::ClickTile(Tile tile) {
   if (!Grid() || !self || tile.X <= 0 || tile.Y <= 0 || tile.X > 0xFFFF || tile.Y > 0xFFFF)
     return std::nullopt;
   if (!InView({self->Mover.X, self->Mover.Y}, tile)) return std::nullopt;
-  if (Aim != 0) return std::nullopt;
+  if (Aim != 0) {
+    const uint8_t aim = std::exchange(Aim, 0);
+    auto act = targeted(aim, tile);
+    if (!act) Aim = aim;
+    return act;
+  }
   return protocol::Message(
       protocol::Click{.X = static_cast<uint16_t>(tile.X), .Y = static_cast<uint16_t>(tile.Y)});
 }
@@ -95,19 +102,13 @@ void Game::Advance() {
 }
 
 double Game::Opacity(const Actor& actor) const {
-  const auto flags = actor.Look.Flags;
-  double opacity = 1;
-  if ((flags & protocol::kLookHidden) != 0) {
-    opacity = 0;
-    if ((flags & protocol::kLookFaint) != 0) {
-      const int64_t phase = (actor.Blinked / 36) % 8;
-      opacity = phase == 6 ? 100.0 / 255 : phase == 7 ? 110.0 / 255 : 0;
-    }
+  const double opacity = actor.Opacity();
+  const grid::Grid* grid = Grid();
+  if (actor.ID != self_ || (actor.Look.Flags & protocol::kLookHidden) == 0 || !grid || !grid->SharedShape()) {
+    return opacity;
   }
-  if (actor.ID == self_ && (flags & protocol::kLookHidden) != 0 && Grid() && Grid()->SharedShape()) {
-    opacity = std::max(opacity, static_cast<double>(Grid()->WorldShape().Self.HiddenAlpha) / 255.0);
-  }
-  return opacity;
+  const double least = static_cast<double>(grid->WorldShape().Self.HiddenAlpha) / 255.0;
+  return std::max(opacity, std::min(least, 1.0));
 }
 
 }  // namespace tarvik::clientcore

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/clientcore/game.h"
 #include "game/clientcore/input.h"
 
@@ -153,6 +155,73 @@ TEST_F(ActsTest, OpacityAndShownEffect) {
   EXPECT_EQ(game.Self()->Shown(0), (ShownFX{9, 3}));
 }
 
+// Sailing passes the water flag to the step rule: on dry land the ship only turns.
+TEST_F(ActsTest, SailingStepsOnlyOntoWater) {
+  apply(protocol::State{.Flags = kSailing});
+  auto result = game.Walk(Heading::East);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->Is<protocol::Turn>());
+  EXPECT_EQ(me().X, 15);
+}
+
+// Advance moves the clock and the player's own step only; Tick moves everyone.
+TEST_F(ActsTest, AdvanceMovesOnlyThePlayer) {
+  apply(protocol::Spawn{.ID = 2, .X = 10, .Y = 10});
+  apply(protocol::CharacterMove{.ID = 2, .X = 11, .Y = 10});
+  ASSERT_TRUE(game.Walk(Heading::East));
+  apply(protocol::Position{.X = 16, .Y = 15, .Heading = 2});  // hold 12
+  EXPECT_FALSE(game.Walk(Heading::West));                     // held after the correction
+  game.Hold = 0;
+  ASSERT_TRUE(game.Walk(Heading::East));
+  game.Advance();
+  EXPECT_EQ(game.Elapsed, 1);
+  EXPECT_EQ(me().Remaining(), 32000 - 2400);
+  EXPECT_EQ(game.Actors.Find(2)->Mover.Remaining(), 32000);
+}
+
+// The short-lived things age by ticks: flights live 20 ticks, hits 60, a bubble its own count.
+TEST_F(ActsTest, TicksAgeShortLivedThings) {
+  apply(protocol::Projectile{.From = kMe, .To = kMe, .Graphic = 4});
+  apply(protocol::Damage{.ID = kMe, .Amount = 3});
+  apply(protocol::Chat{.ID = kMe, .From = "me", .Text = "hola"});
+  const Actor& self = *game.Self();
+  ASSERT_EQ(self.BubbleLeft, 1000);
+  for (int i = 0; i < 20; ++i) game.Tick();
+  EXPECT_EQ(game.Flights.size(), 1u);
+  game.Tick();
+  EXPECT_TRUE(game.Flights.empty());
+  for (int i = 21; i < 60; ++i) game.Tick();
+  EXPECT_EQ(self.Hits.size(), 1u);
+  game.Tick();
+  EXPECT_TRUE(self.Hits.empty());
+  for (int i = 61; i < 999; ++i) game.Tick();
+  EXPECT_EQ(self.Bubble, "hola");
+  game.Tick();
+  EXPECT_EQ(self.Bubble, "");
+  EXPECT_EQ(game.Elapsed, 1000);
+}
+
+// The player's own hidden character keeps the world shape's least opacity; others do not.
+TEST(Opacity, OwnHiddenCharacterStaysFaintlyVisible) {
+  auto shape = std::make_shared<grid::Shape>();
+  shape->Self.HiddenAlpha = 51;
+  grid::Grid grid = grid::Grid::Sized(30, 30);
+  grid.SetShape(shape);
+  GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(std::move(grid));
+  Game game(std::move(content));
+  game.Apply(protocol::Message(protocol::EnterWorld{.ID = kMe}));
+  game.Apply(protocol::Message(protocol::ChangeMap{.Map = 1}));
+  const protocol::Look hidden{.Flags = protocol::kLookHidden};
+  game.Apply(protocol::Message(protocol::Spawn{.ID = kMe, .X = 5, .Y = 5, .Look = hidden}));
+  game.Apply(protocol::Message(protocol::Spawn{.ID = 2, .X = 6, .Y = 5, .Look = hidden}));
+  EXPECT_EQ(game.Self()->Opacity(), 0);
+  EXPECT_DOUBLE_EQ(game.Opacity(*game.Self()), 51.0 / 255);
+  EXPECT_EQ(game.Opacity(*game.Actors.Find(2)), 0);
+  game.Apply(protocol::Message(protocol::CharacterLook{.ID = kMe}));
+  EXPECT_EQ(game.Opacity(*game.Self()), 1);
+}
+
 TEST(Mover, PacesAndOffsets) {
   EXPECT_EQ(PerTickOf(0.0001), 2);
   EXPECT_EQ(PerTickOf(0), 1);
@@ -169,6 +238,57 @@ TEST(Mover, PacesAndOffsets) {
   near.Tick();
   EXPECT_EQ(near.OffsetAhead(0), (Offset{-1, 0}));
   EXPECT_EQ(near.OffsetAhead(1), (Offset{0, 0}));
+}
+
+// Paces round halves away from zero: 2.5 is 3 and 4.5 is 5 (rounding to even would give 2 and 4).
+TEST(Mover, PaceRoundsHalvesAwayFromZero) {
+  EXPECT_EQ(PerTickOf(0.00015), 3);
+  EXPECT_EQ(PerTickOf(0.00027), 5);
+  EXPECT_EQ(PerTickOf(std::numeric_limits<double>::quiet_NaN()), 1);
+  EXPECT_GT(PerTickOf(std::numeric_limits<double>::infinity()), 0);
+  Mover mover;
+  mover.Pace(0.00015);
+  EXPECT_EQ(mover.PerTick(), 3);
+}
+
+// Drawing between ticks: the offset points back to where the step began, less what the next
+// fraction of a tick will cover, rounded up to whole pixels.
+TEST(Mover, OffsetsBetweenTicks) {
+  struct Case {
+    Heading Way;
+    double Fraction;
+    Offset Want;
+  };
+  const Case cases[] = {
+      {Heading::North, 0, {0, 32}},    {Heading::East, 0, {-32, 0}},  {Heading::South, 0, {0, -32}},
+      {Heading::West, 0, {32, 0}},     {Heading::West, 0.5, {31, 0}}, {Heading::West, 1, {30, 0}},
+      {Heading::West, 7, {30, 0}},     {Heading::West, -3, {32, 0}},  {Heading::None, 0, {0, 0}},
+      {Heading::North, 0.25, {0, 32}},
+  };
+  for (const Case& c : cases) {
+    Mover mover(5, 5, Heading::South);
+    mover.Walk(c.Way);
+    EXPECT_EQ(mover.OffsetAhead(c.Fraction), c.Want) << static_cast<int>(c.Way) << " " << c.Fraction;
+  }
+  Mover still(5, 5, Heading::South);
+  still.Walk(Heading::None);  // not a heading: no tile moved
+  EXPECT_EQ(still.X, 5);
+  EXPECT_EQ(still.Y, 5);
+}
+
+TEST(Mover, WalkingAnimationFrames) {
+  Mover mover(5, 5, Heading::South);
+  mover.Walk(Heading::East);
+  for (int i = 0; i < 7; ++i) mover.Tick();
+  EXPECT_EQ(mover.WalkTicks(), 3);  // 7 × 18 / 60 = 2.1, rounded up
+  EXPECT_EQ(mover.WalkTicksAt(0), 3);
+  EXPECT_EQ(mover.WalkTicksAt(1), 3);
+  EXPECT_EQ(mover.WalkTicksAt(2), 5);  // 4.2
+  EXPECT_EQ(mover.WalkTicksAt(1e300), std::numeric_limits<int64_t>::max());
+  mover.Place(9, 9);
+  EXPECT_EQ(mover.WalkTicks(), 0);
+  EXPECT_FALSE(mover.Moving());
+  EXPECT_EQ(mover.Now(), (Offset{0, 0}));
 }
 
 TEST(Input, WalkKeyPolicies) {
@@ -193,6 +313,8 @@ TEST(Input, DoubleClicksAndReleases) {
   keys.Scan(1, {"a", "b"});
   EXPECT_EQ(keys.Scan(2, {"a"}), (std::vector<std::string>{"b"}));
   EXPECT_TRUE(keys.Scan(4, {}).empty());  // a tick was skipped
+  keys.Scan(5, {"zeta", "alfa", "mu"});
+  EXPECT_EQ(keys.Scan(6, {"mu"}), (std::vector<std::string>{"alfa", "zeta"}));
 }
 
 TEST(Input, Wrap) {
@@ -202,6 +324,12 @@ TEST(Input, Wrap) {
   EXPECT_EQ(Wrap("  a  ", 9), (std::vector<std::string>{"  a  "}));
   EXPECT_EQ(Wrap("ñññññ", 2), (std::vector<std::string>{"ññ", "ññ", "ñ"}));  // code points
   EXPECT_EQ(Wrap("\xff\xff\xff", 2).size(), 2u);                             // invalid bytes count one each
+  EXPECT_EQ(Wrap("ab abcdefg hi", 3), (std::vector<std::string>{"ab", "abc", "def", "g", "hi"}));
+  EXPECT_EQ(Wrap("abcdef", 3), (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(Wrap("a b c", 0), (std::vector<std::string>{"a", "b", "c"}));  // width at least 1
+  EXPECT_TRUE(Wrap(" \t\n ", 2).empty());
+  EXPECT_EQ(Wrap("\xe2\x82 \xe2\x82\xac\xe2\x82", 2),
+            (std::vector<std::string>{"\xe2\x82", "\xe2\x82\xac\xe2", "\x82"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
 #include <utility>
 
 #include "foundation/text/utf8.h"
@@ -43,7 +44,8 @@ std::string Fill(std::string_view text, std::span<const std::pair<std::string_vi
   for (size_t at = 0; at < text.size();) {
     bool replaced = false;
     for (const auto& [key, value] : words) {
-      if (text.substr(at, key.size()) == key) {
+      // The first character rules out almost every place before comparing the rest.
+      if (!key.empty() && key.front() == text[at] && text.substr(at, key.size()) == key) {
         out += value;
         at += key.size();
         replaced = true;
@@ -184,16 +186,18 @@ void Game::on(const protocol::Chat& m) {
 }
 
 int64_t Game::BubbleTicks(std::string_view text, bool spell) const {
-  const grid::SpeechTiming& speech = (Grid() ? Grid()->WorldShape() : grid::DefaultShape()).Speech;
-  int64_t ms = 0;
-  if (spell && speech.SpellMs > 0) {
-    ms = speech.SpellMs;
-  } else if (speech.BaseMs == 0 && speech.PerLetterMs == 0) {
-    return 1000;
-  } else {
-    ms = speech.BaseMs + speech.PerLetterMs * static_cast<int64_t>(text::CountCodePoints(text));
+  const grid::Shape& shape = Grid() ? Grid()->WorldShape() : grid::DefaultShape();
+  const grid::SpeechTiming& speech = shape.Speech;
+  if (!(spell && speech.SpellMs > 0) && speech.BaseMs == 0 && speech.PerLetterMs == 0) return 1000;
+  const auto letters = static_cast<int64_t>(text::CountCodePoints(text));
+  const int64_t ms = shape.SpeechMillis(letters, spell);
+  // Timings come from the game's files: a huge one keeps the bubble up for good rather than
+  // overflowing into a short or negative time.
+  int64_t scaled = 0;
+  if (__builtin_mul_overflow(ms, kTicksPerSecond, &scaled) || __builtin_add_overflow(scaled, 999, &scaled)) {
+    return ms < 0 ? 1 : std::numeric_limits<int64_t>::max() / 1000;
   }
-  return std::max<int64_t>((ms * kTicksPerSecond + 999) / 1000, 1);
+  return std::max<int64_t>(scaled / 1000, 1);
 }
 
 void Game::AskForTarget(uint8_t kind) {
@@ -215,7 +219,8 @@ std::optional<Typed> ParseInput(std::string_view line) {
     return Typed(std::move(*say));
   }
   const std::string_view command = Trim(line.substr(1));
-  const std::string_view word = command.substr(0, command.find(' '));
+  // The word ends at any white space, so that "/passwd" followed by a tab is kept back too.
+  const std::string_view word = command.substr(0, command.find_first_of(" \t\n\v\f\r"));
   if (word.empty() || EqualsFolded(word, "passwd")) return std::nullopt;
   return Typed(protocol::Command{.Text = std::string(command)});
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/clientcore/game.h"
 
 namespace tarvik::clientcore {
@@ -106,17 +108,74 @@ TEST_F(ChatTest, ChatModes) {
   EXPECT_EQ(game.Actors.Find(5)->Bubble, "rahma");
 }
 
-TEST(Bubble, TimingsFromTheShape) {
+TEST_F(ChatTest, AimPrompts) {
+  auto texts = SomeTexts();
+  texts->Notices["aim_fish"] = {.Tone = "party", .Text = "Elegí dónde pescar {n}"};
+  texts->Notices["aim_tame"] = {.Tone = "info", .Text = ""};
+  Game withTexts(GameContent{.Texts = texts});
+  const auto prompt = [](Game& g, uint8_t kind) -> std::optional<Line> {
+    const uint64_t before = g.Console.Logged();
+    g.Apply(protocol::Message(protocol::Aim{.Kind = kind}));
+    if (g.Console.Logged() == before) return std::nullopt;
+    return g.Console.Lines().back();
+  };
+  EXPECT_EQ(prompt(withTexts, 4), (Line{Tone::Party, "Elegí dónde pescar {n}"}));  // no placeholders
+  EXPECT_EQ(prompt(withTexts, 3), std::nullopt);
+  EXPECT_EQ(withTexts.Aim, 3);
+  const Line fallback{Tone::Info, "Haz click sobre el objetivo..."};
+  EXPECT_EQ(prompt(withTexts, 1), fallback);  // the texts lack it
+  EXPECT_EQ(prompt(withTexts, 9), fallback);  // a kind without a key
+  Game bare(GameContent{});
+  EXPECT_EQ(prompt(bare, 4), fallback);
+}
+
+// The console keeps the last 100 lines and counts every line ever written.
+TEST(ConsoleLines, KeepsTheLastHundred) {
+  Console console;
+  for (int i = 0; i < 250; ++i) console.Write(Tone::Talk, std::to_string(i));
+  EXPECT_EQ(console.Lines().size(), kConsoleLines);
+  EXPECT_EQ(console.Lines().front().Text, "150");
+  EXPECT_EQ(console.Logged(), 250u);
+}
+
+// Map 1, whose world shape has these speech timings.
+GameContent Speaking(grid::SpeechTiming speech) {
   auto shape = std::make_shared<grid::Shape>();
-  shape->Speech = {.BaseMs = 2000, .PerLetterMs = 50, .SpellMs = 500};
+  shape->Speech = speech;
   grid::Grid grid = grid::Grid::Sized(20, 20);
   grid.SetShape(shape);
   GameContent content;
   content.Maps[1] = std::make_shared<const grid::Grid>(std::move(grid));
-  Game game(std::move(content));
+  return content;
+}
+
+TEST(Bubble, TimingsFromTheShape) {
+  Game game(Speaking({.BaseMs = 2000, .PerLetterMs = 50, .SpellMs = 500}));
   game.Apply(protocol::Message(protocol::ChangeMap{.Map = 1}));
   EXPECT_EQ(game.BubbleTicks("ñbcdefghijklmnopqrst", false), 180);  // 20 code points
   EXPECT_EQ(game.BubbleTicks("x", true), 30);
+  EXPECT_EQ(game.BubbleTicks("\xff\xfe", false), 126);  // 2100 ms: invalid bytes count one each
+  game.Apply(protocol::Message(protocol::Spawn{.ID = 3, .X = 4, .Y = 4}));
+  game.Apply(protocol::Message(protocol::Chat{.ID = 3, .Mode = 4, .From = "ana", .Text = "rahma"}));
+  EXPECT_EQ(game.Actors.Find(3)->BubbleLeft, 30);  // spell words
+  game.Apply(protocol::Message(protocol::Chat{.ID = 3, .Mode = 3, .From = "ana", .Text = "uuh"}));
+  EXPECT_EQ(game.Console.Lines().back(), (Line{Tone::Dead, "ana: uuh"}));
+  EXPECT_EQ(game.Actors.Find(3)->BubbleLeft, 129);  // 2150 ms
+}
+
+// Timings from a hand-made shape may be anything: the bubble time saturates instead of
+// wrapping into a short or negative one.
+TEST(Bubble, ExtremeTimings) {
+  const auto ticks = [](grid::SpeechTiming speech, std::string_view text) {
+    Game game(Speaking(speech));
+    game.Apply(protocol::Message(protocol::ChangeMap{.Map = 1}));
+    return game.BubbleTicks(text, false);
+  };
+  constexpr int64_t kHuge = std::numeric_limits<int64_t>::max() / 2;
+  EXPECT_GT(ticks({.BaseMs = kHuge, .PerLetterMs = kHuge}, "abc"), int64_t{1} << 50);
+  EXPECT_GT(ticks({.BaseMs = kHuge}, ""), int64_t{1} << 50);
+  EXPECT_EQ(ticks({.BaseMs = -kHuge, .PerLetterMs = -kHuge}, "abc"), 1);
+  EXPECT_EQ(ticks({.BaseMs = 1}, ""), 1);
 }
 
 TEST(Typed, CommandsAndChat) {
@@ -128,6 +187,11 @@ TEST(Typed, CommandsAndChat) {
   EXPECT_FALSE(ParseInput("/passwd nueva clave"));
   EXPECT_FALSE(ParseInput("/PassWD"));
   EXPECT_FALSE(ParseInput("/"));
+  EXPECT_FALSE(ParseInput("/passwd\tsecreta"));
+  EXPECT_FALSE(ParseInput("/  \t "));
+  EXPECT_EQ(command("/passwords"), "passwords");
+  EXPECT_EQ(command("/online\tya"), "online\tya");
+  EXPECT_TRUE(std::holds_alternative<protocol::Say>(*ParseInput("hola /x")));
   EXPECT_EQ(command("/ hola  "), "hola");
   EXPECT_FALSE(ParseChat("\\juan"));
   const auto whisper = ParseChat("\\juan  hola");

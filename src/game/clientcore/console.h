@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace tarvik::clientcore {
 
@@ -37,6 +38,10 @@ class Console {
   const std::deque<Line>& Lines() const { return lines_; }
   // Lines ever written; never decreases.
   uint64_t Logged() const { return logged_; }
+  // Sets the lines aside and leaves the console empty, or puts set-aside lines back; neither
+  // changes Logged.
+  std::deque<Line> TakeLines() { return std::exchange(lines_, {}); }
+  void PutLines(std::deque<Line> lines) { lines_ = std::move(lines); }
   // A speaker whose plain talk stays out of the console.
   std::string QuietTalk;
 

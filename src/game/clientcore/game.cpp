@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "wire/ruleswire/ruleswire.h"
@@ -38,13 +39,18 @@ constexpr auto kHandlers =
             protocol::Skills, protocol::Spells, protocol::SpellDetails, protocol::Creatures, protocol::Ground,
             protocol::Tiles, protocol::Sign, protocol::Aim, protocol::State, protocol::Rain,
             protocol::Daylight, protocol::Sound, protocol::Music, protocol::Zone, protocol::Shop,
-            protocol::ScriptMessage, protocol::Restarting, protocol::Bye>();
+            protocol::ScriptMessage, protocol::Restarting, protocol::Bye, protocol::CharacterParticle,
+            protocol::GroundParticle, protocol::Window, protocol::Watch, protocol::Deed, protocol::Ext,
+            protocol::FarActors, protocol::FarMoves, protocol::FarGone, protocol::MapTiles>();
 
 constexpr int64_t kCorrectionHold = 12;
 
 }  // namespace
 
-Game::Game(GameContent content) : Content(std::move(content)), AlwaysInCombat(Content.AlwaysInCombat) {}
+Game::Game(GameContent content)
+    : Content(std::move(content)),
+      Particles(Content.Particles, Content.Effects, Content.ParticleSeed),
+      AlwaysInCombat(Content.AlwaysInCombat) {}
 
 void Game::Apply(const protocol::Message& message) {
   if (const Handler handler = kHandlers[message.Opcode()]) handler(*this, message);
@@ -99,10 +105,13 @@ void Game::on(const protocol::EnterWorld& m) {
 
 void Game::on(const protocol::ChangeMap& m) {
   MapID = m.Map;
+  ++gridGeneration_;
   MapName = m.Name;
   Music = m.Music;
   Actors.Clear();
+  Far.Clear();
   Ground.clear();
+  Particles.LeaveMap();
   grid_.reset();
   Sign.reset();
   Aim = 0;
@@ -131,7 +140,10 @@ void Game::spawn(const protocol::Spawn& m) {
 void Game::on(const protocol::Despawn& m) { Actors.Remove(m.ID); }
 
 void Game::on(const protocol::CharacterMove& m) {
-  if (Actor* actor = Actors.Find(m.ID)) moveTo(*actor, m.X, m.Y);
+  if (Actor* actor = Actors.Find(m.ID)) {
+    moveTo(*actor, m.X, m.Y);
+    footstep(*actor);
+  }
 }
 
 void Game::moveTo(Actor& actor, int64_t x, int64_t y) {
@@ -202,10 +214,19 @@ void Game::effect(Actor& actor, uint16_t fx, uint16_t loops) {
     return;
   }
   const int64_t frames = std::max<int64_t>(static_cast<int64_t>(graphic->Frames.size()), 1);
-  const int64_t pass = frames * std::max<int64_t>(graphic->Speed, 1);
+  int64_t pass = 0;
+  if (__builtin_mul_overflow(frames, std::max<int64_t>(graphic->Speed, 1), &pass)) {
+    pass = std::numeric_limits<int64_t>::max();
+  }
   const bool repeat = Grid() && Grid()->WorldShape().Effects.LoopsRepeat;
   const int64_t passes = std::max<int64_t>(repeat ? int64_t{loops} + 1 : loops, 1);
-  actor.FXLeft = (passes * pass * kTicksPerSecond + 17) / 18;
+  // A speed from the game's files may be anything: an overlong effect stays up for good.
+  int64_t ticks = 0;
+  if (__builtin_mul_overflow(passes, pass, &ticks) ||
+      __builtin_mul_overflow(ticks, kTicksPerSecond, &ticks) || __builtin_add_overflow(ticks, 17, &ticks)) {
+    ticks = std::numeric_limits<int64_t>::max();
+  }
+  actor.FXLeft = ticks / 18;
 }
 
 void Game::on(const protocol::Damage& m) {
@@ -240,10 +261,14 @@ void Game::on(const protocol::SpellDetails& m) {
 void Game::on(const protocol::Ground& m) {
   for (const protocol::GroundItem& item : m.Items) {
     const Tile tile{item.X, item.Y};
+    const auto lying = Ground.find(tile);
+    std::optional<int64_t> before;
+    if (lying != Ground.end() && lying->second.Graphic != 0) before = lying->second.Particle;
+    Particles.OnItem(tile, before, item.Graphic, item.Particle);
     if (item.Graphic != 0) {
-      Ground[tile] = item.Graphic;
-    } else {
-      Ground.erase(tile);
+      Ground[tile] = {item.Graphic, item.Campfire, item.Particle};
+    } else if (lying != Ground.end()) {
+      Ground.erase(lying);
     }
   }
 }
@@ -255,13 +280,25 @@ void Game::on(const protocol::Tiles& m) { setBlocked(m); }
 void Game::setBlocked(const protocol::Tiles& m) {
   const auto found = Content.Maps.find(MapID);
   if (found == Content.Maps.end() || !found->second) return;
-  if (!grid_) grid_.emplace(found->second->Cover());
+  if (!grid_) {
+    grid_.emplace(found->second->Cover());
+    ++gridGeneration_;
+  }
   for (const protocol::TileState& tile : m.Tiles) grid_->SetBlocked(tile.X, tile.Y, tile.Blocked);
 }
 
 void Game::on(const protocol::Aim& m) {
   Aim = m.Kind;
   AskForTarget(m.Kind);
+}
+
+void Game::on(const protocol::Rain& m) {
+  Raining = m.On;
+  Particles.OnRain(m);
+}
+
+void Game::on(const protocol::CharacterParticle& m) {
+  if (Actor* actor = Actors.Find(m.ID)) Particles.OnActor(actor->Emissions, m);
 }
 
 void Game::on(const protocol::Sound& m) {
@@ -296,12 +333,37 @@ void Game::Tick() {
     std::erase_if(actor.Hits, [](const Hit& hit) { return hit.Age > 59; });
     for (Hit& hit : actor.Hits) ++hit.Age;
     actor.Mover.Tick();
+    Particles.GiveOff(actor.Emissions, actor.ParticleAura, actor.Look);
     actor.Blinked = (actor.Look.Flags & protocol::kLookFaint) != 0 ? actor.Blinked + 1 : 0;
     if (actor.FX != 0) {
       ++actor.FXTicks;
       if (actor.FXLeft-- == 1) actor.FX = 0;
     }
     if (actor.BubbleLeft > 0 && actor.BubbleLeft-- == 1) actor.Bubble.clear();
+  }
+  Particles.StepGround(MapID, Sight());
+  Particles.StepWeather();
+}
+
+std::optional<TileRect> Game::Sight() const {
+  const Actor* self = Self();
+  const grid::Grid* grid = Grid();
+  if (!self || !grid) return std::nullopt;
+  const bool set = SightCols > 0 && SightRows > 0;
+  const int64_t cols = set ? SightCols : grid->View().Width;
+  const int64_t rows = set ? SightRows : grid->View().Height;
+  constexpr int64_t kMargin = 8;
+  const int64_t x = self->Mover.X, y = self->Mover.Y;
+  return TileRect{{x - cols / 2 - kMargin, y - rows / 2 - kMargin},
+                  {x + cols / 2 + kMargin, y + rows / 2 + kMargin}};
+}
+
+void Game::GroundParticles(std::vector<const GroundEmission*>& out) const {
+  out.clear();
+  const auto sight = Sight();
+  if (!sight) return;
+  for (const GroundEmission& e : Particles.Ground()) {
+    if (sight->Holds(e.Tile)) out.push_back(&e);
   }
 }
 

@@ -5,6 +5,7 @@
 // network. Every number from the wire is checked before it indexes anything.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -16,6 +17,11 @@
 
 #include "game/clientcore/actors.h"
 #include "game/clientcore/console.h"
+#include "game/clientcore/dialog.h"
+#include "game/clientcore/far.h"
+#include "game/clientcore/particles.h"
+#include "game/clientcore/tile.h"
+#include "game/clientcore/watch.h"
 #include "model/content/anim.h"
 #include "model/grid/grid.h"
 #include "model/rules/cadence.h"
@@ -33,13 +39,17 @@ struct GameContent {
   std::map<int64_t, std::shared_ptr<const grid::Grid>> Maps;  // by map number
   std::shared_ptr<const content::Anim> Anim;
   std::shared_ptr<const texts::Texts> Texts;  // may be absent
-  bool AlwaysInCombat = false;                // the key bindings have no combat-mode key
+  std::shared_ptr<const ParticleSystems> Particles;
+  std::shared_ptr<const MapEffectsByMap> Effects;  // particles placed on the maps
+  bool AlwaysInCombat = false;                     // the key bindings have no combat-mode key
+  uint64_t ParticleSeed = 1;                       // the same messages draw the same particles
 };
 
-struct Tile {
-  int64_t X = 0;
-  int64_t Y = 0;
-  friend auto operator<=>(const Tile&, const Tile&) = default;
+// An item lying on a tile.
+struct Lying {
+  uint32_t Graphic = 0;
+  bool Campfire = false;
+  uint16_t Particle = 0;
 };
 
 struct Flight {
@@ -71,6 +81,7 @@ inline constexpr uint16_t kDead = 0x001, kSailing = 0x002, kResting = 0x004, kPa
                           kMeditating = 0x010, kBlind = 0x020, kStupid = 0x040, kPoisoned = 0x100,
                           kHidden = 0x200;
 
+inline constexpr uint8_t kAimSpell = 100;  // the aim kind of a spell being aimed
 inline constexpr size_t kMaxSounds = 32;
 inline constexpr size_t kMaxScriptNotes = 256;
 inline constexpr int64_t kTicksPerSecond = 60;
@@ -93,6 +104,9 @@ class Game {
   // The current map's grid: the private copy once the server changed a tile, else the
   // content's; null when the content has no such map.
   const grid::Grid* Grid() const;
+  // Changes whenever Grid() starts returning another grid object (a map change, the game's own
+  // copy made on the first edit), and never for edits inside the same object.
+  uint64_t GridGeneration() const { return gridGeneration_; }
   bool Is(uint16_t bits) const { return (State & bits) != 0; }
   const Actor* Self() const { return Actors.Find(self_); }
   Actor* Self() { return Actors.Find(self_); }
@@ -102,6 +116,8 @@ class Game {
   std::vector<uint16_t> TakeSounds();
   std::vector<Heard> TakeHeard();
   std::vector<ScriptNote> TakeScriptNotes();
+  size_t SoundsWaiting() const { return sounds_.size(); }
+  size_t ScriptNotesWaiting() const { return scriptInbox_.size(); }
   // The act clock's time: elapsed ticks in milliseconds, truncated.
   int64_t NowMillis() const { return Elapsed * 1000 / kTicksPerSecond; }
   const rules::Clock* ActClock() const { return clock_ ? &*clock_ : nullptr; }
@@ -119,8 +135,8 @@ class Game {
   std::optional<protocol::Message> Attack();
   std::optional<protocol::Message> UseSelected(bool click);
   std::optional<protocol::Message> EquipSelected();
-  // A click on a tile in view. Aimed acts are not built yet: with an aim set, nothing is sent
-  // and the aim stays.
+  // A click on a tile in view: the answer to a pending aim, else a plain Click. An aimed act
+  // that the act clock refuses sends nothing and keeps the aim.
   std::optional<protocol::Message> ClickTile(Tile tile);
   protocol::CombatMode ToggleCombat();
   // How much of a slot can be dropped; slot 255 is the gold.
@@ -131,12 +147,54 @@ class Game {
   // shape's least opacity.
   double Opacity(const Actor& actor) const;
 
-  // One tick of the frame loop: holds count down, movers advance, short-lived things age.
+  // One tick of the frame loop: holds count down, movers advance, short-lived things age,
+  // particles move.
   void Tick();
+
+  // Trading with the open shop or bank.
+  const protocol::ShopSlot* ShopEntry(int64_t slot) const;
+  // Buys from a merchant or withdraws from a bank.
+  std::optional<protocol::Message> Take(int64_t slot, int64_t amount) const;
+  // Sells or deposits the selected inventory slot.
+  std::optional<protocol::Message> Give(int64_t amount) const;
+
+  // Spells: the chosen one is `Spell` when it names a non-empty slot.
+  bool SpellChosen() const;
+  std::string SpellName(int64_t slot) const;
+  void AimChosenSpell();
+  std::optional<protocol::Message> AskSpellInfo() const;
+  std::optional<protocol::Message> MoveChosenSpell(bool up);
+  // While stupid, the heading drawn from `random` (0 to 3); else the heading asked for.
+  world::Heading Stagger(world::Heading heading, int64_t random) const;
+
+  // The act clock, asked and booked at the current time.
+  bool Due(rules::Act act) const;
+  // Books the act when it falls due within 250 ms, at the later of now and its due time.
+  void Spend(rules::Act act);
+
+  // Server windows.
+  std::optional<protocol::Message> Press(int64_t button) const;
+  std::optional<protocol::Message> Dismiss();
+
+  bool Watching() const { return Watch.Watching(); }
+  const std::vector<uint32_t>& FarOrder() const { return Far.Order(); }
+  // Whether a campfire lies within 8 tiles across and 6 up or down of the player.
+  bool Campfire() const;
+
+  // Where ground particles live and move: around the player, 8 tiles beyond the sight size
+  // (SightCols by SightRows, or the view); none without a player on a known map.
+  std::optional<TileRect> Sight() const;
+  // The ground emitters in sight, in list order, into a list the caller keeps.
+  void GroundParticles(std::vector<const GroundEmission*>& out) const;
+  const particles::Emitter* Weather() const { return Particles.Weather(); }
 
   GameContent Content;
   clientcore::Console Console;
   clientcore::Actors Actors;
+  clientcore::Particles Particles;
+  clientcore::Dialog Dialog;
+  clientcore::Watch Watch;
+  FarActors Far;
 
   protocol::Schema Schema;
   int64_t MapID = 0;
@@ -144,7 +202,7 @@ class Game {
   int64_t Music = 0;
   protocol::Stats Stats;
   std::vector<protocol::ItemSlot> Inventory;
-  std::map<Tile, uint32_t> Ground;  // item graphic by tile
+  std::map<Tile, Lying> Ground;
   std::vector<Flight> Flights;
   uint16_t State = 0;
   bool Raining = false;
@@ -164,6 +222,9 @@ class Game {
   int64_t Elapsed = 0;  // ticks since the game began
   int64_t Hold = 0;     // ticks before the next walk
   int64_t TurnHold = 0;
+  // The sight size in tiles for ground particles; 0 takes the view's (zoomed-out views set it).
+  int64_t SightCols = 0;
+  int64_t SightRows = 0;
 
  private:
   template <class T>
@@ -195,7 +256,7 @@ class Game {
   void on(const protocol::Sign& m) { Sign = m; }
   void on(const protocol::Aim& m);
   void on(const protocol::State& m) { State = m.Flags; }
-  void on(const protocol::Rain& m) { Raining = m.On; }
+  void on(const protocol::Rain& m);
   void on(const protocol::Daylight& m) { Darkness = m.Darkness; }
   void on(const protocol::Sound& m);
   void on(const protocol::Music& m) { Music = m.ID; }
@@ -204,6 +265,16 @@ class Game {
   void on(const protocol::ScriptMessage& m);
   void on(const protocol::Restarting& m) { Restarting = m; }
   void on(const protocol::Bye&) { Over = true; }
+  void on(const protocol::CharacterParticle& m);
+  void on(const protocol::GroundParticle& m) { Particles.OnGround(m); }
+  void on(const protocol::Window& m) { Dialog.Show(m); }
+  void on(const protocol::Watch& m);
+  void on(const protocol::Deed& m) { Watch.Add(m); }
+  void on(const protocol::Ext& m);
+  void on(const protocol::FarActors& m) { Far.Apply(m); }
+  void on(const protocol::FarMoves& m) { Far.Apply(m); }
+  void on(const protocol::FarGone& m) { Far.Apply(m); }
+  void on(const protocol::MapTiles& m);
 
   void spawn(const protocol::Spawn& m);
   void moveTo(Actor& actor, int64_t x, int64_t y);
@@ -212,10 +283,15 @@ class Game {
   int64_t walkPerTick(int64_t permille) const;
   void restartClock();
   void countDown();
+  std::optional<protocol::Message> targeted(uint8_t aim, Tile tile);
+  void footstep(Actor& actor);
+  std::array<int64_t, 2> stepSounds(int64_t x, int64_t y) const;
+  bool nearSelf(int64_t x, int64_t y, int64_t across, int64_t upDown) const;
 
   uint32_t self_ = 0;
   std::string lastOnce_;            // the last once-only notice shown
-  std::optional<grid::Grid> grid_;  // the current map with the server's blocked-tile changes
+  std::optional<grid::Grid> grid_;  // the current map with the server's changes
+  uint64_t gridGeneration_ = 0;
   std::deque<Heard> sounds_;
   std::vector<ScriptNote> scriptInbox_;
   std::optional<rules::Cadence> pace_;

@@ -70,8 +70,11 @@ TEST_F(GameTest, ChangeMapClearsMapBoundThingsOnly) {
   apply(protocol::Creatures{.Names = {"rat"}});
   apply(protocol::Ground{.Items = {{.X = 3, .Y = 4, .Graphic = 9}}});
   apply(protocol::Stats{.Gold = 12});
+  apply(protocol::Window{.Kind = 3, .Title = "Banco"});
   const uint64_t logged = game.Console.Logged();
   apply(protocol::ChangeMap{.Map = 2, .Name = "cave"});
+  ASSERT_NE(game.Dialog.Open(), nullptr);  // the server window stays
+  EXPECT_EQ(game.Dialog.Open()->Title, "Banco");
   EXPECT_FALSE(game.Shop);
   EXPECT_FALSE(game.Sign);
   EXPECT_EQ(game.Aim, 0);
@@ -134,6 +137,30 @@ TEST_F(GameTest, EffectDurations) {
   apply(protocol::Effect{.ID = kMe, .FX = 2, .Loops = 1});
   for (int i = 0; i < 20; ++i) game.Tick();
   EXPECT_EQ(game.Self()->FX, 0);
+}
+
+// A speed from the game's files may be anything: the duration saturates instead of wrapping.
+TEST_F(GameTest, EffectOfAHugeSpeedStaysUp) {
+  auto anim = std::make_shared<content::Anim>(*game.Content.Anim);
+  anim->Graphics[50].Speed = std::numeric_limits<int64_t>::max() / 4;
+  game.Content.Anim = anim;
+  apply(protocol::Effect{.ID = kMe, .FX = 2, .Loops = 998});
+  EXPECT_GT(game.Self()->FXLeft, int64_t{1} << 50);
+}
+
+// Entering the world starts the act clock afresh at the current time: every act is due.
+TEST_F(GameTest, EnterWorldRestartsTheActClock) {
+  protocol::Pace pace;
+  pace.Attack = 5000;
+  game.UsePace(pace);
+  game.CombatMode = true;
+  EXPECT_TRUE(game.Attack());
+  for (int i = 0; i < 60; ++i) game.Tick();
+  EXPECT_FALSE(game.Attack());
+  apply(protocol::EnterWorld{.ID = kMe});
+  ASSERT_NE(game.ActClock(), nullptr);
+  EXPECT_TRUE(game.Attack());
+  EXPECT_FALSE(game.Attack());
 }
 
 TEST_F(GameTest, InventorySpellsSkills) {

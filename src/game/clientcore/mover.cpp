@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/grid/passability.h"
 
@@ -95,8 +96,10 @@ Offset Mover::OffsetAhead(double fraction) const {
 int64_t Mover::WalkTicks() const { return CeilDiv(walked_ * 18, 60); }
 
 int64_t Mover::WalkTicksAt(double rate) const {
-  if (!(rate > 0) || rate == 1) return WalkTicks();
-  return static_cast<int64_t>(std::ceil(static_cast<double>(walked_) * 18.0 * rate / 60.0));
+  if (!(rate > 0) || rate == 1 || walked_ == 0) return WalkTicks();
+  // The rate comes from the game's files; the frame count saturates instead of overflowing.
+  const double frames = std::ceil(static_cast<double>(walked_) * 18.0 * rate / 60.0);
+  return !(frames < 9.2e18) ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(frames);
 }
 
 }  // namespace tarvik::clientcore

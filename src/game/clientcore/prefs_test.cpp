@@ -99,6 +99,24 @@ TEST_F(PrefsTest, DamagedFileIsKeptBeforeTheFirstSave) {
   EXPECT_EQ(read(kept), "{\"session\": broken");  // only the first save keeps a copy
 }
 
+// A come-back writes every one of its keys, empty or not; the record around it omits its empty
+// ones and writes whole numbers as such.
+TEST_F(PrefsTest, ComebackWritesAllItsKeys) {
+  PrefsFile file(path(), &*box_);
+  ASSERT_TRUE(file.Save(Prefs{.QuietSound = 40, .Resume = Comeback{}}));
+  const std::string text = read(path());
+  for (const char* key : {"server", "name", "address", "key", "token", "character", "until"}) {
+    EXPECT_NE(text.find(fmt::format("\"{}\":", key)), std::string::npos) << key << " in " << text;
+  }
+  EXPECT_NE(text.find("\"quietSound\": 40,"), std::string::npos) << text;
+  EXPECT_EQ(text.find("muteMusic"), std::string::npos);
+  EXPECT_EQ(text.find("unlisted"), std::string::npos);
+  auto loaded = PrefsFile(path(), &*box_).Load();
+  ASSERT_FALSE(loaded.Problem) << loaded.Problem->Text();
+  ASSERT_TRUE(loaded.Prefs.Resume);
+  EXPECT_EQ(*loaded.Prefs.Resume, Comeback{});
+}
+
 TEST_F(PrefsTest, MissingFileIsEmptyWithoutProblem) {
   auto loaded = PrefsFile(path(), &*box_).Load();
   EXPECT_FALSE(loaded.Problem);

@@ -56,6 +56,24 @@ TEST(Probe, ReadsTheEngine) {
   EXPECT_EQ(engine->Protocol, 16);
 }
 
+// A probe that got its answer leaves no read deadline behind: a byte that comes later than the
+// limit still reads.
+TEST(Probe, AnswerClearsTheReadDeadline) {
+  ProbeRun run([](net::Stream& s) {
+    if (!ReadQuestion(s)) return;
+    (void)s.Write(Answer("vexal engine", R"({"code":"e-2","commit":"c","built":"b","protocol":3})"));
+    std::this_thread::sleep_for(300ms);
+    (void)s.Write("x");
+  });
+  auto engine = ProbeWithin(*run.conn, 100 * clock::kMillisecond);
+  ASSERT_TRUE(engine) << engine.error().Text();
+  EXPECT_EQ(engine->Built, "b");
+  std::array<std::byte, 1> later{};
+  auto read = run.conn->Raw().Read(later);
+  ASSERT_TRUE(read) << read.error().Text();
+  EXPECT_EQ(*read, 1u);
+}
+
 TEST(Probe, ServerThatClosesDoesNotTell) {
   ProbeRun run([](net::Stream& s) {
     if (ReadQuestion(s)) s.Close();
@@ -63,6 +81,7 @@ TEST(Probe, ServerThatClosesDoesNotTell) {
   auto engine = Probe(*run.conn);
   ASSERT_FALSE(engine);
   EXPECT_TRUE(engine.error().Is(kNoEngine));
+  EXPECT_TRUE(engine.error().Wrap("choosing an engine").Is(kNoEngine));  // also when wrapped
   EXPECT_TRUE(engine.error().Text().starts_with("the server does not tell its engine ("));
   EXPECT_TRUE(engine.error().Text().ends_with(")"));
 }

@@ -4,6 +4,7 @@
 
 #include "game/render/blit.h"
 #include "game/render/pens.h"
+#include "game/render/test_ink.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/test_window.h"
 
@@ -18,18 +19,6 @@ using gfx::testing::solidImage;
 
 constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlue{0, 0, 255, 255};
-
-// The smallest rectangle holding every pixel with some alpha.
-Rect inkOf(const image::Picture& p) {
-  Rect ink{p.Width(), p.Height(), 0, 0};
-  for (int y = 0; y < p.Height(); ++y) {
-    for (int x = 0; x < p.Width(); ++x) {
-      if (p.At(x, y).A == 0) continue;
-      ink = {std::min(ink.X0, x), std::min(ink.Y0, y), std::max(ink.X1, x + 1), std::max(ink.Y1, y + 1)};
-    }
-  }
-  return ink;
-}
 
 TEST(Canvas, OnlyAScaleOtherThanOneMakesALens) {
   for (double scale : {1.0, 0.0, -2.0}) {
@@ -92,16 +81,16 @@ TEST_F(CanvasDrawing, PensAndPicturesLandOnDevicePixels) {
   Canvas c = Canvas::Screen(screen, 2);
   FillRect(c, 2, 3, 4, 5, kRed);
   image::Picture got = gfx::ReadPixels(screen);
-  EXPECT_EQ(inkOf(got), (Rect{4, 6, 12, 16}));
+  EXPECT_EQ(testing::InkOf(got), (Rect{4, 6, 12, 16}));
 
   Image pic = Image::New(40, 40);
   DrawImage(Canvas::Screen(pic, 2), solidImage(3, 2, kBlue), {.Geo = gfx::Matrix::Translation(5, 1)});
-  EXPECT_EQ(inkOf(gfx::ReadPixels(pic)), (Rect{10, 2, 16, 6}));
+  EXPECT_EQ(testing::InkOf(gfx::ReadPixels(pic)), (Rect{10, 2, 16, 6}));
 
   Image region = Image::New(40, 40);
   DrawRegion(Canvas::Screen(region, 2), solidImage(8, 8, kBlue), {2, 2, 5, 4},
              {.Geo = gfx::Matrix::Translation(1, 1)});
-  EXPECT_EQ(inkOf(gfx::ReadPixels(region)), (Rect{2, 2, 8, 6}));
+  EXPECT_EQ(testing::InkOf(gfx::ReadPixels(region)), (Rect{2, 2, 8, 6}));
 }
 
 TEST_F(CanvasDrawing, TrianglesAreRewrittenInPlace) {
@@ -122,7 +111,7 @@ TEST_F(CanvasDrawing, TextIsRasterisedAtDeviceSize) {
   Image one = Image::New(120, 60), two = Image::New(240, 120);
   Text(Canvas(one), "Hxg", face, kRed, {.Geo = gfx::Matrix::Translation(4, 4)});
   Text(Canvas::Screen(two, 2), "Hxg", face, kRed, {.Geo = gfx::Matrix::Translation(4, 4)});
-  const Rect a = inkOf(gfx::ReadPixels(one)), b = inkOf(gfx::ReadPixels(two));
+  const Rect a = testing::InkOf(gfx::ReadPixels(one)), b = testing::InkOf(gfx::ReadPixels(two));
   ASSERT_FALSE(a.Empty());
   EXPECT_NEAR(b.Height(), 2 * a.Height(), 2);
   EXPECT_NEAR(b.Width(), 2 * a.Width(), 3);
@@ -165,7 +154,8 @@ TEST_F(CanvasDrawing, BlitsUseTwinsOnlyWhenEnlargedEnough) {
     const image::Picture got = gfx::ReadPixels(screen);
     const int centre = static_cast<int>(6 * c.scale);
     EXPECT_EQ(got.At(centre, centre), c.want) << c.scale << (c.allowed ? " allowed" : " not allowed");
-    EXPECT_EQ(inkOf(got), (Rect{int(4 * c.scale), int(4 * c.scale), int(8 * c.scale), int(8 * c.scale)}))
+    EXPECT_EQ(testing::InkOf(got),
+              (Rect{int(4 * c.scale), int(4 * c.scale), int(8 * c.scale), int(8 * c.scale)}))
         << c.scale;
   }
 }
@@ -176,7 +166,7 @@ TEST_F(CanvasDrawing, ATwinWithNothingMappedIsNotUsed) {
   Canvas canvas = Canvas::Screen(screen, 2);
   // A one-pixel twin of a wide sheet maps a narrow part to nothing.
   EXPECT_FALSE(DrawTwin(canvas, solidImage(64, 64, kBlue), solidImage(1, 1, kRed), {0, 0, 1, 1}, {}));
-  EXPECT_TRUE(inkOf(gfx::ReadPixels(screen)).Empty());
+  EXPECT_TRUE(testing::InkOf(gfx::ReadPixels(screen)).Empty());
 }
 
 }  // namespace

@@ -61,4 +61,9 @@ void Quads::Flush() {
   sheet_ = {};
 }
 
+void Quads::End() {
+  Flush();
+  canvas_ = Canvas();
+}
+
 }  // namespace tarvik::render

@@ -25,6 +25,8 @@ class Quads {
            const scene::Sprite& sprite);
   // Draws what is held, then empties the lists.
   void Flush();
+  // Flushes and lets go of the canvas.
+  void End();
 
   size_t Vertices() const { return vertices_.size(); }
 

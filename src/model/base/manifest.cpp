@@ -117,6 +117,12 @@ Result<Manifest> ParseManifest(std::string_view bytes) {
   return manifest;
 }
 
+Result<std::string> EncodeManifest(const Manifest& manifest) {
+  const std::string context = fmt::format("base: {}", kManifestFile);
+  TRY_VOID(Check(manifest).transform_error(Wrap(context)));
+  return toml::Encode(manifest).transform_error(Wrap(context));
+}
+
 Result<Manifest> ReadManifest(const files::Path& file) {
   TRY(const std::string bytes, files::Read(file).transform_error(Wrap("base")));
   return ParseManifest(bytes);

@@ -40,9 +40,10 @@ struct Source {
   std::string SHA256;          // of the archive at Zip
   std::string Client, Server;  // folders inside the source
   static constexpr auto Fields(auto& f) {
-    return f("git", &Source::Git), f("commit", &Source::Commit), f("path", &Source::Path),
-           f("zip", &Source::Zip), f("sha256", &Source::SHA256), f("client", &Source::Client),
-           f("server", &Source::Server);
+    constexpr auto o = fields::kOmitZero;
+    return f("git", &Source::Git, o), f("commit", &Source::Commit, o), f("path", &Source::Path, o),
+           f("zip", &Source::Zip, o), f("sha256", &Source::SHA256, o), f("client", &Source::Client, o),
+           f("server", &Source::Server, o);
   }
 };
 
@@ -52,8 +53,9 @@ struct Assets {
   std::string Importer;
   std::map<std::string, int64_t> Expect;  // by count name
   static constexpr auto Fields(auto& f) {
-    return f("mode", &Assets::Mode), f("source", &Assets::From), f("importer", &Assets::Importer),
-           f("expect", &Assets::Expect);
+    return f("mode", &Assets::Mode), f("source", &Assets::From, fields::kOmitAllZero),
+           f("importer", &Assets::Importer, fields::kOmitZero),
+           f("expect", &Assets::Expect, fields::kOmitEmpty);
   }
 };
 
@@ -62,13 +64,13 @@ struct Client {
   std::vector<std::string> Permissions;
   bool Required = false;
   static constexpr auto Fields(auto& f) {
-    return f("permissions", &Client::Permissions), f("required", &Client::Required);
+    return f("permissions", &Client::Permissions), f("required", &Client::Required, fields::kOmitZero);
   }
 };
 
 struct Packs {
   std::vector<std::string> Usa;  // "author/name@version"
-  static constexpr auto Fields(auto& f) { return f("usa", &Packs::Usa); }
+  static constexpr auto Fields(auto& f) { return f("usa", &Packs::Usa, fields::kOmitEmpty); }
 };
 
 struct Manifest {
@@ -84,9 +86,11 @@ struct Manifest {
   base::Packs Packs;
   static constexpr auto Fields(auto& f) {
     return f("id", &Manifest::ID), f("version", &Manifest::Version), f("engine", &Manifest::Engine),
-           f("name", &Manifest::Name), f("license", &Manifest::License), f("flags", &Manifest::Flags),
-           f("derived_from", &Manifest::DerivedFrom), f("assets", &Manifest::Assets),
-           f("client", &Manifest::Client), f("packs", &Manifest::Packs);
+           f("name", &Manifest::Name), f("license", &Manifest::License),
+           f("flags", &Manifest::Flags, fields::kOmitEmpty),
+           f("derived_from", &Manifest::DerivedFrom, fields::kOmitZero), f("assets", &Manifest::Assets),
+           f("client", &Manifest::Client, fields::kOmitAllZero),
+           f("packs", &Manifest::Packs, fields::kOmitAllZero);
   }
 };
 
@@ -94,6 +98,9 @@ struct Manifest {
 Result<Manifest> ParseManifest(std::string_view bytes);
 // The file read whole, then ParseManifest; a read failure is "base: <system error>".
 Result<Manifest> ReadManifest(const files::Path& file);
+
+// The manifest checked, then written as base.toml: tables in field order, empty fields left out.
+Result<std::string> EncodeManifest(const Manifest& manifest);
 
 // The first problem of the manifest, or nothing.
 Result<void> Check(const Manifest& manifest);

@@ -46,6 +46,30 @@ TEST(Manifest, ReadsEveryTable) {
   EXPECT_EQ(m.Client.Permissions, (std::vector<std::string>{"ui", "keys"}));
 }
 
+TEST(Manifest, EncodesWhatItReadsAndLeavesEmptyTablesOut) {
+  const Manifest full = good();
+  auto text = EncodeManifest(full);
+  ASSERT_TRUE(text) << text.error().Text();
+  auto back = ParseManifest(*text);
+  ASSERT_TRUE(back) << back.error().Text() << "\n" << *text;
+  EXPECT_EQ(back->Assets.From.Client, full.Assets.From.Client);
+  EXPECT_EQ(back->Packs.Usa, full.Packs.Usa);
+  EXPECT_EQ(back->Flags, full.Flags);
+
+  Manifest bare{.ID = "demo", .Version = "1.0.0", .Engine = ">=1.0", .Name = "Demo"};
+  bare.Assets.Mode = "bundled";
+  auto small = EncodeManifest(bare);
+  ASSERT_TRUE(small) << small.error().Text();
+  for (const char* absent : {"source", "packs", "flags", "derived_from", "importer", "[client]"})
+    EXPECT_EQ(small->find(absent), std::string::npos) << absent << " in\n" << *small;
+
+  bare.Client.Permissions = {"ui", "sorcery"};
+  auto refused = EncodeManifest(bare);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Text().starts_with("base: base.toml: client.permissions"))
+      << refused.error().Text();
+}
+
 TEST(Manifest, UnknownKeyFailsToDecodeUnderTheFileName) {
   auto m = ParseManifest("id = \"a\"\n[assets]\nmod = \"bundled\"\n");
   ASSERT_FALSE(m);

@@ -133,6 +133,12 @@ class Device {
   image::Picture Read(Root& root, const Rect& bounds);
   void Write(Root& root, const image::Picture& pixels);
   uint64_t Batches() const { return batches_; }
+  // An empty list for one call's vertices, whose capacity lasts, so that drawing a warm frame
+  // allocates nothing.
+  std::vector<QueuedVertex>& ScratchVertices() {
+    scratch_.clear();
+    return scratch_;
+  }
   uint64_t TrianglesDrawn() const { return triangles_; }
 
   // A coverage mask (white, premultiplied) placed in the mask atlas for this frame; the
@@ -195,6 +201,7 @@ class Device {
   SDL_Texture* maskTexture_ = nullptr;
   Atlas maskAtlas_{2048, 2048};
   std::vector<SDL_Texture*> frameTextures_;
+  std::vector<QueuedVertex> scratch_;
 };
 
 template <class Make>

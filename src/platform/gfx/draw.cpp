@@ -78,8 +78,7 @@ void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<co
     th = static_cast<float>(root.height);
   }
   const ColorScale& k = options.Scale;
-  std::vector<QueuedVertex> queued;
-  queued.reserve(vertices.size());
+  std::vector<QueuedVertex>& queued = dev->ScratchVertices();
   for (const Vertex& v : vertices) {
     queued.push_back({v.DstX, v.DstY, v.SrcX / tw, v.SrcY / th, v.R * k.R, v.G * k.G, v.B * k.B, v.A * k.A});
   }

@@ -114,8 +114,12 @@ void Instance::propertyChanged(std::string_view name) {
 InstanceRef Instance::FindFirstChild(std::string_view name, bool recursive) const {
   // Each instance searched looks at its direct children first, then searches each child in
   // order: a stack of instances still to search gives that order without recursion.
+  // A whole-subtree search costs as much as the tree is big: each instance searched is a step
+  // of the running budget, and the search gives up when the budget ends.
+  Budget* budget = recursive && dm_ ? dm_->HostBudget : nullptr;
   std::vector<const Instance*> toSearch{this};
   while (!toSearch.empty()) {
+    if (budget && !budget->Charge(1)) return nullptr;
     const Instance* node = toSearch.back();
     toSearch.pop_back();
     for (const InstanceRef& child : node->children_) {
@@ -136,10 +140,20 @@ InstanceRef Instance::FindFirstChildOfClass(std::string_view className, bool isA
 }
 
 InstanceRef Instance::FindFirstAncestor(std::string_view text, bool isA) const {
+  int64_t walked = 0;
   for (Instance* node = parent_; node; node = node->parent_) {
-    if (isA ? node->IsA(text) : node->name_ == text) return node->shared_from_this();
+    ++walked;
+    if (isA ? node->IsA(text) : node->name_ == text) {
+      chargeWalk(walked);
+      return node->shared_from_this();
+    }
   }
+  chargeWalk(walked);
   return nullptr;
+}
+
+void Instance::chargeWalk(int64_t walked) const {
+  if (dm_ && dm_->HostBudget && walked > 0) dm_->HostBudget->Charge(walked);
 }
 
 std::vector<InstanceRef> Instance::Descendants(Budget* budget) const {
@@ -158,9 +172,15 @@ std::vector<InstanceRef> Instance::Descendants(Budget* budget) const {
 
 bool Instance::IsDescendantOf(const Instance* other) const {
   if (!other) return false;
+  int64_t walked = 0;
   for (const Instance* node = parent_; node; node = node->parent_) {
-    if (node == other) return true;
+    ++walked;
+    if (node == other) {
+      chargeWalk(walked);
+      return true;
+    }
   }
+  chargeWalk(walked);
   return false;
 }
 

@@ -164,6 +164,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   void ancestryChanged(const InstanceRef& parent);
   void finishDestroy();
   void cutConnections();
+  // Charges a walk up the tree to the running script's budget (deep trees are the script's).
+  void chargeWalk(int64_t walked) const;
   void releaseAll();  // at close: drops everything that could hold other objects
 
   DataModel* dm_;

@@ -40,7 +40,25 @@ std::string Runtime::Caller(luau::State& s) const {
     std::string_view up = aliasOf(source);
     if (!up.empty() && up != kSharedPackages) return std::string(up);
   }
+  // Nothing but the shared packages on this stack: their work for whoever started the thread.
+  if (auto running = s.Running(); running && credits_) {
+    const luau::Value credit = credits_->RawGet(running->GetValue());
+    if (const auto* who = credit.If<std::string>()) return *who;
+  }
   return {};
+}
+
+void Runtime::CreditThread(luau::State& s, const luau::Thread& thread) {
+  std::string who = Caller(s);
+  if (who.empty()) return;
+  if (!credits_) {
+    // Weak keys: a finished thread is not kept alive by its credit.
+    luau::Table meta = vm_->NewTable();
+    meta.RawSetString("__mode", "k");
+    credits_ = vm_->NewTable();
+    vm_->SetMetatable(*credits_, meta);
+  }
+  credits_->RawSet(thread.GetValue(), who);
 }
 
 Result<json::Value> Runtime::Plain(const luau::Value& value) { return PlainValue(*this, value); }

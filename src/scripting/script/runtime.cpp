@@ -80,6 +80,7 @@ void Runtime::Close() {
   tweens_->Close();
   actions_->UnbindAll();
   played_.clear();
+  credits_.reset();
   if (dm_.HostBudget == &workBudget_) dm_.HostBudget = nullptr;
   methods_.clear();
   forgetMembers();

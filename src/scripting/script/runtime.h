@@ -134,8 +134,13 @@ class Runtime {
   // The package alias of the script code that called the running host function: the text
   // between "@" and the first "/" of its chunk name, or "" for any other chunk and for a host
   // function (pcall) standing in between. Calls made by the shared packages' own code (alias
-  // "pkg") are credited to the nearest function of another package further up the stack.
+  // "pkg") are credited to the nearest function of another package further up the stack, or,
+  // when there is none, to the package that started the running thread (CreditThread).
   std::string Caller(luau::State& s) const;
+  // Remembers who started a new thread: what Caller gives at this call, so that the shared
+  // packages' work running later on that thread (a scheduler re-arming itself) is credited to
+  // the package that set it going.
+  void CreditThread(luau::State& s, const luau::Thread& thread);
   // Sounds whose Play ran since the last call, in call order; the list is emptied.
   std::vector<dm::InstanceRef> Played();
   void NotePlayed(const dm::InstanceRef& sound) { played_.push_back(sound); }
@@ -253,6 +258,7 @@ class Runtime {
   std::unique_ptr<Actions> actions_;
   std::unique_ptr<DataMethods> data_;
   std::vector<dm::InstanceRef> played_;
+  std::optional<luau::Table> credits_;  // thread -> package alias, weak keys
   bool closed_ = false;
   // Marks the script handles this runtime left on instances and signals.
   std::shared_ptr<const int> token_ = std::make_shared<const int>(0);

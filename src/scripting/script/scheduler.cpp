@@ -85,6 +85,12 @@ void Scheduler::Clear() {
   deferred_.clear();
 }
 
+luau::Thread Scheduler::newThread(luau::State& s, const luau::Function& fn) {
+  luau::Thread thread = s.Vm().NewThread(fn);
+  r_.CreditThread(s, thread);
+  return thread;
+}
+
 int Scheduler::waitFor(luau::State& s, double seconds) {
   auto running = s.Running();
   if (!running || !s.IsYieldable()) s.RaiseError("wait may only be called from a thread that can yield");
@@ -125,20 +131,20 @@ luau::Table Scheduler::TaskLibrary(luau::State& s) {
   add("spawn", [this](luau::State& s) {
     Target t = targetAt(s, 1);
     auto args = argsFrom(s, 2);
-    luau::Thread th = t.th ? *t.th : s.Vm().NewThread(*t.fn);
+    luau::Thread th = t.th ? *t.th : newThread(s, *t.fn);
     Resume(th, args);
     return s.Return(th.GetValue());
   });
   add("defer", [this](luau::State& s) {
     Target t = targetAt(s, 1);
-    luau::Thread th = t.th ? *t.th : s.Vm().NewThread(*t.fn);
+    luau::Thread th = t.th ? *t.th : newThread(s, *t.fn);
     Defer(th, std::nullopt, argsFrom(s, 2));
     return s.Return(th.GetValue());
   });
   add("delay", [this](luau::State& s) {
     const double seconds = s.CheckNumber(1);
     Target t = targetAt(s, 2);
-    luau::Thread th = t.th ? *t.th : s.Vm().NewThread(*t.fn);
+    luau::Thread th = t.th ? *t.th : newThread(s, *t.fn);
     Later(th, std::nullopt, argsFrom(s, 3), false, r_.Clock() + delaySeconds(seconds), r_.Clock());
     return s.Return(th.GetValue());
   });

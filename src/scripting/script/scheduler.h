@@ -59,6 +59,8 @@ class Scheduler {
   };
   void start(Entry& entry, double now);
   int waitFor(luau::State& s, double seconds);
+  // A thread for a task function, credited to the package that asked for it.
+  luau::Thread newThread(luau::State& s, const luau::Function& fn);
 
   Runtime& r_;
   std::vector<Entry> waiting_;  // by (at, seq)

@@ -92,6 +92,14 @@ T.fails("Bogus is not a valid property name", function()
 	c:GetPropertyChangedSignal("Bogus")
 end)
 
+-- Names read numbers as the engine writes them, text properties in the short form.
+local label = Instance.new("TextLabel")
+label.Name = 1e15
+label.Text = 1e15
+T.eq(label.Name, "1000000000000000", "a number name")
+T.eq(label.Text, "1e+15", "a number text")
+T.eq(label:FindFirstAncestor(1e15), nil, "search names too")
+
 -- Clone copies the subtree with its attributes; Remove and Destroy.
 local copy = a:Clone()
 T.eq(copy.Parent, nil, "a clone has no parent")

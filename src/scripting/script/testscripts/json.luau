@@ -52,6 +52,14 @@ for _, bad in { "1 2", "{", "", "1e999", "[1,]", "nul" } do
 	end)
 end
 
+-- Deep text: a reasonable depth decodes, an absurd one is refused without harm.
+local deep = http:JSONDecode(string.rep("[", 500) .. string.rep("]", 500))
+T.eq(type(deep[1][1][1]), "table", "500 levels decode")
+T.fails("Can't parse JSON", function()
+	http:JSONDecode(string.rep("[", 200000))
+end)
+T.eq(#enc(http:JSONDecode(string.rep("[", 500) .. string.rep("]", 500))) > 0, true, "and encode, cut at 65 levels")
+
 -- Identifiers count from 1 in each runtime.
 T.eq(http:GenerateGUID(), "{00000001-0000-4000-8000-000000001EEF}", "first identifier")
 T.eq(http:GenerateGUID(false), "00000002-0000-4000-8000-000000003DDE", "second, without braces")

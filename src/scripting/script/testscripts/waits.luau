@@ -33,6 +33,24 @@ T.fails("WaitForChild may only be called from a thread that can yield", function
 	require("@t/waits_module")
 end)
 
+-- A handler that destroys the instance being waited on: the waiter stays suspended, nothing breaks.
+local doomed = Instance.new("Folder", workspace)
+local after = "waiting"
+task.spawn(function()
+	doomed:WaitForChild("never")
+	after = "woke"
+end)
+doomed.ChildAdded:Connect(function(child)
+	child.Parent = workspace
+	doomed:Destroy()
+end)
+local first = Instance.new("Folder")
+first.Name = "first"
+first.Parent = doomed
+T.eq(after, "waiting", "the waiter was not woken")
+T.eq(doomed.Parent, nil, "destroyed by its own handler")
+T.eq(workspace:FindFirstChild("first") ~= nil, true, "the child moved away")
+
 -- Signals fired by BindableEvent reach waiting threads with their values.
 local event = Instance.new("BindableEvent")
 local got

@@ -1,0 +1,19 @@
+// The launcher: its options, its log, the game object it runs in the window, and what happens
+// when the window's loop ends.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "foundation/error/error.h"
+#include "foundation/log/log.h"
+#include "ui/entry/options.h"
+
+namespace tarvik::skarnclient {
+
+// What the program ends with: 0 after a normal end (and after the list of options was asked
+// for), 1 when start-up or the loop failed, 2 for a bad option.
+int RunLauncher(std::span<const std::string> args, const std::string& argv0, const entry::Environment& env,
+                log::Logger& log);
+
+}  // namespace tarvik::skarnclient

@@ -1,0 +1,226 @@
+// What players carry and trade: the ground, the inventory and what is worn, the merchant's
+// shop and the bank. Every change is answered with the slots it touched.
+#include <algorithm>
+
+#include "sample/standin/world.h"
+
+namespace tarvik::standin {
+
+using namespace protocol;
+
+namespace {
+
+ItemSlot slotOf(uint8_t slot, const ItemKind& kind, uint16_t amount) {
+  return ItemSlot{
+      .Slot = slot, .Item = kind.Number, .Amount = amount, .Graphic = kind.Graphic, .Name = kind.Name};
+}
+
+void deliver(World::Peer& peer, std::initializer_list<MessageRef> messages) {
+  peer.Deliver(std::span(messages.begin(), messages.size()));
+}
+
+// A sale gives back a third of the price.
+constexpr int32_t kSellDivisor = 3;
+
+}  // namespace
+
+std::vector<uint8_t> World::add(std::vector<ItemSlot>& slots, const ItemKind& kind, uint16_t amount) {
+  auto same =
+      std::ranges::find_if(slots, [&](const ItemSlot& s) { return s.Item == kind.Number && !s.Equipped; });
+  if (same != slots.end() && kind.Slot == Wear::kNone && same->Amount + amount <= UINT16_MAX) {
+    same->Amount = uint16_t(same->Amount + amount);
+    return {same->Slot};
+  }
+  auto empty = std::ranges::find(slots, uint16_t(0), &ItemSlot::Item);
+  if (empty == slots.end()) return {};
+  *empty = slotOf(empty->Slot, kind, amount);
+  return {empty->Slot};
+}
+
+void World::sendSlots(Player& player, const std::vector<uint8_t>& changed) {
+  Inventory out;
+  for (const uint8_t slot : changed) out.Slots.push_back(player.Inventory[slot]);
+  if (!out.Slots.empty()) deliver(*player.Sink, {out});
+}
+
+void World::PickUp(uint32_t id) {
+  std::lock_guard lock(mutex_);
+  Player* player = this->player(id);
+  if (player == nullptr) return;
+  const auto lying = ground_.find({player->X, player->Y});
+  if (lying == ground_.end()) return notify(*player, "nothing_here");
+  const ItemKind& kind = *scenery_.Item(lying->second.Item);
+  const uint16_t amount = lying->second.Amount;
+  const std::vector<uint8_t> changed = add(player->Inventory, kind, amount);
+  if (changed.empty()) return;  // no room: it stays where it is
+  ground_.erase(lying);
+  toAll(Ground{.Items = {{.X = player->X, .Y = player->Y, .Graphic = 0}}});
+  sendSlots(*player, changed);
+  notify(*player, "picked_up", kind.Name, amount);
+}
+
+// The look follows what is worn: each worn slot shows its item, an empty one the bare look.
+void World::wear(uint32_t id, Player& player) {
+  protocol::Look look = scenery_.Player;
+  look.Flags = player.Look.Flags;
+  for (const ItemSlot& slot : player.Inventory) {
+    const ItemKind* kind = slot.Equipped ? scenery_.Item(slot.Item) : nullptr;
+    if (kind == nullptr) continue;
+    uint16_t* shown[] = {nullptr, &look.Weapon, &look.Shield, &look.Helmet, &look.Body};
+    if (uint16_t* part = shown[size_t(kind->Slot)]) *part = kind->Anim;
+  }
+  player.Look = look;
+  toAll(CharacterLook{.ID = id, .Heading = player.Heading, .Look = look});
+}
+
+void World::Equip(uint32_t id, uint8_t slot) {
+  std::lock_guard lock(mutex_);
+  Player* player = this->player(id);
+  if (player == nullptr || slot >= player->Inventory.size()) return;
+  ItemSlot& chosen = player->Inventory[slot];
+  const ItemKind* kind = scenery_.Item(chosen.Item);
+  if (kind == nullptr || kind->Slot == Wear::kNone) return;
+  std::vector<uint8_t> changed = {slot};
+  // Putting one on takes off whatever else was worn in its place.
+  if (!chosen.Equipped) {
+    for (ItemSlot& other : player->Inventory) {
+      const ItemKind* worn = other.Equipped ? scenery_.Item(other.Item) : nullptr;
+      if (worn == nullptr || worn->Slot != kind->Slot) continue;
+      other.Equipped = false;
+      changed.push_back(other.Slot);
+    }
+  }
+  chosen.Equipped = !chosen.Equipped;
+  sendSlots(*player, changed);
+  wear(id, *player);
+}
+
+void World::Use(uint32_t id, uint16_t x, uint16_t y) {
+  std::lock_guard lock(mutex_);
+  Player* player = this->player(id);
+  const auto found = creatures_.find(creatureAt(x, y));
+  if (player == nullptr || found == creatures_.end() || found->second.Kind->Trade == Trade::kNone) return;
+  player->Trader = found->second.Kind;
+  sendShop(*player);
+}
+
+// The merchant's goods, each at its price, or the player's bank; sent again after each change.
+void World::sendShop(Player& player) {
+  Shop shop;
+  if (player.Trader->Trade == Trade::kBanker) {
+    shop.Kind = kBankShop;
+    for (const ItemSlot& kept : player.Bank) {
+      if (kept.Item == 0) continue;
+      shop.Slots.push_back({.Slot = kept.Slot,
+                            .Item = kept.Item,
+                            .Amount = kept.Amount,
+                            .Graphic = kept.Graphic,
+                            .Name = kept.Name});
+    }
+  } else {
+    shop.Kind = kMerchantShop;
+    const std::vector<uint16_t>& goods = player.Trader->Goods;
+    for (size_t i = 0; i < goods.size() && i < kMaxList; ++i) {
+      const ItemKind* kind = scenery_.Item(goods[i]);
+      if (kind == nullptr) continue;
+      shop.Slots.push_back({.Slot = uint8_t(i),
+                            .Item = kind->Number,
+                            .Amount = 1000,
+                            .Price = kind->Price,
+                            .Graphic = kind->Graphic,
+                            .Name = kind->Name});
+    }
+  }
+  deliver(*player.Sink, {shop});
+}
+
+World::Player* World::trading(uint32_t id, Trade with) {
+  Player* player = this->player(id);
+  return player != nullptr && player->Trader != nullptr && player->Trader->Trade == with ? player : nullptr;
+}
+
+void World::Buy(uint32_t id, const protocol::Buy& ask) {
+  std::lock_guard lock(mutex_);
+  Player* player = trading(id, Trade::kMerchant);
+  if (player == nullptr || ask.Slot >= player->Trader->Goods.size() || ask.Amount == 0) return;
+  const ItemKind* kind = scenery_.Item(player->Trader->Goods[ask.Slot]);
+  const uint16_t amount = uint16_t(std::min<uint32_t>(ask.Amount, 1000));
+  if (kind == nullptr) return;
+  if (int64_t(kind->Price) * amount > player->Gold) return notify(*player, "no_gold");
+  const std::vector<uint8_t> changed = add(player->Inventory, *kind, amount);
+  if (changed.empty()) return;
+  player->Gold -= kind->Price * amount;
+  sendSlots(*player, changed);
+  deliver(*player->Sink, {statsOf(*player)});
+  notify(*player, "bought", kind->Name, amount);
+}
+
+namespace {
+
+// What a slot can give of an amount asked for: none of an item worn or of nothing.
+uint16_t givable(const ItemSlot& slot, uint32_t asked) {
+  return slot.Item == 0 || slot.Equipped ? 0 : uint16_t(std::min<uint32_t>(asked, slot.Amount));
+}
+
+void take(ItemSlot& slot, uint16_t amount) {
+  slot.Amount = uint16_t(slot.Amount - amount);
+  if (slot.Amount == 0) slot = ItemSlot{.Slot = slot.Slot};
+}
+
+}  // namespace
+
+void World::Sell(uint32_t id, const protocol::Sell& ask) {
+  std::lock_guard lock(mutex_);
+  Player* player = trading(id, Trade::kMerchant);
+  if (player == nullptr || ask.Slot >= player->Inventory.size()) return;
+  ItemSlot& sold = player->Inventory[ask.Slot];
+  const ItemKind* kind = scenery_.Item(sold.Item);
+  const uint16_t amount = givable(sold, ask.Amount);
+  if (kind == nullptr || amount == 0) return;
+  player->Gold += kind->Price / kSellDivisor * amount;
+  take(sold, amount);
+  sendSlots(*player, {ask.Slot});
+  deliver(*player->Sink, {statsOf(*player)});
+  notify(*player, "sold", kind->Name, amount);
+}
+
+// The bank keeps items in slots of its own; its shop is sent again after each change.
+void World::Deposit(uint32_t id, const protocol::Deposit& ask) {
+  std::lock_guard lock(mutex_);
+  Player* player = trading(id, Trade::kBanker);
+  if (player == nullptr || ask.Slot >= player->Inventory.size()) return;
+  ItemSlot& given = player->Inventory[ask.Slot];
+  const ItemKind* kind = scenery_.Item(given.Item);
+  const uint16_t amount = givable(given, ask.Amount);
+  if (kind == nullptr || amount == 0 || add(player->Bank, *kind, amount).empty()) return;
+  take(given, amount);
+  sendSlots(*player, {ask.Slot});
+  sendShop(*player);
+  notify(*player, "deposited", kind->Name, amount);
+}
+
+void World::Withdraw(uint32_t id, const protocol::Withdraw& ask) {
+  std::lock_guard lock(mutex_);
+  Player* player = trading(id, Trade::kBanker);
+  if (player == nullptr || ask.Slot >= player->Bank.size()) return;
+  ItemSlot& kept = player->Bank[ask.Slot];
+  const ItemKind* kind = scenery_.Item(kept.Item);
+  const uint16_t amount = givable(kept, ask.Amount);
+  if (kind == nullptr || amount == 0) return;
+  const std::vector<uint8_t> changed = add(player->Inventory, *kind, amount);
+  if (changed.empty()) return;
+  take(kept, amount);
+  sendSlots(*player, changed);
+  sendShop(*player);
+  notify(*player, "withdrawn", kind->Name, amount);
+}
+
+void World::CloseShop(uint32_t id) {
+  std::lock_guard lock(mutex_);
+  Player* player = this->player(id);
+  if (player == nullptr || player->Trader == nullptr) return;
+  player->Trader = nullptr;
+  deliver(*player->Sink, {Shop{.Kind = 0}});
+}
+
+}  // namespace tarvik::standin

@@ -1,0 +1,331 @@
+#include "sample/standin/session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "sample/standin/tickets.h"
+#include "sample/standin/windows.h"
+#include "wire/identity/identity.h"
+#include "wire/protocol/preamble.h"
+#include "wire/protocol/resources.h"
+
+namespace tarvik::standin {
+
+using namespace protocol;
+
+namespace {
+
+// Messages that belong to the map the client is on: a client drops them until ChangeMap has
+// told it which map that is.
+constexpr std::array<Op, 10> kMapBound = {Spawn::kOp,     Ground::kOp,        Tiles::kOp,   MapTiles::kOp,
+                                          FarActors::kOp, FarMoves::kOp,      FarGone::kOp, Sign::kOp,
+                                          Creatures::kOp, protocol::Shop::kOp};
+
+bool mapBound(Op op) { return std::ranges::find(kMapBound, op) != kMapBound.end(); }
+
+Failure refuse(Refusal code) { return Failure{.Code = uint8_t(code)}; }
+
+template <class T>
+const T& as(MessageRef message) {
+  return *static_cast<const T*>(message.Record());
+}
+
+// The raw answer to the engine preamble: the magic, version 1, a little-endian length, JSON.
+std::vector<std::byte> preambleAnswer(const Options& options) {
+  const std::string body = nlohmann::json{
+      {"code", options.EngineCode},
+      {"commit", options.EngineCommit},
+      {"built", options.EngineBuilt},
+      {"protocol",
+       options.Protocol}}.dump();
+  std::vector<std::byte> out(15 + body.size());
+  std::memcpy(out.data(), "vexal engine", 12);
+  out[12] = std::byte{1};
+  out[13] = std::byte(body.size() & 0xff);
+  out[14] = std::byte(body.size() >> 8);
+  std::memcpy(out.data() + 15, body.data(), body.size());
+  return out;
+}
+
+}  // namespace
+
+// The acts of a player in the world do nothing before the player has entered.
+#define STANDIN_PLAY(Kind, call)                          \
+  Route {                                                 \
+    Kind::kOp, [](Session& s, MessageRef m) -> Result<> { \
+      [[maybe_unused]] const Kind& ask = as<Kind>(m);     \
+      if (s.actor_ != 0) s.server_.world_.call;           \
+      return {};                                          \
+    }                                                     \
+  }
+
+const std::array<Server::Session::Route, 25> Server::Session::kRoutes = {{
+    {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},
+    {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
+    {GetArtifacts::kOp,
+     [](Session& s, MessageRef) {
+       return s.send({Artifacts{.URL = s.server_.options_.Content.ArtifactsURL}});
+     }},
+    {GetChunk::kOp, [](Session& s, MessageRef m) { return s.chunk(as<GetChunk>(m)); }},
+    {Hello::kOp, [](Session& s, MessageRef m) { return s.hello(as<Hello>(m)); }},
+    {Authenticate::kOp, [](Session& s, MessageRef m) { return s.authenticate(as<Authenticate>(m)); }},
+    {Login::kOp, [](Session& s, MessageRef m) { return s.login(as<Login>(m).Name); }},
+    {RollDice::kOp,
+     [](Session& s, MessageRef) {
+       return s.send(
+           {Dice{.Strength = 18, .Agility = 17, .Intelligence = 16, .Charisma = 15, .Constitution = 14}});
+     }},
+    {CreateCharacter::kOp, [](Session& s, MessageRef m) { return s.create(as<CreateCharacter>(m)); }},
+    {DeleteCharacter::kOp, [](Session& s, MessageRef m) { return s.remove(as<DeleteCharacter>(m).Name); }},
+    {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
+    {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
+    STANDIN_PLAY(Move, Step(s.actor_, ask.Heading)),
+    STANDIN_PLAY(protocol::Turn, Turn(s.actor_, ask.Heading)),
+    STANDIN_PLAY(protocol::Say, Say(s.actor_, ask)),
+    STANDIN_PLAY(protocol::Attack, Attack(s.actor_)),
+    STANDIN_PLAY(Click, Look(s.actor_, ask.X, ask.Y)),
+    STANDIN_PLAY(Action, Use(s.actor_, ask.X, ask.Y)),
+    STANDIN_PLAY(PickUp, PickUp(s.actor_)),
+    STANDIN_PLAY(Equip, Equip(s.actor_, ask.Slot)),
+    STANDIN_PLAY(Buy, Buy(s.actor_, ask)),
+    STANDIN_PLAY(Sell, Sell(s.actor_, ask)),
+    STANDIN_PLAY(Deposit, Deposit(s.actor_, ask)),
+    STANDIN_PLAY(Withdraw, Withdraw(s.actor_, ask)),
+    STANDIN_PLAY(CloseShop, CloseShop(s.actor_)),
+}};
+
+#undef STANDIN_PLAY
+
+Server::Session::Session(Server& server, std::unique_ptr<net::Stream> stream)
+    : server_(server), conn_(transport::NewConn(std::move(stream))) {}
+
+void Server::Session::Run() {
+  if (auto head = conn_->Peek(2); head && (*head)[0] == 0 && (*head)[1] == 0) {
+    if (!answerPreamble()) return conn_->Close();
+  }
+  while (true) {
+    auto message = conn_->Receive();
+    if (!message) break;
+    const MessageRef ref = *message;
+    server_.record(std::move(*message));
+    if (!answer(ref)) break;
+  }
+  conn_->Close();
+  if (actor_ != 0) server_.world_.Leave(actor_);
+}
+
+bool Server::Session::allowed(MessageRef message) const { return mapSent_ || !mapBound(message.Opcode()); }
+
+Result<> Server::Session::sendNow(std::span<const MessageRef> messages) {
+  std::vector<MessageRef> out;
+  for (const MessageRef& message : messages)
+    if (allowed(message)) out.push_back(message);
+  if (out.empty()) return {};
+  return conn_->Send(out);
+}
+
+void Server::Session::Deliver(std::span<const MessageRef> messages) {
+  std::lock_guard lock(mutex_);
+  (void)sendNow(messages);  // a client that has gone leaves the world when its reader ends
+}
+
+void Server::Session::Close() { conn_->Close(); }
+
+Result<> Server::Session::Inject(MessageRef message) {
+  std::lock_guard lock(mutex_);
+  if (!greeted_) return {};
+  return sendNow(std::span(&message, 1));
+}
+
+bool Server::Session::answerPreamble() {
+  std::array<std::byte, 15> question{};
+  size_t done = 0;
+  while (done < question.size()) {
+    auto got = conn_->Raw().Read(std::span(question).subspan(done));
+    if (!got || *got == 0) return false;
+    done += *got;
+  }
+  if (question != PreambleRequest()) return false;
+  return conn_->WriteRaw(preambleAnswer(server_.options_)).has_value();
+}
+
+Result<> Server::Session::send(std::initializer_list<MessageRef> messages) {
+  std::lock_guard lock(mutex_);
+  return sendNow(std::span(messages.begin(), messages.size()));
+}
+
+// The reply to one client message; false ends the connection.
+bool Server::Session::answer(MessageRef message) {
+  const auto route = std::ranges::find(kRoutes, message.Opcode(), &Route::Code);
+  return route == kRoutes.end() || route->Answer(*this, message).has_value();
+}
+
+Result<> Server::Session::manifest(uint16_t page) {
+  const Content& content = server_.options_.Content;
+  const size_t per = std::clamp<size_t>(content.FilesPerPage, 1, kMaxList);
+  const size_t pages = std::max<size_t>(1, (content.Files.size() + per - 1) / per);
+  if (page >= pages) return send({refuse(Refusal::kFiles)});
+  Manifest out{.Base = content.Base,
+               .Name = content.Name,
+               .Licenses = content.Licenses,
+               .Hash = content.Hash,
+               .Mods = content.Mods,
+               .Pages = uint16_t(pages)};
+  for (size_t i = page * per; i < std::min(content.Files.size(), (page + 1) * per); ++i) {
+    out.Files.push_back({.Path = content.Files[i].Path,
+                         .Hash = server_.hashes_[i],
+                         .Size = uint32_t(content.Files[i].Bytes.size())});
+  }
+  return send({out});
+}
+
+// A file the base does not hold, or an offset past its end, is a changed base to the client.
+Result<> Server::Session::chunk(const GetChunk& ask) {
+  const auto& hashes = server_.hashes_;
+  const auto found = std::ranges::find(hashes, ask.Hash);
+  if (found == hashes.end()) return send({refuse(Refusal::kFiles)});
+  const std::string& bytes = server_.options_.Content.Files[size_t(found - hashes.begin())].Bytes;
+  if (ask.Offset > bytes.size() || (ask.Offset == bytes.size() && !bytes.empty())) {
+    return send({refuse(Refusal::kFiles)});
+  }
+  const size_t size = std::min(kChunkBytes, bytes.size() - ask.Offset);
+  Chunk out{.Hash = ask.Hash, .Offset = ask.Offset, .Size = uint32_t(bytes.size())};
+  out.Data.assign(bytes.begin() + ask.Offset, bytes.begin() + ask.Offset + size);
+  return send({out});
+}
+
+Result<> Server::Session::hello(const Hello& hello) {
+  const Options& options = server_.options_;
+  if (hello.Version != options.Protocol) return send({refuse(Refusal::kVersion)});
+  if (hello.Base != options.Content.Base || hello.Hash != options.Content.Hash) {
+    return send({refuse(Refusal::kFiles)});
+  }
+  {
+    std::lock_guard lock(mutex_);
+    greeted_ = true;
+  }
+  if (server_.switches_.NotWelcome) return send({Account{}});
+  const std::string signedFingerprint =
+      server_.switches_.WrongProof ? std::string(64, '0') : server_.CertificateFingerprint();
+  const crypto::Signature proof = crypto::Sign(server_.key_.Private, identity::TlsMessage(signedFingerprint));
+  Welcome welcome{.Base = options.Content.Base,
+                  .Schema = options.Schema,
+                  .ServerID = options.ServerID,
+                  .Pace = options.Pace};
+  const auto* key = reinterpret_cast<const uint8_t*>(server_.key_.Public.Bytes.data());
+  welcome.ServerKey.assign(key, key + 32);
+  const auto* signature = reinterpret_cast<const uint8_t*>(proof.Bytes.data());
+  welcome.Proof.assign(signature, signature + 64);
+  return send({welcome});
+}
+
+Result<> Server::Session::authenticate(const Authenticate& ask) {
+  const std::string ticket(ask.Token.begin(), ask.Token.end());
+  auto claims = CheckTicket(ticket, server_.options_.Issuer, server_.options_.ServerID,
+                            server_.KeyFingerprint(), server_.wall_.Now().UnixSeconds());
+  std::vector<std::string> characters;
+  {
+    std::lock_guard lock(server_.mutex_);
+    if (!claims || !server_.usedNonces_.insert(claims->Nonce).second) {
+      claims = Fail("ticket refused");
+    } else {
+      characters = server_.accounts_[claims->Sub];
+    }
+  }
+  if (!claims) return send({refuse(Refusal::kTicket)});
+  account_ = claims->Sub;
+  return send({Account{.Name = claims->Name, .Characters = characters}});
+}
+
+bool Server::Session::owns(const std::string& name) {
+  std::lock_guard lock(server_.mutex_);
+  const auto& list = server_.accounts_[account_];
+  return std::ranges::find(list, name) != list.end();
+}
+
+Result<> Server::Session::login(const std::string& name) {
+  if (account_.empty()) return send({refuse(Refusal::kNotSignedIn)});
+  if (!owns(name)) return send({refuse(Refusal::kNoCharacter)});
+  return enter(name);
+}
+
+// EnterWorld and, in the same write, the map: nothing map-bound can come between them.
+// Then the player joins the world, where the others see it.
+Result<> Server::Session::enter(const std::string& name) {
+  if (actor_ != 0) return send({refuse(Refusal::kOnline)});
+  {
+    std::lock_guard lock(server_.mutex_);
+    actor_ = server_.nextActor_++;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    TRY_VOID(conn_->Send({EnterWorld{.ID = actor_}, server_.options_.Start}));
+    mapSent_ = true;
+  }
+  server_.world_.Join(actor_, name, *this);
+  return {};
+}
+
+Result<> Server::Session::create(const CreateCharacter& ask) {
+  if (account_.empty()) return send({refuse(Refusal::kNotSignedIn)});
+  const Schema& schema = server_.options_.Schema;
+  if (ask.Name.size() < 3 || ask.Name.size() > 20) return send({refuse(Refusal::kBadName)});
+  const auto chosen = [](uint8_t place, const std::vector<std::string>& list) {
+    return place < list.size() && !list[place].empty();
+  };
+  uint32_t points = 0;
+  for (const uint8_t given : ask.Skills) points += given;
+  if (!chosen(ask.Class, schema.Classes) || !chosen(ask.Race, schema.Races) ||
+      !chosen(ask.Gender, schema.Genders) || !chosen(ask.Home, schema.Homes) ||
+      ask.Skills.size() != schema.Skills.size() || points > schema.SkillPoints) {
+    return send({refuse(Refusal::kBadCharacter)});
+  }
+  {
+    std::lock_guard lock(server_.mutex_);
+    for (const auto& [account, list] : server_.accounts_) {
+      if (std::ranges::find(list, ask.Name) != list.end()) return send({refuse(Refusal::kNameTaken)});
+    }
+    server_.accounts_[account_].push_back(ask.Name);
+  }
+  return enter(ask.Name);
+}
+
+Result<> Server::Session::remove(const std::string& name) {
+  if (account_.empty()) return send({refuse(Refusal::kNotSignedIn)});
+  {
+    std::lock_guard lock(server_.mutex_);
+    auto& list = server_.accounts_[account_];
+    const auto found = std::ranges::find(list, name);
+    if (found == list.end()) return send({refuse(Refusal::kNoCharacter)});
+    list.erase(found);
+  }
+  return send({Deleted{}});
+}
+
+// "ventana <kind>" opens a server window; other commands are only recorded.
+Result<> Server::Session::command(const Command& command) {
+  const std::string_view text = command.Text;
+  if (actor_ == 0 || !text.starts_with(kWindowCommand) || text.size() < kWindowCommand.size() + 2 ||
+      text[kWindowCommand.size()] != ' ')
+    return {};
+  open_ = WindowOf(text.substr(kWindowCommand.size() + 1));
+  if (!open_) return {};
+  return send({*open_});
+}
+
+Result<> Server::Session::windowAction(const WindowAction& action) {
+  if (!open_) return {};
+  std::optional<Window> answer = Pressed(*open_, action);
+  if (action.Button == kNoButton) open_.reset();
+  if (!answer) return {};
+  if (answer->Closed) {
+    open_.reset();
+  } else {
+    open_ = *answer;
+  }
+  return send({*answer});
+}
+
+}  // namespace tarvik::standin

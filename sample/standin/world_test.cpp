@@ -1,0 +1,331 @@
+// The stand-in's world as tests script it: hand-made tables of creatures and items, a client
+// over an in-memory pipe, and what comes back checked message by message.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "foundation/files/test_folder.h"
+#include "model/texts/texts.h"
+#include "platform/net/pipe.h"
+#include "sample/base.h"
+#include "sample/standin/expect_testing.h"
+#include "sample/standin/scenery.h"
+#include "sample/standin/standin.h"
+#include "sample/standin/windows.h"
+#include "wire/identity/identity.h"
+#include "wire/transport/conn.h"
+
+namespace tarvik::standin {
+namespace {
+
+using namespace protocol;
+using namespace std::chrono_literals;
+
+// A slime that wanders beside the start, a post that never moves, a merchant selling a sword
+// and a sword lying on the start itself.
+Scenery smallScenery() {
+  Scenery s;
+  s.Items = {{.Number = 2, .Name = "Espada", .Graphic = 70, .Price = 100, .Slot = Wear::kWeapon, .Anim = 5},
+             {.Number = 3, .Name = "Pan", .Graphic = 71, .Price = 4}};
+  s.Creatures = {{.Number = 1, .Name = "Babosa", .Body = 9, .Health = 10, .Exp = 5, .Wanders = true},
+                 {.Number = 2, .Name = "Poste", .Body = 8},
+                 {.Number = 3, .Name = "Marta", .Body = 7, .Trade = Trade::kMerchant, .Goods = {2, 3}}};
+  s.Standing = {{.Kind = 1, .X = 52, .Y = 50}, {.Kind = 2, .X = 40, .Y = 40}, {.Kind = 3, .X = 45, .Y = 45}};
+  s.Lying = {{.Item = 2, .X = 50, .Y = 50}};
+  s.Gold = 150;
+  return s;
+}
+
+class WorldTest : public files::TestFolder {
+ protected:
+  WorldTest() : issuer_(*crypto::GenerateKeyPair()) {}
+
+  void start(Scenery scenery) {
+    Options options;
+    options.Folder = root() / "server";
+    options.Issuer = issuer_.Public;
+    options.Schema.Inventory = 4;
+    options.Schema.Bank = 4;
+    options.Scenery = std::move(scenery);
+    options.Accounts["ana"] = {"Ana"};
+    options.Accounts["bo"] = {"Bo"};
+    auto server = Server::Detached(std::move(options), wall_);
+    ASSERT_TRUE(server) << server.error().Text();
+    server_ = std::move(*server);
+  }
+
+  // A client that has entered as the account's character, with the entering burst read.
+  std::unique_ptr<transport::Conn> enter(std::string_view account, std::string_view character) {
+    auto [client, served] = net::Pipe();
+    server_->Serve(std::move(served));
+    auto conn = transport::NewConn(std::move(client));
+    EXPECT_TRUE(conn->SetReadDeadline(net::After(5s)));
+    const auto issued =
+        std::chrono::system_clock::time_point(std::chrono::nanoseconds(wall_.Now().UnixNanos));
+    const std::string ticket =
+        *identity::Issue(issuer_.Private, account, "N", "standin", server_->KeyFingerprint(), issued);
+    EXPECT_TRUE(conn->Send({Hello{.Version = kProtocolVersion, .Base = "sample"},
+                            Authenticate{.Token = Bytes(ticket.begin(), ticket.end())},
+                            Login{.Name = std::string(character)}}));
+    skipUntil<Notice>(*conn);  // the welcome ends the burst
+    return conn;
+  }
+
+  // Reads until a message of kind T; returns it.
+  template <MessageRecord T>
+  static T skipUntil(transport::Conn& conn) {
+    while (true) {
+      auto message = conn.Receive();
+      EXPECT_TRUE(message) << message.error().Text();
+      if (!message) return T{};
+      if (message->Is<T>()) return *message->As<T>();
+    }
+  }
+  template <MessageRecord T>
+  static T next(transport::Conn& conn) {
+    return ExpectNext<T>(conn);
+  }
+  // Whatever comes before the Pong of a ping sent now: nothing, when the server was silent.
+  static std::vector<Message> pending(transport::Conn& conn) {
+    EXPECT_TRUE(conn.Send({Ping{.Seq = 77}}));
+    std::vector<Message> before;
+    for (auto message = conn.Receive(); message && !message->Is<Pong>(); message = conn.Receive())
+      before.push_back(std::move(*message));
+    return before;
+  }
+  static bool quiet(transport::Conn& conn) { return pending(conn).empty(); }
+
+  clock::ManualWall wall_{clock::WallTime{.UnixNanos = 1'800'000'000'000'000'000}};
+  crypto::KeyPair issuer_;
+  std::unique_ptr<Server> server_;
+};
+
+TEST_F(WorldTest, EnteringShowsCreaturesGroundAndPurse) {
+  start(smallScenery());
+  auto [client, served] = net::Pipe();
+  server_->Serve(std::move(served));
+  auto conn = transport::NewConn(std::move(client));
+  ASSERT_TRUE(conn->SetReadDeadline(net::After(5s)));
+  const auto issued = std::chrono::system_clock::time_point(std::chrono::nanoseconds(wall_.Now().UnixNanos));
+  const std::string ticket =
+      *identity::Issue(issuer_.Private, "ana", "N", "standin", server_->KeyFingerprint(), issued);
+  ASSERT_TRUE(conn->Send({Hello{.Version = kProtocolVersion, .Base = "sample"},
+                          Authenticate{.Token = Bytes(ticket.begin(), ticket.end())}, Login{.Name = "Ana"}}));
+  next<Welcome>(*conn);
+  next<Account>(*conn);
+  next<EnterWorld>(*conn);
+  next<ChangeMap>(*conn);  // before anything that belongs to the map
+  EXPECT_EQ(next<Spawn>(*conn).Name, "Ana");
+  std::vector<Spawn> creatures;
+  for (int i = 0; i < 3; ++i) creatures.push_back(next<Spawn>(*conn));
+  EXPECT_EQ(creatures[0].Name, "Babosa");
+  EXPECT_EQ(creatures[0].Look.Flags & kLookCreature, kLookCreature);
+  EXPECT_EQ(creatures[1].Look.Flags & kLookCreature, 0);  // cannot be hit
+  const Ground ground = next<Ground>(*conn);
+  ASSERT_EQ(ground.Items.size(), 1u);
+  EXPECT_EQ(ground.Items[0].Graphic, 70u);
+  EXPECT_EQ(next<Stats>(*conn).Gold, 150);
+  EXPECT_EQ(next<Inventory>(*conn).Slots.size(), 4u);
+  EXPECT_EQ(next<Notice>(*conn).Key, "welcome");
+}
+
+TEST_F(WorldTest, OnlyWanderingCreaturesMoveAndNeverOntoAPlayer) {
+  Scenery scenery = smallScenery();
+  scenery.Standing[0] = {.Kind = 1, .X = 51, .Y = 50};  // beside Ana, who stands at the start
+  start(scenery);
+  auto ana = enter("ana", "Ana");
+  for (int round = 0; round < 40; ++round) server_->Wander();
+  const auto creatures = server_->Creatures();
+  ASSERT_EQ(creatures.size(), 3u);
+  const PlacedCreature slime = creatures.at(1), post = creatures.at(2);
+  EXPECT_NE(std::pair(slime.X, slime.Y), std::pair(uint16_t(51), uint16_t(50)));
+  EXPECT_EQ(std::pair(post.X, post.Y), std::pair(uint16_t(40), uint16_t(40)));
+  // Ana saw every step of the slime, none onto her tile.
+  const std::vector<Message> seen = pending(*ana);
+  EXPECT_FALSE(seen.empty());
+  for (const Message& message : seen) {
+    ASSERT_TRUE(message.Is<CharacterMove>()) << message.Name();
+    EXPECT_EQ(message.As<CharacterMove>()->ID, 1u);
+    EXPECT_NE(std::pair(message.As<CharacterMove>()->X, message.As<CharacterMove>()->Y),
+              std::pair(uint16_t(50), uint16_t(50)));
+  }
+}
+
+// Steps onto a wall or a creature are put back; a free step gets no answer at all.
+TEST_F(WorldTest, RefusedStepsArePutBackWithPosition) {
+  Scenery scenery = smallScenery();
+  scenery.Side = 100;
+  scenery.Blocked.assign(100 * 100, false);
+  scenery.Blocked[(49 - 1) * 100 + (50 - 1)] = true;    // the tile north of the start
+  scenery.Standing[1] = {.Kind = 2, .X = 49, .Y = 50};  // the post, west of it
+  start(scenery);
+  auto ana = enter("ana", "Ana");
+  struct Case {
+    uint8_t Heading;
+    bool Refused;
+  };
+  for (const Case c : {Case{1, true}, Case{4, true}, Case{3, false}}) {
+    ASSERT_TRUE(ana->Send({Move{.Heading = c.Heading}}));
+    const std::vector<Message> answer = pending(*ana);
+    ASSERT_EQ(answer.size(), c.Refused ? 1u : 0u) << int(c.Heading);
+    if (!c.Refused) continue;
+    ASSERT_TRUE(answer[0].Is<Position>());
+    EXPECT_EQ(answer[0].As<Position>()->X, 50);
+    EXPECT_EQ(answer[0].As<Position>()->Y, 50);
+    EXPECT_EQ(answer[0].As<Position>()->Heading, c.Heading);
+  }
+}
+
+TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
+  start(smallScenery());
+  auto ana = enter("ana", "Ana");
+  // Nothing faces Ana yet; buying with no shop open is ignored.
+  ASSERT_TRUE(ana->Send({Attack{}}));
+  EXPECT_EQ(next<Notice>(*ana).Key, "no_target");
+  ASSERT_TRUE(ana->Send({Buy{.Slot = 0, .Amount = 1}}));
+  EXPECT_TRUE(quiet(*ana));
+
+  // Two steps east bring the slime in front; blows until it dies.
+  ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));
+  ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));  // onto the slime: refused
+  EXPECT_EQ(next<Position>(*ana).X, 51);
+  int32_t dealt = 0;
+  while (dealt < 10) {
+    ASSERT_TRUE(ana->Send({Attack{}}));
+    const Damage damage = next<Damage>(*ana);
+    EXPECT_EQ(damage.ID, 1u);
+    EXPECT_GE(damage.Amount, 4u);
+    dealt += int32_t(damage.Amount);
+    EXPECT_EQ(next<Notice>(*ana).A, int32_t(damage.Amount));
+  }
+  EXPECT_EQ(next<Despawn>(*ana).ID, 1u);
+  EXPECT_EQ(next<Notice>(*ana).Key, "creature_killed");
+  EXPECT_EQ(next<Notice>(*ana).A, 5);
+  EXPECT_EQ(next<Stats>(*ana).Exp, 5);
+  EXPECT_TRUE(server_->Creatures().size() == 2);
+
+  // The merchant: a sword costs 100 of 150, a second one is refused; bread is sold back.
+  ASSERT_TRUE(ana->Send({Action{.X = 45, .Y = 45}}));
+  const Shop shop = next<Shop>(*ana);
+  EXPECT_EQ(shop.Kind, kMerchantShop);
+  ASSERT_EQ(shop.Slots.size(), 2u);
+  EXPECT_EQ(shop.Slots[0].Price, 100);
+  ASSERT_TRUE(ana->Send({Buy{.Slot = 0, .Amount = 1}}));
+  EXPECT_EQ(next<Inventory>(*ana).Slots.at(0).Name, "Espada");
+  EXPECT_EQ(next<Stats>(*ana).Gold, 50);
+  EXPECT_EQ(next<Notice>(*ana).Key, "bought");
+  ASSERT_TRUE(ana->Send({Buy{.Slot = 0, .Amount = 1}}));
+  EXPECT_EQ(next<Notice>(*ana).Key, "no_gold");
+  ASSERT_TRUE(ana->Send({Equip{.Slot = 0}}));
+  EXPECT_TRUE(next<Inventory>(*ana).Slots.at(0).Equipped);
+  EXPECT_EQ(next<CharacterLook>(*ana).Look.Weapon, 5);
+  ASSERT_TRUE(ana->Send({Sell{.Slot = 0, .Amount = 1}}));  // worn: not for sale
+  EXPECT_TRUE(quiet(*ana));
+  ASSERT_TRUE(ana->Send({CloseShop{}}));
+  EXPECT_EQ(next<Shop>(*ana).Kind, 0);
+}
+
+TEST_F(WorldTest, PickingUpIsSeenByOthersAndAnEmptyTileSaysSo) {
+  start(smallScenery());
+  auto ana = enter("ana", "Ana");
+  auto bo = enter("bo", "Bo");
+  skipUntil<Spawn>(*ana);  // Bo arrives
+  ASSERT_TRUE(ana->Send({PickUp{}}));
+  const Ground gone = next<Ground>(*ana);
+  ASSERT_EQ(gone.Items.size(), 1u);
+  EXPECT_EQ(gone.Items[0].Graphic, 0u);
+  EXPECT_EQ(next<Inventory>(*ana).Slots.at(0).Item, 2);
+  EXPECT_EQ(next<Notice>(*ana).Key, "picked_up");
+  EXPECT_EQ(next<Ground>(*bo).Items[0].Graphic, 0u);
+  ASSERT_TRUE(ana->Send({PickUp{}}));
+  EXPECT_EQ(next<Notice>(*ana).Key, "nothing_here");
+}
+
+// Each kind opens by word and by number; a press refreshes it, its last button closes it.
+TEST_F(WorldTest, EveryKindOfServerWindow) {
+  start(smallScenery());
+  auto ana = enter("ana", "Ana");
+  const char* kinds[] = {"craft", "trade", "guild", "forum", "stats", "gm", "text"};
+  for (uint8_t kind = 1; kind <= 7; ++kind) {
+    const std::string word = kinds[kind - 1];
+    ASSERT_TRUE(ana->Send({Command{.Text = "ventana " + word}}));
+    const Window opened = next<Window>(*ana);
+    EXPECT_EQ(opened.Kind, kind) << word;
+    EXPECT_FALSE(opened.Title.empty());
+    ASSERT_FALSE(opened.Buttons.empty());
+    ASSERT_TRUE(ana->Send({Command{.Text = "ventana " + std::to_string(kind)}}));
+    EXPECT_EQ(next<Window>(*ana).Title, opened.Title);
+    if (opened.Buttons.size() > 1) {
+      ASSERT_TRUE(ana->Send({WindowAction{.Kind = kind, .Button = 0, .Row = 20, .Values = {"3"}}}));
+      const Window again = next<Window>(*ana);
+      EXPECT_EQ(again.Title, opened.Title);
+      EXPECT_EQ(again.Lines.size(), opened.Lines.size() + 1);
+    }
+    ASSERT_TRUE(ana->Send({WindowAction{.Kind = uint8_t(kind % 7 + 1), .Button = 0}}));  // another kind
+    ASSERT_TRUE(ana->Send({WindowAction{.Kind = kind, .Button = uint8_t(opened.Buttons.size() - 1)}}));
+    const Window closed = next<Window>(*ana);
+    EXPECT_TRUE(closed.Closed);
+    EXPECT_EQ(closed.Kind, kind);
+  }
+  ASSERT_TRUE(
+      ana->Send({Command{.Text = "ventana"}, Command{.Text = "ventana nada"}, Command{.Text = "meditar"}}));
+  EXPECT_TRUE(quiet(*ana));
+  EXPECT_EQ(server_->ReceivedOf<Command>().size(), 17u);
+}
+
+// The sample base gives the stand-in a merchant, a banker, prey near the start, something of
+// each worn kind on the ground, and a text for every notice it sends.
+TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
+  const files::Path dir = std::filesystem::temp_directory_path() / "standin_world_base";
+  std::filesystem::remove_all(dir);
+  const sample::World made = sample::MakeWorld();
+  auto base = sample::MakeBase(made);
+  ASSERT_TRUE(base && base->Write(dir));
+  auto world = LoadBaseWorld(dir, 1);
+  ASSERT_TRUE(world) << world.error().Text();
+  EXPECT_EQ(world->Start.Name, "Ferrow");
+  EXPECT_EQ(world->Start.X, 58);
+  EXPECT_EQ(world->Schema.Inventory, 20);
+  EXPECT_FALSE(world->Schema.Skills.empty());
+  int merchants = 0, bankers = 0, prey = 0;
+  for (const PlacedCreature& placed : world->Scenery.Standing) {
+    const CreatureKind* kind = world->Scenery.Creature(placed.Kind);
+    ASSERT_NE(kind, nullptr);
+    merchants += kind->Trade == Trade::kMerchant && !kind->Goods.empty();
+    bankers += kind->Trade == Trade::kBanker;
+    prey += kind->Wanders && kind->Health > 0;
+  }
+  EXPECT_EQ(merchants, 1);
+  EXPECT_EQ(bankers, 1);
+  EXPECT_EQ(prey, 2);
+  std::vector<Wear> worn;
+  for (const PlacedItem& item : world->Scenery.Lying) worn.push_back(world->Scenery.Item(item.Item)->Slot);
+  EXPECT_EQ(worn, (std::vector<Wear>{Wear::kWeapon, Wear::kShield, Wear::kHelmet}));
+  EXPECT_FALSE(LoadBaseWorld(dir, 9));
+
+  // What content connections hand out: shared files only, under the stack's name and hash.
+  auto served = ServedContent(dir);
+  ASSERT_TRUE(served) << served.error().Text();
+  EXPECT_EQ(served->Base, "ferrow@1.0.0");
+  EXPECT_EQ(served->Hash.size(), 64u);
+  bool anim = false;
+  for (const ContentFile& file : served->Files) {
+    EXPECT_FALSE(file.Path.starts_with("server/")) << file.Path;
+    anim = anim || (file.Path == "shared/anim.json" && !file.Bytes.empty());
+  }
+  EXPECT_TRUE(anim);
+
+  auto texts = texts::LoadTexts(dir, "es");
+  ASSERT_TRUE(texts) << texts.error().Text();
+  for (const std::string_view key : kNoticeKeys) {
+    const auto found = texts->Notices.find(std::string(key));
+    ASSERT_NE(found, texts->Notices.end()) << key;
+    EXPECT_FALSE(found->second.Text.empty()) << key;
+  }
+  EXPECT_EQ(texts->Notices.size(), std::size(kNoticeKeys));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tarvik::standin

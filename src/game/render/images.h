@@ -1,0 +1,107 @@
+// The image cache of one opened game: pictures loaded by path from the game's files and kept as
+// GPU images within a byte budget (4 bytes a pixel), the least recently used evicted first. A
+// path that failed is logged once and remembered, so a missing or broken file is never read
+// again. Graphics sheets are found by number ("graphics/<n>.png").
+//
+// Each picture may have a high-resolution twin, named like it with "@2x" before the extension;
+// the cache answers canvases that ask for one (Twins). The same cache draws the sprite lists of
+// scene building: the world itself, the shapes of sprites cut out of a layer, and the shrunken
+// drawing of minimaps.
+//
+// Images handed out stay valid while held, also after eviction and also while a batch waiting to
+// be drawn holds them. The cache is used from the frame loop only.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "foundation/error/error.h"
+#include "foundation/files/tree.h"
+#include "foundation/log/log.h"
+#include "game/render/canvas.h"
+#include "game/render/quads.h"
+#include "game/scene/sprite.h"
+#include "platform/image/codec.h"
+
+namespace tarvik::render {
+
+inline constexpr int64_t kImageBudget = int64_t{1} << 30;  // what an opened game allows
+
+// The twin's path: "@2x" before the extension of the last path element (at the very end when it
+// has none); empty when the path is itself a twin.
+std::string TwinPath(std::string_view path);
+
+// Reads only as far as the picture's header and checks its size against the limits.
+Result<image::Header> Fits(const files::Tree& files, std::string_view path);
+
+class Images final : public Twins {
+ public:
+  // `files` and `log` (which may be null) must outlive the cache.
+  explicit Images(const files::Tree& files, int64_t budget = kImageBudget, log::Logger* log = nullptr);
+  Images(const Images&) = delete;
+  Images& operator=(const Images&) = delete;
+
+  // The picture at the path, or no image (an empty path, a failure now or before).
+  gfx::Image Load(std::string_view path);
+  gfx::Image Sheet(int64_t number);
+  // The high-resolution twin of the picture at the path, or no image; a missing twin is
+  // remembered silently.
+  gfx::Image Twin(std::string_view path);
+  // The twin of a picture this cache loaded and still holds; no image for any other.
+  gfx::Image TwinOf(const gfx::Image& picture) override;
+  // The path a picture held by this cache was loaded from.
+  std::optional<std::string_view> OriginOf(const gfx::Image& picture) const;
+
+  int64_t Used() const { return used_; }
+  int64_t Budget() const { return budget_; }
+  bool Holds(std::string_view path) const;
+
+  // Draws the list in order at the offset. Labels are left to the name layer; sprites whose
+  // sheet is missing are skipped. Sprites needing per-vertex work (tints, additive blending,
+  // rotation, stretching) go through one batch per run of sheet and blend; plain ones are drawn
+  // directly, after the batch is flushed, so the list's order holds.
+  void Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprites, double dx, double dy);
+  // Cuts the shapes of the plain sprites out of the layer (destination-out at each sprite's
+  // opacity), scaled by `scale` and moved by the offset. Additive and tinted sprites are left
+  // out; angles and stretches are not applied.
+  void Erase(const Canvas& layer, std::span<const scene::Sprite> sprites, gfx::Filter filter, double scale,
+             double dx, double dy);
+  // Draws the list reduced by the factor, linearly filtered, at full strength and without
+  // tints, blends, angles or stretches.
+  void Shrunk(const Canvas& canvas, std::span<const scene::Sprite> sprites, double factor);
+
+ private:
+  struct Entry;
+  using Cache = std::map<std::string, Entry, std::less<>>;
+  struct Entry {
+    gfx::Image img;  // none for a failed path or a missing twin
+    int64_t size = 0;
+    std::optional<std::list<Cache::iterator>::iterator> at;
+  };
+
+  Result<gfx::Image> decode(std::string_view path) const;
+  void touch(Entry& entry);
+  void trim();
+  // The sheet of a sprite, remembered across a run of sprites of one sheet.
+  const gfx::Image& sheetOf(int64_t number);
+
+  const files::Tree& files_;
+  int64_t budget_;
+  log::Logger* log_;
+  Cache cache_;
+  std::list<Cache::iterator> recent_;  // most recent first
+  int64_t used_ = 0;
+  std::unordered_map<uint64_t, std::string> origins_;  // image id to path, for the images held
+  std::unordered_map<int64_t, std::string> sheetPaths_;
+  int64_t lastSheet_ = 0;
+  gfx::Image lastImage_;
+  Quads quads_;
+};
+
+}  // namespace tarvik::render

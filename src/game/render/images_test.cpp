@@ -1,0 +1,185 @@
+#include "game/render/images.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/clock/clock.h"
+#include "foundation/files/memory_tree.h"
+#include "foundation/files/stream.h"
+#include "platform/gfx/test_window.h"
+
+namespace tarvik::render {
+namespace {
+
+using gfx::Color;
+using gfx::Image;
+using gfx::testing::GfxTest;
+
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kGreen{0, 255, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+
+std::string png(int w, int h, Color c) {
+  image::Picture p(w, h);
+  p.Fill(c);
+  auto bytes = image::EncodePng(p);
+  EXPECT_TRUE(bytes.has_value());
+  return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
+// Only a PNG signature and its header chunk: enough for the size checks, not for decoding.
+std::string pngHeader(uint32_t w, uint32_t h) {
+  std::string s = "\x89PNG\r\n\x1a\n";
+  s += std::string("\0\0\0\x0dIHDR", 8);
+  for (uint32_t v : {w, h}) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
+  }
+  s += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+  return s;
+}
+
+// A memory tree that counts how often it is asked.
+class CountingTree final : public files::Tree {
+ public:
+  files::MemoryTree inner;
+  mutable int reads = 0, stats = 0;
+
+ private:
+  Result<std::string> readFile(std::string_view name) const override {
+    ++reads;
+    return inner.ReadFile(name);
+  }
+  Result<files::NodeType> stat(std::string_view name) const override {
+    ++stats;
+    return inner.Stat(name);
+  }
+  Result<std::vector<files::TreeEntry>> list(std::string_view folder) const override {
+    return inner.List(folder);
+  }
+};
+
+TEST(TwinPath, PutsTheMarkBeforeTheExtension) {
+  struct Case {
+    std::string_view path, want;
+  };
+  for (Case c : {Case{"graphics/12.png", "graphics/12@2x.png"}, Case{"ui/a.b/frame", "ui/a.b/frame@2x"},
+                 Case{"graphics/12@2x.png", ""}, Case{"plain@2x", ""}, Case{"x.tar.png", "x.tar@2x.png"}}) {
+    EXPECT_EQ(TwinPath(c.path), c.want) << c.path;
+  }
+}
+
+TEST(Fits, RefusesPicturesOverTheLimitsFromTheirHeader) {
+  files::MemoryTree tree;
+  ASSERT_TRUE(tree.Add("most.png", pngHeader(8192, 4096)).has_value());
+  ASSERT_TRUE(tree.Add("wide.png", pngHeader(8193, 1)).has_value());
+  ASSERT_TRUE(tree.Add("big.png", pngHeader(6000, 6000)).has_value());
+  ASSERT_TRUE(tree.Add("junk.png", "not a picture").has_value());
+  EXPECT_TRUE(Fits(tree, "most.png").has_value());
+  auto wide = Fits(tree, "wide.png");
+  ASSERT_FALSE(wide.has_value());
+  EXPECT_EQ(wide.error().Text(), "wide.png: 8193 \u00d7 1 pixels, more than an image may have");
+  EXPECT_TRUE(wide.error().Is(image::kTooLarge));
+  EXPECT_FALSE(Fits(tree, "big.png").has_value());
+  EXPECT_FALSE(Fits(tree, "junk.png").has_value());
+  EXPECT_TRUE(Fits(tree, "absent.png").error().Is(kNotFound));
+}
+
+class ImagesTest : public GfxTest {
+ protected:
+  void add(std::string_view name, int w, int h, Color c) {
+    ASSERT_TRUE(tree_.inner.Add(name, png(w, h, c)).has_value());
+  }
+  int logLines() const {
+    return static_cast<int>(std::count(console_.Text().begin(), console_.Text().end(), '\n'));
+  }
+
+  CountingTree tree_;
+  clock::ManualWall wall_{clock::WallTime{0, 0}};
+  files::StringWriter console_;
+  log::Logger log_{wall_, &console_};
+};
+
+TEST_F(ImagesTest, FailuresAreLoggedOnceAndNeverReadAgain) {
+  ASSERT_TRUE(tree_.inner.Add("graphics/7.png", "garbage").has_value());
+  Images images(tree_, kImageBudget, &log_);
+  for (std::string_view path :
+       {"graphics/7.png", "graphics/8.png", "../secret.png", "/etc/x.png", "a\\b.png"}) {
+    EXPECT_FALSE(images.Load(path)) << path;
+    const int reads = tree_.reads, lines = logLines();
+    EXPECT_FALSE(images.Load(path)) << path;
+    EXPECT_EQ(tree_.reads, reads) << path << ": read again";
+    EXPECT_EQ(logLines(), lines) << path << ": logged again";
+  }
+  EXPECT_EQ(logLines(), 5);
+  EXPECT_NE(console_.Text().find("image graphics/8.png: "), std::string::npos) << console_.Text();
+  EXPECT_FALSE(images.Load(""));
+  EXPECT_FALSE(images.Sheet(8));
+}
+
+TEST_F(ImagesTest, EvictsTheLeastRecentlyUsedAndKeepsTheLast) {
+  add("a.png", 4, 4, kRed);  // 64 bytes each
+  add("b.png", 4, 4, kGreen);
+  add("c.png", 4, 4, kBlue);
+  Images images(tree_, 130);
+  Image a = images.Load("a.png");
+  images.Load("b.png");
+  images.Load("a.png");  // a is now the most recent
+  images.Load("c.png");  // over budget: b goes
+  EXPECT_TRUE(images.Holds("a.png"));
+  EXPECT_FALSE(images.Holds("b.png"));
+  EXPECT_TRUE(images.Holds("c.png"));
+  EXPECT_EQ(images.Used(), 128);
+
+  Images tiny(tree_, 10);  // smaller than any picture
+  tiny.Load("a.png");
+  tiny.Load("b.png");
+  EXPECT_FALSE(tiny.Holds("a.png"));
+  EXPECT_TRUE(tiny.Holds("b.png"));
+  EXPECT_EQ(tiny.Used(), 64);
+}
+
+TEST_F(ImagesTest, EvictedImagesStayValidWhileHeldAlsoByAPendingBatch) {
+  auto bind = window_->Bind();
+  add("a.png", 4, 4, kRed);
+  add("b.png", 4, 4, kGreen);
+  Images images(tree_, 10);
+  Image target = Image::New(8, 8);
+  Quads quads;
+  quads.Begin(Canvas(target));
+  scene::Sprite tinted{.Tinted = true, .Tints = {0xffffff, 0xffffff, 0xffffff, 0xffffff}};
+  quads.Add(images.Load("a.png"), {0, 0, 4, 4}, 0, 0, 1, tinted);
+  images.Load("b.png");  // evicts a while the batch still holds it
+  ASSERT_FALSE(images.Holds("a.png"));
+  quads.End();
+  EXPECT_EQ(gfx::ReadPixels(target).At(1, 1), kRed);
+}
+
+TEST_F(ImagesTest, TwinsAreFoundNextToTheirPicturesAndMissingOnesRemembered) {
+  add("graphics/1.png", 4, 4, kRed);
+  add("graphics/1@2x.png", 8, 8, kGreen);
+  add("graphics/2.png", 4, 4, kRed);
+  Images images(tree_);
+  Image one = images.Sheet(1);
+  Image twin = images.TwinOf(one);
+  ASSERT_TRUE(twin);
+  EXPECT_EQ(twin.Width(), 8);
+  EXPECT_EQ(images.OriginOf(twin), "graphics/1@2x.png");
+  EXPECT_FALSE(images.TwinOf(twin)) << "a twin has no twin";
+
+  Image two = images.Sheet(2);
+  EXPECT_FALSE(images.TwinOf(two));
+  const int stats = tree_.stats;
+  EXPECT_FALSE(images.TwinOf(two));
+  EXPECT_EQ(tree_.stats, stats) << "a missing twin is looked for once";
+
+  // Pictures of another cache, evicted ones and strangers have no twin here.
+  Images other(tree_);
+  EXPECT_FALSE(other.TwinOf(one));
+  EXPECT_FALSE(images.TwinOf(gfx::testing::solidImage(2, 2, kRed)));
+  Images tiny(tree_, 10);
+  Image first = tiny.Sheet(1);
+  tiny.Sheet(2);
+  EXPECT_FALSE(tiny.TwinOf(first));
+}
+
+}  // namespace
+}  // namespace tarvik::render

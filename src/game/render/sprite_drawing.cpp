@@ -1,0 +1,88 @@
+// The drawing half of the image cache: sprite lists onto canvases.
+#include <limits>
+
+#include "game/render/blit.h"
+#include "game/render/images.h"
+
+namespace tarvik::render {
+namespace {
+
+int clamped(int64_t v) {
+  return static_cast<int>(
+      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The sprite's source rectangle with its corners in order.
+gfx::Rect sourceOf(const scene::Sprite& s) {
+  return gfx::Rect::Ordered(s.SrcX, s.SrcY, clamped(int64_t{s.SrcX} + s.W), clamped(int64_t{s.SrcY} + s.H));
+}
+
+float opacityOf(const scene::Sprite& s) {
+  if (s.Opacity > 0) return s.Opacity;
+  return s.Translucent ? 0.5f : 1.0f;
+}
+
+bool needsVertices(const scene::Sprite& s) {
+  return s.Tinted || s.Additive || s.Angle != 0 || s.DW != 0 || s.DH != 0;
+}
+
+}  // namespace
+
+const gfx::Image& Images::sheetOf(int64_t number) {
+  if (number != lastSheet_ || !lastImage_) {
+    lastSheet_ = number;
+    lastImage_ = number > 0 ? Sheet(number) : gfx::Image();
+  }
+  return lastImage_;
+}
+
+void Images::Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprites, double dx, double dy) {
+  quads_.Begin(canvas);
+  for (const scene::Sprite& s : sprites) {
+    if (s.IsLabel()) continue;
+    const gfx::Image& sheet = sheetOf(s.Sheet);
+    if (!sheet) continue;
+    const float opacity = opacityOf(s);
+    if (needsVertices(s)) {
+      quads_.Add(sheet, sourceOf(s), s.X + dx, s.Y + dy, opacity, s);
+    } else {
+      quads_.Flush();
+      Blit(canvas, sheet, sourceOf(s), dx + s.X, dy + s.Y, false, opacity);
+    }
+  }
+  quads_.End();
+  lastImage_ = {};
+}
+
+void Images::Erase(const Canvas& layer, std::span<const scene::Sprite> sprites, gfx::Filter filter,
+                   double scale, double dx, double dy) {
+  for (const scene::Sprite& s : sprites) {
+    if (s.IsLabel() || s.Additive || s.Tinted) continue;
+    const gfx::Image& sheet = sheetOf(s.Sheet);
+    const gfx::Rect r = sourceOf(s).Intersect(sheet.Bounds());
+    if (!sheet || r.Empty()) continue;
+    const gfx::Matrix geo =
+        gfx::Matrix::Scaling(scale, scale).Then(gfx::Matrix::Translation(s.X * scale + dx, s.Y * scale + dy));
+    DrawRegion(layer, sheet, r,
+               {.Geo = geo,
+                .Scale = gfx::ColorScale::Uniform(opacityOf(s)),
+                .Mode = gfx::Blend::DestinationOut,
+                .Sampling = filter});
+  }
+  lastImage_ = {};
+}
+
+void Images::Shrunk(const Canvas& canvas, std::span<const scene::Sprite> sprites, double factor) {
+  for (const scene::Sprite& s : sprites) {
+    if (s.IsLabel()) continue;
+    const gfx::Image& sheet = sheetOf(s.Sheet);
+    const gfx::Rect r = sourceOf(s).Intersect(sheet.Bounds());
+    if (!sheet || r.Empty()) continue;
+    const gfx::Matrix geo =
+        gfx::Matrix::Scaling(factor, factor).Then(gfx::Matrix::Translation(s.X * factor, s.Y * factor));
+    DrawRegion(canvas, sheet, r, {.Geo = geo, .Sampling = gfx::Filter::Linear});
+  }
+  lastImage_ = {};
+}
+
+}  // namespace tarvik::render

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "foundation/files/memory_tree.h"
+#include "game/render/images.h"
+#include "game/render/test_ink.h"
+#include "platform/gfx/test_window.h"
+
+namespace tarvik::render {
+namespace {
+
+using gfx::Color;
+using gfx::Image;
+using gfx::Rect;
+using scene::Sprite;
+
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kGreen{0, 255, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr std::array<uint32_t, 4> kNoTint = {0xffffff, 0xffffff, 0xffffff, 0xffffff};
+
+// Sheet 1: a red column then a blue one, 4 by 4 each; sheet 2: white 4 by 4.
+class SpriteDrawing : public gfx::testing::GfxTest {
+ protected:
+  void SetUp() override {
+    image::Picture one(8, 4);
+    one.Fill({0, 0, 4, 4}, kRed);
+    one.Fill({4, 0, 8, 4}, kBlue);
+    add("graphics/1.png", one);
+    image::Picture two(4, 4);
+    two.Fill(kWhite);
+    add("graphics/2.png", two);
+  }
+  void add(std::string_view name, const image::Picture& p) {
+    auto bytes = image::EncodePng(p);
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(tree_.Add(name, std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+                    .has_value());
+  }
+  static Sprite red(int x, int y) { return {.Sheet = 1, .W = 4, .H = 4, .X = x, .Y = y}; }
+  static Sprite blue(int x, int y) { return {.Sheet = 1, .SrcX = 4, .W = 4, .H = 4, .X = x, .Y = y}; }
+  static Sprite tinted(Sprite s, uint32_t tint = 0xffffff) {
+    s.Tinted = true;
+    s.Tints = {tint, tint, tint, tint};
+    return s;
+  }
+
+  files::MemoryTree tree_;
+  Images images_{tree_};
+};
+
+TEST_F(SpriteDrawing, PlainSpritesKeepTheirPlaceAmongBatchedOnes) {
+  auto bind = window_->Bind();
+  struct Case {
+    std::vector<Sprite> list;
+    Color want;
+  };
+  for (const Case& c :
+       {Case{{tinted(red(0, 0)), blue(0, 0)}, kBlue}, Case{{blue(0, 0), tinted(red(0, 0))}, kRed},
+        Case{{tinted(red(0, 0)), blue(0, 0), tinted({.Sheet = 2, .W = 4, .H = 4}, 0x00ff00)}, kGreen}}) {
+    Image target = Image::New(8, 8);
+    images_.Sprites(Canvas(target), c.list, 2, 2);
+    const image::Picture got = gfx::ReadPixels(target);
+    EXPECT_EQ(got.At(3, 3), c.want);
+    EXPECT_EQ(testing::InkOf(got), (Rect{2, 2, 6, 6}));
+  }
+}
+
+TEST_F(SpriteDrawing, OneDrawPerRunOfSheetAndBlend) {
+  auto bind = window_->Bind();
+  Image target = Image::New(32, 32);
+  gfx::ReadPixels(target);
+  Sprite additive = tinted(red(8, 0));
+  additive.Additive = true;
+  const std::vector<Sprite> list = {tinted(red(0, 0)), tinted(blue(4, 0)),
+                                    red(0, 4),         additive,
+                                    additive,          tinted({.Sheet = 2, .W = 4, .H = 4, .X = 12})};
+  const uint64_t before = gfx::Stats().Batches;
+  images_.Sprites(Canvas(target), list, 0, 0);
+  gfx::ReadPixels(target);
+  EXPECT_EQ(gfx::Stats().Batches - before, 3u);  // sheet 1, sheet 1 added, sheet 2
+}
+
+TEST_F(SpriteDrawing, TintsAnglesStretchesAndOpacity) {
+  auto bind = window_->Bind();
+  struct Case {
+    const char* name;
+    Sprite sprite;
+    Rect ink;
+    Color at;  // at the ink's top-left pixel
+  };
+  Sprite turned = {.Sheet = 2, .W = 4, .H = 2, .X = 10, .Y = 10, .Angle = 90};
+  Sprite wide = {.Sheet = 2, .W = 4, .H = 4, .X = 2, .Y = 2, .DW = 8, .DH = 2};
+  Sprite flat = wide;
+  flat.DH = 0;
+  Sprite half = red(2, 2);
+  half.Translucent = true;
+  Sprite faded = half;
+  faded.Opacity = 0.25f;
+  Sprite corners = tinted({.Sheet = 2, .W = 4, .H = 4, .X = 2, .Y = 2});
+  corners.Tints = {0xff0000, 0xff0000, 0xff0000, 0xff0000};
+  for (const Case& c :
+       {Case{"tint", tinted({.Sheet = 2, .W = 4, .H = 4, .X = 2, .Y = 2}, 0x0000ff), {2, 2, 6, 6}, kBlue},
+        Case{"angle", turned, {11, 9, 13, 13}, kWhite}, Case{"stretch", wide, {2, 2, 10, 4}, kWhite},
+        Case{"width only", flat, {}, {}}, Case{"translucent", half, {2, 2, 6, 6}, {128, 0, 0, 128}},
+        Case{"opacity", faded, {2, 2, 6, 6}, {64, 0, 0, 64}},
+        Case{"corner tints", corners, {2, 2, 6, 6}, kRed}}) {
+    Image target = Image::New(20, 20);
+    images_.Sprites(Canvas(target), std::vector<Sprite>{c.sprite}, 0, 0);
+    const image::Picture got = gfx::ReadPixels(target);
+    const Rect ink = testing::InkOf(got);
+    if (c.ink.Empty()) {
+      EXPECT_TRUE(ink.Empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(ink, c.ink) << c.name;
+    gfx::testing::expectNear(got.At(ink.X0, ink.Y0), c.at, 2, c.name);
+  }
+}
+
+TEST_F(SpriteDrawing, MissingSheetsAndLabelsAreSkipped) {
+  auto bind = window_->Bind();
+  Image target = Image::New(16, 16);
+  images_.Sprites(Canvas(target), std::vector<Sprite>{{.Sheet = 9, .W = 4, .H = 4}, {.Label = 0}, red(8, 8)},
+                  0, 0);
+  EXPECT_EQ(testing::InkOf(gfx::ReadPixels(target)), (Rect{8, 8, 12, 12}));
+  EXPECT_FALSE(images_.Sheet(9));
+}
+
+TEST_F(SpriteDrawing, EraseCutsOnlyPlainSprites) {
+  auto bind = window_->Bind();
+  Image layer = Image::New(24, 24);
+  gfx::Fill(layer, kGreen);
+  Sprite additive = red(8, 0);
+  additive.Additive = true;
+  const std::vector<Sprite> list = {red(1, 1), additive, tinted(red(0, 8))};
+  images_.Erase(Canvas(layer), list, gfx::Filter::Nearest, 2, 1, 0);
+  const image::Picture got = gfx::ReadPixels(layer);
+  EXPECT_EQ(got.At(3, 2).A, 0);  // the plain sprite, doubled and moved: x 3..11, y 2..10
+  EXPECT_EQ(got.At(10, 9).A, 0);
+  EXPECT_EQ(got.At(11, 9), kGreen);
+  EXPECT_EQ(got.At(18, 1), kGreen);  // additive left alone
+  EXPECT_EQ(got.At(1, 20), kGreen);  // tinted left alone
+}
+
+TEST_F(SpriteDrawing, ShrunkDrawsAtAFraction) {
+  auto bind = window_->Bind();
+  Image target = Image::New(16, 16);
+  Sprite faded = blue(8, 8);
+  faded.Opacity = 0.1f;
+  images_.Shrunk(Canvas(target), std::vector<Sprite>{faded}, 0.5);
+  const image::Picture got = gfx::ReadPixels(target);
+  EXPECT_EQ(testing::InkOf(got), (Rect{4, 4, 6, 6}));
+  EXPECT_EQ(got.At(4, 4), kBlue) << "opacity is not applied";
+}
+
+TEST_F(SpriteDrawing, ABatchNeverHoldsMoreThanItsIndicesReach) {
+  auto bind = window_->Bind();
+  Image target = Image::New(4, 4);
+  Quads quads;
+  quads.Begin(Canvas(target));
+  const Image sheet = images_.Sheet(2);
+  const Sprite s = tinted({.Sheet = 2, .W = 1, .H = 1});
+  for (int i = 0; i < 16384; ++i) quads.Add(sheet, {0, 0, 1, 1}, 0, 0, 1, s);
+  EXPECT_EQ(quads.Vertices(), Quads::kMostVertices);
+  quads.Add(sheet, {0, 0, 1, 1}, 0, 0, 1, s);
+  EXPECT_EQ(quads.Vertices(), 4u);
+  quads.Add(sheet, {9, 9, 12, 12}, 0, 0, 1, s);  // outside the sheet: nothing
+  EXPECT_EQ(quads.Vertices(), 4u);
+  quads.End();
+}
+
+}  // namespace
+}  // namespace tarvik::render

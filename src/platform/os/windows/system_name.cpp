@@ -1,0 +1,7 @@
+#include "platform/os/system_name.h"
+
+namespace tarvik::os {
+
+std::string_view SystemName() { return "windows-amd64"; }
+
+}  // namespace tarvik::os

@@ -1,0 +1,150 @@
+#include "ui/app/app.h"
+
+#include <algorithm>
+
+#include "platform/gfx/draw.h"
+
+namespace tarvik::app {
+
+Result<std::unique_ptr<App>> App::New(GameAssets assets, ScreenFactories screens, WindowControl window,
+                                      log::Logger& log) {
+  TRY(uilayout::Layout layout, uilayout::Parse(uilayout::kBuiltinLayoutText));
+  TRY(const uilayout::Keys keys, uilayout::ParseKeys(uilayout::kBuiltinKeysText));
+  TRY(keys::KeyMap map, keys::KeyMap::Build(layout, keys));
+  return std::unique_ptr<App>(new App(std::move(assets), std::move(screens), std::move(window), log,
+                                      std::move(layout), std::move(map)));
+}
+
+App::App(GameAssets assets, ScreenFactories screens, WindowControl window, log::Logger& log,
+         uilayout::Layout layout, keys::KeyMap keys)
+    : assets_(std::move(assets)),
+      screens_(std::move(screens)),
+      window_(std::move(window)),
+      log_(log),
+      layout_(std::move(layout)),
+      keys_(std::move(keys)),
+      fit_(window_.DeviceScale) {}
+
+App::~App() { Close(); }
+
+Result<> App::UseInterface(const uilayout::Layout& layout, const uilayout::Keys& keys) {
+  TRY(keys::KeyMap map, keys::KeyMap::Build(layout, keys));
+  layout_ = layout;
+  keys_ = std::move(map);
+  return {};
+}
+
+void App::UsePrefs(const files::Path& path, const os::SecretBox* box) {
+  auto opened = PrefsStore::Open(path, box);
+  if (opened.Problem) log_.Printf("preferences: {}", opened.Problem->Text());
+  prefs_ = std::move(opened.Store);
+  applyPrefs();
+}
+
+void App::UsePrefsOf(clientcore::Prefs prefs) {
+  prefs_ = PrefsStore();
+  prefs_.Use(std::move(prefs));
+  applyPrefs();
+}
+
+void App::Change(const std::function<void(clientcore::Prefs&)>& change) {
+  auto saved = prefs_.Change(change);
+  applyPrefs();
+  if (!saved) log_.Printf("preferences: {}", saved.error().Text());
+}
+
+void App::applyPrefs() {
+  const clientcore::Prefs& prefs = prefs_.Prefs();
+  if (audio::Player* sound = assets_.Sound.get()) {
+    if (sound->MusicOn() == prefs.MuteMusic) sound->ToggleMusic();
+    if (sound->SoundOn() == prefs.MuteSound) sound->ToggleSound();
+    const auto levels = prefs.Volumes();
+    sound->SetVolumes(levels.Music, levels.Sound);
+  }
+  if (window_.SetFullscreen) window_.SetFullscreen(prefs.Fullscreen);
+}
+
+void App::Start(JoinFunction join, LeaveFunction leave, std::string character, bool create) {
+  join_ = std::move(join);
+  leave_ = std::move(leave);
+  over_ = false;
+  next_.reset();
+  screen_ = screens_.Enter(*this, std::move(character), create);
+}
+
+void App::Resume(JoinFunction join, LeaveFunction leave, std::unique_ptr<clientcore::Link> link,
+                 std::unique_ptr<clientcore::Game> game, std::string character) {
+  join_ = std::move(join);
+  leave_ = std::move(leave);
+  over_ = false;
+  played_ = character;
+  next_.reset();
+  screen_ = screens_.Play(*this, std::move(link), std::move(game), std::move(character));
+}
+
+void App::Close() {
+  // Each step is harmless when done already: a screen's Close does nothing the second time, and
+  // a closed player stays closed.
+  if (next_) next_->Close();
+  if (screen_) screen_->Close();
+  if (assets_.Sound) assets_.Sound->Close();
+}
+
+void App::Show(std::unique_ptr<Screen> next) { next_ = std::move(next); }
+
+void App::Leave(Departure departure) {
+  if (leave_) {
+    leave_(std::move(departure));
+  } else {
+    over_ = true;
+  }
+}
+
+Result<> App::finish(Error ending) {
+  Close();
+  return Fail(std::move(ending));
+}
+
+Result<> App::Update(const gfx::Input& input) {
+  if (keys::FullscreenKeyed(&keys_, input))
+    Change([](clientcore::Prefs& p) { p.Fullscreen = !p.Fullscreen; });
+  if (screen_) {
+    if (screen_->Kind() == ScreenKind::Creation && assets_.Sound) assets_.Sound->Music(2);
+    if (auto updated = screen_->Update(input); !updated) return finish(updated.error());
+  }
+  if (next_) screen_ = std::move(next_);
+  if (over_) return finish(gfx::End());
+  return {};
+}
+
+void App::Draw(gfx::Image& image) {
+  const double scale = fit_.Scale() == 0 ? 1 : fit_.Scale();
+  const render::Canvas canvas = render::Canvas::Screen(image, scale);
+  gfx::Clear(image);
+  if (screen_) screen_->Draw(canvas);
+}
+
+gfx::Size App::Layout(int outsideWidth, int outsideHeight) {
+  outer_ = LayoutScreen(outsideWidth, outsideHeight);
+  const screen::Fitted fitted = fit_.Layout(outer_, outsideWidth, outsideHeight);
+  return {fitted.Width, fitted.Height};
+}
+
+gfx::Size App::LayoutScreen(int w, int h) {
+  view_ = {static_cast<int>(layout_.Screen.Width), static_cast<int>(layout_.Screen.Height)};
+  if (!screen_ || screen_->Kind() != ScreenKind::Play) return view_;
+  switch (screen_->Frame()) {
+    case Framing::Watching:
+      view_ = {std::max(w, 1024), std::max(h, 640)};  // the spectator view fills the window
+      return view_;
+    case Framing::StudioWorld:
+      return {std::max(w, view_.Width + kStudioPanelWidth), std::max(h, view_.Height)};
+    case Framing::Studio:
+      return {view_.Width + kStudioPanelWidth, view_.Height};
+    case Framing::Game:
+      break;
+  }
+  return view_;
+}
+
+}  // namespace tarvik::app

@@ -1,0 +1,65 @@
+#include "ui/entry/config.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/clock/clock.h"
+#include "foundation/files/file.h"
+#include "foundation/files/stream.h"
+
+namespace tarvik::entry {
+namespace {
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  files::Path base = files::Path(::testing::TempDir()) / ("config-" + std::to_string(::getpid()));
+  clock::SystemWall wall;
+  files::StringWriter console;
+  log::Logger logger{wall, &console};
+  void SetUp() override { ASSERT_TRUE(files::MakeFolders(base).has_value()); }
+  void TearDown() override {
+    ::chmod(base.c_str(), 0755);
+    (void)files::RemoveAll(base);
+  }
+};
+
+TEST_F(ConfigTest, NamesAFileInTheFolderWithoutMakingIt) {
+  EXPECT_EQ(ConfigFile(base, "options.json", logger), base / "tarvik" / "options.json");
+  EXPECT_FALSE(files::Exists(base / "tarvik"));
+}
+
+TEST_F(ConfigTest, TakesOverTheOldFolderOnce) {
+  ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
+  ASSERT_TRUE(files::WriteInPlace(base / "skarn-classic" / "options.json", "{}").has_value());
+  EXPECT_EQ(ConfigFile(base, "options.json", logger), base / "tarvik" / "options.json");
+  EXPECT_TRUE(files::Exists(base / "tarvik" / "options.json"));
+  EXPECT_FALSE(files::Exists(base / "skarn-classic"));
+
+  // With both folders present the new one wins and the old one stays as it is.
+  ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
+  EXPECT_EQ(ConfigFile(base, "client.log", logger), base / "tarvik" / "client.log");
+  EXPECT_TRUE(files::Exists(base / "skarn-classic"));
+  EXPECT_EQ(console.Text(), "");
+}
+
+TEST_F(ConfigTest, AFailedMoveKeepsTheOldFolderAndSaysSo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may rename in a read-only folder";
+  ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
+  ASSERT_EQ(::chmod(base.c_str(), 0555), 0);
+  EXPECT_EQ(ConfigFile(base, "options.json", logger), base / "skarn-classic" / "options.json");
+  EXPECT_NE(console.Text().find("the configuration stays in " + (base / "skarn-classic").string() + ": "),
+            std::string::npos)
+      << console.Text();
+}
+
+TEST(BesideProgram, LooksInTheProgramsFolderAndTwoAbove) {
+  const auto found = BesideProgram("/opt/tarvik/bin/skarnclient", "packs");
+  EXPECT_EQ(found[0], files::Path("/opt/tarvik/bin/packs"));
+  EXPECT_EQ(found[1], files::Path("/opt/tarvik/bin/../packs"));
+  EXPECT_EQ(found[2], files::Path("/opt/tarvik/bin/../../packs"));
+}
+
+}  // namespace
+}  // namespace tarvik::entry

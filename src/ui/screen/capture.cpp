@@ -1,0 +1,28 @@
+#include "ui/screen/capture.h"
+
+#include "platform/gfx/draw.h"
+#include "platform/image/codec.h"
+
+namespace tarvik::screen {
+
+Result<> Capture::Update(const gfx::Input& input) {
+  if (failed_) return Fail(*failed_);
+  if (!done_) return game_.Update(input);
+  return Fail(gfx::End());
+}
+
+void Capture::Draw(gfx::Image& screen) {
+  game_.Draw(screen);
+  ++drawn_;
+  if (drawn_ < frame_ || done_) return;
+  if (auto written = WritePng(path_, screen); !written) failed_ = written.error();
+  done_ = true;
+}
+
+Result<> WritePng(const files::Path& path, const gfx::Image& screen) {
+  return image::WritePng(path, gfx::ReadPixels(screen)).transform_error([&](Error e) {
+    return e.Wrap("screenshot");
+  });
+}
+
+}  // namespace tarvik::screen

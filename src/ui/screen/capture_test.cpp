@@ -1,0 +1,90 @@
+#include "ui/screen/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "foundation/files/file.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/test_window.h"
+#include "platform/image/codec.h"
+
+namespace tarvik::screen {
+namespace {
+
+using gfx::testing::GfxTest;
+
+// Fills each frame with a grey as light as the frame's number, so the picture tells which frame
+// was written.
+class Frames : public gfx::Game {
+ public:
+  int updates = 0;
+  int drawn = 0;
+  Result<> Update(const gfx::Input&) override {
+    ++updates;
+    return {};
+  }
+  void Draw(gfx::Image& screen) override {
+    ++drawn;
+    const auto v = static_cast<uint8_t>(drawn * 10);
+    gfx::Fill(screen, {v, v, v, 255});
+  }
+  gfx::Size Layout(int w, int h) override { return {w, h}; }
+};
+
+class CaptureTest : public GfxTest {
+ protected:
+  files::Path folder = files::Path(::testing::TempDir()) / ("capture-" + std::to_string(::getpid()));
+  void TearDown() override { (void)files::RemoveAll(folder); }
+
+  // Runs update then draw, frame after frame, until the capture ends the loop.
+  Result<> run(Capture& capture, int most) {
+    auto binding = window_->Bind();
+    gfx::Image screen = gfx::Image::New(8, 6);
+    for (int i = 0; i < most; ++i) {
+      TRY_VOID(capture.Update({}));
+      capture.Draw(screen);
+    }
+    return Fail("the capture never ended the loop");
+  }
+};
+
+TEST_F(CaptureTest, WritesTheChosenFrameAndEndsOnTheNextUpdate) {
+  struct Case {
+    int frame;
+    int captured;
+  };
+  for (const Case c : {Case{5, 5}, Case{1, 1}, Case{0, 1}}) {
+    Frames game;
+    const files::Path path = folder / "deep" / "er" / ("shot" + std::to_string(c.frame) + ".png");
+    Capture capture(game, path, c.frame);
+    auto ended = run(capture, 20);
+    ASSERT_FALSE(ended.has_value());
+    EXPECT_TRUE(ended.error().Is(gfx::kEnd)) << ended.error().Text();
+    EXPECT_EQ(game.drawn, c.captured) << "the loop ends on the update after the captured frame";
+    EXPECT_EQ(game.updates, c.captured);
+
+    auto bytes = files::Read(path);  // the folders were made
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Text();
+    auto picture = image::Decode(std::as_bytes(std::span(*bytes)));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Width(), 8);
+    EXPECT_EQ(picture->Height(), 6);
+    EXPECT_EQ(picture->At(3, 3).R, c.captured * 10);
+  }
+}
+
+TEST_F(CaptureTest, AFailedWriteEndsTheLoopWithItsError) {
+  ASSERT_TRUE(files::MakeFolders(folder).has_value());
+  ASSERT_TRUE(files::WriteInPlace(folder / "file", "not a folder").has_value());
+  Frames game;
+  Capture capture(game, folder / "file" / "shot.png", 1);
+  auto ended = run(capture, 5);
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_FALSE(ended.error().Is(gfx::kEnd));
+  EXPECT_NE(ended.error().Text().find("screenshot"), std::string::npos) << ended.error().Text();
+  EXPECT_EQ(game.drawn, 1);
+}
+
+}  // namespace
+}  // namespace tarvik::screen

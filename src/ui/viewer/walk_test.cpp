@@ -1,0 +1,81 @@
+#include "ui/viewer/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "foundation/clock/clock.h"
+#include "foundation/files/file.h"
+#include "foundation/files/stream.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/test_window.h"
+#include "support/sample_world.h"
+
+namespace tarvik::viewer {
+namespace {
+
+// The walk over the sample world, drawn on the test window.
+class WalkTest : public gfx::testing::GfxTest {
+ protected:
+  files::Path folder = files::Path(::testing::TempDir()) / ("walk-" + std::to_string(::getpid()));
+  clock::SystemWall wall;
+  files::StringWriter console;
+  log::Logger log{wall, &console};
+  void TearDown() override { (void)files::RemoveAll(folder); }
+
+  // The world view's pixels of one frame.
+  image::Picture frame(Viewer& viewer, const gfx::Size& size) {
+    gfx::Image screen = gfx::Image::New(size.Width, size.Height);
+    viewer.Draw(screen);
+    return gfx::ReadPixels(screen);
+  }
+};
+
+// How many pixels of a band of the view differ between `after` and `before` moved `shift` pixels
+// to the left: the world scrolls under a character who stays in the middle.
+int scrolledMismatch(const image::Picture& before, const image::Picture& after, int shift, int x0, int y0,
+                     int x1, int y1) {
+  int differ = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (!(after.At(x, y) == before.At(x + shift, y))) ++differ;
+    }
+  }
+  return differ;
+}
+
+TEST_F(WalkTest, WalksTheSampleWorldWithTheWorldScrollingUnderTheCharacter) {
+  auto world = testsupport::WriteSampleWorld(folder);
+  ASSERT_TRUE(world.has_value()) << world.error().Text();
+  auto walk = Walk(files::ToUtf8(world->Base), 1, 58, 45, folder / "skarnclient", log);
+  ASSERT_TRUE(walk.has_value()) << walk.error().Text();
+  Viewer& viewer = *(*walk)->Viewer;
+  const gfx::Size size = (*walk)->Size;
+  ASSERT_EQ(viewer.Layout(size.Width, size.Height), size);
+
+  auto binding = window_->Bind();
+  const image::Picture standing = frame(viewer, size);
+  gfx::Input right;
+  right.KeyTicks[static_cast<size_t>(gfx::Key::Right)] = 1;
+  ASSERT_TRUE(viewer.Update(right).has_value());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(viewer.Update({}).has_value());
+  ASSERT_TRUE(viewer.Player().Moving());
+  const int moved = 32 - static_cast<int>(std::abs(viewer.Player().Now().X));
+  ASSERT_GT(moved, 0);
+  ASSERT_LT(moved, 32);
+  const image::Picture midway = frame(viewer, size);
+  while (viewer.Player().Moving()) ASSERT_TRUE(viewer.Update({}).has_value());
+  const image::Picture arrived = frame(viewer, size);
+  EXPECT_EQ(viewer.Player().X, 59);
+
+  // The band above the character, across the view: the world has moved by the step so far.
+  const int x0 = 4, y0 = 136, x1 = 4 + 544 - 32, y1 = 136 + 120;
+  const int band = (x1 - x0) * (y1 - y0);
+  EXPECT_LT(scrolledMismatch(standing, midway, moved, x0, y0, x1, y1), band / 50) << "moved " << moved;
+  EXPECT_LT(scrolledMismatch(standing, arrived, 32, x0, y0, x1, y1), band / 50);
+  EXPECT_GT(scrolledMismatch(standing, arrived, 0, x0, y0, x1, y1), band / 10) << "the view did move";
+  EXPECT_EQ(console.Text(), "") << "every picture the walk needs is there";
+}
+
+}  // namespace
+}  // namespace tarvik::viewer

@@ -1,0 +1,165 @@
+// Applies arbitrary server messages to a game over a small content, between ticks and the
+// player's acts. The input is a run of records: a length byte and that many bytes of message
+// body, or the byte 255 and one byte choosing an act. Whatever the numbers, nothing may crash,
+// read out of bounds or grow without bound.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "game/clientcore/game.h"
+#include "game/clientcore/skill_draft.h"
+#include "wire/protocol/codec.h"
+
+namespace {
+
+using namespace tarvik;
+
+constexpr uint32_t kPlayer = 7;
+constexpr uint8_t kActByte = 255;
+
+clientcore::GameContent SmallContent() {
+  auto shape = std::make_shared<grid::Shape>(grid::DefaultShape());
+  shape->Steps.push_back({.Sheets = {{1, 3}}, .Sounds = {30, 31}});
+  shape->Effects.LoopsRepeat = true;
+  shape->Self.HiddenAlpha = 40;
+  grid::Grid one = grid::Grid::Sized(40, 30);
+  one.SetShape(shape);
+  for (int64_t x = 1; x <= 40; ++x) one.Set(x, 1, grid::Tile{.Layers = {2}, .Blocked = true});
+  one.Set(12, 12, grid::Tile{.Layers = {3}, .Sides = 0x5});
+  grid::Grid two = grid::Grid::Sized(0, 0);  // a classic 100 by 100
+  two.SetShape(shape);
+
+  auto anim = std::make_shared<content::Anim>();
+  anim->Graphics[1] = content::Graphic{.Sheet = 1, .W = 32, .H = 32};
+  anim->Graphics[2] = content::Graphic{.Sheet = 2, .W = 32, .H = 32};
+  anim->Graphics[3] = content::Graphic{.Frames = {1, 2}, .Speed = 3};
+  anim->FXs = {{}, {.Graphic = 3}, {.Graphic = 99}};
+
+  auto systems = std::make_shared<clientcore::ParticleSystems>();
+  particles::ParticleSystem rain;
+  rain.Particles = 8;
+  rain.Graphics = {1, 2};
+  rain.X1 = -200;
+  rain.X2 = 200;
+  rain.VY1 = 4;
+  rain.VY2 = 9;
+  rain.Life = {5, 20};
+  rain.Friction = 1;
+  rain.Gravity = true;
+  rain.GravityStrength = 2;
+  rain.LifeCounter = 30;
+  (*systems)[1] = rain;
+  rain.LifeCounter = 0;
+  rain.Spin = true;
+  rain.SpinHigh = 40;
+  (*systems)[2] = rain;
+  auto effects = std::make_shared<clientcore::MapEffectsByMap>();
+  (*effects)[1].Particles = {{10, 10, 1}, {10, 10, 2}, {39, 29, 2}, {0, 0, 1}};
+
+  auto texts = std::make_shared<texts::Texts>();
+  texts->Notices["hit"] = {.Tone = "fight", .Text = "{n} te pega {a} en {b}", .One = "{n} te roza"};
+  texts->Notices["hola"] = {.Tone = "nope", .Text = "hola", .Once = true};
+  texts->Wounds = {"leve", "grave"};
+  texts->Body["head"] = {.Mine = "la cabeza", .Theirs = "su cabeza"};
+
+  clientcore::GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(std::move(one));
+  content.Maps[2] = std::make_shared<const grid::Grid>(std::move(two));
+  content.Anim = anim;
+  content.Texts = texts;
+  content.Particles = systems;
+  content.Effects = effects;
+  return content;
+}
+
+void Enter(clientcore::Game& game) {
+  protocol::Schema schema;
+  schema.Skills = {"magia", "pesca"};
+  schema.MaxSkill = 100;
+  schema.Inventory = 20;
+  schema.Spells = 6;
+  game.Use(schema);
+  game.UsePace(protocol::Pace{.Attack = 700, .Spell = 900, .Arrow = 500, .CombatClock = 2000});
+  game.Apply(protocol::EnterWorld{.ID = kPlayer});
+  game.Apply(protocol::ChangeMap{.Map = 1, .Name = "plaza"});
+  game.Apply(protocol::Spawn{.ID = kPlayer, .Name = "yo", .X = 10, .Y = 10, .Heading = 3});
+}
+
+// One of the player's acts, chosen by a byte.
+void Act(clientcore::Game& game, clientcore::AutoCast& cast, clientcore::SkillDraft& draft, uint8_t choice) {
+  const auto heading = static_cast<world::Heading>(choice % 4 + 1);
+  const clientcore::Tile tile{choice % 23, choice / 11};
+  switch (choice % 12) {
+    case 0:
+      (void)game.Walk(game.Stagger(heading, choice));
+      break;
+    case 1:
+      (void)game.Attack();
+      break;
+    case 2:
+      (void)game.ClickTile(tile);
+      break;
+    case 3:
+      game.Selected = choice % 25;
+      (void)game.UseSelected(choice & 1);
+      break;
+    case 4:
+      (void)game.Take(choice % 7, choice);
+      (void)game.Give(choice);
+      break;
+    case 5:
+      game.Spell = choice % 8;
+      game.AimChosenSpell();
+      (void)game.MoveChosenSpell(choice & 1);
+      break;
+    case 6:
+      (void)game.Press(choice % 4);
+      break;
+    case 7:
+      (void)game.Dismiss();
+      break;
+    case 8:
+      cast.Toggle(game, game.Elapsed);
+      break;
+    case 9:
+      draft.Change(game, choice % 3, choice % 7 - 3);
+      (void)draft.Command();
+      break;
+    case 10:
+      if (auto* open = game.Dialog.Open()) open->Step(choice % 3, choice - 128);
+      break;
+    default:
+      game.SightCols = choice % 40;
+      game.SightRows = choice % 30;
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const clientcore::GameContent content = SmallContent();
+  clientcore::Game game(content);
+  Enter(game);
+  clientcore::AutoCast cast;
+  clientcore::SkillDraft draft;
+  std::vector<const clientcore::GroundEmission*> sight;
+  const std::span<const uint8_t> input(data, size);
+  for (size_t at = 0; at < input.size();) {
+    const uint8_t length = input[at++];
+    if (length == kActByte) {
+      if (at < input.size()) Act(game, cast, draft, input[at++]);
+    } else {
+      const size_t n = std::min<size_t>(length, input.size() - at);
+      if (auto message = protocol::Decode(input.subspan(at, n))) game.Apply(*message);
+      at += n;
+    }
+    (void)cast.Step(game, game.Elapsed, {10, 10});
+    game.Tick();
+    game.GroundParticles(sight);
+    (void)game.TakeHeard();
+    (void)game.Campfire();
+  }
+  return 0;
+}
