@@ -115,5 +115,34 @@ TEST_F(ReactLua, AComponentWithHooksMountsUpdatesTakesAClickAndUnmounts) {
   EXPECT_EQ(runtime->Overruns, 0);
 }
 
+// React-Lua drops a host instance's bindings at unmount without disconnecting them: a later
+// update writes to the destroyed instance, and the setter's caller gets that error.
+TEST_F(ReactLua, ABindingUpdatedAfterUnmountRaisesAtItsSetter) {
+  model.LocalPlayer("me");
+  ASSERT_EQ(Run(R"(
+    local React = require("@pkg/@jsdotlua/react")
+    local ReactRoblox = require("@pkg/@jsdotlua/react-roblox")
+    local text, setText = React.createBinding("a")
+    local screen = Instance.new("ScreenGui", game:GetService("Players").LocalPlayer.PlayerGui)
+    local root = ReactRoblox.createRoot(screen)
+    root:render(React.createElement("TextLabel", {Text = text}))
+    task.wait(0.1)
+    local label = screen:FindFirstChildOfClass("TextLabel")
+    setText("b")
+    print(label.Text)
+    root:unmount()
+    task.wait(0.1)
+    print(label.Parent, pcall(setText, "c"))
+  )"),
+            "");
+  for (int i = 0; i < 20; ++i) runtime->Step(1.0 / 60);
+  const std::string printed = Printed();
+  // React-Lua warns, then raises its own text around ours.
+  EXPECT_TRUE(printed.starts_with("b\nwarn: Error updating binding")) << printed;
+  EXPECT_NE(printed.find("\nnil false Error updating binding or ref assigned to key Text"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(".lua:83: the instance was destroyed"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace tarvik::script
