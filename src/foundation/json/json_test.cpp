@@ -459,5 +459,13 @@ TEST(JsonWrite, OmissionFlags) {
   EXPECT_TRUE(Decode<Omitted>(R"({"flags": {"-1": true}})").error().Is(kType));
 }
 
+TEST(JsonRead, BoolListsReadItemByItem) {
+  const std::vector<bool> flags{true, false, true};
+  EXPECT_EQ(Encode(flags).value(), "[true,false,true]");
+  EXPECT_EQ(Decode<std::vector<bool>>("[false, true]").value(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(Decode<std::vector<bool>>("null").value().empty());
+  EXPECT_TRUE(Decode<std::vector<bool>>("[true, 1]").error().Is(kType));
+}
+
 }  // namespace
 }  // namespace tarvik::json

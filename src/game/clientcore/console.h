@@ -22,6 +22,8 @@ enum class Tone : uint8_t {
   Guild = 8,
   Party = 9,
   Server = 10,
+  Script = 11,  // lines the client scripts write
+  Studio = 12,  // lines of the studio
 };
 
 struct Line {

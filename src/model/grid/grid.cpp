@@ -1,5 +1,7 @@
 #include "model/grid/grid.h"
 
+#include <atomic>
+
 #include "model/world/trigger.h"
 
 namespace tarvik::grid {
@@ -21,6 +23,12 @@ unsigned __int128 distance(int64_t a, int64_t b) {
 __int128 soundBlock(int64_t v) { return (__int128(v) - 1) / kSoundBlock; }
 
 }  // namespace
+
+GridStamp::GridStamp() {
+  // The one counter of grid identities; grids are made on any thread.
+  static std::atomic<uint64_t> next{1};
+  value_ = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Grid::Grid() : Grid(0, 0, std::vector<Tile>(size_t(kClassicSize * kClassicSize))) {}
 

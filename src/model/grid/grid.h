@@ -32,6 +32,21 @@ constexpr bool ClassicBounds(int64_t x, int64_t y) {
   return x >= 1 && x <= kClassicSize && y >= 1 && y <= kClassicSize;
 }
 
+// The identity of one grid object, for readers that must tell "the same grid" from "another
+// grid" (a private copy, another map) without holding it. It belongs to the object, not to its
+// tiles: changing the tiles keeps it, assignment keeps the target's, and a copy or a move makes
+// a new object with a new one. Unique for the life of the program; never 0.
+class GridStamp {
+ public:
+  GridStamp();
+  GridStamp(const GridStamp&) : GridStamp() {}
+  GridStamp& operator=(const GridStamp&) { return *this; }
+  uint64_t Value() const { return value_; }
+
+ private:
+  uint64_t value_;
+};
+
 class Grid {
  public:
   // A classic grid: 100 by 100 zero tiles, with its sizes stored as 0.
@@ -49,6 +64,7 @@ class Grid {
   int64_t Height() const { return h_ == 0 ? kClassicSize : h_; }
   bool Large() const { return Width() > kClassicSize || Height() > kClassicSize; }
   bool Whole() const { return whole_; }
+  uint64_t Identity() const { return stamp_.Value(); }
   bool InBounds(int64_t x, int64_t y) const { return x >= 1 && x <= Width() && y >= 1 && y <= Height(); }
   // No check: callers test InBounds first.
   size_t Index(int64_t x, int64_t y) const { return size_t((x - 1) + (y - 1) * Width()); }
@@ -134,6 +150,7 @@ class Grid {
   // on the first flip; a grid that is not covered has none.
   bool covered_ = false;
   std::vector<uint64_t> flipped_;
+  GridStamp stamp_;
 };
 
 }  // namespace tarvik::grid

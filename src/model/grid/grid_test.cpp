@@ -92,6 +92,39 @@ TEST(Grid, WritesToACopyNeverReachOtherHolders) {
   EXPECT_TRUE(base.At(1, 1).Blocked);
 }
 
+TEST(Grid, IdentityFollowsTheObjectNotItsTiles) {
+  Grid base = Grid::Sized(5, 5);
+  const uint64_t id = base.Identity();
+  EXPECT_NE(id, 0u);
+  base.SetBlocked(1, 1, true);
+  base.Set(2, 2, Tile{.Trigger = 9});
+  base.MutableTiles()[0].Trigger = 1;
+  EXPECT_EQ(base.Identity(), id);
+
+  Grid cover = base.Cover();
+  const uint64_t coverID = cover.Identity();
+  cover.SetBlocked(3, 3, true);
+  cover.Set(4, 4, Tile{});  // folds the overlay into private tiles by assigning to itself
+  EXPECT_NE(coverID, id);
+  EXPECT_EQ(cover.Identity(), coverID);
+
+  const Grid copy = base;
+  Grid moved = Grid(base);
+  EXPECT_NE(copy.Identity(), id);
+  EXPECT_NE(moved.Identity(), copy.Identity());
+  const uint64_t movedID = moved.Identity();
+  moved = Grid::Sized(2, 2);  // the same object with other tiles
+  EXPECT_EQ(moved.Identity(), movedID);
+
+  // An object made where an earlier one stood is a new grid.
+  std::optional<Grid> slot;
+  slot.emplace(base.Cover());
+  const uint64_t first = slot->Identity();
+  slot.reset();
+  slot.emplace(base.Cover());
+  EXPECT_NE(slot->Identity(), first);
+}
+
 TEST(Grid, HearsWithinNeighbouringBlocksOnLargeMaps) {
   const Grid classic;
   EXPECT_TRUE(classic.Hears(1, 1, 100, 100));

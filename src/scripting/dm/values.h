@@ -16,6 +16,7 @@ struct Vector2 {
   double Magnitude() const;    // without intermediate overflow
   std::string String() const;  // "X, Y"
   friend bool operator==(const Vector2&, const Vector2&) = default;
+  static constexpr auto Fields(auto& f) { return f("X", &Vector2::X), f("Y", &Vector2::Y); }
 };
 
 struct UDim {
@@ -51,6 +52,7 @@ struct Rect {
   bool Empty() const { return !(Min.X < Max.X) || !(Min.Y < Max.Y); }
   std::string String() const;  // "Min.X, Min.Y, Max.X, Max.Y"
   friend bool operator==(const Rect&, const Rect&) = default;
+  static constexpr auto Fields(auto& f) { return f("Min", &Rect::Min), f("Max", &Rect::Max); }
 };
 
 // A tween's settings as scripts make them: duration, easing style and direction (the Values of

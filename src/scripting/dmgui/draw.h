@@ -56,6 +56,20 @@ struct Draw {
   bool Hover = false;
   bool Pressed = false;
   int64_t Layer = 0;  // DisplayOrder of the screen GUI; never decreases along a list
+  friend bool operator==(const Draw&, const Draw&) = default;
+  static constexpr auto Fields(auto& f) {
+    return f("ID", &Draw::ID), f("Kind", &Draw::Kind), f("Pos", &Draw::Pos), f("Size", &Draw::Size),
+           f("Clip", &Draw::Clip), f("Color", &Draw::Color), f("Alpha", &Draw::Alpha),
+           f("Border", &Draw::Border), f("BorderRGB", &Draw::BorderRGB), f("Radius", &Draw::Radius),
+           f("Stroke", &Draw::Stroke), f("StrokeColor", &Draw::StrokeColor),
+           f("StrokeAlpha", &Draw::StrokeAlpha), f("Text", &Draw::Text), f("TextSize", &Draw::TextSize),
+           f("TextColor", &Draw::TextColor), f("TextAlpha", &Draw::TextAlpha), f("XAlign", &Draw::XAlign),
+           f("YAlign", &Draw::YAlign), f("Wrap", &Draw::Wrap), f("Font", &Draw::Font),
+           f("Caret", &Draw::Caret), f("Placeholder", &Draw::Placeholder), f("Image", &Draw::Image),
+           f("ImageColor", &Draw::ImageColor), f("ImageAlpha", &Draw::ImageAlpha),
+           f("ImageRect", &Draw::ImageRect), f("Slice", &Draw::Slice), f("ScaleType", &Draw::ScaleType),
+           f("Hover", &Draw::Hover), f("Pressed", &Draw::Pressed), f("Layer", &Draw::Layer);
+  }
 };
 
 // One laid-out box, for hit testing. The clip is the one the object was laid out under (its

@@ -45,6 +45,11 @@ struct InputEvent {
   std::string Key;     // a KeyCode item name (kinds 5, 6)
   std::string Text;    // typed characters, UTF-8 (kind 7)
   double Wheel = 0;    // positive is forward
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+  static constexpr auto Fields(auto& f) {
+    return f("Kind", &InputEvent::Kind), f("Pos", &InputEvent::Pos), f("Button", &InputEvent::Button),
+           f("Key", &InputEvent::Key), f("Text", &InputEvent::Text), f("Wheel", &InputEvent::Wheel);
+  }
 };
 
 // What UserInputService reads.

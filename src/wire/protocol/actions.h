@@ -243,6 +243,7 @@ std::string FillNotice(std::string_view text, const Notice& notice);
 struct Gauge {
   int32_t Cur = 0;
   int32_t Max = 0;
+  friend bool operator==(const Gauge&, const Gauge&) = default;
   static constexpr auto Fields(auto& f) { return f("cur", &Gauge::Cur), f("max", &Gauge::Max); }
 };
 
@@ -259,6 +260,7 @@ struct Stats {
   uint8_t Level = 0;
   uint8_t Strength = 0;
   uint8_t Agility = 0;
+  friend bool operator==(const Stats&, const Stats&) = default;
   static constexpr auto Fields(auto& f) {
     return f("health", &Stats::Health), f("mana", &Stats::Mana), f("stamina", &Stats::Stamina),
            f("hunger", &Stats::Hunger), f("thirst", &Stats::Thirst), f("gold", &Stats::Gold),
@@ -274,6 +276,7 @@ struct ItemSlot {
   bool Equipped = false;
   uint32_t Graphic = 0;
   std::string Name;
+  friend bool operator==(const ItemSlot&, const ItemSlot&) = default;
   static constexpr auto Fields(auto& f) {
     return f("slot", &ItemSlot::Slot), f("item", &ItemSlot::Item), f("amount", &ItemSlot::Amount),
            f("equipped", &ItemSlot::Equipped), f("graphic", &ItemSlot::Graphic), f("name", &ItemSlot::Name);
