@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
@@ -245,9 +245,8 @@ TEST_F(AppTest, TheFullscreenChordFlipsAndSavesTheSetting) {
   auto saved = files::Read(path);
   ASSERT_TRUE(saved.has_value());
   EXPECT_NE(saved->find("\"fullscreen\": true"), std::string::npos) << *saved;
-  struct stat st{};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(path).permissions() & perms::all, perms::owner_read | perms::owner_write);
 
   ASSERT_TRUE(app->Update(pressing({gfx::Key::LeftAlt, gfx::Key::Return})).has_value());
   EXPECT_FALSE(app->Prefs().Fullscreen);
