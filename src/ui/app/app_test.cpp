@@ -161,6 +161,27 @@ TEST_F(AppTest, TheSessionEndsTheLoopOnlyWithoutALeaveFunction) {
   EXPECT_FALSE(app->Over());
 }
 
+TEST_F(AppTest, RunningTheLoopClosesTheApplicationAtItsEnd) {
+  auto app = make(true);
+  app->Resume({}, {}, nullptr, nullptr, "Ana");
+  app->Assets().Sound->Music(7);
+  playing->onUpdate = [&] {
+    if (play.updates == 3) app->Leave({});
+    return Result<>();
+  };
+  ASSERT_TRUE(app::Run(*window_, *app, {.TicksPerSecond = 480}).has_value())
+      << "the session's end is a normal end";
+  EXPECT_EQ(play.updates, 3);
+  EXPECT_GE(play.closes, 1);
+  EXPECT_EQ(app->Assets().Sound->MusicID(), 0);
+
+  app->Resume({}, {}, nullptr, nullptr, "Ana");
+  playing->onUpdate = [] { return Result<>(Fail("lost")); };
+  auto failed = app::Run(*window_, *app, {.TicksPerSecond = 480});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Text(), "lost");
+}
+
 TEST_F(AppTest, AScreenErrorEndsTheLoopAfterEverythingIsReleased) {
   auto app = make(true);
   app->Resume({}, {}, nullptr, nullptr, "Ana");
