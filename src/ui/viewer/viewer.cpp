@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game/render/blit.h"
 #include "game/scene/build.h"
 #include "platform/gfx/draw.h"
 
@@ -44,9 +45,9 @@ void DrawPictures(const render::Canvas& target, render::Images& images,
     if (!shown(picture.When)) continue;
     const gfx::Image image = images.Load(picture.PathOf(values));
     if (!image) continue;
-    render::DrawImage(
-        target, image,
-        {.Geo = gfx::Matrix::Translation(static_cast<double>(picture.X), static_cast<double>(picture.Y))});
+    // Interface pictures may be drawn through their high-resolution twins in a large window.
+    render::Blit(target.WithTwins(&images), image, image.Bounds(), static_cast<double>(picture.X),
+                 static_cast<double>(picture.Y), true, 1);
   }
 }
 
