@@ -115,8 +115,9 @@ void Viewer::Draw(gfx::Image& screen) {
   drawWorld();
   const auto vx = static_cast<int>(layout_.View.X), vy = static_cast<int>(layout_.View.Y);
   render::DrawImage(canvas, view_, {.Geo = gfx::Matrix::Translation(vx, vy)});
-  debug_.Print(
-      screen, fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4);
+  debug_.Print(screen,
+               fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4,
+               {255, 255, 255, 255}, scale);
 }
 
 void Viewer::drawWorld() {

@@ -201,5 +201,25 @@ TEST_F(DrawPicturesTest, DrawsThePicturesWhoseConditionPassesWithTheirPlaceholde
   EXPECT_EQ(doubled.At(9, 3), (gfx::Color{255, 255, 0, 255}));
 }
 
+TEST_F(DrawPicturesTest, TheHelpLineGrowsWithTheWindow) {
+  files::MemoryTree files;
+  render::Images images(files);
+  auto viewer = Viewer::New(images, 2, 13, 13, threeMaps(), uilayout::BuiltinLayout());
+  ASSERT_TRUE(viewer.has_value());
+  const gfx::Size size = (*viewer)->Layout(1600, 1200);
+  ASSERT_EQ(size, (gfx::Size{1600, 1200}));
+  auto binding = window_->Bind();
+  gfx::Image screen = gfx::Image::New(size.Width, size.Height);
+  (*viewer)->Draw(screen);
+  const image::Picture got = gfx::ReadPixels(screen);
+  // "map 2 ...": the third row of the "m" ("##.#.") lies 4 + 2 text pixels down, twice as large.
+  const int x = 2 * static_cast<int>(uilayout::BuiltinLayout().View.X);
+  for (const int y : {12, 13}) {
+    EXPECT_EQ(got.At(x + 1, y), (gfx::Color{255, 255, 255, 255})) << y;
+    EXPECT_EQ(got.At(x + 6, y), (gfx::Color{255, 255, 255, 255})) << y;
+    EXPECT_NE(got.At(x + 4, y), (gfx::Color{255, 255, 255, 255})) << y;
+  }
+}
+
 }  // namespace
 }  // namespace tarvik::viewer
