@@ -114,7 +114,9 @@ std::optional<protocol::Message> equip(Game& game, const exchange::Action& a) {
 }
 
 std::optional<protocol::Message> castSpell(Game& game, const exchange::Action& a) {
-  if (slotIn(a.Slot, game.Spells.size())) game.Spell = a.Slot;
+  if (!slotIn(a.Slot, game.Spells.size())) return std::nullopt;
+  game.Spell = a.Slot;
+  game.AimChosenSpell();
   return std::nullopt;
 }
 
@@ -205,6 +207,17 @@ exchange::Input ScriptWatcher::Frame(Game& game, int64_t tick, const exchange::R
   for (const uint32_t id : game.Actors.Order()) {
     if (const Actor* actor = game.Actors.Find(id)) v.Actors.push_back(scriptActor(*actor));
   }
+  v.Far.reserve(game.Far.Order().size());
+  for (const uint32_t id : game.Far.Order()) {
+    if (const protocol::FarActor* far = game.Far.Find(id)) {
+      v.Far.push_back({.ID = far->ID,
+                       .Kind = std::string(ActorKind(far->Flags)),
+                       .X = far->X,
+                       .Y = far->Y,
+                       .Attrs = bytesOf(far->Data)});
+    }
+  }
+  v.Ext.insert(game.Watch.Ext.begin(), game.Watch.Ext.end());
   v.Console = newLines(game.Console, logged_);
   logged_ = game.Console.Logged();
 

@@ -117,6 +117,16 @@ TEST_F(WatcherTest, ChangesInsideTheSameGridShowWhenTheWindowMoves) {
   EXPECT_TRUE(moved.Grid[101 - 41].Blocked);
 }
 
+TEST_F(WatcherTest, PaintedTilesShowWithTheCopyThatHoldsThem) {
+  frame();
+  apply(protocol::MapTiles{.Map = 1, .Tiles = {{.X = 1, .Y = 1, .Trigger = 5, .Layers = {9}}}});
+  const exchange::Input painted = frame();
+  ASSERT_EQ(painted.Grid.size(), 100u * 100u);
+  EXPECT_EQ(painted.Grid[0], (exchange::Tile{.Trigger = 5, .Layers = {9}}));
+  apply(protocol::MapTiles{.Map = 1, .Tiles = {{.X = 2, .Y = 1, .Layers = {8}}}});
+  EXPECT_TRUE(frame().Grid.empty());  // painted inside the same copy
+}
+
 TEST_F(WatcherTest, SmallerMapsGoWholeWithTheirOwnSize) {
   struct Case {
     uint16_t map;
@@ -194,6 +204,10 @@ TEST_F(WatcherTest, TheViewOfActorsAndTheGame) {
   apply(protocol::State{.Flags = 0x101});
   apply(protocol::Stats{.Gold = 77});
   apply(protocol::ScriptMessage{.Channel = "quests", .Data = {5}});
+  apply(protocol::FarActors{
+      .Actors = {{.ID = 20, .X = 90, .Y = 91, .Flags = protocol::kLookCriminal, .Data = {3}},
+                 {.ID = 21, .X = 5, .Y = 6, .Flags = protocol::kLookCreature}}});
+  apply(protocol::Ext{.Name = "hp_bar", .Payload = "75"});
   game.CombatMode = true;
 
   const exchange::Input in = watcher.Frame(game, 42, {0, 0, 800, 600}, {8, 8, 544, 416},
@@ -227,7 +241,11 @@ TEST_F(WatcherTest, TheViewOfActorsAndTheGame) {
   EXPECT_TRUE(ana.Dead);
   EXPECT_EQ(ana.Guild, "Norte");
   EXPECT_EQ(ana.Attrs, (exchange::Bytes{std::byte{1}, std::byte{2}}));
-  EXPECT_TRUE(v.Ext.empty());
+  EXPECT_EQ(v.Far, (std::vector<exchange::FarActor>{
+                       {.ID = 20, .Kind = "criminal", .X = 90, .Y = 91, .Attrs = {std::byte{3}}},
+                       {.ID = 21, .Kind = "creature", .X = 5, .Y = 6},
+                   }));
+  EXPECT_EQ(v.Ext, (std::map<std::string, std::string>{{"hp_bar", "75"}}));
   EXPECT_FALSE(v.Minimap || v.Cursor || v.Panel);
   EXPECT_EQ(v.Ping, -1);
   ASSERT_EQ(in.Events.size(), 1u);
@@ -271,10 +289,14 @@ TEST_F(WatcherTest, ScriptActionsActAsThePlayerWould) {
   EXPECT_FALSE(act(exchange::ActionKind::Select, 2));
   EXPECT_EQ(game.Selected, 2);
 
+  game.Spells = {"", "Dardo"};
   EXPECT_FALSE(act(exchange::ActionKind::CastSpell, 1));
   EXPECT_EQ(game.Spell, 1);
+  EXPECT_EQ(game.Aim, kAimSpell);  // the spell is aimed: the next tile click casts it
+  game.Aim = 0;
   EXPECT_FALSE(act(exchange::ActionKind::CastSpell, 2));
   EXPECT_EQ(game.Spell, 1);
+  EXPECT_EQ(game.Aim, 0);
 
   const auto command = act(exchange::ActionKind::Say, 0, "/meditar");
   ASSERT_TRUE(command && command->Is<protocol::Command>());

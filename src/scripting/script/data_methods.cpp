@@ -14,6 +14,7 @@ namespace tarvik::script {
 namespace {
 
 constexpr int64_t kChargeEvery = 1024;
+constexpr int kMaxJsonDepth = 256;
 
 class Plainer {
  public:
@@ -78,38 +79,69 @@ class Plainer {
 
 Result<json::Value> PlainValue(Runtime& r, const luau::Value& value) { return Plainer(r).Convert(value, 0); }
 
-Result<luau::Value> FromJson(luau::State& s, const json::Value& value) {
-  switch (value.GetKind()) {
-    case json::Value::Kind::Null:
-      return luau::Value();
+namespace {
+
+bool container(const json::Value& v) { return v.IsArray() || v.IsObject(); }
+
+luau::Table tableFor(luau::State& s, const json::Value& v) {
+  const size_t n = v.IsArray() ? v.Items().size() : v.Members().size();
+  const int hint = static_cast<int>(std::min<size_t>(n, 1 << 24));
+  return v.IsArray() ? s.CreateTable(hint, 0) : s.CreateTable(0, hint);
+}
+
+Result<luau::Value> scalar(const json::Value& v) {
+  switch (v.GetKind()) {
     case json::Value::Kind::Bool:
-      return luau::Value(value.AsBool());
+      return luau::Value(v.AsBool());
     case json::Value::Kind::Number: {
-      TRY(const double n, text::ParseFloat(value.Text()));
+      TRY(const double n, text::ParseFloat(v.Text()));
       return luau::Value(n);
     }
     case json::Value::Kind::String:
-      return luau::Value(value.Text());
-    case json::Value::Kind::Array: {
-      const auto& items = value.Items();
-      luau::Table t = s.CreateTable(static_cast<int>(std::min<size_t>(items.size(), 1 << 24)), 0);
-      int i = 0;
-      for (const json::Value& item : items) {
-        TRY(luau::Value v, FromJson(s, item));
-        t.RawSetInt(++i, v);  // nil leaves a hole
-      }
-      return luau::Value(t);
-    }
-    case json::Value::Kind::Object: {
-      luau::Table t = s.CreateTable(0, static_cast<int>(std::min<size_t>(value.Members().size(), 1 << 24)));
-      for (const json::Member& member : value.Members()) {
-        TRY(luau::Value v, FromJson(s, member.Val));
-        t.RawSetString(member.Key, v);  // a later member of the same name wins; nil removes
-      }
-      return luau::Value(t);
-    }
+      return luau::Value(v.Text());
+    default:
+      return luau::Value();
   }
-  return luau::Value();
+}
+
+}  // namespace
+
+// Level by level with a stack of its own: the depth is the text's.
+Result<luau::Value> FromJson(luau::State& s, const json::Value& value) {
+  if (!container(value)) return scalar(value);
+  struct Level {
+    const json::Value* v;
+    luau::Table t;
+    size_t next = 0;
+  };
+  const luau::Table top = tableFor(s, value);
+  std::vector<Level> stack{{&value, top}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    const bool array = level.v->IsArray();
+    const size_t size = array ? level.v->Items().size() : level.v->Members().size();
+    if (level.next == size) {
+      stack.pop_back();
+      continue;
+    }
+    const size_t i = level.next++;
+    const json::Value& child = array ? level.v->Items()[i] : level.v->Members()[i].Val;
+    luau::Value converted;
+    std::optional<luau::Table> nested;
+    if (container(child)) {
+      nested = tableFor(s, child);
+      converted = *nested;
+    } else {
+      TRY(converted, scalar(child));
+    }
+    // A nil element leaves a hole; a later member of the same name wins, and nil removes it.
+    if (array)
+      level.t.RawSetInt(static_cast<int>(std::min<size_t>(i + 1, 1 << 30)), converted);
+    else
+      level.t.RawSetString(level.v->Members()[i].Key, converted);
+    if (nested) stack.push_back({&child, *nested});
+  }
+  return luau::Value(top);
 }
 
 void DataMethods::Define(Runtime& r) {
@@ -125,7 +157,9 @@ void DataMethods::Define(Runtime& r) {
                          }},
                         {"JSONDecode",
                          [](State& s, const InstanceRef&) {
-                           auto parsed = json::Parse(s.CheckStringView(2));
+                           // Scripts' own encodings nest at most 65 levels; deeper text is refused
+                           // before it costs native stack.
+                           auto parsed = json::Parse(s.CheckStringView(2), {.MaxDepth = kMaxJsonDepth});
                            if (!parsed) s.RaiseError("Can't parse JSON");
                            auto value = FromJson(s, *parsed);
                            if (!value) s.RaiseError("Can't parse JSON");

@@ -195,9 +195,8 @@ TEST_F(Embedding, PlainDataStopsAtDepthAndAtSize) {
 }
 
 TEST_F(Embedding, InputStateAndFocusAsScriptsSeeThem) {
-  dmgui::Gui& gui = runtime->Gui().Gui();
-  gui.Feed({.Kind = 5, .Key = "A"});
-  gui.Feed({.Kind = 2, .Pos = {30, 40}, .Button = 2});
+  EXPECT_FALSE(runtime->Gui().Feed({.Kind = 5, .Key = "A"}));
+  EXPECT_FALSE(runtime->Gui().Feed({.Kind = 2, .Pos = {30, 40}, .Button = 2}));
   EXPECT_EQ(Run(R"(
     local uis = game:GetService("UserInputService")
     print(uis:IsKeyDown(Enum.KeyCode.A), uis:IsKeyDown(Enum.KeyCode.B),
@@ -210,6 +209,23 @@ TEST_F(Embedding, InputStateAndFocusAsScriptsSeeThem) {
   EXPECT_EQ(Printed(), "true false true 30, 40");
   ASSERT_NE(runtime->Focused(), nullptr);
   EXPECT_EQ(runtime->Focused()->Name(), "entry");
+}
+
+TEST_F(Embedding, FeedRunsItsHandlersInsideOneBudget) {
+  runtime->Steps = 100'000;
+  EXPECT_EQ(Run(R"(
+    local uis = game:GetService("UserInputService")
+    uis.InputBegan:Connect(function() while true do end end)
+    uis.InputBegan:Connect(function(input) print(input.KeyCode) end)
+  )"),
+            "");
+  // The budget that the first handler used up stays ended for the second: one budget, one
+  // overrun, however many handlers the event reaches.
+  runtime->Gui().Feed({.Kind = 5, .Key = "Q"});
+  EXPECT_EQ(Printed(), "error: main:3: ran out of steps\nerror: main:4: ran out of steps");
+  EXPECT_EQ(runtime->Overruns, 1);
+  runtime->Gui().Feed({.Kind = 6, .Key = "Q"});
+  EXPECT_EQ(runtime->Overruns, 1);
 }
 
 TEST_F(Embedding, TreeWalksAreChargedToTheScriptsBudget) {

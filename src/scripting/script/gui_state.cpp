@@ -21,6 +21,20 @@ std::string itemName(Runtime& r, const luau::Value& value, std::string_view enum
 GuiState::GuiState(Runtime& r, const dmgui::TextMeasurer* measurer)
     : r_(r), gui_(r.DM(), measurer ? *measurer : fallback_) {}
 
+bool GuiState::Feed(const dmgui::InputEvent& event) {
+  bool taken = false;
+  r_.Within([&] { taken = gui_.Feed(event); });
+  return taken;
+}
+
+std::vector<dmgui::Draw> GuiState::Layout(const dm::InstanceRef& root, dm::Vector2 screen) {
+  return gui_.Layout(root, screen, &r_.WorkBudget());
+}
+
+void GuiState::Rehover() {
+  r_.Within([&] { gui_.Rehover(); });
+}
+
 void GuiState::Define() {
   using dm::InstanceRef;
   using luau::State;

@@ -74,6 +74,15 @@ class GuiState {
   dmgui::Gui& Gui() { return gui_; }
   const dmgui::TextMeasurer& Measurer() const { return gui_.Measurer(); }
 
+  // One input event, handled inside one budget that every handler it fires shares; true when
+  // a GUI object, the focused text box or an action binding took it.
+  bool Feed(const dmgui::InputEvent& event);
+  // The draw list of the screen GUIs under root; the objects laid out are charged to the
+  // running budget, when there is one.
+  std::vector<dmgui::Draw> Layout(const dm::InstanceRef& root, dm::Vector2 screen);
+  // Hover at a still pointer after a layout, inside a budget.
+  void Rehover();
+
  private:
   Runtime& r_;
   dmgui::DefaultMeasurer fallback_;

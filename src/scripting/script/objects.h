@@ -22,9 +22,9 @@ struct ConnectionBox {
   dm::ConnectionRef C;
 };
 
-// The one script object of an instance or signal, kept on it so that every conversion gives
-// the same script value. The handle owns its host object, so this makes a cycle that the data
-// model breaks when it closes.
+// The one script object of a signal, kept on it so that every conversion gives the same script
+// value. The handle owns its signal, so this makes a cycle that the runtime breaks when it
+// closes. (Instances are found through a weak table instead.)
 struct HandleKeeper final : dm::Handle {
   HandleKeeper(std::weak_ptr<const int> owner, luau::UserData u) : Owner(std::move(owner)), U(std::move(u)) {}
   // The token of the runtime that made it: a handle of an earlier runtime is replaced.

@@ -53,12 +53,20 @@ for _, bad in { "1 2", "{", "", "1e999", "[1,]", "nul" } do
 end
 
 -- Deep text: a reasonable depth decodes, an absurd one is refused without harm.
-local deep = http:JSONDecode(string.rep("[", 500) .. string.rep("]", 500))
-T.eq(type(deep[1][1][1]), "table", "500 levels decode")
-T.fails("Can't parse JSON", function()
-	http:JSONDecode(string.rep("[", 200000))
-end)
-T.eq(#enc(http:JSONDecode(string.rep("[", 500) .. string.rep("]", 500))) > 0, true, "and encode, cut at 65 levels")
+local function nested(n)
+	return string.rep('[{"a":', n) .. "1" .. string.rep("}]", n)
+end
+local deep = http:JSONDecode(nested(100))
+for _ = 1, 100 do
+	deep = deep[1].a
+end
+T.eq(deep, 1, "200 levels decode")
+T.eq(#enc(http:JSONDecode(nested(100))) > 0, true, "and encode, cut at 65 levels")
+for _, text in { nested(200), string.rep("[", 200000) } do
+	T.fails("Can't parse JSON", function()
+		http:JSONDecode(text)
+	end)
+end
 
 -- Identifiers count from 1 in each runtime.
 T.eq(http:GenerateGUID(), "{00000001-0000-4000-8000-000000001EEF}", "first identifier")
