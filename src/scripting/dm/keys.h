@@ -1,4 +1,4 @@
-// Property names that host code reads or writes on every frame (layout, painting, input), each
+// Property and class names that host code reads or tests on every frame (layout, painting, input), each
 // resolved once per class when the class is made: a read by key is an index into the class's
 // table, with no hashing or comparing of names. Other names go through Class::FindProp.
 #pragma once
@@ -103,5 +103,37 @@ inline constexpr std::string_view kKeyNames[] = {
 inline constexpr size_t kKeyCount = std::size(kKeyNames);
 
 inline constexpr std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+
+// Class names that host code tests on every frame, each answered once per class when the class
+// is made: Class::IsA(ClassKey) is one bit test.
+#define TARVIK_DM_CLASS_KEYS(X) \
+  X(GuiButton)                  \
+  X(GuiObject)                  \
+  X(ImageButton)                \
+  X(LayerCollector)             \
+  X(ScrollingFrame)             \
+  X(TextBox)                    \
+  X(UIAspectRatioConstraint)    \
+  X(UIComponent)                \
+  X(UICorner)                   \
+  X(UIGridLayout)               \
+  X(UIListLayout)               \
+  X(UIPadding)                  \
+  X(UIScale)                    \
+  X(UISizeConstraint)           \
+  X(UIStroke)
+
+enum class ClassKey : uint8_t {
+#define TARVIK_DM_KEY_ENUM(name) name,
+  TARVIK_DM_CLASS_KEYS(TARVIK_DM_KEY_ENUM)
+#undef TARVIK_DM_KEY_ENUM
+};
+
+inline constexpr std::string_view kClassKeyNames[] = {
+#define TARVIK_DM_KEY_NAME(name) #name,
+    TARVIK_DM_CLASS_KEYS(TARVIK_DM_KEY_NAME)
+#undef TARVIK_DM_KEY_NAME
+};
+inline constexpr size_t kClassKeyCount = std::size(kClassKeyNames);
 
 }  // namespace tarvik::dm
