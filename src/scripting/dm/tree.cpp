@@ -163,6 +163,14 @@ void Instance::finishDestroy() {
   destroyed_ = true;
   destroying_ = false;
   cutConnections();
+  // The script objects of the instance and of its signals hold them, and they hold their
+  // objects: once destroyed, only scripts keep that cycle alive.
+  if (ScriptHandle) ScriptHandle->Weaken();
+  for (SignalMap* map : {&signals_, &changed_, &attrSigs_}) {
+    for (auto& [name, signal] : *map) {
+      if (signal->ScriptHandle) signal->ScriptHandle->Weaken();
+    }
+  }
   if (dm_) dm_->Forget(*this);
 }
 
