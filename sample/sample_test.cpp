@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fmt/format.h>
+
+#include "foundation/files/system.h"
 #include "model/base/manifest.h"
 #include "model/grid/grid.h"
 #include "model/texts/texts.h"
@@ -39,7 +42,9 @@ TEST_F(SampleWorldTest, SameBytesEveryTime) {
 }
 
 TEST_F(SampleWorldTest, WrittenBaseVerifiesAndSecondWriteTouchesNothing) {
-  const files::Path dir = std::filesystem::temp_directory_path() / "sampleworld_test";
+  // A folder of this program's own: test programs of several trees may run at once.
+  const files::Path dir = std::filesystem::temp_directory_path() /
+                          fmt::format("tarvik-sampleworld-{}", files::sys::OwnProcessId());
   std::filesystem::remove_all(dir);
   auto base = MakeBase(*world_);
   ASSERT_TRUE(base);

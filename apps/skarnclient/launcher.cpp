@@ -51,7 +51,8 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
                                       .Width = chosen.size.Width,
                                       .Height = chosen.size.Height,
                                       .Resizable = true,
-                                      .VSync = o.Screenshot.empty()}));
+                                      .VSync = o.Screenshot.empty(),
+                                      .Offscreen = !o.Screenshot.empty()}));
   if (chosen.walk) chosen.walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
   if (!chosen.game) {
     TRY(auto faces, font::LoadBuiltin());

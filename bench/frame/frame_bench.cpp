@@ -4,36 +4,17 @@
 // target on any; the ticks and the reads are also timed, for the figures.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
+#include "bench/support/allocations.h"
 #include "bench/support/target.h"
 #include "foundation/clock/random.h"
 #include "model/grid/grid.h"
 #include "model/particles/emitter.h"
 #include "model/world/heading.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Every allocation of the program goes through here to be counted.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -113,23 +94,9 @@ BENCHMARK(ViewReads)->Unit(benchmark::kMicrosecond);
 // Allocations made by `work`, counted apart from the timed runs; a verdict line in the form of
 // the speed targets.
 bool AllocatesNothing(const char* name, const std::function<void()>& work, const char* what) {
-  const long before = allocations.load();
+  const long before = tarvik::bench::Allocations();
   work();
-  const long made = allocations.load() - before;
-  std::printf("target %s: %ld allocations in %s, goal 0: %s\n", name, made, what,
-              made == 0 ? "holds" : "short");
-  return made == 0;
-}
-
-bool CounterCounts() {
-  const long before = allocations.load();
-  {
-    std::vector<int> probe(3);
-    benchmark::DoNotOptimize(probe.data());
-  }
-  if (allocations.load() != before) return true;
-  std::printf("target allocation counter: it does not count: short\n");
-  return false;
+  return tarvik::bench::NoAllocations(name, tarvik::bench::Allocations() - before, what);
 }
 
 }  // namespace
@@ -138,7 +105,7 @@ int main(int argc, char** argv) {
   tarvik::clock::SeededRandom dice(9);
   std::vector<Emitter> emitters = Screen(dice);
   const Grid map = CoveredMap();
-  bool quiet = CounterCounts();
+  bool quiet = tarvik::bench::CounterCounts();
   quiet &= AllocatesNothing(
       "particle ticks allocate nothing",
       [&] {

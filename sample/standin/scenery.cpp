@@ -54,7 +54,9 @@ CreatureKind creatureOf(int64_t number, const serverdata::NPC& npc) {
                     .Head = narrow(npc.Head),
                     .Exp = narrow32(npc.Loot.Exp),
                     .Gold = narrow32(npc.Loot.Gold),
-                    .Wanders = npc.Movement != "static"};
+                    .Wanders = npc.Movement != "static",
+                    .Hurt = narrow(npc.Sounds.Hurt),
+                    .Die = narrow(npc.Sounds.Die)};
   if (npc.Combat.Attackable) kind.Health = std::max<int32_t>(1, narrow32(npc.Combat.HP.Max));
   if (npc.Role == "banker") kind.Trade = Trade::kBanker;
   if (npc.Trades) {
@@ -136,6 +138,15 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
       scene.Player.Head = narrow(race.Heads.front().front());
   }
   scene.Gold = 500;
+  for (const serverdata::GroundObject& object : place.Objects) {
+    const serverdata::Item* item = nullptr;
+    if (server.Items && server.Items->contains(object.Item)) item = &server.Items->at(object.Item);
+    if (item == nullptr || !item->Sign) continue;
+    scene.Signs.push_back({.X = narrow(object.X),
+                           .Y = narrow(object.Y),
+                           .Text = item->Sign->Text,
+                           .Graphic = uint32_t(std::clamp<int64_t>(item->Sign->Graphic, 0, UINT32_MAX))});
+  }
   for (const serverdata::NPCSpawn& npc : place.NPCs)
     scene.Standing.push_back({.Kind = narrow(npc.NPC), .X = narrow(npc.X), .Y = narrow(npc.Y)});
 

@@ -225,6 +225,7 @@ TEST(Link, DrainAppliesWhatCameBeforeTheEnd) {
   (*link)->Close();
   (*link)->Close();
   EXPECT_TRUE((*link)->Closed());
+  EXPECT_FALSE((*link)->Send(protocol::Attack{}));  // the transport's error, not a silent loss
 }
 
 // A full inbox holds the receiver back; nothing is dropped.

@@ -77,8 +77,9 @@ class Placer {
   }
 
   // Draws graphic g at (x, y): centred puts its bottom edge on the tile's, centred across it.
-  void Draw(int64_t g, int64_t x, int64_t y, int64_t t, bool centred) {
-    const content::Graphic* r = Resolve(g, t);
+  void Draw(int64_t g, int64_t x, int64_t y, int64_t t, bool centred) { Place(Resolve(g, t), x, y, centred); }
+
+  void Place(const content::Graphic* r, int64_t x, int64_t y, bool centred) {
     if (r == nullptr) return;
     if (centred) {
       x += kHalfTile - r->W / 2;
@@ -99,7 +100,6 @@ class Placer {
   }
 
   const content::Anim& Anim() const { return anim_; }
-  std::vector<Sprite>& Out() { return out_; }
 
  private:
   const content::Anim& anim_;
@@ -156,7 +156,13 @@ class Builder {
         out_(out),
         size_(v.Size()),
         place_(*v.Shared, out.sprites_, v.Pixels()),
-        layers_(g_.Layers()) {}
+        layers_(g_.Layers()) {
+    if (out_.resolved_.empty()) out_.resolved_.resize(kResolvedSlots);
+    if (++out_.stamp_ == 0) {  // wrapped: old stamps could match again
+      std::fill(out_.resolved_.begin(), out_.resolved_.end(), Scene::Resolved{});
+      out_.stamp_ = 1;
+    }
+  }
 
   void Run() {
     ground();
@@ -173,16 +179,36 @@ class Builder {
   }
 
  private:
+  static constexpr size_t kResolvedSlots = 4096;  // a power of two
+  static constexpr size_t kProbes = 8;
+
+  // The graphic g resolved at the view's tick, remembered for the rest of the build.
+  const content::Graphic* now(int64_t g) {
+    if (g == 0) return nullptr;
+    size_t slot = size_t((uint64_t(g) * 0x9E3779B97F4A7C15ull) >> 52);
+    for (size_t probe = 0; probe < kProbes; ++probe, slot = (slot + 1) & (kResolvedSlots - 1)) {
+      Scene::Resolved& e = out_.resolved_[slot];
+      if (e.stamp == out_.stamp_ && e.graphic == g) return static_cast<const content::Graphic*>(e.found);
+      if (e.stamp != out_.stamp_) {
+        const content::Graphic* r = place_.Resolve(g, v_.Tick);
+        e = {g, out_.stamp_, r};
+        return r;
+      }
+    }
+    return place_.Resolve(g, v_.Tick);  // a crowded neighbourhood: look it up each time
+  }
+
   template <class Visit>
   void walk(const Window& w, Visit&& visit) {
     for (int64_t y = w.y0; y <= w.y1; ++y) {
-      for (int64_t x = w.x0; x <= w.x1; ++x) visit(x, y, v_.ScreenOf(x, y), g_.At(x, y));
+      const int64_t py = y * kTile + originY_;
+      for (int64_t x = w.x0; x <= w.x1; ++x) visit(x, y, Point{x * kTile + originX_, py}, g_.At(x, y));
     }
   }
 
   void layersOf(const grid::Tile& tile, Point at, Pass pass) {
     for (size_t i = 0; i < layers_.count; ++i) {
-      if (layers_.pass[i] == pass) place_.Draw(tile.Layers[i], at.X, at.Y, v_.Tick, layers_.centred[i]);
+      if (layers_.pass[i] == pass) place_.Place(now(tile.Layers[i]), at.X, at.Y, layers_.centred[i]);
     }
   }
 
@@ -191,7 +217,7 @@ class Builder {
     for (size_t i = 0; i < layers_.count; ++i) {
       if (layers_.pass[i] != Pass::Ground) continue;
       walk(w, [&](int64_t, int64_t, Point at, const grid::Tile& tile) {
-        place_.Draw(tile.Layers[i], at.X, at.Y, v_.Tick, layers_.centred[i]);
+        place_.Place(now(tile.Layers[i]), at.X, at.Y, layers_.centred[i]);
       });
     }
   }
@@ -226,7 +252,7 @@ class Builder {
     walk(objects_, [&](int64_t x, int64_t y, Point at, const grid::Tile& tile) {
       const size_t cell = size_t(cellOf(x, y));
       for (int32_t i = out_.firstItem_[cell]; i >= 0; i = out_.nextItem_[size_t(i)]) {
-        place_.Draw(v_.Items[size_t(i)].Graphic, at.X, at.Y, v_.Tick, true);
+        place_.Place(now(v_.Items[size_t(i)].Graphic), at.X, at.Y, true);
       }
       for (int32_t i = out_.firstActor_[cell]; i >= 0; i = out_.nextActor_[size_t(i)]) {
         const Actor& a = v_.Actors[size_t(i)];
@@ -306,7 +332,7 @@ class Builder {
     for (const particles::Particle& p : a.Particles) {
       const double angle = p.Angle > 0 && p.Angle <= 360 ? p.Angle + 180 : 0;
       if (resized) {
-        if (const content::Graphic* r = place_.Resolve(p.Graphic, v_.Tick)) {
+        if (const content::Graphic* r = now(p.Graphic)) {
           // The drawn width comes from the height value and the height from the width value.
           Sprite s2 = Placer::SpriteOf(*r, x + p.X, y + p.Y);
           s2.Tinted = true;
@@ -319,7 +345,7 @@ class Builder {
         }
       }
       const size_t from = out.size();
-      place_.Draw(p.Graphic, x + p.X, y + p.Y, v_.Tick, true);
+      place_.Place(now(p.Graphic), x + p.X, y + p.Y, true);
       for (size_t i = from; i < out.size(); ++i) {
         out[i].Tinted = true;
         out[i].Tints = colours;
@@ -336,6 +362,9 @@ class Builder {
   Placer place_;
   Layers layers_;
   Window objects_{};
+  // ScreenOf(x, y) is (x * 32 + originX_, y * 32 + originY_).
+  int64_t originX_ = (size_.Cols / 2 - v_.X) * kTile - v_.OffX;
+  int64_t originY_ = (size_.Rows / 2 - v_.Y) * kTile - v_.OffY;
 };
 
 void Build(const View& view, Scene& out) {

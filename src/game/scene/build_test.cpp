@@ -122,6 +122,16 @@ TEST_F(SceneTest, GraphicsResolveThroughOneStepOfFrames) {
   for (int64_t none : {0, 52, 53, 999}) EXPECT_FALSE(Graphic(shared_, none, 0, 0, 0).has_value()) << none;
 }
 
+TEST_F(SceneTest, AnimatedTilesFollowTheTickFromBuildToBuild) {
+  shared_.Animations.Graphics[50] = {.Frames = {kGrass, kTree}, .Speed = 4};
+  layer(10, 10, 0, 50);
+  layer(11, 10, 0, kPuddle);
+  for (auto [tick, want] : {std::pair{0, kGrass}, {4, kTree}, {8, kGrass}, {5, kTree}}) {
+    view_.Tick = tick;
+    EXPECT_EQ(sheets(), (std::vector<int64_t>{want, kPuddle})) << tick;
+  }
+}
+
 TEST_F(SceneTest, CentredGraphicsSitOnTheirTileAndAreCulled) {
   layer(10, 10, 2, kGrass);  // objects, centred
   layer(2, 4, 2, kTree);     // the view's top-left tile: (0, 0) in the view

@@ -72,10 +72,15 @@ bool Emitter::Done() const {
 
 std::vector<Particle> Emitter::Particles() const {
   std::vector<Particle> visible;
-  for (const Slot& p : parts_) {
-    if (p.graphic != 0) visible.push_back({p.x, p.y, p.graphic, p.angle});
-  }
+  Particles(visible);
   return visible;
+}
+
+void Emitter::Particles(std::vector<Particle>& into) const {
+  into.clear();
+  for (const Slot& p : parts_) {
+    if (p.graphic != 0) into.push_back({p.x, p.y, p.graphic, p.angle});
+  }
 }
 
 int64_t Emitter::rollNearest(int64_t a, int64_t b) {

@@ -38,6 +38,9 @@ class Emitter {
   bool Done() const;
   // The visible particles, in slot order.
   std::vector<Particle> Particles() const;
+  // The same into a list the caller keeps, replacing its contents: no allocation once it has
+  // grown to the slot count.
+  void Particles(std::vector<Particle>& into) const;
   const ParticleSystem& System() const { return sys_; }
 
  private:

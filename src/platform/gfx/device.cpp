@@ -4,11 +4,30 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 namespace tarvik::gfx::detail {
 namespace {
 
 thread_local Device* current = nullptr;
+
+// This thread's CPU time, for telling the driver's share of drawing from ours.
+double threadSeconds() {
+#if defined(_WIN32)
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+  const auto ticks = [](FILETIME f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return double(ticks(kernel) + ticks(user)) * 1e-7;
+#else
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#endif
+}
 
 SDL_BlendMode custom(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendFactor srcAlpha,
                      SDL_BlendFactor dstAlpha) {
@@ -269,6 +288,7 @@ void Device::Flush() {
   }
   SDL_Texture* target = b.target->texture;  // made when the batch began
   if (target != nullptr) {
+    const double start = threadSeconds();
     SDL_SetRenderTarget(renderer_, target);
     SDL_Rect clip{b.clip.X0, b.clip.Y0, b.clip.Width(), b.clip.Height()};
     SDL_RenderSetClipRect(renderer_, &clip);
@@ -288,6 +308,7 @@ void Device::Flush() {
                           reinterpret_cast<const SDL_Color*>(b.colors.data()), 4, b.uv.data(),
                           2 * sizeof(float), count, b.indices.data(), static_cast<int>(b.indices.size()),
                           sizeof(int));
+    driverSeconds_ += threadSeconds() - start;
   }
   b.target = nullptr;
   b.xy.clear();

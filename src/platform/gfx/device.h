@@ -140,6 +140,7 @@ class Device {
     return scratch_;
   }
   uint64_t TrianglesDrawn() const { return triangles_; }
+  double DriverSeconds() const { return driverSeconds_; }
 
   // A coverage mask (white, premultiplied) placed in the mask atlas for this frame; the
   // texture and the slot's texture coordinates come back. Masks too large get a texture of
@@ -193,6 +194,7 @@ class Device {
   Batch batch_;
   uint64_t batches_ = 0;
   uint64_t triangles_ = 0;
+  double driverSeconds_ = 0;
 
   SDL_Texture* glyphTexture_ = nullptr;
   Atlas glyphAtlas_{2048, 2048};

@@ -52,6 +52,9 @@ void WritePixels(Image& target, const image::Picture& pixels);
 struct DrawStats {
   uint64_t Batches = 0;
   uint64_t Triangles = 0;
+  // This thread's CPU time spent handing batches to the graphics driver: with a driver that
+  // draws on the CPU, its share of the frame.
+  double DriverSeconds = 0;
 };
 DrawStats Stats();
 

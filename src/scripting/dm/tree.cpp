@@ -163,9 +163,8 @@ void Instance::finishDestroy() {
   destroyed_ = true;
   destroying_ = false;
   cutConnections();
-  // The script objects of the instance and of its signals hold them, and they hold their
-  // objects: once destroyed, only scripts keep that cycle alive.
-  if (ScriptHandle) ScriptHandle->Weaken();
+  // A signal's script object holds the signal, and the signal holds it: once the instance is
+  // destroyed, only scripts keep that pair alive.
   for (SignalMap* map : {&signals_, &changed_, &attrSigs_}) {
     for (auto& [name, signal] : *map) {
       if (signal->ScriptHandle) signal->ScriptHandle->Weaken();

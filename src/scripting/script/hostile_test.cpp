@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scripting/script/fixture_test.h"
+#include "scripting/script/method_sets.h"
 
 namespace tarvik::script {
 namespace {
@@ -144,6 +145,29 @@ TEST_F(HostileScripts, HandlersThatReparentTheirOwnInstance) {
   EXPECT_NE(printed.find("C stack overflow"), std::string::npos) << printed;
   EXPECT_NE(printed.find("true 1\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Workspace B 2"), std::string::npos) << printed;
+}
+
+TEST_F(HostileScripts, NestedAutomaticSizesAreChargedAndCapped) {
+  // Each automatic size lays its subtree out twice: forty levels would be 2^40 visits.
+  dm::InstanceRef playerGui = model.LocalPlayer("me")->FindFirstChild("PlayerGui");
+  ASSERT_EQ(Run(R"(
+    local p = Instance.new('ScreenGui', game:GetService('Players').LocalPlayer.PlayerGui)
+    for i = 1, 40 do
+      local f = Instance.new('Frame', p) f.Size = UDim2.fromOffset(1, 1) f.AutomaticSize = Enum.AutomaticSize.XY
+      p = f
+    end
+    Instance.new('Frame', p).Size = UDim2.fromOffset(50, 50)
+  )"),
+            "");
+  std::vector<dmgui::Draw> list;
+  runtime->Steps = 10'000;
+  runtime->Within([&] { list = runtime->Gui().Layout(playerGui, {800, 600}); });
+  EXPECT_EQ(runtime->Overruns, 1);  // the running budget paid for the visits and ran out
+  EXPECT_LE(list.size(), 41u);
+  runtime->Steps = 0;  // no step limit: the cap on objects per layout ends it
+  runtime->Within([&] { list = runtime->Gui().Layout(playerGui, {800, 600}); });
+  EXPECT_EQ(runtime->Overruns, 1);
+  EXPECT_LE(list.size(), 41u);
 }
 
 TEST_F(HostileScripts, MemoryHungryLoopsEndInScriptErrors) {

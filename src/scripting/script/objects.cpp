@@ -130,14 +130,15 @@ Result<dm::Value> Runtime::PropValue(const dm::Prop& prop, const luau::Value& va
 
 luau::Value Runtime::Handle(const dm::InstanceRef& instance) {
   if (!instance) return {};
-  auto* keeper = dynamic_cast<HandleKeeper*>(instance->ScriptHandle.get());
-  if (keeper && keeper->Owner.lock() == token_) {
-    if (auto u = keeper->Get()) return *u;
-  }
+  // One script value per instance while scripts hold it: the weak table finds it, and once no
+  // script holds it the collector frees it and lets go of the instance. An instance made for one
+  // event (an input object, a tween) would otherwise live as long as the data model.
+  const luau::Value key(static_cast<double>(instance->Id()));
+  luau::Value known = handles_->RawGet(key);
+  if (known.GetType() == luau::Type::UserData) return known;
   luau::UserData u = vm_->NewUserData(InstanceBox{instance});
   vm_->SetMetatable(u, *instMeta_);
-  instance->ScriptHandle = std::make_unique<HandleKeeper>(token_, u);
-  if (instance->Destroyed()) instance->ScriptHandle->Weaken();
+  handles_->RawSet(key, u);
   return u;
 }
 
@@ -292,6 +293,11 @@ luau::Function Runtime::connectFunction(bool once) {
 
 void Runtime::makeObjectMetas() {
   luau::VM& vm = *vm_;
+  luau::Table handles = vm.NewTable();
+  luau::Table weak = vm.NewTable();
+  weak.RawSetString("__mode", "v");
+  vm.SetMetatable(handles, weak);
+  handles_ = handles;
   luau::Table inst = vm.NewTable();
   inst.RawSetString("__type", "Instance");
   inst.RawSetString("__index", vm.NewNamedFunction("Instance.__index",

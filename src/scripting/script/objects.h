@@ -22,9 +22,10 @@ struct ConnectionBox {
   dm::ConnectionRef C;
 };
 
-// The one script object of an instance or signal, kept on it so that every conversion gives
-// the same script value. The handle owns its host object, so this makes a cycle that the data
-// model breaks when it closes.
+// The one script object of a signal, kept on it so that every conversion gives the same script
+// value. The handle owns its signal, so this makes a cycle: the signals of a destroyed instance
+// give it up (Weaken), and the runtime breaks the others when it closes. (Instances are found
+// through a weak table instead.)
 struct HandleKeeper final : dm::Handle {
   HandleKeeper(std::weak_ptr<const int> owner, luau::UserData u)
       : Owner(std::move(owner)), Strong(u), Weak(u) {}

@@ -104,7 +104,7 @@ TEST_F(Scripts, InstanceHandles) {
 }
 
 // A destroyed instance keeps its script object while scripts hold it, and goes, with its
-// signals' objects, once they let go; a live one keeps its object however scripts drop it.
+// signals and their objects, once they let go; the tree keeps a parented one.
 TEST_F(Scripts, DestroyedInstancesGoWhenScriptsLetGo) {
   std::vector<std::weak_ptr<dm::Instance>> made;
   model.Made = [&](const dm::InstanceRef& i) { made.push_back(i); };
@@ -115,6 +115,7 @@ TEST_F(Scripts, DestroyedInstancesGoWhenScriptsLetGo) {
           "task.wait(1) print(g.Name, g.ChildAdded == signal, g.Parent) f = nil"),
       "");
   ASSERT_EQ(made.size(), 3u);
+  std::weak_ptr<dm::Signal> signal = made[1].lock()->Event("ChildAdded");
   runtime->Vm().Memory(true);
   EXPECT_FALSE(made[0].expired());  // parented: the tree keeps it
   EXPECT_FALSE(made[1].expired());  // destroyed, but the waiting script holds it
@@ -123,6 +124,7 @@ TEST_F(Scripts, DestroyedInstancesGoWhenScriptsLetGo) {
   EXPECT_EQ(Printed(), "Frame true nil");
   runtime->Vm().Memory(true);
   EXPECT_TRUE(made[1].expired());
+  EXPECT_TRUE(signal.expired());
   EXPECT_FALSE(made[0].expired());
   ASSERT_EQ(Run("print(workspace.Kept.Name)"), "");
   EXPECT_EQ(Printed(), "Kept");

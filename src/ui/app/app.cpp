@@ -31,6 +31,7 @@ Result<> App::UseInterface(const uilayout::Layout& layout, const uilayout::Keys&
   TRY(keys::KeyMap map, keys::KeyMap::Build(layout, keys));
   layout_ = layout;
   keys_ = std::move(map);
+  if (screen_) screen_->InterfaceChanged();
   return {};
 }
 

@@ -54,6 +54,20 @@ TEST_F(ConfigTest, AFailedMoveKeepsTheOldFolderAndSaysSo) {
       << console.Text();
 }
 
+TEST_F(ConfigTest, AMoveThatFailsForAnyReasonKeepsTheOldFolder) {
+  ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
+  const auto refuse = [](const files::Path&, const files::Path&) -> Result<void> {
+    return Fail("disk says no");
+  };
+  EXPECT_EQ(ConfigFile(base, "client.log", logger, refuse), base / "skarn-classic" / "client.log");
+  EXPECT_NE(console.Text().find("the configuration stays in " + (base / "skarn-classic").string() +
+                                ": disk says no"),
+            std::string::npos)
+      << console.Text();
+  EXPECT_TRUE(files::Exists(base / "skarn-classic"));
+  EXPECT_FALSE(files::Exists(base / "tarvik"));
+}
+
 TEST(BesideProgram, LooksInTheProgramsFolderAndTwoAbove) {
   const auto found = BesideProgram("/opt/tarvik/bin/skarnclient", "packs");
   EXPECT_EQ(found[0], files::Path("/opt/tarvik/bin/packs"));

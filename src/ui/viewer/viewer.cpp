@@ -1,5 +1,7 @@
 #include "ui/viewer/viewer.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "game/scene/build.h"
@@ -51,6 +53,9 @@ void DrawPictures(const render::Canvas& target, render::Images& images,
 Result<std::unique_ptr<Viewer>> Viewer::New(render::Images& images, int64_t map, int64_t x, int64_t y,
                                             content::Shared shared, uilayout::Layout layout) {
   if (!shared.Maps.contains(map)) return Fail("map {} does not exist", map);
+  if (const grid::Grid& g = shared.Maps.at(map); !g.InBounds(x, y)) {
+    return Fail("tile ({},{}) is outside map {}, which is {} x {} tiles", x, y, map, g.Width(), g.Height());
+  }
   std::unique_ptr<Viewer> viewer(new Viewer(images, map, std::move(shared), std::move(layout)));
   viewer->player_ = clientcore::Mover(x, y, world::Heading::South);
   viewer->player_.Pace(viewer->grid().WalkPace());
@@ -77,13 +82,16 @@ void Viewer::changeMap(int direction) {
   numbers.reserve(shared_.Maps.size());
   for (const auto& [number, grid] : shared_.Maps) numbers.push_back(number);  // ascending
   const auto n = static_cast<int64_t>(numbers.size());
+  if (n == 0) return;  // a viewer is made only over a map that exists
   int64_t at = -1;
   for (int64_t i = 0; i < n; ++i) {
     if (numbers[i] == map_) at = i;
   }
   map_ = numbers[((at + direction) % n + n) % n];
-  // The character keeps its tile and heading; the step it was taking is dropped.
-  player_.Place(player_.X, player_.Y);
+  // The character keeps its tile and heading, or the nearest tile of a smaller map; the step it
+  // was taking is dropped.
+  const grid::Grid& g = grid();
+  player_.Place(std::clamp<int64_t>(player_.X, 1, g.Width()), std::clamp<int64_t>(player_.Y, 1, g.Height()));
   player_.Pace(grid().WalkPace());
 }
 

@@ -57,6 +57,10 @@ TEST_F(ViewerTest, StartsFacingSouthOnAMapThatExists) {
   auto missing = Viewer::New(images, 7, 1, 1, threeMaps(), uilayout::BuiltinLayout());
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().Text(), "map 7 does not exist");
+  auto outside = Viewer::New(images, 5, 31, 4, threeMaps(), uilayout::BuiltinLayout());
+  ASSERT_FALSE(outside.has_value());
+  EXPECT_EQ(outside.error().Text(), "tile (31,4) is outside map 5, which is 30 x 30 tiles");
+  EXPECT_TRUE(Viewer::New(images, 5, 30, 1, threeMaps(), uilayout::BuiltinLayout()).has_value());
 }
 
 TEST_F(ViewerTest, PageKeysWalkTheMapsInNumberOrderAndWrap) {
@@ -93,6 +97,16 @@ TEST_F(ViewerTest, ChangingMapMidStepStandsTheCharacterOnItsTile) {
   EXPECT_EQ(v->Player().Y, 13);
   EXPECT_EQ(v->Player().Heading, Heading::East);
   EXPECT_EQ(v->Player().Now(), (clientcore::Offset{0, 0}));
+}
+
+TEST_F(ViewerTest, OnASmallerMapTheCharacterStandsOnItsNearestTile) {
+  content::Shared shared = threeMaps();
+  shared.Maps.emplace(12, grid::Grid::Sized(20, 25));
+  auto v = open(9, 28, 13, std::move(shared));
+  tick(*v, holding({}, {gfx::Key::PageDown}));
+  EXPECT_EQ(v->Map(), 12);
+  EXPECT_EQ(v->Player().X, 20);
+  EXPECT_EQ(v->Player().Y, 13);
 }
 
 TEST_F(ViewerTest, HeldArrowsWalkAtTheMapsPaceAndTurnAtWalls) {
