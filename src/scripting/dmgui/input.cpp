@@ -193,8 +193,10 @@ void Gui::scroll(const InstanceRef& frame, double wheel) {
 }
 
 bool Gui::buttonEvent(const InputEvent& event, const InstanceRef& sink, const InstanceRef& uis, bool down) {
+  // The input type folds unknown buttons into the primary one, but the event names carry the
+  // button's own number: a side button fires no MouseButton1 event and no Activated.
   std::string name = buttonName(event.Button);
-  std::string number = name.substr(name.size() - 1);
+  std::string number = std::to_string(event.Button);
   const char* state = down ? "Begin" : "End";
   if (down)
     input_.ButtonsDown.insert(name);
@@ -225,7 +227,7 @@ bool Gui::buttonEvent(const InputEvent& event, const InstanceRef& sink, const In
         fire(released, "MouseButton" + number + "Up", {x, y});
         if (sink == released) {
           fire(released, "MouseButton" + number + "Click", {});
-          if (name == "MouseButton1") fire(released, "Activated", {Value{io}, Value{1.0}});
+          if (event.Button == 1) fire(released, "Activated", {Value{io}, Value{1.0}});
         }
       }
     }
