@@ -158,6 +158,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
 
   using SignalMap = std::map<std::string, SignalRef, std::less<>>;
   static SignalRef signalIn(SignalMap& map, std::string_view name);
+  // signalIn, retiring a signal made for a destroyed instance.
+  SignalRef signalOf(SignalMap& map, std::string_view name);
   void propertyChanged(std::string_view name);
   void markGui();
   void detach();

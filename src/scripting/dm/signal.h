@@ -66,12 +66,19 @@ class Signal : public std::enable_shared_from_this<Signal> {
   size_t Handlers() const { return conns_.size(); }
 
   std::unique_ptr<Handle> ScriptHandle;
+  // Its instance was destroyed: its script object, now and later ones, no longer keeps it.
+  void Retire() {
+    retired_ = true;
+    if (ScriptHandle) ScriptHandle->Weaken();
+  }
+  bool Retired() const { return retired_; }
 
  private:
   friend class Connection;
   Signal() = default;
   void remove(const Connection* connection);
   std::vector<ConnectionRef> conns_;
+  bool retired_ = false;
 };
 using SignalRef = std::shared_ptr<Signal>;
 

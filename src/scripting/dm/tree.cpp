@@ -167,7 +167,7 @@ void Instance::finishDestroy() {
   // destroyed, only scripts keep that pair alive.
   for (SignalMap* map : {&signals_, &changed_, &attrSigs_}) {
     for (auto& [name, signal] : *map) {
-      if (signal->ScriptHandle) signal->ScriptHandle->Weaken();
+      signal->Retire();
     }
   }
   if (dm_) dm_->Forget(*this);

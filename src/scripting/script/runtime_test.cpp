@@ -110,21 +110,23 @@ TEST_F(Scripts, DestroyedInstancesGoWhenScriptsLetGo) {
   model.Made = [&](const dm::InstanceRef& i) { made.push_back(i); };
   ASSERT_EQ(
       Run("local f = Instance.new('Folder', workspace) f.Name = 'Kept' local g = Instance.new('Frame', f) "
-          "local signal = g.ChildAdded signal:Connect(function() end) g:Destroy() "
+          "local signal = g.ChildAdded signal:Connect(function() end) g:Destroy() local late = g.Destroying "
           "Instance.new('Folder'):Destroy() "
-          "task.wait(1) print(g.Name, g.ChildAdded == signal, g.Parent) f = nil"),
+          "task.wait(1) print(g.Name, g.ChildAdded == signal, g.Destroying == late, g.Parent) f = nil"),
       "");
   ASSERT_EQ(made.size(), 3u);
   std::weak_ptr<dm::Signal> signal = made[1].lock()->Event("ChildAdded");
+  std::weak_ptr<dm::Signal> late = made[1].lock()->Event("Destroying");  // first read after Destroy
   runtime->Vm().Memory(true);
   EXPECT_FALSE(made[0].expired());  // parented: the tree keeps it
   EXPECT_FALSE(made[1].expired());  // destroyed, but the waiting script holds it
   EXPECT_TRUE(made[2].expired());
   runtime->Step(2);
-  EXPECT_EQ(Printed(), "Frame true nil");
+  EXPECT_EQ(Printed(), "Frame true true nil");
   runtime->Vm().Memory(true);
   EXPECT_TRUE(made[1].expired());
   EXPECT_TRUE(signal.expired());
+  EXPECT_TRUE(late.expired());
   EXPECT_FALSE(made[0].expired());
   ASSERT_EQ(Run("print(workspace.Kept.Name)"), "");
   EXPECT_EQ(Printed(), "Kept");
