@@ -1,13 +1,20 @@
-// Applies arbitrary server messages to a game over a small content, between ticks and the
-// player's acts, and builds the scene of the game now and then and at the end. The input is a run of records:
-// a length byte and that many bytes of message body, or the byte 255 and one byte choosing an act. Whatever
-// the numbers, nothing may crash, read out of bounds or grow without bound.
+// Applies arbitrary server messages to a game over a small content, between ticks, the player's
+// acts and the scripts' actions. After every step the script watcher builds the scripts' frame,
+// and now and then, and at the end, the scene of the game is built. The input is a run of records:
+// a length byte and that many bytes of message body; the byte 255 and one byte choosing an act;
+// or the byte 254 and a script action (kind byte, slot, x, y and heading as 8 bytes each, a
+// length byte and that many bytes of text). Whatever the numbers, nothing may crash, read out of
+// bounds or grow without bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "game/clientcore/game.h"
+#include "game/clientcore/script_watcher.h"
 #include "game/clientcore/skill_draft.h"
 #include "game/scene/build.h"
 #include "wire/protocol/codec.h"
@@ -18,6 +25,43 @@ using namespace tarvik;
 
 constexpr uint32_t kPlayer = 7;
 constexpr uint8_t kActByte = 255;
+constexpr uint8_t kScriptByte = 254;
+
+// Reads the next `n` bytes of the input, as far as there are any; the rest reads as zero.
+class Reader {
+ public:
+  Reader(std::span<const uint8_t> input, size_t& at) : input_(input), at_(at) {}
+  uint8_t Byte() { return at_ < input_.size() ? input_[at_++] : 0; }
+  int64_t Wide() {
+    uint64_t bits = 0;
+    const size_t n = std::min<size_t>(sizeof bits, input_.size() - at_);
+    std::memcpy(&bits, input_.data() + at_, n);
+    at_ += n;
+    return static_cast<int64_t>(bits);
+  }
+  std::string Text(size_t length) {
+    const size_t n = std::min(length, input_.size() - at_);
+    std::string text(reinterpret_cast<const char*>(input_.data() + at_), n);
+    at_ += n;
+    return text;
+  }
+
+ private:
+  std::span<const uint8_t> input_;
+  size_t& at_;
+};
+
+// A script action of any kind and any numbers, as an engine from elsewhere may send.
+exchange::Action ScriptActionFrom(Reader& in) {
+  exchange::Action action;
+  action.Kind = static_cast<exchange::ActionKind>(in.Byte());
+  action.Slot = in.Wide();
+  action.X = in.Wide();
+  action.Y = in.Wide();
+  action.Heading = in.Wide();
+  action.Text = in.Text(in.Byte());
+  return action;
+}
 
 std::shared_ptr<const content::Shared> SmallShared() {
   auto shared = std::make_shared<content::Shared>();
@@ -228,12 +272,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clientcore::SkillDraft draft;
   Frame frame;
   scene::Scene scene;
+  clientcore::ScriptWatcher watcher;
+  const exchange::Rect screen{0, 0, 800, 600};
+  const exchange::Rect area{0, 0, 544, 416};
   size_t steps = 0;
   const std::span<const uint8_t> input(data, size);
   for (size_t at = 0; at < input.size();) {
     const uint8_t length = input[at++];
     if (length == kActByte) {
       if (at < input.size()) Act(game, cast, draft, input[at++]);
+    } else if (length == kScriptByte) {
+      Reader reader(input, at);
+      (void)clientcore::ScriptAction(game, ScriptActionFrom(reader));
     } else {
       const size_t n = std::min<size_t>(length, input.size() - at);
       if (auto message = protocol::Decode(input.subspan(at, n))) game.Apply(*message);
@@ -241,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)cast.Step(game, game.Elapsed, {10, 10});
     game.Tick();
+    (void)watcher.Frame(game, game.Elapsed, screen, area, {});
     // Building is slow under the sanitizers: every 16th step is enough to see each state's kind.
     if (++steps % 16 == 0) scene::Build(frame.Of(game, *shared), scene);
     (void)game.TakeHeard();

@@ -71,6 +71,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // Null once its data model has closed.
   DataModel* Model() const { return dm_; }
   bool IsA(std::string_view className) const { return class_->IsA(className); }
+  bool IsA(ClassKey key) const { return class_->IsA(key); }
 
   // A copy, safe to walk while handlers change the tree.
   std::vector<InstanceRef> Children() const { return children_; }

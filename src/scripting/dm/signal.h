@@ -24,6 +24,9 @@ class Signal;
 class Handle {
  public:
   virtual ~Handle() = default;
+  // The host object was destroyed: the script object keeps its identity while scripts hold
+  // it, but it no longer keeps the host object (and so itself) alive.
+  virtual void Weaken() {}
 };
 
 using Handler = std::move_only_function<void(std::span<const Value> args)>;
