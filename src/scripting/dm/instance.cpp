@@ -285,7 +285,6 @@ void Instance::releaseAll() {
   changed_.clear();
   attrSigs_.clear();
   Data = {};
-  ScriptHandle.reset();
 }
 
 void Instance::cutConnections() {
