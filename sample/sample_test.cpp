@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -72,20 +73,21 @@ TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
   const grid::Grid& town = world_->Maps[0].Tiles;
   EXPECT_FALSE(town.At(58, 45).Blocked);
   EXPECT_EQ(town.At(58, 45).Layers[2], 0u);
-  bool roofTrigger = false, water = false, rain = false;
+  bool water = false, rain = false;
+  std::set<uint8_t> roofGroups;  // each house its own, so entering one opens only its roof
   for (const SampleMap& m : world_->Maps) {
     EXPECT_EQ(m.Tiles.Width(), 100);
     EXPECT_FALSE(m.Server.Exits.empty()) << m.Number;
     rain = rain || m.Tiles.Rain();
     for (const grid::Tile& t : m.Tiles.Tiles()) {
-      if (t.Layers[3] != 0 && !t.Blocked) roofTrigger = roofTrigger || t.Trigger == world::kRoof;
+      if (t.Layers[3] != 0 && !t.Blocked && t.Trigger >= world::kFirstRoofGroup) roofGroups.insert(t.Trigger);
       if (t.Layers[0] == world_->Ground.Water) {
         water = true;
         EXPECT_TRUE(t.Layers[0] >= world_->Ground.WaterFirst && t.Layers[0] <= world_->Ground.WaterLast);
       }
     }
   }
-  EXPECT_TRUE(roofTrigger);
+  EXPECT_GE(roofGroups.size(), 2u);
   EXPECT_TRUE(water);
   EXPECT_TRUE(rain);
   EXPECT_TRUE(world_->Art.Anim().Graphics.contains(5556));

@@ -12,6 +12,7 @@
 #include "game/clientcore/chat.h"
 #include "game/clientcore/game.h"
 #include "game/clientcore/link.h"
+#include "game/clientcore/skill_draft.h"
 #include "model/content/shared.h"
 #include "model/texts/texts.h"
 #include "sample/standin/base_testing.h"
@@ -157,6 +158,17 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
   EXPECT_EQ(ana.Game->Ground.size(), world_.Scenery.Lying.size());
   EXPECT_EQ(ana.Game->Stats.Gold, 500);
   EXPECT_EQ(ana.Game->Inventory.size(), world_.Schema.Inventory);
+
+  // Free skill points drafted in the client and assigned by the server.
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Skills.Points == world_.Schema.SkillPoints; }));
+  ASSERT_GE(ana.Game->Skills.Values.size(), 2u);
+  clientcore::SkillDraft draft;
+  draft.Change(*ana.Game, 1, 3);
+  auto assign = draft.Command();
+  ASSERT_TRUE(assign && assign->Is<AssignSkills>());
+  send(ana, *assign);
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Skills.Values[1] == 3; }));
+  EXPECT_EQ(ana.Game->Skills.Points, world_.Schema.SkillPoints - 3);
 
   Client borin = join("borin", "Borin");
   ASSERT_TRUE(borin.Game);

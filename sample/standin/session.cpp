@@ -85,6 +85,7 @@ std::span<const Server::Session::Route> Server::Session::routes() {
       play<Deposit, &World::Deposit>(),
       play<Withdraw, &World::Withdraw>(),
       play<CloseShop, &World::CloseShop>(),
+      play<AssignSkills, &World::AssignSkills>(),
   });
   return table;
 }

@@ -122,13 +122,14 @@ void World::Join(uint32_t id, const std::string& name, Peer& peer) {
                 .Bank = std::vector<ItemSlot>(sizes_.Bank)};
   for (size_t i = 0; i < joined.Inventory.size(); ++i) joined.Inventory[i].Slot = uint8_t(i);
   for (size_t i = 0; i < joined.Bank.size(); ++i) joined.Bank[i].Slot = uint8_t(i);
+  joined.Skills = {.Values = Bytes(sizes_.Skills, 0), .Points = sizes_.SkillPoints};
   deliver(peer, {spawnOf(id, joined)});
   for (const auto& [other, player] : players_) deliver(peer, {spawnOf(other, player)});
   for (const auto& [creature, placed] : creatures_) deliver(peer, {spawnOf(creature, placed)});
   Ground ground;
   for (const auto& [tile, item] : ground_)
     ground.Items.push_back({.X = tile.first, .Y = tile.second, .Graphic = scenery_.Item(item.Item)->Graphic});
-  deliver(peer, {ground, statsOf(joined), Inventory{.Slots = joined.Inventory}});
+  deliver(peer, {ground, statsOf(joined), Inventory{.Slots = joined.Inventory}, joined.Skills});
   toOthers(id, spawnOf(id, joined));
   Player& kept = players_[id] = std::move(joined);
   notify(kept, Said::kWelcome, name);
@@ -218,6 +219,22 @@ void World::Look(uint32_t id, const Click& ask) {
   const int32_t full = creature.Kind->Health;
   const int32_t wound = full <= 0 ? 0 : std::min(4, (full - creature.Health) * 5 / full);
   notify(*found, Said::kSeeCreature, creature.Kind->Name, wound, seen->first);
+}
+
+void World::AssignSkills(uint32_t id, const protocol::AssignSkills& ask) {
+  std::lock_guard lock(mutex_);
+  Player* found = player(id);
+  if (found == nullptr || ask.Add.size() != found->Skills.Values.size()) return;
+  protocol::Skills& skills = found->Skills;
+  uint32_t spent = 0;
+  for (size_t i = 0; i < ask.Add.size(); ++i) {
+    spent += ask.Add[i];
+    if (skills.Values[i] + ask.Add[i] > sizes_.MaxSkill) return;
+  }
+  if (spent > skills.Points) return;
+  for (size_t i = 0; i < ask.Add.size(); ++i) skills.Values[i] = uint8_t(skills.Values[i] + ask.Add[i]);
+  skills.Points = uint16_t(skills.Points - spent);
+  deliver(*found->Sink, {skills});
 }
 
 void World::Wander() {

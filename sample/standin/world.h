@@ -68,6 +68,9 @@ class World {
     uint16_t Map = 100;  // tiles run from 1 to Map on both axes
     uint16_t Inventory = 20;
     uint16_t Bank = 40;
+    uint16_t Skills = 0;       // how many the schema names
+    uint16_t SkillPoints = 0;  // free points of a new character
+    uint16_t MaxSkill = 100;
   };
 
   // The random source moves the creatures and sizes the blows. Each act takes the client's
@@ -75,7 +78,7 @@ class World {
   World(protocol::ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed);
 
   // Places the player at the start: it gets its own Spawn, everyone present, the creatures, the
-  // ground, its numbers, its inventory and the welcome; the others get its Spawn.
+  // ground, its numbers, its inventory, its skills and the welcome; the others get its Spawn.
   void Join(uint32_t id, const std::string& name, Peer& peer);
   void Leave(uint32_t id);
   void Step(uint32_t id, const protocol::Move& ask);
@@ -95,6 +98,9 @@ class World {
   void Deposit(uint32_t id, const protocol::Deposit& ask);
   void Withdraw(uint32_t id, const protocol::Withdraw& ask);
   void CloseShop(uint32_t id, const protocol::CloseShop& ask);
+  // Spends free points on skills: all of them, or none when the points or a skill's maximum
+  // would be passed.
+  void AssignSkills(uint32_t id, const protocol::AssignSkills& ask);
   // Each wandering creature tries one step in a random heading.
   void Wander();
 
@@ -112,6 +118,7 @@ class World {
     uint8_t Level = 1;
     std::vector<protocol::ItemSlot> Inventory;
     std::vector<protocol::ItemSlot> Bank;
+    protocol::Skills Skills;
     const CreatureKind* Trader = nullptr;  // the merchant or banker whose shop is open
   };
   struct Creature {

@@ -47,6 +47,9 @@ class WorldTest : public files::TestFolder {
     options.Issuer = issuer_.Public;
     options.Schema.Inventory = 4;
     options.Schema.Bank = 4;
+    options.Schema.Skills = {"Magia", "Pesca"};
+    options.Schema.SkillPoints = 10;
+    options.Schema.MaxSkill = 6;
     options.Scenery = std::move(scenery);
     options.Accounts["ana"] = {"Ana"};
     options.Accounts["bo"] = {"Bo"};
@@ -127,6 +130,9 @@ TEST_F(WorldTest, EnteringShowsCreaturesGroundAndPurse) {
   EXPECT_EQ(ground.Items[0].Graphic, 70u);
   EXPECT_EQ(next<Stats>(*conn).Gold, 150);
   EXPECT_EQ(next<Inventory>(*conn).Slots.size(), 4u);
+  const Skills skills = next<Skills>(*conn);
+  EXPECT_EQ(skills.Values, Bytes(2, 0));
+  EXPECT_EQ(skills.Points, 10);
   EXPECT_EQ(next<Notice>(*conn).Key, "welcome");
 }
 
@@ -257,6 +263,28 @@ TEST_F(WorldTest, PickingUpIsSeenByOthersAndAnEmptyTileSaysSo) {
   EXPECT_EQ(next<Ground>(*bo).Items[0].Graphic, 0u);
   ASSERT_TRUE(ana->Send({PickUp{}}));
   EXPECT_EQ(next<Notice>(*ana).Key, "nothing_here");
+}
+
+// Free points are spent all at once, or not at all past the points or a skill's maximum.
+TEST_F(WorldTest, AssignedSkillsSpendFreePoints) {
+  start(smallScenery());
+  auto ana = enter("ana", "Ana");
+  struct Case {
+    Bytes Add;
+    bool Taken;
+  };
+  const Case cases[] = {{{7, 0}, false},  // past the maximum of 6
+                        {{1}, false},     // not one value per skill
+                        {{6, 3}, true},
+                        {{0, 2}, false}};  // one point left
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ana->Send({AssignSkills{.Add = c.Add}}));
+    const std::vector<Message> answer = pending(*ana);
+    ASSERT_EQ(answer.size(), c.Taken ? 1u : 0u);
+    if (!c.Taken) continue;
+    EXPECT_EQ(answer[0].As<Skills>()->Values, (Bytes{6, 3}));
+    EXPECT_EQ(answer[0].As<Skills>()->Points, 1);
+  }
 }
 
 // Each kind opens by word and by number; a press refreshes it, its last button closes it.

@@ -20,7 +20,7 @@ void SkillDraft::Change(const Game& game, int64_t skill, int64_t delta) {
   Add[skill] = pending;
 }
 
-// A pending value fits a byte: the schema's maximum does (skills are bytes on the wire).
+// Points travel as bytes: a draft above 255 (only a schema maximum above 255 allows one) goes as 255.
 std::optional<protocol::Message> SkillDraft::Command() const {
   if (std::accumulate(Add.begin(), Add.end(), int64_t{0}) == 0) return std::nullopt;
   protocol::AssignSkills assign;

@@ -63,9 +63,9 @@ class Images final : public Twins {
   bool Holds(std::string_view path) const;
 
   // Draws the list in order at the offset. Labels are left to the name layer; sprites whose
-  // sheet is missing are skipped. Sprites needing per-vertex work (tints, additive blending,
-  // rotation, stretching) go through one batch per run of sheet and blend; plain ones are drawn
-  // directly, after the batch is flushed, so the list's order holds.
+  // sheet is missing are skipped. Each run of sprites of one sheet and blend is one draw; plain
+  // sprites and those needing per-vertex work (tints, additive blending, rotation, stretching)
+  // are batched apart, so the list's order holds and a plain sprite looks as if drawn alone.
   void Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprites, double dx, double dy);
   // Cuts the shapes of the plain sprites out of the layer (destination-out at each sprite's
   // opacity), scaled by `scale` and moved by the offset. Additive and tinted sprites are left

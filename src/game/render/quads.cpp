@@ -15,10 +15,13 @@ void Quads::Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double
                 const scene::Sprite& sprite) {
   const gfx::Rect r = from.Intersect(sheet.Bounds());
   if (!sheet || r.Empty()) return;
-  if (!(sheet == sheet_) || sprite.Additive != additive_ || vertices_.size() >= kMostVertices) {
+  const bool plain = !Special(sprite);
+  if (!(sheet == sheet_) || sprite.Additive != additive_ || plain != plain_ ||
+      vertices_.size() >= kMostVertices) {
     Flush();
     sheet_ = sheet;
     additive_ = sprite.Additive;
+    plain_ = plain;
   }
   const bool stretched = sprite.DW != 0 || sprite.DH != 0;
   const double w = stretched ? sprite.DW : r.Width();

@@ -1,7 +1,6 @@
 // The drawing half of the image cache: sprite lists onto canvases.
 #include <limits>
 
-#include "game/render/blit.h"
 #include "game/render/images.h"
 
 namespace tarvik::render {
@@ -22,10 +21,6 @@ float opacityOf(const scene::Sprite& s) {
   return s.Translucent ? 0.5f : 1.0f;
 }
 
-bool needsVertices(const scene::Sprite& s) {
-  return s.Tinted || s.Additive || s.Angle != 0 || s.DW != 0 || s.DH != 0;
-}
-
 }  // namespace
 
 const gfx::Image& Images::sheetOf(int64_t number) {
@@ -42,13 +37,9 @@ void Images::Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprite
     if (s.IsLabel()) continue;
     const gfx::Image& sheet = sheetOf(s.Sheet);
     if (!sheet) continue;
-    const float opacity = opacityOf(s);
-    if (needsVertices(s)) {
-      quads_.Add(sheet, sourceOf(s), s.X + dx, s.Y + dy, opacity, s);
-    } else {
-      quads_.Flush();
-      Blit(canvas, sheet, sourceOf(s), dx + s.X, dy + s.Y, false, opacity);
-    }
+    // A plain sprite in the batch is a white quad at its opacity: the same pixels as a blit of
+    // its rectangle without twins, at a fraction of the cost per sprite.
+    quads_.Add(sheet, sourceOf(s), s.X + dx, s.Y + dy, opacityOf(s), s);
   }
   quads_.End();
   lastImage_ = {};

@@ -34,6 +34,54 @@ TEST_F(HostileScripts, SelfSpawningEndsInAStackOverflow) {
   EXPECT_NE(printed.find("C stack overflow"), std::string::npos) << printed;
 }
 
+// Every level of a self-spawning task is a host call into the scheduler and a resume; the
+// levels end at the engine's nesting limit, and an optimised build fits all of them in the
+// smallest native stack the engine's thread gets (1 MB), also when each level passes through
+// the tree's Destroying handlers.
+TEST_F(HostileScripts, NestedResumesFitTheSmallestNativeStack) {
+  uintptr_t top = 0;
+  uintptr_t bottom = UINTPTR_MAX;
+  int marks = 0;
+  runtime->Methods("Instance", {{"Mark", [&](luau::State&, const dm::InstanceRef&) {
+                                   const char marker = 0;
+                                   const auto here = reinterpret_cast<uintptr_t>(&marker);
+                                   top = std::max(top, here);
+                                   bottom = std::min(bottom, here);
+                                   ++marks;
+                                   return 0;
+                                 }}});
+  struct Case {
+    const char* name;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"spawn_stack_bytes", "local function f() workspace:Mark() task.spawn(f) end f()"},
+      {"destroy_stack_bytes",
+       "local function f() workspace:Mark() local i = Instance.new('Folder') "
+       "i.Destroying:Connect(f) i:Destroy() end f()"},
+  };
+  for (const auto& [name, source] : cases) {
+    top = 0;
+    bottom = UINTPTR_MAX;
+    marks = 0;
+    EXPECT_EQ(Run(source), "");
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("C stack overflow"), std::string::npos) << printed;
+    EXPECT_GE(marks, 190) << source;
+    // Unoptimised, a level takes 7 to 9 KB; the sanitizers' frames are larger still and only
+    // recorded.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr uintptr_t kStack = UINTPTR_MAX;
+#elif defined(NDEBUG)
+    constexpr uintptr_t kStack = 1u << 20;
+#else
+    constexpr uintptr_t kStack = 3u << 20;
+#endif
+    EXPECT_LT(top - bottom, kStack) << (top - bottom) / static_cast<uintptr_t>(marks) << " bytes a level";
+    RecordProperty(name, static_cast<int>(top - bottom));
+  }
+}
+
 TEST_F(HostileScripts, HandlersThatDestroyTheirOwnInstance) {
   EXPECT_EQ(Run(R"(
     local f = Instance.new('Folder', workspace)

@@ -148,4 +148,11 @@ gfx::Size App::LayoutScreen(int w, int h) {
   return view_;
 }
 
+Result<> Run(gfx::Window& window, App& app, const gfx::LoopOptions& options) {
+  auto ran = window.Run(app, options);
+  app.Close();
+  if (!ran && ran.error().Is(gfx::kEnd)) return {};
+  return ran;
+}
+
 }  // namespace tarvik::app

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
@@ -161,6 +161,27 @@ TEST_F(AppTest, TheSessionEndsTheLoopOnlyWithoutALeaveFunction) {
   EXPECT_FALSE(app->Over());
 }
 
+TEST_F(AppTest, RunningTheLoopClosesTheApplicationAtItsEnd) {
+  auto app = make(true);
+  app->Resume({}, {}, nullptr, nullptr, "Ana");
+  app->Assets().Sound->Music(7);
+  playing->onUpdate = [&] {
+    if (play.updates == 3) app->Leave({});
+    return Result<>();
+  };
+  ASSERT_TRUE(app::Run(*window_, *app, {.TicksPerSecond = 480}).has_value())
+      << "the session's end is a normal end";
+  EXPECT_EQ(play.updates, 3);
+  EXPECT_GE(play.closes, 1);
+  EXPECT_EQ(app->Assets().Sound->MusicID(), 0);
+
+  app->Resume({}, {}, nullptr, nullptr, "Ana");
+  playing->onUpdate = [] { return Result<>(Fail("lost")); };
+  auto failed = app::Run(*window_, *app, {.TicksPerSecond = 480});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Text(), "lost");
+}
+
 TEST_F(AppTest, AScreenErrorEndsTheLoopAfterEverythingIsReleased) {
   auto app = make(true);
   app->Resume({}, {}, nullptr, nullptr, "Ana");
@@ -245,9 +266,8 @@ TEST_F(AppTest, TheFullscreenChordFlipsAndSavesTheSetting) {
   auto saved = files::Read(path);
   ASSERT_TRUE(saved.has_value());
   EXPECT_NE(saved->find("\"fullscreen\": true"), std::string::npos) << *saved;
-  struct stat st{};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(path).permissions() & perms::all, perms::owner_read | perms::owner_write);
 
   ASSERT_TRUE(app->Update(pressing({gfx::Key::LeftAlt, gfx::Key::Return})).has_value());
   EXPECT_FALSE(app->Prefs().Fullscreen);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game/render/blit.h"
 #include "game/scene/build.h"
 #include "platform/gfx/draw.h"
 
@@ -44,9 +45,9 @@ void DrawPictures(const render::Canvas& target, render::Images& images,
     if (!shown(picture.When)) continue;
     const gfx::Image image = images.Load(picture.PathOf(values));
     if (!image) continue;
-    render::DrawImage(
-        target, image,
-        {.Geo = gfx::Matrix::Translation(static_cast<double>(picture.X), static_cast<double>(picture.Y))});
+    // Interface pictures may be drawn through their high-resolution twins in a large window.
+    render::Blit(target.WithTwins(&images), image, image.Bounds(), static_cast<double>(picture.X),
+                 static_cast<double>(picture.Y), true, 1);
   }
 }
 
@@ -114,8 +115,9 @@ void Viewer::Draw(gfx::Image& screen) {
   drawWorld();
   const auto vx = static_cast<int>(layout_.View.X), vy = static_cast<int>(layout_.View.Y);
   render::DrawImage(canvas, view_, {.Geo = gfx::Matrix::Translation(vx, vy)});
-  debug_.Print(
-      screen, fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4);
+  debug_.Print(screen,
+               fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4,
+               {255, 255, 255, 255}, scale);
 }
 
 void Viewer::drawWorld() {

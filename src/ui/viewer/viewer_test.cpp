@@ -165,8 +165,8 @@ using DrawPicturesTest = gfx::testing::GfxTest;
 
 TEST_F(DrawPicturesTest, DrawsThePicturesWhoseConditionPassesWithTheirPlaceholdersFilled) {
   files::MemoryTree files;
-  const auto png = [](gfx::Color c) {
-    image::Picture p(2, 2);
+  const auto png = [](gfx::Color c, int side = 2) {
+    image::Picture p(side, side);
     p.Fill(c);
     auto bytes = image::EncodePng(p);
     return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -190,6 +190,35 @@ TEST_F(DrawPicturesTest, DrawsThePicturesWhoseConditionPassesWithTheirPlaceholde
   EXPECT_EQ(got.At(2, 1).A, 0);
   EXPECT_EQ(got.At(5, 1), (gfx::Color{0, 255, 0, 255}));
   EXPECT_EQ(got.At(6, 1).A, 0);
+
+  // In a window twice as large the twin is drawn in place of the picture.
+  ASSERT_TRUE(files.Add("ui/bag@2x.png", png({255, 255, 0, 255}, 4)).has_value());
+  gfx::Image large = gfx::Image::New(16, 4);
+  DrawPictures(render::Canvas::Screen(large, 2), images, pictures,
+               [](std::string_view w) { return w.empty() || w == "inventory"; }, {{"map", "3"}});
+  const image::Picture doubled = gfx::ReadPixels(large);
+  EXPECT_EQ(doubled.At(1, 1), (gfx::Color{255, 0, 0, 255})) << "no twin: the picture enlarged";
+  EXPECT_EQ(doubled.At(9, 3), (gfx::Color{255, 255, 0, 255}));
+}
+
+TEST_F(DrawPicturesTest, TheHelpLineGrowsWithTheWindow) {
+  files::MemoryTree files;
+  render::Images images(files);
+  auto viewer = Viewer::New(images, 2, 13, 13, threeMaps(), uilayout::BuiltinLayout());
+  ASSERT_TRUE(viewer.has_value());
+  const gfx::Size size = (*viewer)->Layout(1600, 1200);
+  ASSERT_EQ(size, (gfx::Size{1600, 1200}));
+  auto binding = window_->Bind();
+  gfx::Image screen = gfx::Image::New(size.Width, size.Height);
+  (*viewer)->Draw(screen);
+  const image::Picture got = gfx::ReadPixels(screen);
+  // "map 2 ...": the third row of the "m" ("##.#.") lies 4 + 2 text pixels down, twice as large.
+  const int x = 2 * static_cast<int>(uilayout::BuiltinLayout().View.X);
+  for (const int y : {12, 13}) {
+    EXPECT_EQ(got.At(x + 1, y), (gfx::Color{255, 255, 255, 255})) << y;
+    EXPECT_EQ(got.At(x + 6, y), (gfx::Color{255, 255, 255, 255})) << y;
+    EXPECT_NE(got.At(x + 4, y), (gfx::Color{255, 255, 255, 255})) << y;
+  }
 }
 
 }  // namespace
