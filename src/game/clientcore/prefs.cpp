@@ -55,7 +55,9 @@ Result<Prefs> Decode(const std::string& text, const os::SecretBox* box, PrefsFil
     if (os::SecretBox::IsProtected(from.Token)) {
       const auto token = Reveal(box, from.Token);
       if (!token) sealed.Token = {TokenOwner(from), from.Token};
-      const auto bytes = text::AsBytes(token.value_or(""));
+      // Held in a name: the bytes below are a view of it.
+      const std::string plain = token.value_or("");
+      const auto bytes = text::AsBytes(plain);
       back.Token.assign(bytes.begin(), bytes.end());
     } else if (auto bytes = text::ParseBase64(from.Token)) {
       back.Token = std::move(*bytes);
