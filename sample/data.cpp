@@ -79,6 +79,13 @@ std::string SchemaText(const Figures& people) {
 // Section name to its dotted keys and TOML values.
 using Sections = std::map<std::string, std::map<std::string, std::string>>;
 
+// One rules file: its keys in order, one "key = value" line each.
+std::string SectionText(const std::map<std::string, std::string>& keys) {
+  std::string text;
+  for (const auto& [key, value] : keys) text += fmt::format("{} = {}\n", key, value);
+  return text;
+}
+
 Sections RulesText(const Figures& people) {
   Sections s;
   auto& i = s["intervals"];
@@ -428,18 +435,12 @@ Result<void> PutData(Output& out, const Terrain& terrain, const Figures& figures
   auto rules = rules::ReadRules([&](std::string_view name) -> Result<std::string> {
     auto it = sections.find(std::string(name));
     if (it == sections.end()) return Fail(kNotFound, "{}: no such file", name);
-    std::string text;
-    for (const auto& [key, value] : it->second) text += key + " = " + value + "\n";
-    return text;
+    return SectionText(it->second);
   });
   if (!rules) return Fail(rules.error());
   TRY_VOID(rules->Resolve(*schema).transform_error(Wrap("rules")));
   TRY_VOID(rules::Check(*rules));
-  for (const auto& [name, keys] : sections) {
-    std::string text;
-    for (const auto& [key, value] : keys) text += key + " = " + value + "\n";
-    out.Put(fmt::format("rules/{}.toml", name), text);
-  }
+  for (const auto& [name, keys] : sections) out.Put(fmt::format("rules/{}.toml", name), SectionText(keys));
 
   auto server = content::DecodeJson<serverdata::Server>(ServerText(terrain, figures));
   if (!server) return Fail(Wrapf(server.error(), "server data"));

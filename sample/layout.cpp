@@ -152,27 +152,6 @@ servers = [{ name = "Ferrow (local)", address = "127.0.0.1:7666" }]
 thousands = "."
 decimal = ","
 
-[[windows]]
-kind = "craft"
-title = "Herrería"
-x = 240
-y = 180
-width = 320
-height = 240
-images = [{ path = "ui/window.png", x = 240, y = 180 }]
-rows = { area = [256, 220, 544, 380], row_height = 18 }
-close = { area = [536, 184, 556, 204], label = "X" }
-
-[[windows]]
-kind = "craft"
-x = 240
-y = 180
-width = 320
-height = 240
-images = [{ path = "ui/window.png", x = 240, y = 180 }]
-rows = { area = [256, 220, 544, 380], row_height = 18 }
-close = { area = [536, 184, 556, 204], label = "X" }
-
 [[sheets]]
 name = "ayuda"
 x = 200
@@ -226,6 +205,28 @@ constexpr BarRow kBars[] = {{"stamina", "#e8b838"},
                             {"hunger", "#7cba4a"},
                             {"thirst", "#2d6aa8"}};
 
+// Crafting windows, picked by title: the forge's stands left of the centre, any other in it.
+struct CraftWindow {
+  std::string_view Title;  // empty: any crafting window
+  int X, Y;
+};
+constexpr CraftWindow kCraftWindows[] = {{"Herrería", 120, 180}, {"", 240, 180}};
+
+std::string CraftSection() {
+  std::string t;
+  for (const CraftWindow& w : kCraftWindows) {
+    t += "\n[[windows]]\nkind = \"craft\"\n";
+    if (!w.Title.empty()) t += fmt::format("title = \"{}\"\n", w.Title);
+    t += fmt::format(
+        "x = {0}\ny = {1}\nwidth = 320\nheight = 240\nimages = [{{ path = \"ui/window.png\", x = {0}, y = "
+        "{1} }}]\n"
+        "rows = {{ area = [{2}, {3}, {4}, {5}], row_height = 18 }}\n"
+        "close = {{ area = [{6}, {7}, {8}, {9}], label = \"X\" }}\n",
+        w.X, w.Y, w.X + 16, w.Y + 40, w.X + 304, w.Y + 200, w.X + 296, w.Y + 4, w.X + 316, w.Y + 24);
+  }
+  return t;
+}
+
 // The skills window: the picture ui/skills.png at (230, 80), one row per skill.
 std::string SkillsSection(size_t skills) {
   constexpr int kX = 230, kY = 80, kFirst = 132, kLine = 26;
@@ -258,6 +259,7 @@ void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainShee
         fmt::format("\n[[bars]]\ngauge = \"{}\"\nx = 569\ny = {}\nwidth = 88\nheight = 7\ncolor = \"{}\"\n",
                     kBars[i].Gauge, 411 + int(i) * 23, kBars[i].Color);
   layout += SkillsSection(skills);
+  layout += CraftSection();
   layout += fmt::format(
       "\n[rain]\nsheet = {}\nwidth = 128\nheight = 128\nframes = 4\ncolumns = 4\nframe_ms = 90\n", rainSheet);
   // One button per map on the world map, to look at the others.

@@ -88,18 +88,18 @@ class Painter {
       for (int x = x0; x < x0 + w; ++x) {
         Ground(x, y, t_.Floor);
         Overlay(x, y, 0);
+        // Every tile of the house, walls too, carries its roof group: the one inside opens only
+        // this house's roof, eaves included, and hears the rain as indoors.
+        At(x, y).Trigger = group;
         const bool edge = x == x0 || x == x0 + w - 1 || y == y0;
         if (y == front) {
           const bool isDoor = x == x0 + door;
           Thing(x, y, isDoor ? t_.Door : (x - x0) % 2 == 1 ? t_.Window : t_.Wall, !isDoor);
           if (isDoor) {
-            At(x, y).Trigger = world::kRoof;
             objects_.push_back({.X = x, .Y = y, .Item = ids::kDoor, .Amount = 1});
           }
         } else if (edge) {
           Thing(x, y, t_.WallSide);
-        } else {
-          At(x, y).Trigger = world::kRoof;
         }
       }
     // The roof hangs over the back wall row and stops above the front wall.
@@ -108,9 +108,7 @@ class Painter {
         const int row = y == y0 - 1 ? 0 : y == front - 1 ? 2 : 1;
         const int col = x == x0 ? 0 : x == x0 + w - 1 ? 2 : 1;
         Roof(x, y, t_.Roof[size_t(row * 3 + col)]);
-        if (y >= y0 && At(x, y).Trigger == 0 && !At(x, y).Blocked) At(x, y).Trigger = group;
       }
-    (void)group;
   }
 
   SampleMap Finish(serverdata::MapInfo info, bool rain) {

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
+#include <fmt/format.h>
+
+#include "foundation/files/system.h"
 #include "model/base/manifest.h"
 #include "model/grid/grid.h"
 #include "model/texts/texts.h"
@@ -39,7 +43,9 @@ TEST_F(SampleWorldTest, SameBytesEveryTime) {
 }
 
 TEST_F(SampleWorldTest, WrittenBaseVerifiesAndSecondWriteTouchesNothing) {
-  const files::Path dir = std::filesystem::temp_directory_path() / "sampleworld_test";
+  // A folder of this program's own: test programs of several trees may run at once.
+  const files::Path dir = std::filesystem::temp_directory_path() /
+                          fmt::format("tarvik-sampleworld-{}", files::sys::OwnProcessId());
   std::filesystem::remove_all(dir);
   auto base = MakeBase(*world_);
   ASSERT_TRUE(base);
@@ -67,20 +73,21 @@ TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
   const grid::Grid& town = world_->Maps[0].Tiles;
   EXPECT_FALSE(town.At(58, 45).Blocked);
   EXPECT_EQ(town.At(58, 45).Layers[2], 0u);
-  bool roofTrigger = false, water = false, rain = false;
+  bool water = false, rain = false;
+  std::set<uint8_t> roofGroups;  // each house its own, so entering one opens only its roof
   for (const SampleMap& m : world_->Maps) {
     EXPECT_EQ(m.Tiles.Width(), 100);
     EXPECT_FALSE(m.Server.Exits.empty()) << m.Number;
     rain = rain || m.Tiles.Rain();
     for (const grid::Tile& t : m.Tiles.Tiles()) {
-      if (t.Layers[3] != 0 && !t.Blocked) roofTrigger = roofTrigger || t.Trigger == world::kRoof;
+      if (t.Layers[3] != 0 && !t.Blocked && t.Trigger >= world::kFirstRoofGroup) roofGroups.insert(t.Trigger);
       if (t.Layers[0] == world_->Ground.Water) {
         water = true;
         EXPECT_TRUE(t.Layers[0] >= world_->Ground.WaterFirst && t.Layers[0] <= world_->Ground.WaterLast);
       }
     }
   }
-  EXPECT_TRUE(roofTrigger);
+  EXPECT_GE(roofGroups.size(), 2u);
   EXPECT_TRUE(water);
   EXPECT_TRUE(rain);
   EXPECT_TRUE(world_->Art.Anim().Graphics.contains(5556));

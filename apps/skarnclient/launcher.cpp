@@ -51,7 +51,8 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
                                       .Width = chosen.size.Width,
                                       .Height = chosen.size.Height,
                                       .Resizable = true,
-                                      .VSync = o.Screenshot.empty()}));
+                                      .VSync = o.Screenshot.empty(),
+                                      .Offscreen = !o.Screenshot.empty()}));
   if (chosen.walk) chosen.walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
   if (!chosen.game) {
     TRY(auto faces, font::LoadBuiltin());
@@ -60,7 +61,7 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
   }
   std::optional<screen::Capture> capture;
   if (!o.Screenshot.empty()) {
-    capture.emplace(*chosen.game, files::FromUtf8(o.Screenshot), static_cast<int>(o.Frames));
+    capture.emplace(*chosen.game, files::FromUtf8(o.Screenshot), o.Frames);
     chosen.game = &*capture;
   }
   auto ran = window->Run(*chosen.game, {.TicksPerSecond = 60});

@@ -43,12 +43,12 @@ void World::sendSlots(Player& player, const std::vector<uint8_t>& changed) {
   if (!out.Slots.empty()) deliver(*player.Sink, {out});
 }
 
-void World::PickUp(uint32_t id) {
+void World::PickUp(uint32_t id, const protocol::PickUp&) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
   if (player == nullptr) return;
   const auto lying = ground_.find({player->X, player->Y});
-  if (lying == ground_.end()) return notify(*player, "nothing_here");
+  if (lying == ground_.end()) return notify(*player, Said::kNothingHere);
   const ItemKind& kind = *scenery_.Item(lying->second.Item);
   const uint16_t amount = lying->second.Amount;
   const std::vector<uint8_t> changed = add(player->Inventory, kind, amount);
@@ -56,7 +56,7 @@ void World::PickUp(uint32_t id) {
   ground_.erase(lying);
   toAll(Ground{.Items = {{.X = player->X, .Y = player->Y, .Graphic = 0}}});
   sendSlots(*player, changed);
-  notify(*player, "picked_up", kind.Name, amount);
+  notify(*player, Said::kPickedUp, kind.Name, amount);
 }
 
 // The look follows what is worn: each worn slot shows its item, an empty one the bare look.
@@ -73,9 +73,10 @@ void World::wear(uint32_t id, Player& player) {
   toAll(CharacterLook{.ID = id, .Heading = player.Heading, .Look = look});
 }
 
-void World::Equip(uint32_t id, uint8_t slot) {
+void World::Equip(uint32_t id, const protocol::Equip& ask) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
+  const uint8_t slot = ask.Slot;
   if (player == nullptr || slot >= player->Inventory.size()) return;
   ItemSlot& chosen = player->Inventory[slot];
   const ItemKind* kind = scenery_.Item(chosen.Item);
@@ -95,11 +96,15 @@ void World::Equip(uint32_t id, uint8_t slot) {
   wear(id, *player);
 }
 
-void World::Use(uint32_t id, uint16_t x, uint16_t y) {
+void World::Use(uint32_t id, const Action& ask) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
-  const auto found = creatures_.find(creatureAt(x, y));
-  if (player == nullptr || found == creatures_.end() || found->second.Kind->Trade == Trade::kNone) return;
+  if (player == nullptr) return;
+  for (const SignPost& sign : scenery_.Signs)
+    if (sign.X == ask.X && sign.Y == ask.Y)
+      return deliver(*player->Sink, {Sign{.Text = sign.Text, .Graphic = sign.Graphic}});
+  const auto found = creatures_.find(creatureAt(ask.X, ask.Y));
+  if (found == creatures_.end() || found->second.Kind->Trade == Trade::kNone) return;
   player->Trader = found->second.Kind;
   sendShop(*player);
 }
@@ -146,13 +151,13 @@ void World::Buy(uint32_t id, const protocol::Buy& ask) {
   const ItemKind* kind = scenery_.Item(player->Trader->Goods[ask.Slot]);
   const uint16_t amount = uint16_t(std::min<uint32_t>(ask.Amount, 1000));
   if (kind == nullptr) return;
-  if (int64_t(kind->Price) * amount > player->Gold) return notify(*player, "no_gold");
+  if (int64_t(kind->Price) * amount > player->Gold) return notify(*player, Said::kNoGold);
   const std::vector<uint8_t> changed = add(player->Inventory, *kind, amount);
   if (changed.empty()) return;
   player->Gold -= kind->Price * amount;
   sendSlots(*player, changed);
   deliver(*player->Sink, {statsOf(*player)});
-  notify(*player, "bought", kind->Name, amount);
+  notify(*player, Said::kBought, kind->Name, amount);
 }
 
 namespace {
@@ -181,7 +186,7 @@ void World::Sell(uint32_t id, const protocol::Sell& ask) {
   take(sold, amount);
   sendSlots(*player, {ask.Slot});
   deliver(*player->Sink, {statsOf(*player)});
-  notify(*player, "sold", kind->Name, amount);
+  notify(*player, Said::kSold, kind->Name, amount);
 }
 
 // The bank keeps items in slots of its own; its shop is sent again after each change.
@@ -196,7 +201,7 @@ void World::Deposit(uint32_t id, const protocol::Deposit& ask) {
   take(given, amount);
   sendSlots(*player, {ask.Slot});
   sendShop(*player);
-  notify(*player, "deposited", kind->Name, amount);
+  notify(*player, Said::kDeposited, kind->Name, amount);
 }
 
 void World::Withdraw(uint32_t id, const protocol::Withdraw& ask) {
@@ -212,10 +217,10 @@ void World::Withdraw(uint32_t id, const protocol::Withdraw& ask) {
   take(kept, amount);
   sendSlots(*player, changed);
   sendShop(*player);
-  notify(*player, "withdrawn", kind->Name, amount);
+  notify(*player, Said::kWithdrawn, kind->Name, amount);
 }
 
-void World::CloseShop(uint32_t id) {
+void World::CloseShop(uint32_t id, const protocol::CloseShop&) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
   if (player == nullptr || player->Trader == nullptr) return;

@@ -1,5 +1,5 @@
 // Serves the stand-in game server on a port until interrupted, keeping its certificate and key
-// in a folder: standin <folder> [address] [issuer key in hexadecimal] [base folder]. With a base
+// in a folder: standin <folder> [address] [issuer key in hexadecimal, or ""] [base folder]. With a base
 // folder it plays that base's start map and hands out its files; its creatures wander once a
 // second.
 #include <csignal>
@@ -30,7 +30,7 @@ Result<void> useBase(const files::Path& folder, standin::Options& options) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 5) {
-    fmt::print(stderr, "usage: standin <folder> [address] [issuer key] [base folder]\n");
+    fmt::print(stderr, "usage: standin <folder> [address] [issuer key, or \"\"] [base folder]\n");
     return 2;
   }
   standin::Options options;

@@ -2,18 +2,20 @@
 // client's own link and game state, and the game state is checked after every exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <thread>
+#include <variant>
 
 #include "foundation/files/test_folder.h"
 #include "game/clientcore/chat.h"
 #include "game/clientcore/game.h"
 #include "game/clientcore/link.h"
+#include "game/clientcore/skill_draft.h"
 #include "model/content/shared.h"
 #include "model/texts/texts.h"
-#include "sample/base.h"
+#include "sample/standin/base_testing.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
 #include "wire/identity/identity.h"
@@ -25,22 +27,6 @@ namespace {
 using namespace protocol;
 using namespace std::chrono_literals;
 using world::Heading;
-
-// The sample base, written once for the whole suite.
-class SampleBase {
- public:
-  static const files::Path& Folder() {
-    static const files::Path folder = [] {  // made once, read by every test
-      const files::Path dir = std::filesystem::temp_directory_path() / "standin_play_base";
-      std::filesystem::remove_all(dir);
-      const sample::World world = sample::MakeWorld();
-      auto base = sample::MakeBase(world);
-      EXPECT_TRUE(base && base->Write(dir));
-      return dir;
-    }();
-    return folder;
-  }
-};
 
 struct Client {
   std::unique_ptr<clientcore::Link> Link;
@@ -56,15 +42,15 @@ struct Client {
 class PlayTest : public files::TestFolder {
  protected:
   void SetUp() override {
-    auto world = LoadBaseWorld(SampleBase::Folder(), 1);
+    auto world = LoadBaseWorld(SampleBaseFolder(), 1);
     ASSERT_TRUE(world) << world.error().Text();
     world_ = *world;
-    auto shared = content::LoadShared(SampleBase::Folder());
+    auto shared = content::LoadShared(SampleBaseFolder());
     ASSERT_TRUE(shared) << shared.error().Text();
     for (auto& [number, grid] : shared->Content.Maps)
       content_.Maps[number] = std::make_shared<const grid::Grid>(std::move(grid));
     content_.Anim = std::make_shared<const content::Anim>(std::move(shared->Content.Animations));
-    auto texts = texts::LoadTexts(SampleBase::Folder(), "es");
+    auto texts = texts::LoadTexts(SampleBaseFolder(), "es");
     ASSERT_TRUE(texts) << texts.error().Text();
     content_.Texts = std::make_shared<const texts::Texts>(std::move(*texts));
 
@@ -160,7 +146,7 @@ class PlayTest : public files::TestFolder {
   std::unique_ptr<Server> server_;
 };
 
-TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
+TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
   Client ana = join("ana", "Ana");
   ASSERT_TRUE(ana.Game);
   // Entering: the map, everyone on it, the ground, the purse and the welcome.
@@ -172,6 +158,17 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
   EXPECT_EQ(ana.Game->Ground.size(), world_.Scenery.Lying.size());
   EXPECT_EQ(ana.Game->Stats.Gold, 500);
   EXPECT_EQ(ana.Game->Inventory.size(), world_.Schema.Inventory);
+
+  // Free skill points drafted in the client and assigned by the server.
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Skills.Points == world_.Schema.SkillPoints; }));
+  ASSERT_GE(ana.Game->Skills.Values.size(), 2u);
+  clientcore::SkillDraft draft;
+  draft.Change(*ana.Game, 1, 3);
+  auto assign = draft.Command();
+  ASSERT_TRUE(assign && assign->Is<AssignSkills>());
+  send(ana, *assign);
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Skills.Values[1] == 3; }));
+  EXPECT_EQ(ana.Game->Skills.Points, world_.Schema.SkillPoints - 3);
 
   Client borin = join("borin", "Borin");
   ASSERT_TRUE(borin.Game);
@@ -205,9 +202,13 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
   const uint32_t prey = actorAt(ana, 60, 45);
   ASSERT_NE(prey, 0u);
   const std::string preyName = ana.Game->Actors.Find(prey)->Name;
-  auto turn = ana.Game->Walk(Heading::East);  // facing the creature: a turn, not a step
+  auto look = ana.Game->ClickTile({60, 45});
+  ASSERT_TRUE(look && look->Is<Click>());
+  send(ana, *look);
+  ASSERT_TRUE(until({&ana}, [&] { return ana.SaysLine("Ves a " + preyName + ", ileso."); }));
+  // Facing the creature, once the correction's hold is over: a turn, not a step.
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Hold == 0 && ana.Game->TurnHold == 0; }));
-  turn = ana.Game->Walk(Heading::East);
+  auto turn = ana.Game->Walk(Heading::East);
   ASSERT_TRUE(turn && turn->Is<Turn>());
   send(ana, *turn);
   send(ana, ana.Game->ToggleCombat());
@@ -228,6 +229,16 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
            ana.SaysLine("Has ganado 10 puntos de experiencia.") && ana.Game->Stats.Exp == 10;
   }));
   EXPECT_EQ(ana.Game->Stats.Gold, 503);
+  // Its death was heard where it stood (among the footsteps of the walk).
+  const auto placed = std::ranges::find_if(world_.Scenery.Standing,
+                                           [](const PlacedCreature& p) { return p.X == 60 && p.Y == 45; });
+  ASSERT_NE(placed, world_.Scenery.Standing.end());
+  const CreatureKind& slain = *world_.Scenery.Creature(placed->Kind);
+  ASSERT_NE(slain.Die, 0);
+  bool died = false;
+  for (const clientcore::Heard& sound : ana.Game->TakeHeard())
+    died = died || (sound.ID == slain.Die && sound.Placed && sound.Spot.X == 60 && sound.Spot.Y == 45);
+  EXPECT_TRUE(died);
 
   // Picking up the weapon lying two tiles south of the start (where Borin stands).
   const PlacedItem weapon = world_.Scenery.Lying.front();
@@ -266,7 +277,9 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Shop && !ana.Game->Shop->Slots.empty(); }));
   EXPECT_EQ(ana.Game->Shop->Kind, kMerchantShop);
   const ShopSlot goods = ana.Game->Shop->Slots.front();
-  send(ana, Buy{.Slot = goods.Slot, .Amount = 2});
+  auto buy = ana.Game->Take(goods.Slot, 2);
+  ASSERT_TRUE(buy && buy->Is<Buy>());
+  send(ana, *buy);
   ASSERT_TRUE(
       until({&ana}, [&] { return carried(ana, goods.Name) && carried(ana, goods.Name)->Amount == 2; }));
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Stats.Gold == 503 - 2 * goods.Price; }));
@@ -277,13 +290,65 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeAndBank) {
   send(ana, Action{.X = banker.X, .Y = banker.Y});
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Shop && ana.Game->Shop->Kind == kBankShop; }));
   EXPECT_TRUE(ana.Game->Shop->Slots.empty());
-  send(ana, Deposit{.Slot = carried(ana, goods.Name)->Slot, .Amount = 1});
+  ana.Game->Selected = carried(ana, goods.Name)->Slot;
+  auto deposit = ana.Game->Give(1);
+  ASSERT_TRUE(deposit && deposit->Is<Deposit>());
+  send(ana, *deposit);
   ASSERT_TRUE(until({&ana}, [&] { return !ana.Game->Shop->Slots.empty(); }));
   EXPECT_EQ(ana.Game->Shop->Slots.front().Name, goods.Name);
   EXPECT_EQ(ana.Game->Shop->Slots.front().Amount, 1);
   EXPECT_EQ(carried(ana, goods.Name)->Amount, 1);
+  auto withdraw = ana.Game->Take(ana.Game->Shop->Slots.front().Slot, 5);  // more than kept
+  ASSERT_TRUE(withdraw && withdraw->Is<Withdraw>());
+  send(ana, *withdraw);
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Shop->Slots.empty(); }));
+  ASSERT_TRUE(until({&ana}, [&] { return carried(ana, goods.Name)->Amount == 2; }));
   send(ana, CloseShop{});
   ASSERT_TRUE(until({&ana}, [&] { return !ana.Game->Shop; }));
+
+  // A crafting window asked for by a typed command: a press refreshes it and the chosen row
+  // and the typed amount survive; its last button has the server close it.
+  auto typed = clientcore::ParseInput("/ventana craft");
+  ASSERT_TRUE(typed && std::holds_alternative<Command>(*typed));
+  send(ana, std::get<Command>(*typed));
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Dialog.Open() != nullptr; }));
+  clientcore::OpenWindow& craft = *ana.Game->Dialog.Open();
+  EXPECT_EQ(craft.Kind, 1);
+  EXPECT_EQ(craft.Title, "Herrería");
+  ASSERT_EQ(craft.Rows.size(), 3u);
+  ASSERT_EQ(craft.Values.size(), 1u);
+  craft.Chosen = 1;
+  craft.Values[0] = "3";
+  const size_t lines = craft.Lines.size();
+  auto press = ana.Game->Press(0);
+  ASSERT_TRUE(press && press->Is<WindowAction>());
+  send(ana, *press);
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Dialog.Open()->Lines.size() == lines + 1; }));
+  EXPECT_EQ(ana.Game->Dialog.Open()->Chosen, 1);
+  EXPECT_EQ(ana.Game->Dialog.Open()->Values, std::vector<std::string>{"3"});
+  EXPECT_EQ(ana.Game->Dialog.Open()->Lines.back(), "Pulsaste «Aceptar» sobre la fila 20 con «3».");
+  send(ana, *ana.Game->Press(int64_t(craft.Buttons.size()) - 1));
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Dialog.Open() == nullptr; }));
+
+  // Every kind opens, and closing one by hand tells the server.
+  for (uint8_t kind = 1; kind <= 7; ++kind) {
+    send(ana, Command{.Text = "ventana " + std::to_string(kind)});
+    ASSERT_TRUE(
+        until({&ana}, [&] { return ana.Game->Dialog.Open() && ana.Game->Dialog.Open()->Kind == kind; }));
+    auto dismiss = ana.Game->Dismiss();
+    ASSERT_TRUE(dismiss && dismiss->Is<WindowAction>());
+    EXPECT_EQ(ana.Game->Dialog.Open(), nullptr);
+    send(ana, *dismiss);
+  }
+  ASSERT_TRUE(server_->WaitFor<WindowAction>(2 + 7));
+
+  // A sign of the town, read by using its tile.
+  ASSERT_FALSE(world_.Scenery.Signs.empty());
+  const SignPost& sign = world_.Scenery.Signs.front();
+  send(ana, Action{.X = sign.X, .Y = sign.Y});
+  ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Sign.has_value(); }));
+  EXPECT_EQ(ana.Game->Sign->Text, sign.Text);
+  EXPECT_FALSE(sign.Text.empty());
 
   // Leaving: Borin sees Ana go.
   ana.Link->Close();

@@ -54,7 +54,9 @@ CreatureKind creatureOf(int64_t number, const serverdata::NPC& npc) {
                     .Head = narrow(npc.Head),
                     .Exp = narrow32(npc.Loot.Exp),
                     .Gold = narrow32(npc.Loot.Gold),
-                    .Wanders = npc.Movement != "static"};
+                    .Wanders = npc.Movement != "static",
+                    .Hurt = narrow(npc.Sounds.Hurt),
+                    .Die = narrow(npc.Sounds.Die)};
   if (npc.Combat.Attackable) kind.Health = std::max<int32_t>(1, narrow32(npc.Combat.HP.Max));
   if (npc.Role == "banker") kind.Trade = Trade::kBanker;
   if (npc.Trades) {
@@ -88,6 +90,81 @@ const CreatureKind* Scenery::Creature(uint16_t number) const {
   return found == Creatures.end() ? nullptr : &*found;
 }
 
+namespace {
+
+protocol::Schema schemaOf(const schema::Schema& schema) {
+  protocol::Schema s;
+  for (const auto& c : schema.Classes) s.Classes.push_back(c.Name);
+  for (const auto& r : schema.Races) s.Races.push_back(r.Name);
+  for (const auto& g : schema.Genders) s.Genders.push_back(g.Name);
+  for (const auto& h : schema.Homes) s.Homes.push_back(h.Name);
+  for (const auto& k : schema.Skills) s.Skills.push_back(k.Name);
+  s.SkillPoints = narrow(schema.Start.SkillPoints);
+  s.MaxSkill = narrow(schema.Limits.MaxSkill);
+  s.Inventory = narrow(schema.Sizes.Inventory);
+  s.Bank = narrow(schema.Sizes.Bank);
+  s.Spells = narrow(schema.Sizes.Spells);
+  return s;
+}
+
+// The walls of the map's grid file.
+Result<void> readWalls(const files::Path& base, uint16_t map, Scenery& scene) {
+  TRY(const std::string tiles,
+      files::Read(base / files::FromUtf8(fmt::format("{}/{}.map", content::kMapsFolder, map))));
+  TRY(const grid::Grid grid, grid::ReadGrid(tiles, nullptr));
+  scene.Side = narrow(std::min(grid.Width(), grid.Height()));
+  scene.Blocked.resize(size_t(scene.Side) * scene.Side);
+  for (uint16_t y = 1; y <= scene.Side; ++y)
+    for (uint16_t x = 1; x <= scene.Side; ++x)
+      scene.Blocked[size_t(y - 1) * scene.Side + (x - 1)] = grid.At(x, y).Blocked;
+  return {};
+}
+
+// The map's townsfolk where the map puts them, and its signs.
+void placeMapOwn(const serverdata::Server& server, const serverdata::ServerMap& place, Scenery& scene) {
+  for (const serverdata::NPCSpawn& npc : place.NPCs)
+    scene.Standing.push_back({.Kind = narrow(npc.NPC), .X = narrow(npc.X), .Y = narrow(npc.Y)});
+  for (const serverdata::GroundObject& object : place.Objects) {
+    const serverdata::Item* item = nullptr;
+    if (server.Items && server.Items->contains(object.Item)) item = &server.Items->at(object.Item);
+    if (item == nullptr || !item->Sign) continue;
+    scene.Signs.push_back({.X = narrow(object.X),
+                           .Y = narrow(object.Y),
+                           .Text = item->Sign->Text,
+                           .Graphic = uint32_t(std::clamp<int64_t>(item->Sign->Graphic, 0, UINT32_MAX))});
+  }
+}
+
+// Near the start, on open ground: two of the first creature that wanders and can be hit, and
+// one of each item that can be worn in a slot of its own.
+void placeNearStart(const protocol::ChangeMap& start, Scenery& scene) {
+  size_t next = 0;
+  const auto beside = [&]() -> std::pair<uint16_t, uint16_t> {
+    while (next < kAround.size()) {
+      const auto [dx, dy] = kAround[next++];
+      if (!scene.BlockedAt(near(start.X, dx), near(start.Y, dy)))
+        return {near(start.X, dx), near(start.Y, dy)};
+    }
+    return {start.X, start.Y};
+  };
+  const auto prey =
+      std::ranges::find_if(scene.Creatures, [](const auto& c) { return c.Wanders && c.Health > 0; });
+  if (prey != scene.Creatures.end()) {
+    for (int i = 0; i < 2; ++i) {
+      const auto [x, y] = beside();
+      scene.Standing.push_back({.Kind = prey->Number, .X = x, .Y = y});
+    }
+  }
+  for (const Wear slot : {Wear::kWeapon, Wear::kShield, Wear::kHelmet}) {
+    const auto worn = std::ranges::find(scene.Items, slot, &ItemKind::Slot);
+    if (worn == scene.Items.end()) continue;
+    const auto [x, y] = beside();
+    scene.Lying.push_back({.Item = worn->Number, .X = x, .Y = y});
+  }
+}
+
+}  // namespace
+
 Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
   TRY(const serverdata::Server server, serverdata::LoadServerData(base));
   TRY(const schema::Schema schema, schema::LoadSchema(base));
@@ -103,28 +180,10 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
                .Heading = 3,
                .Name = place.Info.Name,
                .Music = narrow(place.Info.Music)};
-
-  protocol::Schema& s = out.Schema;
-  for (const auto& c : schema.Classes) s.Classes.push_back(c.Name);
-  for (const auto& r : schema.Races) s.Races.push_back(r.Name);
-  for (const auto& g : schema.Genders) s.Genders.push_back(g.Name);
-  for (const auto& h : schema.Homes) s.Homes.push_back(h.Name);
-  for (const auto& k : schema.Skills) s.Skills.push_back(k.Name);
-  s.SkillPoints = narrow(schema.Start.SkillPoints);
-  s.MaxSkill = narrow(schema.Limits.MaxSkill);
-  s.Inventory = narrow(schema.Sizes.Inventory);
-  s.Bank = narrow(schema.Sizes.Bank);
-  s.Spells = narrow(schema.Sizes.Spells);
+  out.Schema = schemaOf(schema);
 
   Scenery& scene = out.Scenery;
-  TRY(const std::string tiles,
-      files::Read(base / files::FromUtf8(fmt::format("{}/{}.map", content::kMapsFolder, map))));
-  TRY(const grid::Grid grid, grid::ReadGrid(tiles, nullptr));
-  scene.Side = narrow(std::min(grid.Width(), grid.Height()));
-  scene.Blocked.resize(size_t(scene.Side) * scene.Side);
-  for (uint16_t y = 1; y <= scene.Side; ++y)
-    for (uint16_t x = 1; x <= scene.Side; ++x)
-      scene.Blocked[size_t(y - 1) * scene.Side + (x - 1)] = grid.At(x, y).Blocked;
+  TRY_VOID(readWalls(base, map, scene));
   if (server.Items)
     for (const auto& [number, item] : *server.Items) scene.Items.push_back(itemOf(number, item));
   if (server.NPCs)
@@ -136,34 +195,8 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
       scene.Player.Head = narrow(race.Heads.front().front());
   }
   scene.Gold = 500;
-  for (const serverdata::NPCSpawn& npc : place.NPCs)
-    scene.Standing.push_back({.Kind = narrow(npc.NPC), .X = narrow(npc.X), .Y = narrow(npc.Y)});
-
-  // Near the start, on open ground: two of the first creature that wanders and can be hit, and
-  // one of each item that can be worn in a slot of its own.
-  size_t next = 0;
-  const auto beside = [&]() -> std::pair<int, int> {
-    while (next < kAround.size()) {
-      const auto [dx, dy] = kAround[next++];
-      if (!scene.BlockedAt(near(out.Start.X, dx), near(out.Start.Y, dy))) return {dx, dy};
-    }
-    return {0, 0};
-  };
-  const auto prey =
-      std::ranges::find_if(scene.Creatures, [](const auto& c) { return c.Wanders && c.Health > 0; });
-  if (prey != scene.Creatures.end()) {
-    for (int i = 0; i < 2; ++i) {
-      const auto [dx, dy] = beside();
-      scene.Standing.push_back(
-          {.Kind = prey->Number, .X = near(out.Start.X, dx), .Y = near(out.Start.Y, dy)});
-    }
-  }
-  for (const Wear slot : {Wear::kWeapon, Wear::kShield, Wear::kHelmet}) {
-    const auto worn = std::ranges::find(scene.Items, slot, &ItemKind::Slot);
-    if (worn == scene.Items.end()) continue;
-    const auto [dx, dy] = beside();
-    scene.Lying.push_back({.Item = worn->Number, .X = near(out.Start.X, dx), .Y = near(out.Start.Y, dy)});
-  }
+  placeMapOwn(server, place, scene);
+  placeNearStart(out.Start, scene);
   return out;
 }
 

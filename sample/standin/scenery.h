@@ -39,6 +39,7 @@ struct CreatureKind {
   int32_t Exp = 0;     // given for killing it
   int32_t Gold = 0;
   bool Wanders = false;
+  uint16_t Hurt = 0, Die = 0;  // sounds played where it stands when hit and when it dies
   standin::Trade Trade = Trade::kNone;
   std::vector<uint16_t> Goods;  // a merchant's items, in shop slot order
 };
@@ -54,11 +55,19 @@ struct PlacedItem {
   uint16_t X = 0, Y = 0;
 };
 
+// A sign fixed on a tile, read by using it.
+struct SignPost {
+  uint16_t X = 0, Y = 0;
+  std::string Text;
+  uint32_t Graphic = 0;  // the picture it is read on; 0 none
+};
+
 struct Scenery {
   std::vector<ItemKind> Items;
   std::vector<CreatureKind> Creatures;
   std::vector<PlacedCreature> Standing;
   std::vector<PlacedItem> Lying;
+  std::vector<SignPost> Signs;
   protocol::Look Player{.Body = 1, .Head = 1};  // how a new character looks
   int32_t Gold = 0;                             // a new character's purse
   // The tiles nobody may stand on, row by row over a square of Side tiles; none when empty.
@@ -74,7 +83,7 @@ struct Scenery {
 // The start map of a base as the stand-in plays it: ChangeMap (its name, music and start), the
 // schema of the Welcome, and the scenery: the map's townsfolk and creatures, and, so that every
 // exchange can be tried near the start, a few wandering creatures and one item of each kind
-// that can be worn lying around it.
+// that can be worn lying around it; the map's signs; its walls.
 struct BaseWorld {
   protocol::ChangeMap Start;
   protocol::Schema Schema;

@@ -20,7 +20,12 @@ Server::Server(Options options, const clock::Wall& wall)
       wall_(wall),
       accounts_(options_.Accounts),
       world_(options_.Start,
-             {.Map = options_.MapSize, .Inventory = options_.Schema.Inventory, .Bank = options_.Schema.Bank},
+             {.Map = options_.MapSize,
+              .Inventory = options_.Schema.Inventory,
+              .Bank = options_.Schema.Bank,
+              .Skills = uint16_t(options_.Schema.Skills.size()),
+              .SkillPoints = options_.Schema.SkillPoints,
+              .MaxSkill = options_.Schema.MaxSkill},
              options_.Scenery, options_.Seed) {}
 
 Server::~Server() { Close(); }

@@ -51,52 +51,44 @@ std::vector<std::byte> preambleAnswer(const Options& options) {
 
 }  // namespace
 
-// The acts of a player in the world do nothing before the player has entered.
-#define STANDIN_PLAY(Kind, call)                          \
-  Route {                                                 \
-    Kind::kOp, [](Session& s, MessageRef m) -> Result<> { \
-      [[maybe_unused]] const Kind& ask = as<Kind>(m);     \
-      if (s.actor_ != 0) s.server_.world_.call;           \
-      return {};                                          \
-    }                                                     \
-  }
-
-const std::array<Server::Session::Route, 25> Server::Session::kRoutes = {{
-    {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},
-    {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
-    {GetArtifacts::kOp,
-     [](Session& s, MessageRef) {
-       return s.send({Artifacts{.URL = s.server_.options_.Content.ArtifactsURL}});
-     }},
-    {GetChunk::kOp, [](Session& s, MessageRef m) { return s.chunk(as<GetChunk>(m)); }},
-    {Hello::kOp, [](Session& s, MessageRef m) { return s.hello(as<Hello>(m)); }},
-    {Authenticate::kOp, [](Session& s, MessageRef m) { return s.authenticate(as<Authenticate>(m)); }},
-    {Login::kOp, [](Session& s, MessageRef m) { return s.login(as<Login>(m).Name); }},
-    {RollDice::kOp,
-     [](Session& s, MessageRef) {
-       return s.send(
-           {Dice{.Strength = 18, .Agility = 17, .Intelligence = 16, .Charisma = 15, .Constitution = 14}});
-     }},
-    {CreateCharacter::kOp, [](Session& s, MessageRef m) { return s.create(as<CreateCharacter>(m)); }},
-    {DeleteCharacter::kOp, [](Session& s, MessageRef m) { return s.remove(as<DeleteCharacter>(m).Name); }},
-    {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
-    {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
-    STANDIN_PLAY(Move, Step(s.actor_, ask.Heading)),
-    STANDIN_PLAY(protocol::Turn, Turn(s.actor_, ask.Heading)),
-    STANDIN_PLAY(protocol::Say, Say(s.actor_, ask)),
-    STANDIN_PLAY(protocol::Attack, Attack(s.actor_)),
-    STANDIN_PLAY(Click, Look(s.actor_, ask.X, ask.Y)),
-    STANDIN_PLAY(Action, Use(s.actor_, ask.X, ask.Y)),
-    STANDIN_PLAY(PickUp, PickUp(s.actor_)),
-    STANDIN_PLAY(Equip, Equip(s.actor_, ask.Slot)),
-    STANDIN_PLAY(Buy, Buy(s.actor_, ask)),
-    STANDIN_PLAY(Sell, Sell(s.actor_, ask)),
-    STANDIN_PLAY(Deposit, Deposit(s.actor_, ask)),
-    STANDIN_PLAY(Withdraw, Withdraw(s.actor_, ask)),
-    STANDIN_PLAY(CloseShop, CloseShop(s.actor_)),
-}};
-
-#undef STANDIN_PLAY
+std::span<const Server::Session::Route> Server::Session::routes() {
+  static const auto table = std::to_array<Route>({
+      {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},
+      {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
+      {GetArtifacts::kOp,
+       [](Session& s, MessageRef) {
+         return s.send({Artifacts{.URL = s.server_.options_.Content.ArtifactsURL}});
+       }},
+      {GetChunk::kOp, [](Session& s, MessageRef m) { return s.chunk(as<GetChunk>(m)); }},
+      {Hello::kOp, [](Session& s, MessageRef m) { return s.hello(as<Hello>(m)); }},
+      {Authenticate::kOp, [](Session& s, MessageRef m) { return s.authenticate(as<Authenticate>(m)); }},
+      {Login::kOp, [](Session& s, MessageRef m) { return s.login(as<Login>(m).Name); }},
+      {RollDice::kOp,
+       [](Session& s, MessageRef) {
+         return s.send(
+             {Dice{.Strength = 18, .Agility = 17, .Intelligence = 16, .Charisma = 15, .Constitution = 14}});
+       }},
+      {CreateCharacter::kOp, [](Session& s, MessageRef m) { return s.create(as<CreateCharacter>(m)); }},
+      {DeleteCharacter::kOp, [](Session& s, MessageRef m) { return s.remove(as<DeleteCharacter>(m).Name); }},
+      {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
+      {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
+      play<Move, &World::Step>(),
+      play<protocol::Turn, &World::Turn>(),
+      play<protocol::Say, &World::Say>(),
+      play<protocol::Attack, &World::Attack>(),
+      play<Click, &World::Look>(),
+      play<Action, &World::Use>(),
+      play<PickUp, &World::PickUp>(),
+      play<Equip, &World::Equip>(),
+      play<Buy, &World::Buy>(),
+      play<Sell, &World::Sell>(),
+      play<Deposit, &World::Deposit>(),
+      play<Withdraw, &World::Withdraw>(),
+      play<CloseShop, &World::CloseShop>(),
+      play<AssignSkills, &World::AssignSkills>(),
+  });
+  return table;
+}
 
 Server::Session::Session(Server& server, std::unique_ptr<net::Stream> stream)
     : server_(server), conn_(transport::NewConn(std::move(stream))) {}
@@ -158,8 +150,9 @@ Result<> Server::Session::send(std::initializer_list<MessageRef> messages) {
 
 // The reply to one client message; false ends the connection.
 bool Server::Session::answer(MessageRef message) {
-  const auto route = std::ranges::find(kRoutes, message.Opcode(), &Route::Code);
-  return route == kRoutes.end() || route->Answer(*this, message).has_value();
+  const std::span<const Route> table = routes();
+  const auto route = std::ranges::find(table, message.Opcode(), &Route::Code);
+  return route == table.end() || route->Answer(*this, message).has_value();
 }
 
 Result<> Server::Session::manifest(uint16_t page) {

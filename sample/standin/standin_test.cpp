@@ -116,6 +116,7 @@ class StandinTest : public files::TestFolder, public ::testing::WithParamInterfa
     EXPECT_TRUE(next && next->Is<Ground>()) << (next ? next->Name() : "nothing");
     expect<Stats>(conn);
     expect<Inventory>(conn);
+    expect<Skills>(conn);
     EXPECT_EQ(expect<Notice>(conn).Key, "welcome");
     return out;
   }

@@ -103,8 +103,10 @@ uint32_t World::creatureAt(uint16_t x, uint16_t y) const {
   return 0;
 }
 
-void World::notify(Player& player, std::string_view key, const std::string& name, int32_t a) {
-  deliver(*player.Sink, {Notice{.Key = std::string(key), .Name = name, .A = a}});
+void World::notify(Player& player, Said said, const std::string& name, int32_t a, uint32_t speaker) {
+  const Notice notice{
+      .Key = std::string(kNoticeKeys[size_t(said)]), .Name = name, .A = a, .Speaker = speaker};
+  deliver(*player.Sink, {notice});
 }
 
 void World::Join(uint32_t id, const std::string& name, Peer& peer) {
@@ -120,16 +122,17 @@ void World::Join(uint32_t id, const std::string& name, Peer& peer) {
                 .Bank = std::vector<ItemSlot>(sizes_.Bank)};
   for (size_t i = 0; i < joined.Inventory.size(); ++i) joined.Inventory[i].Slot = uint8_t(i);
   for (size_t i = 0; i < joined.Bank.size(); ++i) joined.Bank[i].Slot = uint8_t(i);
+  joined.Skills = {.Values = Bytes(sizes_.Skills, 0), .Points = sizes_.SkillPoints};
   deliver(peer, {spawnOf(id, joined)});
   for (const auto& [other, player] : players_) deliver(peer, {spawnOf(other, player)});
   for (const auto& [creature, placed] : creatures_) deliver(peer, {spawnOf(creature, placed)});
   Ground ground;
   for (const auto& [tile, item] : ground_)
     ground.Items.push_back({.X = tile.first, .Y = tile.second, .Graphic = scenery_.Item(item.Item)->Graphic});
-  deliver(peer, {ground, statsOf(joined), Inventory{.Slots = joined.Inventory}});
+  deliver(peer, {ground, statsOf(joined), Inventory{.Slots = joined.Inventory}, joined.Skills});
   toOthers(id, spawnOf(id, joined));
   Player& kept = players_[id] = std::move(joined);
-  notify(kept, "welcome", name);
+  notify(kept, Said::kWelcome, name);
 }
 
 void World::Leave(uint32_t id) {
@@ -138,12 +141,12 @@ void World::Leave(uint32_t id) {
   toOthers(id, Despawn{.ID = id});
 }
 
-void World::Step(uint32_t id, uint8_t heading) {
+void World::Step(uint32_t id, const Move& ask) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
   if (found == nullptr) return;
   Player& player = *found;
-  player.Heading = headingOf(heading);
+  player.Heading = headingOf(ask.Heading);
   const StepOf step = kSteps[player.Heading - 1];
   const int x = player.X + step.dx;
   const int y = player.Y + step.dy;
@@ -157,11 +160,11 @@ void World::Step(uint32_t id, uint8_t heading) {
   toOthers(id, CharacterMove{.ID = id, .X = player.X, .Y = player.Y});
 }
 
-void World::Turn(uint32_t id, uint8_t heading) {
+void World::Turn(uint32_t id, const protocol::Turn& ask) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
   if (found == nullptr) return;
-  found->Heading = headingOf(heading);
+  found->Heading = headingOf(ask.Heading);
   toOthers(id, CharacterLook{.ID = id, .Heading = found->Heading, .Look = found->Look});
 }
 
@@ -176,7 +179,7 @@ void World::Say(uint32_t id, const protocol::Say& say) {
   }
 }
 
-void World::Attack(uint32_t id) {
+void World::Attack(uint32_t id, const protocol::Attack&) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
   if (found == nullptr) return;
@@ -184,37 +187,54 @@ void World::Attack(uint32_t id) {
   const StepOf step = kSteps[player.Heading - 1];
   const uint32_t target = creatureAt(uint16_t(player.X + step.dx), uint16_t(player.Y + step.dy));
   const auto hit = creatures_.find(target);
-  if (hit == creatures_.end() || hit->second.Kind->Health <= 0) return notify(player, "no_target");
+  if (hit == creatures_.end() || hit->second.Kind->Health <= 0) return notify(player, Said::kNoTarget);
   Creature& creature = hit->second;
   const auto blow = int32_t(std::uniform_int_distribution<int>(4, 9)(random_));
   creature.Health -= blow;
   toAll(Damage{.ID = target, .Amount = uint32_t(blow)});
-  notify(player, "hit_creature", creature.Kind->Name, blow);
+  notify(player, Said::kHitCreature, creature.Kind->Name, blow);
+  const uint16_t sound = creature.Health > 0 ? creature.Kind->Hurt : creature.Kind->Die;
+  if (sound != 0) toAll(Sound{.ID = sound, .X = creature.X, .Y = creature.Y});
   if (creature.Health > 0) return;
 
   const CreatureKind& kind = *creature.Kind;
   creatures_.erase(hit);
   toAll(Despawn{.ID = target});
-  notify(player, "creature_killed", kind.Name);
+  notify(player, Said::kCreatureKilled, kind.Name);
   player.Exp += kind.Exp;
   player.Gold += kind.Gold;
   while (player.Exp >= player.Level * kExpPerLevel && player.Level < 255) ++player.Level;
-  if (kind.Exp > 0) notify(player, "exp_gained", {}, kind.Exp);
-  if (kind.Gold > 0) notify(player, "gold_gained", {}, kind.Gold);
+  if (kind.Exp > 0) notify(player, Said::kExpGained, {}, kind.Exp);
+  if (kind.Gold > 0) notify(player, Said::kGoldGained, {}, kind.Gold);
   deliver(*player.Sink, {statsOf(player)});
 }
 
-void World::Look(uint32_t id, uint16_t x, uint16_t y) {
+void World::Look(uint32_t id, const Click& ask) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
-  const auto seen = creatures_.find(creatureAt(x, y));
+  const auto seen = creatures_.find(creatureAt(ask.X, ask.Y));
   if (found == nullptr || seen == creatures_.end()) return;
   const Creature& creature = seen->second;
   // The wound texts run from unhurt (0) to nearly dead (4).
   const int32_t full = creature.Kind->Health;
   const int32_t wound = full <= 0 ? 0 : std::min(4, (full - creature.Health) * 5 / full);
-  deliver(*found->Sink,
-          {Notice{.Key = "see_creature", .Name = creature.Kind->Name, .A = wound, .Speaker = seen->first}});
+  notify(*found, Said::kSeeCreature, creature.Kind->Name, wound, seen->first);
+}
+
+void World::AssignSkills(uint32_t id, const protocol::AssignSkills& ask) {
+  std::lock_guard lock(mutex_);
+  Player* found = player(id);
+  if (found == nullptr || ask.Add.size() != found->Skills.Values.size()) return;
+  protocol::Skills& skills = found->Skills;
+  uint32_t spent = 0;
+  for (size_t i = 0; i < ask.Add.size(); ++i) {
+    spent += ask.Add[i];
+    if (skills.Values[i] + ask.Add[i] > sizes_.MaxSkill) return;
+  }
+  if (spent > skills.Points) return;
+  for (size_t i = 0; i < ask.Add.size(); ++i) skills.Values[i] = uint8_t(skills.Values[i] + ask.Add[i]);
+  skills.Points = uint16_t(skills.Points - spent);
+  deliver(*found->Sink, {skills});
 }
 
 void World::Wander() {

@@ -14,6 +14,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,11 +31,29 @@ inline constexpr uint8_t kMerchantShop = 1, kBankShop = 2;
 // Actor ids below this are the map's creatures; players are numbered from it.
 inline constexpr uint32_t kFirstPlayer = 1000;
 
-// The notice keys the stand-in sends; a base's texts should hold each of them.
+// What the stand-in tells a player, each by the key of a notice text.
+enum class Said : uint8_t {
+  kWelcome,
+  kHitCreature,
+  kCreatureKilled,
+  kExpGained,
+  kGoldGained,
+  kNoTarget,
+  kPickedUp,
+  kNothingHere,
+  kBought,
+  kSold,
+  kDeposited,
+  kWithdrawn,
+  kNoGold,
+  kSeeCreature,
+};
+// The notice keys, in the order of Said; a base's texts should hold each of them.
 inline constexpr std::string_view kNoticeKeys[] = {
     "welcome",   "hit_creature", "creature_killed", "exp_gained",  "gold_gained",
     "no_target", "picked_up",    "nothing_here",    "bought",      "sold",
     "deposited", "withdrawn",    "no_gold",         "see_creature"};
+static_assert(std::size(kNoticeKeys) == size_t(Said::kSeeCreature) + 1);
 
 class World {
  public:
@@ -49,32 +68,39 @@ class World {
     uint16_t Map = 100;  // tiles run from 1 to Map on both axes
     uint16_t Inventory = 20;
     uint16_t Bank = 40;
+    uint16_t Skills = 0;       // how many the schema names
+    uint16_t SkillPoints = 0;  // free points of a new character
+    uint16_t MaxSkill = 100;
   };
 
-  // The random source moves the creatures and sizes the blows.
+  // The random source moves the creatures and sizes the blows. Each act takes the client's
+  // message as it came; the player's id says who sent it.
   World(protocol::ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed);
 
   // Places the player at the start: it gets its own Spawn, everyone present, the creatures, the
-  // ground, its numbers, its inventory and the welcome; the others get its Spawn.
+  // ground, its numbers, its inventory, its skills and the welcome; the others get its Spawn.
   void Join(uint32_t id, const std::string& name, Peer& peer);
   void Leave(uint32_t id);
-  void Step(uint32_t id, uint8_t heading);
+  void Step(uint32_t id, const protocol::Move& ask);
   // Faces another way without stepping; the others see the new heading.
-  void Turn(uint32_t id, uint8_t heading);
+  void Turn(uint32_t id, const protocol::Turn& ask);
   void Say(uint32_t id, const protocol::Say& say);
   // Hits the creature on the tile the player faces.
-  void Attack(uint32_t id);
+  void Attack(uint32_t id, const protocol::Attack& ask);
   // Looks at whoever stands on a tile.
-  void Look(uint32_t id, uint16_t x, uint16_t y);
-  // Uses a tile: the merchant or the banker standing there opens their shop.
-  void Use(uint32_t id, uint16_t x, uint16_t y);
-  void PickUp(uint32_t id);
-  void Equip(uint32_t id, uint8_t slot);
+  void Look(uint32_t id, const protocol::Click& ask);
+  // Uses a tile: a sign there is read; the merchant or the banker standing there opens a shop.
+  void Use(uint32_t id, const protocol::Action& ask);
+  void PickUp(uint32_t id, const protocol::PickUp& ask);
+  void Equip(uint32_t id, const protocol::Equip& ask);
   void Buy(uint32_t id, const protocol::Buy& ask);
   void Sell(uint32_t id, const protocol::Sell& ask);
   void Deposit(uint32_t id, const protocol::Deposit& ask);
   void Withdraw(uint32_t id, const protocol::Withdraw& ask);
-  void CloseShop(uint32_t id);
+  void CloseShop(uint32_t id, const protocol::CloseShop& ask);
+  // Spends free points on skills: all of them, or none when the points or a skill's maximum
+  // would be passed.
+  void AssignSkills(uint32_t id, const protocol::AssignSkills& ask);
   // Each wandering creature tries one step in a random heading.
   void Wander();
 
@@ -92,6 +118,7 @@ class World {
     uint8_t Level = 1;
     std::vector<protocol::ItemSlot> Inventory;
     std::vector<protocol::ItemSlot> Bank;
+    protocol::Skills Skills;
     const CreatureKind* Trader = nullptr;  // the merchant or banker whose shop is open
   };
   struct Creature {
@@ -110,7 +137,7 @@ class World {
   void toOthers(uint32_t id, protocol::MessageRef message);
   bool free(uint16_t x, uint16_t y) const;
   uint32_t creatureAt(uint16_t x, uint16_t y) const;
-  void notify(Player& player, std::string_view key, const std::string& name = {}, int32_t a = 0);
+  void notify(Player& player, Said said, const std::string& name = {}, int32_t a = 0, uint32_t speaker = 0);
   // Slots changed by adding items to a list of slots; empty when there is no room.
   std::vector<uint8_t> add(std::vector<protocol::ItemSlot>& slots, const ItemKind& kind, uint16_t amount);
   void sendSlots(Player& player, const std::vector<uint8_t>& changed);

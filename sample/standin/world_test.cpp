@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "foundation/files/test_folder.h"
 #include "model/texts/texts.h"
 #include "platform/net/pipe.h"
-#include "sample/base.h"
+#include "sample/standin/base_testing.h"
 #include "sample/standin/expect_testing.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
@@ -28,9 +27,10 @@ Scenery smallScenery() {
   Scenery s;
   s.Items = {{.Number = 2, .Name = "Espada", .Graphic = 70, .Price = 100, .Slot = Wear::kWeapon, .Anim = 5},
              {.Number = 3, .Name = "Pan", .Graphic = 71, .Price = 4}};
-  s.Creatures = {{.Number = 1, .Name = "Babosa", .Body = 9, .Health = 10, .Exp = 5, .Wanders = true},
-                 {.Number = 2, .Name = "Poste", .Body = 8},
-                 {.Number = 3, .Name = "Marta", .Body = 7, .Trade = Trade::kMerchant, .Goods = {2, 3}}};
+  s.Creatures = {
+      {.Number = 1, .Name = "Babosa", .Body = 9, .Health = 10, .Exp = 5, .Wanders = true, .Die = 33},
+      {.Number = 2, .Name = "Poste", .Body = 8},
+      {.Number = 3, .Name = "Marta", .Body = 7, .Trade = Trade::kMerchant, .Goods = {2, 3}}};
   s.Standing = {{.Kind = 1, .X = 52, .Y = 50}, {.Kind = 2, .X = 40, .Y = 40}, {.Kind = 3, .X = 45, .Y = 45}};
   s.Lying = {{.Item = 2, .X = 50, .Y = 50}};
   s.Gold = 150;
@@ -47,6 +47,9 @@ class WorldTest : public files::TestFolder {
     options.Issuer = issuer_.Public;
     options.Schema.Inventory = 4;
     options.Schema.Bank = 4;
+    options.Schema.Skills = {"Magia", "Pesca"};
+    options.Schema.SkillPoints = 10;
+    options.Schema.MaxSkill = 6;
     options.Scenery = std::move(scenery);
     options.Accounts["ana"] = {"Ana"};
     options.Accounts["bo"] = {"Bo"};
@@ -127,6 +130,9 @@ TEST_F(WorldTest, EnteringShowsCreaturesGroundAndPurse) {
   EXPECT_EQ(ground.Items[0].Graphic, 70u);
   EXPECT_EQ(next<Stats>(*conn).Gold, 150);
   EXPECT_EQ(next<Inventory>(*conn).Slots.size(), 4u);
+  const Skills skills = next<Skills>(*conn);
+  EXPECT_EQ(skills.Values, Bytes(2, 0));
+  EXPECT_EQ(skills.Points, 10);
   EXPECT_EQ(next<Notice>(*conn).Key, "welcome");
 }
 
@@ -190,6 +196,11 @@ TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
   ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));
   ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));  // onto the slime: refused
   EXPECT_EQ(next<Position>(*ana).X, 51);
+  ASSERT_TRUE(ana->Send({Click{.X = 52, .Y = 50}}));
+  const Notice seen = next<Notice>(*ana);
+  EXPECT_EQ(seen.Key, "see_creature");
+  EXPECT_EQ(seen.A, 0);  // unhurt
+  EXPECT_EQ(seen.Speaker, 1u);
   int32_t dealt = 0;
   while (dealt < 10) {
     ASSERT_TRUE(ana->Send({Attack{}}));
@@ -199,6 +210,9 @@ TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
     dealt += int32_t(damage.Amount);
     EXPECT_EQ(next<Notice>(*ana).A, int32_t(damage.Amount));
   }
+  const Sound died = next<Sound>(*ana);  // no hurt sound before: it has none
+  EXPECT_EQ(died.ID, 33);
+  EXPECT_EQ(died.X, 52);
   EXPECT_EQ(next<Despawn>(*ana).ID, 1u);
   EXPECT_EQ(next<Notice>(*ana).Key, "creature_killed");
   EXPECT_EQ(next<Notice>(*ana).A, 5);
@@ -222,6 +236,15 @@ TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
   EXPECT_EQ(next<CharacterLook>(*ana).Look.Weapon, 5);
   ASSERT_TRUE(ana->Send({Sell{.Slot = 0, .Amount = 1}}));  // worn: not for sale
   EXPECT_TRUE(quiet(*ana));
+  ASSERT_TRUE(ana->Send({Equip{.Slot = 0}}));  // taken off, it sells for a third of its price
+  EXPECT_FALSE(next<Inventory>(*ana).Slots.at(0).Equipped);
+  EXPECT_EQ(next<CharacterLook>(*ana).Look.Weapon, 0);
+  ASSERT_TRUE(ana->Send({Sell{.Slot = 0, .Amount = 3}}));
+  EXPECT_EQ(next<Inventory>(*ana).Slots.at(0).Item, 0);
+  EXPECT_EQ(next<Stats>(*ana).Gold, 50 + 33);
+  const Notice sold = next<Notice>(*ana);
+  EXPECT_EQ(sold.Key, "sold");
+  EXPECT_EQ(sold.A, 1);
   ASSERT_TRUE(ana->Send({CloseShop{}}));
   EXPECT_EQ(next<Shop>(*ana).Kind, 0);
 }
@@ -240,6 +263,28 @@ TEST_F(WorldTest, PickingUpIsSeenByOthersAndAnEmptyTileSaysSo) {
   EXPECT_EQ(next<Ground>(*bo).Items[0].Graphic, 0u);
   ASSERT_TRUE(ana->Send({PickUp{}}));
   EXPECT_EQ(next<Notice>(*ana).Key, "nothing_here");
+}
+
+// Free points are spent all at once, or not at all past the points or a skill's maximum.
+TEST_F(WorldTest, AssignedSkillsSpendFreePoints) {
+  start(smallScenery());
+  auto ana = enter("ana", "Ana");
+  struct Case {
+    Bytes Add;
+    bool Taken;
+  };
+  const Case cases[] = {{{7, 0}, false},  // past the maximum of 6
+                        {{1}, false},     // not one value per skill
+                        {{6, 3}, true},
+                        {{0, 2}, false}};  // one point left
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ana->Send({AssignSkills{.Add = c.Add}}));
+    const std::vector<Message> answer = pending(*ana);
+    ASSERT_EQ(answer.size(), c.Taken ? 1u : 0u);
+    if (!c.Taken) continue;
+    EXPECT_EQ(answer[0].As<Skills>()->Values, (Bytes{6, 3}));
+    EXPECT_EQ(answer[0].As<Skills>()->Points, 1);
+  }
 }
 
 // Each kind opens by word and by number; a press refreshes it, its last button closes it.
@@ -277,11 +322,7 @@ TEST_F(WorldTest, EveryKindOfServerWindow) {
 // The sample base gives the stand-in a merchant, a banker, prey near the start, something of
 // each worn kind on the ground, and a text for every notice it sends.
 TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
-  const files::Path dir = std::filesystem::temp_directory_path() / "standin_world_base";
-  std::filesystem::remove_all(dir);
-  const sample::World made = sample::MakeWorld();
-  auto base = sample::MakeBase(made);
-  ASSERT_TRUE(base && base->Write(dir));
+  const files::Path& dir = SampleBaseFolder();
   auto world = LoadBaseWorld(dir, 1);
   ASSERT_TRUE(world) << world.error().Text();
   EXPECT_EQ(world->Start.Name, "Ferrow");
@@ -324,7 +365,6 @@ TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
     EXPECT_FALSE(found->second.Text.empty()) << key;
   }
   EXPECT_EQ(texts->Notices.size(), std::size(kNoticeKeys));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

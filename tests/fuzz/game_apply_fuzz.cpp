@@ -1,14 +1,22 @@
-// Applies arbitrary server messages to a game over a small content, between ticks and the
-// player's acts. The input is a run of records: a length byte and that many bytes of message
-// body, or the byte 255 and one byte choosing an act. Whatever the numbers, nothing may crash,
-// read out of bounds or grow without bound.
+// Applies arbitrary server messages to a game over a small content, between ticks, the player's
+// acts and the scripts' actions. After every step the script watcher builds the scripts' frame,
+// and now and then, and at the end, the scene of the game is built. The input is a run of records:
+// a length byte and that many bytes of message body; the byte 255 and one byte choosing an act;
+// or the byte 254 and a script action (kind byte, slot, x, y and heading as 8 bytes each, a
+// length byte and that many bytes of text). Whatever the numbers, nothing may crash, read out of
+// bounds or grow without bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "game/clientcore/game.h"
+#include "game/clientcore/script_watcher.h"
 #include "game/clientcore/skill_draft.h"
+#include "game/scene/build.h"
 #include "wire/protocol/codec.h"
 
 namespace {
@@ -17,8 +25,46 @@ using namespace tarvik;
 
 constexpr uint32_t kPlayer = 7;
 constexpr uint8_t kActByte = 255;
+constexpr uint8_t kScriptByte = 254;
 
-clientcore::GameContent SmallContent() {
+// Reads the next `n` bytes of the input, as far as there are any; the rest reads as zero.
+class Reader {
+ public:
+  Reader(std::span<const uint8_t> input, size_t& at) : input_(input), at_(at) {}
+  uint8_t Byte() { return at_ < input_.size() ? input_[at_++] : 0; }
+  int64_t Wide() {
+    uint64_t bits = 0;
+    const size_t n = std::min<size_t>(sizeof bits, input_.size() - at_);
+    std::memcpy(&bits, input_.data() + at_, n);
+    at_ += n;
+    return static_cast<int64_t>(bits);
+  }
+  std::string Text(size_t length) {
+    const size_t n = std::min(length, input_.size() - at_);
+    std::string text(reinterpret_cast<const char*>(input_.data() + at_), n);
+    at_ += n;
+    return text;
+  }
+
+ private:
+  std::span<const uint8_t> input_;
+  size_t& at_;
+};
+
+// A script action of any kind and any numbers, as an engine from elsewhere may send.
+exchange::Action ScriptActionFrom(Reader& in) {
+  exchange::Action action;
+  action.Kind = static_cast<exchange::ActionKind>(in.Byte());
+  action.Slot = in.Wide();
+  action.X = in.Wide();
+  action.Y = in.Wide();
+  action.Heading = in.Wide();
+  action.Text = in.Text(in.Byte());
+  return action;
+}
+
+std::shared_ptr<const content::Shared> SmallShared() {
+  auto shared = std::make_shared<content::Shared>();
   auto shape = std::make_shared<grid::Shape>(grid::DefaultShape());
   shape->Steps.push_back({.Sheets = {{1, 3}}, .Sounds = {30, 31}});
   shape->Effects.LoopsRepeat = true;
@@ -30,13 +76,17 @@ clientcore::GameContent SmallContent() {
   grid::Grid two = grid::Grid::Sized(0, 0);  // a classic 100 by 100
   two.SetShape(shape);
 
-  auto anim = std::make_shared<content::Anim>();
+  shared->WorldShape = shape;
+  shared->Maps[1] = std::move(one);
+  shared->Maps[2] = std::move(two);
+
+  content::Anim* anim = &shared->Animations;
   anim->Graphics[1] = content::Graphic{.Sheet = 1, .W = 32, .H = 32};
   anim->Graphics[2] = content::Graphic{.Sheet = 2, .W = 32, .H = 32};
   anim->Graphics[3] = content::Graphic{.Frames = {1, 2}, .Speed = 3};
   anim->FXs = {{}, {.Graphic = 3}, {.Graphic = 99}};
 
-  auto systems = std::make_shared<clientcore::ParticleSystems>();
+  clientcore::ParticleSystems* systems = &shared->Particles;
   particles::ParticleSystem rain;
   rain.Particles = 8;
   rain.Graphics = {1, 2};
@@ -54,23 +104,17 @@ clientcore::GameContent SmallContent() {
   rain.Spin = true;
   rain.SpinHigh = 40;
   (*systems)[2] = rain;
-  auto effects = std::make_shared<clientcore::MapEffectsByMap>();
-  (*effects)[1].Particles = {{10, 10, 1}, {10, 10, 2}, {39, 29, 2}, {0, 0, 1}};
+  shared->Effects[1].Particles = {{10, 10, 1}, {10, 10, 2}, {39, 29, 2}, {0, 0, 1}};
+  return shared;
+}
 
+std::shared_ptr<const texts::Texts> SmallTexts() {
   auto texts = std::make_shared<texts::Texts>();
   texts->Notices["hit"] = {.Tone = "fight", .Text = "{n} te pega {a} en {b}", .One = "{n} te roza"};
   texts->Notices["hola"] = {.Tone = "nope", .Text = "hola", .Once = true};
   texts->Wounds = {"leve", "grave"};
   texts->Body["head"] = {.Mine = "la cabeza", .Theirs = "su cabeza"};
-
-  clientcore::GameContent content;
-  content.Maps[1] = std::make_shared<const grid::Grid>(std::move(one));
-  content.Maps[2] = std::make_shared<const grid::Grid>(std::move(two));
-  content.Anim = anim;
-  content.Texts = texts;
-  content.Particles = systems;
-  content.Effects = effects;
-  return content;
+  return texts;
 }
 
 void Enter(clientcore::Game& game) {
@@ -136,20 +180,110 @@ void Act(clientcore::Game& game, clientcore::AutoCast& cast, clientcore::SkillDr
   }
 }
 
+// The game as the scene draws it, in lists that live as long as the frame.
+class Frame {
+ public:
+  scene::View Of(const clientcore::Game& game, const content::Shared& shared) {
+    clear();
+    const clientcore::Actor* self = game.Self();
+    scene::View view{.Shared = &shared,
+                     .Grid = game.Grid(),
+                     .X = self ? self->Mover.X : 0,
+                     .Y = self ? self->Mover.Y : 0,
+                     .Tick = game.Elapsed,
+                     .Cols = game.SightCols,
+                     .Rows = game.SightRows};
+    // Reserved up front: the views below point into these lists.
+    size_t emissions = 0;
+    for (const auto& [id, actor] : game.Actors.All()) emissions += actor.Emissions.size();
+    auras_.reserve(emissions);
+    game.GroundParticles(sight_);
+    particles_.reserve(emissions + sight_.size() + 1);
+    for (const uint32_t id : game.Actors.Order()) {
+      const clientcore::Actor& a = *game.Actors.Find(id);
+      const size_t first = auras_.size();
+      for (const clientcore::Emission& e : a.Emissions) auras_.push_back(aura(e.Emitter));
+      const clientcore::Offset off = a.Mover.Now();
+      const clientcore::ShownFX fx = a.Shown(game.Elapsed);
+      const double opacity = game.Opacity(a);
+      actors_.push_back({.X = a.Mover.X,
+                         .Y = a.Mover.Y,
+                         .OffX = off.X,
+                         .OffY = off.Y,
+                         .Heading = static_cast<int64_t>(a.Mover.Heading),
+                         .Walk = a.Mover.WalkTicks(),
+                         .Body = a.Look.Body,
+                         .Head = a.Look.Head,
+                         .Helmet = a.Look.Helmet,
+                         .Weapon = a.Look.Weapon,
+                         .Shield = a.Look.Shield,
+                         .FX = fx.Effect,
+                         .FXTicks = fx.Frame,
+                         .Invisible = opacity == 0,
+                         .Fade = opacity < 1 ? static_cast<float>(opacity) : 0,
+                         .Auras = std::span(auras_).subspan(first, a.Emissions.size()),
+                         .Name = a.Name,
+                         .Guild = a.Guild});
+    }
+    for (const auto& [tile, lying] : game.Ground) items_.push_back({tile.X, tile.Y, lying.Graphic});
+    for (const clientcore::GroundEmission* e : sight_)
+      ground_.push_back({e->Tile.X, e->Tile.Y, aura(e->Emitter)});
+    view.Actors = actors_;
+    view.Items = items_;
+    view.Auras = ground_;
+    if (const particles::Emitter* weather = game.Weather()) {
+      view.Weather = aura(*weather);
+      view.WeatherAt = kWeatherAt;
+    }
+    return view;
+  }
+
+ private:
+  static constexpr scene::Point kWeatherAt[] = {{0, 0}, {256, 0}, {0, 256}, {256, 256}};
+
+  scene::Aura aura(const particles::Emitter& emitter) {
+    particles_.push_back(emitter.Particles());
+    return {&emitter.System(), particles_.back()};
+  }
+  void clear() {
+    actors_.clear();
+    auras_.clear();
+    items_.clear();
+    ground_.clear();
+    particles_.clear();
+  }
+
+  std::vector<scene::Actor> actors_;
+  std::vector<scene::Aura> auras_;
+  std::vector<scene::Item> items_;
+  std::vector<scene::GroundAura> ground_;
+  std::vector<std::vector<particles::Particle>> particles_;
+  std::vector<const clientcore::GroundEmission*> sight_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const clientcore::GameContent content = SmallContent();
+  static const std::shared_ptr<const content::Shared> shared = SmallShared();
+  static const clientcore::GameContent content = clientcore::GameContent::Of(shared, SmallTexts());
   clientcore::Game game(content);
   Enter(game);
   clientcore::AutoCast cast;
   clientcore::SkillDraft draft;
-  std::vector<const clientcore::GroundEmission*> sight;
+  Frame frame;
+  scene::Scene scene;
+  clientcore::ScriptWatcher watcher;
+  const exchange::Rect screen{0, 0, 800, 600};
+  const exchange::Rect area{0, 0, 544, 416};
+  size_t steps = 0;
   const std::span<const uint8_t> input(data, size);
   for (size_t at = 0; at < input.size();) {
     const uint8_t length = input[at++];
     if (length == kActByte) {
       if (at < input.size()) Act(game, cast, draft, input[at++]);
+    } else if (length == kScriptByte) {
+      Reader reader(input, at);
+      (void)clientcore::ScriptAction(game, ScriptActionFrom(reader));
     } else {
       const size_t n = std::min<size_t>(length, input.size() - at);
       if (auto message = protocol::Decode(input.subspan(at, n))) game.Apply(*message);
@@ -157,9 +291,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)cast.Step(game, game.Elapsed, {10, 10});
     game.Tick();
-    game.GroundParticles(sight);
+    (void)watcher.Frame(game, game.Elapsed, screen, area, {});
+    // Building is slow under the sanitizers: every 16th step is enough to see each state's kind.
+    if (++steps % 16 == 0) scene::Build(frame.Of(game, *shared), scene);
     (void)game.TakeHeard();
     (void)game.Campfire();
   }
+  scene::Build(frame.Of(game, *shared), scene);
   return 0;
 }

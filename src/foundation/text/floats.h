@@ -8,8 +8,10 @@
 //                0.000001, 100000000000000000000; no ".0" on whole numbers. NaN and infinities
 //                have no JSON form and fail with "json: unsupported value: NaN" (+Inf, -Inf).
 //   FormatPlain  never an exponent: 1000000, 0.0000001.
-//   FormatLuau   the script engine's number text: "inf", "-inf", "nan"; a whole number below
-//                1e15 in magnitude as an integer (-0 as "0"); anything else as FormatG.
+//   FormatLuau   the script host's number text (values as host code shows them to scripts,
+//                string properties): "inf", "-inf", "nan"; a whole number below 1e15 in
+//                magnitude as an integer (-0 as "0"); anything else as FormatG. The engine's
+//                own tostring differs: 1e15 gives "1000000000000000", 1234567.5 "1234567.5".
 #pragma once
 
 #include <algorithm>

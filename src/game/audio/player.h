@@ -40,6 +40,15 @@ inline constexpr Channel kCampfireChannel = 1;
 
 inline constexpr size_t kMostVoices = 16;  // numbered sounds playing at once
 
+// Files the client asks for by fixed names; a game may leave any of them out and is then silent
+// there. The rain loops, heard under a roof or in the open, end with the effect of the loop's name
+// followed by kLoopEnd.
+inline constexpr std::string_view kRainUnderRoof = "lluviain";
+inline constexpr std::string_view kRainInTheOpen = "lluviaout";
+inline constexpr std::string_view kLoopEnd = "end";
+inline constexpr std::string_view kCampfire = "fuego";
+inline constexpr int64_t kCreationMusic = 2;
+
 // The gain of a volume level from 0 to 1 over a 40 dB range: level 0 is one hundredth of full
 // gain, quiet but not silent.
 double GainOf(double level);

@@ -23,7 +23,7 @@ class PlayerTest : public ::testing::Test {
     EXPECT_TRUE(tree->Add("sounds/1.ogg", shortTone));
     EXPECT_TRUE(tree->Add("sounds/2.ogg", shortTone));
     EXPECT_TRUE(tree->Add("sounds/8.ogg", "not a sound"));
-    EXPECT_TRUE(tree->Add("sounds/lluviain.ogg", longTone));
+    EXPECT_TRUE(tree->Add("sounds/" + std::string(kRainUnderRoof) + ".ogg", longTone));
     EXPECT_TRUE(tree->Add("music/3.ogg", longTone));
     EXPECT_TRUE(tree->Add("music/4.ogg", longTone));
     player = std::make_unique<Player>(tree, context, logger);
@@ -59,7 +59,7 @@ TEST(Gain, FortyDecibelsOfLevel) {
 
 TEST_F(PlayerTest, VolumesReachWhatPlaysAtOnce) {
   player->Music(3);
-  player->Ambient(kRainChannel, "lluviain");
+  player->Ambient(kRainChannel, kRainUnderRoof);
   player->Sound(1);
   player->SetVolumes(0, 0);
   EXPECT_FLOAT_EQ(player->MusicVoice()->Volume(), 0.01f);  // quiet, not silent
@@ -75,7 +75,7 @@ TEST_F(PlayerTest, AtMostSixteenSoundsPlayAtOnce) {
   for (int i = 0; i < 17; ++i) player->Sound(1 + i % 2);
   EXPECT_EQ(player->Playing(), kMostVoices);
   EXPECT_EQ(mixer.Voices(), kMostVoices);
-  player->Effect("lluviain");  // effects are not held to the limit
+  player->Effect(kRainUnderRoof);  // effects are not held to the limit
   EXPECT_EQ(mixer.Voices(), kMostVoices + 1);
   play(0.2);  // the sounds have finished, the effect has not
   player->Sound(1);
@@ -94,7 +94,7 @@ TEST_F(PlayerTest, AMissingSoundIsTriedOnce) {
   EXPECT_EQ(warnings("sound unavailable id=8"), 1u);
   EXPECT_EQ(player->Playing(), 0u);
   player->Effect("nada");
-  player->Ambient(kCampfireChannel, "fuego");
+  player->Ambient(kCampfireChannel, kCampfire);
   player->Music(9);
   EXPECT_EQ(warnings("sound unavailable name=nada"), 1u);
   EXPECT_EQ(warnings("loop unavailable folder=sounds name=fuego"), 1u);
@@ -133,10 +133,10 @@ TEST_F(PlayerTest, LoopsWaitForSoundsToComeOn) {
   player->Sound(1);
   player->SetSound(false);
   EXPECT_EQ(player->Playing(), 1u);  // a sound already playing finishes
-  player->Ambient(kRainChannel, "lluviain");
+  player->Ambient(kRainChannel, kRainUnderRoof);
   EXPECT_EQ(player->AmbientVoice(kRainChannel), nullptr);
   player->Sound(2);
-  player->Effect("lluviain");
+  player->Effect(kRainUnderRoof);
   EXPECT_EQ(player->Playing(), 1u);
   EXPECT_TRUE(player->ToggleSound());
   ASSERT_NE(player->AmbientVoice(kRainChannel), nullptr);
@@ -150,7 +150,7 @@ TEST_F(PlayerTest, LoopsWaitForSoundsToComeOn) {
 
 TEST_F(PlayerTest, CloseStopsEverything) {
   player->Music(3);
-  player->Ambient(kRainChannel, "lluviain");
+  player->Ambient(kRainChannel, kRainUnderRoof);
   player->Sound(1);
   player->Close();
   EXPECT_EQ(player->MusicID(), 0);

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "game/clientcore/game.h"
-#include "game/clientcore/input.h"
 
 namespace tarvik::clientcore {
 namespace {
@@ -109,6 +106,22 @@ TEST_F(ActsTest, AttackNeedsCombatModeAndPace) {
   EXPECT_FALSE(game.Attack());  // not yet due
   for (int i = 0; i < 60; ++i) game.Tick();
   EXPECT_TRUE(game.Attack());
+}
+
+// Key bindings without a combat-mode key leave the player always ready to fight.
+TEST(Acts, AlwaysInCombatAttacksWithoutCombatMode) {
+  GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(grid::Grid::Sized(30, 30));
+  content.AlwaysInCombat = true;
+  Game game(std::move(content));
+  game.Apply(protocol::Message(protocol::EnterWorld{.ID = kMe}));
+  game.Apply(protocol::Message(protocol::ChangeMap{.Map = 1}));
+  game.Apply(protocol::Message(protocol::Spawn{.ID = kMe, .X = 15, .Y = 15}));
+  EXPECT_FALSE(game.CombatMode);
+  auto attack = game.Attack();
+  ASSERT_TRUE(attack);
+  EXPECT_TRUE(attack->Is<protocol::Attack>());
+  EXPECT_EQ(game.Console.Logged(), 0u);
 }
 
 TEST_F(ActsTest, UseEquipDrop) {
@@ -220,116 +233,6 @@ TEST(Opacity, OwnHiddenCharacterStaysFaintlyVisible) {
   EXPECT_EQ(game.Opacity(*game.Actors.Find(2)), 0);
   game.Apply(protocol::Message(protocol::CharacterLook{.ID = kMe}));
   EXPECT_EQ(game.Opacity(*game.Self()), 1);
-}
-
-TEST(Mover, PacesAndOffsets) {
-  EXPECT_EQ(PerTickOf(0.0001), 2);
-  EXPECT_EQ(PerTickOf(0), 1);
-  EXPECT_EQ(PerTickOf(0.144), 2400);
-  Mover mover(5, 5, Heading::South);
-  mover.Walk(Heading::East);
-  for (int i = 0; i < 13; ++i) mover.Tick();
-  EXPECT_TRUE(mover.Moving());
-  mover.Tick();
-  EXPECT_FALSE(mover.Moving());
-  Mover near(5, 5, Heading::South);
-  near.Walk(Heading::East);
-  near.SetPerTick(31999);
-  near.Tick();
-  EXPECT_EQ(near.OffsetAhead(0), (Offset{-1, 0}));
-  EXPECT_EQ(near.OffsetAhead(1), (Offset{0, 0}));
-}
-
-// Paces round halves away from zero: 2.5 is 3 and 4.5 is 5 (rounding to even would give 2 and 4).
-TEST(Mover, PaceRoundsHalvesAwayFromZero) {
-  EXPECT_EQ(PerTickOf(0.00015), 3);
-  EXPECT_EQ(PerTickOf(0.00027), 5);
-  EXPECT_EQ(PerTickOf(std::numeric_limits<double>::quiet_NaN()), 1);
-  EXPECT_GT(PerTickOf(std::numeric_limits<double>::infinity()), 0);
-  Mover mover;
-  mover.Pace(0.00015);
-  EXPECT_EQ(mover.PerTick(), 3);
-}
-
-// Drawing between ticks: the offset points back to where the step began, less what the next
-// fraction of a tick will cover, rounded up to whole pixels.
-TEST(Mover, OffsetsBetweenTicks) {
-  struct Case {
-    Heading Way;
-    double Fraction;
-    Offset Want;
-  };
-  const Case cases[] = {
-      {Heading::North, 0, {0, 32}},    {Heading::East, 0, {-32, 0}},  {Heading::South, 0, {0, -32}},
-      {Heading::West, 0, {32, 0}},     {Heading::West, 0.5, {31, 0}}, {Heading::West, 1, {30, 0}},
-      {Heading::West, 7, {30, 0}},     {Heading::West, -3, {32, 0}},  {Heading::None, 0, {0, 0}},
-      {Heading::North, 0.25, {0, 32}},
-  };
-  for (const Case& c : cases) {
-    Mover mover(5, 5, Heading::South);
-    mover.Walk(c.Way);
-    EXPECT_EQ(mover.OffsetAhead(c.Fraction), c.Want) << static_cast<int>(c.Way) << " " << c.Fraction;
-  }
-  Mover still(5, 5, Heading::South);
-  still.Walk(Heading::None);  // not a heading: no tile moved
-  EXPECT_EQ(still.X, 5);
-  EXPECT_EQ(still.Y, 5);
-}
-
-TEST(Mover, WalkingAnimationFrames) {
-  Mover mover(5, 5, Heading::South);
-  mover.Walk(Heading::East);
-  for (int i = 0; i < 7; ++i) mover.Tick();
-  EXPECT_EQ(mover.WalkTicks(), 3);  // 7 × 18 / 60 = 2.1, rounded up
-  EXPECT_EQ(mover.WalkTicksAt(0), 3);
-  EXPECT_EQ(mover.WalkTicksAt(1), 3);
-  EXPECT_EQ(mover.WalkTicksAt(2), 5);  // 4.2
-  EXPECT_EQ(mover.WalkTicksAt(1e300), std::numeric_limits<int64_t>::max());
-  mover.Place(9, 9);
-  EXPECT_EQ(mover.WalkTicks(), 0);
-  EXPECT_FALSE(mover.Moving());
-  EXPECT_EQ(mover.Now(), (Offset{0, 0}));
-}
-
-TEST(Input, WalkKeyPolicies) {
-  WalkKeys fixed;
-  fixed.Choose(false, false, false, true);
-  EXPECT_EQ(fixed.Choose(true, false, false, true), Heading::North);
-  WalkKeys latest;
-  latest.Latest = true;
-  latest.Choose(false, false, false, true);
-  EXPECT_EQ(latest.Choose(true, false, false, true), Heading::North);
-  latest.Choose(true, false, false, false);
-  EXPECT_EQ(latest.Choose(true, false, false, true), Heading::West);
-  EXPECT_FALSE(latest.Choose(false, false, false, false));
-}
-
-TEST(Input, DoubleClicksAndReleases) {
-  Clicker clicker;
-  EXPECT_FALSE(clicker.Double(3, 10));
-  EXPECT_TRUE(clicker.Double(3, 12));
-  EXPECT_FALSE(clicker.Double(3, 14));
-  KeyRelease keys;
-  keys.Scan(1, {"a", "b"});
-  EXPECT_EQ(keys.Scan(2, {"a"}), (std::vector<std::string>{"b"}));
-  EXPECT_TRUE(keys.Scan(4, {}).empty());  // a tick was skipped
-  keys.Scan(5, {"zeta", "alfa", "mu"});
-  EXPECT_EQ(keys.Scan(6, {"mu"}), (std::vector<std::string>{"alfa", "zeta"}));
-}
-
-TEST(Input, Wrap) {
-  EXPECT_EQ(Wrap("abcdefgh", 3), (std::vector<std::string>{"abc", "def", "gh"}));
-  EXPECT_EQ(Wrap("uno dos tres", 7), (std::vector<std::string>{"uno dos", "tres"}));
-  EXPECT_TRUE(Wrap("", 5).empty());
-  EXPECT_EQ(Wrap("  a  ", 9), (std::vector<std::string>{"  a  "}));
-  EXPECT_EQ(Wrap("ñññññ", 2), (std::vector<std::string>{"ññ", "ññ", "ñ"}));  // code points
-  EXPECT_EQ(Wrap("\xff\xff\xff", 2).size(), 2u);                             // invalid bytes count one each
-  EXPECT_EQ(Wrap("ab abcdefg hi", 3), (std::vector<std::string>{"ab", "abc", "def", "g", "hi"}));
-  EXPECT_EQ(Wrap("abcdef", 3), (std::vector<std::string>{"abc", "def"}));
-  EXPECT_EQ(Wrap("a b c", 0), (std::vector<std::string>{"a", "b", "c"}));  // width at least 1
-  EXPECT_TRUE(Wrap(" \t\n ", 2).empty());
-  EXPECT_EQ(Wrap("\xe2\x82 \xe2\x82\xac\xe2\x82", 2),
-            (std::vector<std::string>{"\xe2\x82", "\xe2\x82\xac\xe2", "\x82"}));
 }
 
 }  // namespace

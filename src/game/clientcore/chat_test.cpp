@@ -99,10 +99,14 @@ TEST_F(ChatTest, ChatModes) {
   game.Apply(protocol::Message(protocol::Chat{.ID = 5, .Mode = 2, .From = "ana", .Text = "psst"}));
   EXPECT_EQ(last(), "ana (susurro): psst");
   EXPECT_EQ(game.Console.Lines().back().Tone, Tone::Whisper);
+  game.Apply(protocol::Message(protocol::Chat{.ID = 5, .Mode = 5, .From = "ana", .Text = "hola"}));
+  EXPECT_EQ(game.Console.Lines().back(), (Line{Tone::Talk, "ana: hola"}));  // 5 is plain talk
   const uint64_t logged = game.Console.Logged();
   game.Console.QuietTalk = "studio";
   game.Apply(protocol::Message(protocol::Chat{.ID = 5, .Mode = 0, .From = "studio", .Text = "q"}));
   game.Apply(protocol::Message(protocol::Chat{.ID = 5, .Mode = 0, .From = "", .Text = "q"}));
+  game.Apply(protocol::Message(protocol::Chat{.ID = 5, .Mode = 6, .From = "ana", .Text = "mmm"}));
+  EXPECT_EQ(game.Actors.Find(5)->BubbleMode, 6);
   game.Apply(protocol::Message(protocol::Chat{.ID = 5, .Mode = 4, .From = "ana", .Text = "rahma"}));
   EXPECT_EQ(game.Console.Logged(), logged);
   EXPECT_EQ(game.Actors.Find(5)->Bubble, "rahma");

@@ -47,6 +47,17 @@ constexpr int64_t kCorrectionHold = 12;
 
 }  // namespace
 
+GameContent GameContent::Of(std::shared_ptr<const content::Shared> shared,
+                            std::shared_ptr<const texts::Texts> texts) {
+  GameContent content;
+  for (const auto& [number, grid] : shared->Maps) content.Maps[number] = {shared, &grid};
+  content.Anim = {shared, &shared->Animations};
+  content.Particles = {shared, &shared->Particles};
+  content.Effects = {shared, &shared->Effects};
+  content.Texts = std::move(texts);
+  return content;
+}
+
 Game::Game(GameContent content)
     : Content(std::move(content)),
       Particles(Content.Particles, Content.Effects, Content.ParticleSeed),

@@ -3,6 +3,11 @@
 // It changes in two ways, both on the frame loop: Apply folds in one server message, and the
 // player's acts change it locally and return the message to send. Nothing here touches the
 // network. Every number from the wire is checked before it indexes anything.
+//
+// The game is made of parts that each keep one concern: the Console of text lines, the Actors on
+// the map, the Particles running on actors, tiles and in the weather, the Dialog of the open
+// server window, the Watch of a watched player and the extension values, and the Far actors;
+// Apply hands each message to the part it concerns.
 #pragma once
 
 #include <array>
@@ -23,6 +28,7 @@
 #include "game/clientcore/tile.h"
 #include "game/clientcore/watch.h"
 #include "model/content/anim.h"
+#include "model/content/shared.h"
 #include "model/grid/grid.h"
 #include "model/rules/cadence.h"
 #include "model/texts/texts.h"
@@ -43,6 +49,10 @@ struct GameContent {
   std::shared_ptr<const MapEffectsByMap> Effects;  // particles placed on the maps
   bool AlwaysInCombat = false;                     // the key bindings have no combat-mode key
   uint64_t ParticleSeed = 1;                       // the same messages draw the same particles
+
+  // The tables of an opened game's shared content, pointing into it without copying.
+  static GameContent Of(std::shared_ptr<const content::Shared> shared,
+                        std::shared_ptr<const texts::Texts> texts);
 };
 
 // An item lying on a tile.

@@ -300,5 +300,18 @@ TEST_F(GameTest, ArbitraryDecodedMessagesNeverCrash) {
   EXPECT_GT(applied, 300);  // the seed is fixed: the same bodies every run
 }
 
+// An opened game's content is pointed into, not copied, and lives while the game holds it.
+TEST(GameContentOf, PointsIntoTheSharedContent) {
+  auto shared = std::make_shared<content::Shared>();
+  shared->Maps[3] = grid::Grid::Sized(20, 20);
+  shared->Particles[4].Particles = 2;
+  const grid::Grid* map = &shared->Maps[3];
+  Game game(GameContent::Of(std::move(shared), nullptr));
+  game.Apply(protocol::ChangeMap{.Map = 3});
+  EXPECT_EQ(game.Grid(), map);
+  EXPECT_TRUE(game.Particles.Make(4, 0).has_value());
+  EXPECT_EQ(game.Content.Texts, nullptr);
+}
+
 }  // namespace
 }  // namespace tarvik::clientcore

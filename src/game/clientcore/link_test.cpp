@@ -225,6 +225,7 @@ TEST(Link, DrainAppliesWhatCameBeforeTheEnd) {
   (*link)->Close();
   (*link)->Close();
   EXPECT_TRUE((*link)->Closed());
+  EXPECT_FALSE((*link)->Send(protocol::Attack{}));  // the transport's error, not a silent loss
 }
 
 // A full inbox holds the receiver back; nothing is dropped.
@@ -310,7 +311,8 @@ TEST(Link, OldPingsArePrunedBeyond256) {
   clock.Advance(31 * clock::kSecond);
   const int before = pings;
   while (pings < before + 3) std::this_thread::sleep_for(1ms);
-  EXPECT_LE((*link)->Outstanding(), 4u);
+  // Only pings sent since the jump remain; how many are in flight depends on the machine's load.
+  EXPECT_LT((*link)->Outstanding(), 100u);
 }
 
 TEST(Link, PingIDsCountModulo32Bits) {

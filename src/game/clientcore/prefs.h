@@ -4,7 +4,7 @@
 //
 // The session token and the come-back's resume token are credentials: the file holds them only
 // in the protected form of os::SecretBox. A plain value from an older file still reads, and is
-// protected at the next save.
+// protected at the next save; a protected one this run cannot open is kept as it is.
 #pragma once
 
 #include <map>
@@ -84,7 +84,8 @@ struct Prefs {
 // the first save replaces it, so a broken file never costs the player its contents.
 class PrefsFile {
  public:
-  // Without a box, secrets are neither read from nor written to the file.
+  // Without a box, protected secrets read as absent (and are kept, see Sealed) and new ones are
+  // not written.
   PrefsFile(files::Path path, const os::SecretBox* box) : path_(std::move(path)), box_(box) {}
 
   // A missing file gives empty preferences; a bad one empty preferences and the error.
@@ -96,10 +97,24 @@ class PrefsFile {
   Result<void> Save(const Prefs& prefs);
   const files::Path& Path() const { return path_; }
 
+  // Secrets of the file that this run could not open (no box, or a key it does not hold). Each
+  // is written back as it was while the record still belongs to its owner (the same account,
+  // the same come-back) and nothing was put in its place, so a run without the protection
+  // never costs the player a session or a come-back.
+  struct Sealed {
+    struct Secret {
+      std::string Owner;
+      std::string Text;
+    };
+    Secret Session;  // owned by the account
+    Secret Token;    // owned by the come-back's server and character
+  };
+
  private:
   files::Path path_;
   const os::SecretBox* box_;
   bool damaged_ = false;  // the file on disk failed to load and has not been copied aside yet
+  Sealed sealed_;
 };
 
 // A client script's data store: texts by key. A missing file is an empty store; on any other

@@ -83,6 +83,42 @@ TEST_F(PrefsTest, PlainSecretsOfOlderFilesStillRead) {
   EXPECT_EQ(read(path()).find("\"plain\""), std::string::npos);  // protected now
 }
 
+// A run that cannot open the protected secrets (here: no box at all) keeps them as they are
+// while the record still belongs to them, and drops them once something else takes their place.
+TEST_F(PrefsTest, SecretsThatDoNotOpenAreKept) {
+  Prefs prefs{.Account = "acc", .Session = "s3cret", .Resume = SomeComeback()};
+  ASSERT_TRUE(PrefsFile(path(), &*box_).Save(prefs));
+
+  PrefsFile blind(path(), nullptr);
+  auto loaded = blind.Load();
+  ASSERT_FALSE(loaded.Problem) << loaded.Problem->Text();
+  EXPECT_EQ(loaded.Prefs.Session, "");
+  ASSERT_TRUE(loaded.Prefs.Resume);
+  EXPECT_TRUE(loaded.Prefs.Resume->Token.empty());
+  loaded.Prefs.Name = "bo";
+  ASSERT_TRUE(blind.Save(loaded.Prefs));
+  ASSERT_TRUE(blind.Save(loaded.Prefs));  // and again: still kept
+
+  auto seen = PrefsFile(path(), &*box_).Load();
+  ASSERT_FALSE(seen.Problem) << seen.Problem->Text();
+  EXPECT_EQ(seen.Prefs.Name, "bo");
+  EXPECT_EQ(seen.Prefs.Session, "s3cret");
+  ASSERT_TRUE(seen.Prefs.Resume);
+  EXPECT_EQ(seen.Prefs.Resume->Token, SomeComeback().Token);
+
+  loaded.Prefs.Account = "other";
+  loaded.Prefs.Resume.reset();
+  ASSERT_TRUE(blind.Save(loaded.Prefs));
+  loaded.Prefs.Account = "acc";  // the old owner back does not bring the old secret back
+  loaded.Prefs.Resume = SomeComeback();
+  loaded.Prefs.Resume->Token.clear();
+  ASSERT_TRUE(blind.Save(loaded.Prefs));
+  auto after = PrefsFile(path(), &*box_).Load();
+  EXPECT_EQ(after.Prefs.Session, "");
+  ASSERT_TRUE(after.Prefs.Resume);
+  EXPECT_TRUE(after.Prefs.Resume->Token.empty());
+}
+
 // A file that does not load is kept aside before the first save replaces it.
 TEST_F(PrefsTest, DamagedFileIsKeptBeforeTheFirstSave) {
   files::MakeFolders(path().parent_path()).value();
@@ -136,8 +172,11 @@ TEST_F(PrefsTest, Stores) {
   EXPECT_EQ(read(store), "{}");
   files::Path part = store;
   part += ".part";
-  files::WriteInPlace(part, "leftover junk").value();
+  files::WriteInPlace(part, "leftover junk", files::kFileMode).value();
   ASSERT_TRUE(SaveStore(store, {{"b", "2"}, {"a", "1"}}));
+  struct stat info{};
+  ASSERT_EQ(stat(store.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);  // not the leftover's mode
   EXPECT_EQ(read(store), R"({"a":"1","b":"2"})");
   EXPECT_FALSE(files::Exists(part));
   EXPECT_EQ(LoadStore(store).Store.at("b"), "2");

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/net/errors.h"
+
 namespace tarvik::clientcore {
 
 Result<protocol::Engine> Probe(transport::Conn& conn) { return ProbeWithin(conn, kProbeLimit); }
@@ -14,7 +16,9 @@ Result<protocol::Engine> ProbeWithin(transport::Conn& conn, clock::Nanos limit) 
   auto answer = protocol::ReadPreambleAnswer(conn.Raw());
   if (!answer) {
     const Error& cause = answer.error();
-    if (cause.Is(kEndOfStream) || cause.Is(kUnexpectedEnd) || cause.Is(kClosed)) {
+    // An old server that hangs up on the preamble may leave it unread, which resets the
+    // connection rather than ending it cleanly: that too is a server that does not tell.
+    if (cause.Is(kEndOfStream) || cause.Is(kUnexpectedEnd) || cause.Is(kClosed) || cause.Is(net::kReset)) {
       const Error own(kNoEngine, std::string(kNoEngine.name));
       return Fail(Error::Caused(fmt::format("{} ({})", own.Text(), cause.Text()), {own, cause}));
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/net/errors.h"
 #include "platform/net/pipe.h"
 
 namespace tarvik::clientcore {
@@ -84,6 +85,34 @@ TEST(Probe, ServerThatClosesDoesNotTell) {
   EXPECT_TRUE(engine.error().Wrap("choosing an engine").Is(kNoEngine));  // also when wrapped
   EXPECT_TRUE(engine.error().Text().starts_with("the server does not tell its engine ("));
   EXPECT_TRUE(engine.error().Text().ends_with(")"));
+}
+
+// A stream that takes the question and then fails every read with the given error.
+class Failing final : public net::Stream {
+ public:
+  explicit Failing(Error error) : error_(std::move(error)) {}
+  Result<size_t> Read(std::span<uint8_t>) override { return Fail(error_); }
+  Result<void> Write(std::span<const uint8_t>) override { return {}; }
+  void Close() override {}
+  Result<void> SetReadDeadline(net::Deadline) override { return {}; }
+  Result<void> SetWriteDeadline(net::Deadline) override { return {}; }
+  std::string RemoteAddress() const override { return "failing"; }
+
+ private:
+  Error error_;
+};
+
+// A reset is how an old server's hang-up often arrives; other failures stay failures.
+TEST(Probe, ResetByTheServerDoesNotTell) {
+  const auto probed = [](Error error) {
+    auto conn = transport::NewConn(std::make_unique<Failing>(std::move(error)));
+    return Probe(*conn);
+  };
+  EXPECT_TRUE(probed(Error(net::kReset, "connection reset by peer")).error().Is(kNoEngine));
+  EXPECT_TRUE(probed(Error(kClosed, "closed")).error().Is(kNoEngine));
+  const auto refused = probed(Error(net::kNetwork, "no route"));
+  EXPECT_FALSE(refused.error().Is(kNoEngine));
+  EXPECT_TRUE(refused.error().Text().starts_with("asking the engine: ")) << refused.error().Text();
 }
 
 TEST(Probe, OtherMagicIsAFailureToRead) {

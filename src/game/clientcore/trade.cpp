@@ -34,7 +34,7 @@ std::optional<protocol::Message> Game::Give(int64_t amount) const {
   if (Selected < 0 || Selected >= static_cast<int64_t>(Inventory.size()) || Inventory[Selected].Item == 0)
     return std::nullopt;
   if (!Shop || amount <= 0) return std::nullopt;
-  // Inventory slots come from the wire as bytes, so the index fits one.
+  // The server fills slots by byte numbers, so a slot that holds an item fits a byte.
   const auto slot = static_cast<uint8_t>(Selected);
   if (Shop->Kind == kBank)
     return protocol::Message(protocol::Deposit{.Slot = slot, .Amount = AmountOf(amount)});

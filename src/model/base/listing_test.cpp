@@ -117,6 +117,7 @@ TEST_F(ListingDisk, RefusesBadPathsAndEntries) {
       readFailure(fmt::format(R"({{"files": {{"sub/base.toml": {{"sha256": "{}", "size": 1}}}}}})", good)),
       "read");
   EXPECT_EQ(readFailure("{}"), "read");
+  EXPECT_EQ(readFailure(R"({"files": null})"), "read");
   EXPECT_TRUE(readFailure(R"({"files": {}, "more": 1})").starts_with("base: assets.manifest: json: "));
   EXPECT_TRUE(readFailure(R"({"files": {"x": {"sha256": "", "size": 1, "mtime": 2}}})")
                   .starts_with("base: assets.manifest: json: "));
@@ -145,6 +146,8 @@ TEST_F(ListingDisk, WriteReadVerifyAndCheck) {
   put("shared/b.json", "b");
   put("graphics/1.png", "png");
   Files listing = Scan(root()).value();
+  // One hasher serves the whole scan: each file's digest is of that file alone.
+  EXPECT_EQ(listing.at("shared/b.json"), (Entry{sha("b"), 1}));
   listing["graphics/1.png"].Hand = true;
   ASSERT_TRUE(Write(listing, root()));
   EXPECT_EQ(ReadFiles(root() / "assets.manifest").value(), listing);
@@ -176,6 +179,11 @@ TEST_F(ListingDisk, CheckDoesNotFollowLinksOutOfTheBase) {
   auto checked = Check(listing, root() / "base", Shared);
   ASSERT_FALSE(checked);
   EXPECT_TRUE(checked.error().Is(files::kOutside)) << checked.error().Text();
+  // The listing's path test lets ":" through; where "c:" names a drive a plain join would leave
+  // the base, so the check refuses such a name before it reads anything.
+  ASSERT_TRUE(CheckPath("c:/outside.json"));
+  const Files drive = {{"c:/outside.json", Entry{sha("a"), 1}}};
+  EXPECT_TRUE(Check(drive, root() / "base", Shared).error().Is(files::kBadName));
 }
 
 }  // namespace

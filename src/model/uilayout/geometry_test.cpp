@@ -57,6 +57,13 @@ TEST(Geometry, HugeNumbersSaturate) {
   const auto rects = window.RowButtons(3);
   ASSERT_EQ(rects.size(), 3u);
   EXPECT_EQ(rects[2].Right, kMax);
+  // Products of a box as wide as 64 bits and a map of 2^63 tiles need every bit of 128.
+  const WorldMap contain{.Fit = "contain"};
+  EXPECT_EQ(contain.MapRect({kMin, kMin, kMax, kMax}, kMax - 1, kMax),
+            (Rectangle{kMin + 1, kMin, kMax - 1, kMax}));
+  EXPECT_EQ(WorldMap{}.TileAt({kMin, 0, kMax, 1}, kMax, 1, kMax - 1, 0), (Point{kMax - 1, 1}));
+  EXPECT_EQ((Bar{.Percent = true}).Numbers(kMax, 1), "9223372036854775807%");
+  EXPECT_EQ((Bar{.Percent = true}).Numbers(kMin, 1), "-9223372036854775808%");
 }
 
 TEST(Geometry, WorldMap) {

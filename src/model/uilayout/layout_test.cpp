@@ -320,8 +320,11 @@ TEST(Layout, ScreenChecks) {
   };
   for (const Case& c : cases) {
     const std::string got = CheckMessage(c.Text);
-    if (c.Want == "toml") continue;
-    EXPECT_EQ(got, c.Want) << c.Text;
+    if (c.Want == "toml") {
+      EXPECT_TRUE(got.starts_with("toml: ")) << got;  // an inline table cannot be extended later
+    } else {
+      EXPECT_EQ(got, c.Want) << c.Text;
+    }
   }
   const std::string bonus =
       Doc("[create]\nname = { area = [0, 0, 5, 5] }\nroll = { area = [0, 0, 5, 5] }\ncreate = { area = [0, "

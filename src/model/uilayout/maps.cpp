@@ -13,6 +13,9 @@ namespace tarvik::uilayout {
 
 namespace {
 using Wide = __int128;
+// A box spans up to 2^64 pixels and a map up to 2^63 tiles: their doubled products need the
+// 128th bit, so those numerators are unsigned (both factors are never negative there).
+using Unsigned = unsigned __int128;
 
 int64_t narrow(Wide v) {
   if (v > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
@@ -27,15 +30,16 @@ int64_t tiles(int64_t n) { return n > 0 ? n : 100; }
 Rectangle WorldMap::MapRect(Rectangle box, int64_t w, int64_t h) const {
   box = Ordered(box.Left, box.Top, box.Right, box.Bottom);
   if (Fit != "contain" || w <= 0 || h <= 0) return box;
-  const Wide W = Wide(box.Right) - box.Left, H = Wide(box.Bottom) - box.Top;
-  if (H * w < W * h) {
-    const Wide width = (2 * H * w + h) / (2 * h);
-    const Wide left = box.Left + (W - width) / 2;
-    return Ordered(narrow(left), box.Top, narrow(left + width), box.Bottom);
+  const Unsigned W = Unsigned(Wide(box.Right) - box.Left), H = Unsigned(Wide(box.Bottom) - box.Top);
+  const Unsigned tw = Unsigned(w), th = Unsigned(h);
+  if (H * tw < W * th) {
+    const Unsigned width = (2 * H * tw + th) / (2 * th);  // at most W
+    const Wide left = box.Left + Wide((W - width) / 2);
+    return Ordered(narrow(left), box.Top, narrow(left + Wide(width)), box.Bottom);
   }
-  const Wide height = (2 * W * h + w) / (2 * w);
-  const Wide top = box.Top + (H - height) / 2;
-  return Ordered(box.Left, narrow(top), box.Right, narrow(top + height));
+  const Unsigned height = (2 * W * th + tw) / (2 * tw);  // at most H
+  const Wide top = box.Top + Wide((H - height) / 2);
+  return Ordered(box.Left, narrow(top), box.Right, narrow(top + Wide(height)));
 }
 
 Point WorldMap::PixelOf(Rectangle box, int64_t w, int64_t h, int64_t x, int64_t y) const {
@@ -49,10 +53,11 @@ std::optional<Point> WorldMap::TileAt(Rectangle box, int64_t w, int64_t h, int64
   w = tiles(w), h = tiles(h);
   const Rectangle r = MapRect(box, w, h);
   if (!r.Holds(px, py)) return std::nullopt;
-  const Wide rw = Wide(r.Right) - r.Left, rh = Wide(r.Bottom) - r.Top;
-  const Wide x = Wide(w) * (2 * (Wide(px) - r.Left) + 1) / (2 * rw);
-  const Wide y = Wide(h) * (2 * (Wide(py) - r.Top) + 1) / (2 * rh);
-  return Point{std::clamp<int64_t>(narrow(x), 1, w), std::clamp<int64_t>(narrow(y), 1, h)};
+  // Inside r, so every difference here is positive; the quotients stay below w and h.
+  const Unsigned rw = Unsigned(Wide(r.Right) - r.Left), rh = Unsigned(Wide(r.Bottom) - r.Top);
+  const Unsigned x = Unsigned(w) * (2 * Unsigned(Wide(px) - r.Left) + 1) / (2 * rw);
+  const Unsigned y = Unsigned(h) * (2 * Unsigned(Wide(py) - r.Top) + 1) / (2 * rh);
+  return Point{std::clamp<int64_t>(int64_t(x), 1, w), std::clamp<int64_t>(int64_t(y), 1, h)};
 }
 
 Result<void> Minimap::Check() const {

@@ -1,5 +1,8 @@
 #include "model/uilayout/panel.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "model/uilayout/blocks.h"
@@ -13,8 +16,10 @@ Rectangle Inventory::SlotArea(int64_t slot) const {
 std::string Bar::Numbers(int64_t current, int64_t maximum) const {
   if (!Percent) return fmt::format("{}/{}", current, maximum);
   if (maximum <= 0) return "0%";
-  // In 128 bits, so that a huge current value cannot overflow the product.
-  return fmt::format("{}%", static_cast<int64_t>(static_cast<__int128>(current) * 100 / maximum));
+  // In 128 bits, so that a huge current value cannot overflow the product; the quotient of a
+  // maximum of 1 may still pass 64 bits, and then stops at the limit.
+  const __int128 percent = static_cast<__int128>(current) * 100 / maximum;
+  return fmt::format("{}%", static_cast<int64_t>(std::clamp<__int128>(percent, INT64_MIN, INT64_MAX)));
 }
 
 Point Button::Corner() const {

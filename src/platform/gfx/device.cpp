@@ -244,11 +244,13 @@ void Device::append(Root& target, const Rect& clip, SDL_Texture* texture, Blend 
                     bool linear, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
                     int pass) {
   Batch& b = batch_;
-  const bool same = b.target == &target && b.clip == clip && b.texture == texture && b.blend == blend &&
-                    b.excess == excess && b.linear == linear && b.xy.size() / 2 + vertices.size() <= 1u << 20;
+  const bool same = b.target == &target && b.into == target.texture && b.clip == clip &&
+                    b.texture == texture && b.blend == blend && b.excess == excess && b.linear == linear &&
+                    b.xy.size() / 2 + vertices.size() <= 1u << 20;
   if (!same) {
     Flush();
-    if (TextureOf(target) == nullptr) return;
+    b.into = TextureOf(target);
+    if (b.into == nullptr) return;
     b.target = &target;
     b.clip = clip;
     b.texture = texture;
@@ -298,7 +300,7 @@ void Device::Flush() {
     b.target = nullptr;
     return;
   }
-  SDL_Texture* target = b.target->texture;  // made when the batch began
+  SDL_Texture* target = b.into;
   if (target != nullptr) {
     const double start = nowSeconds();
     SDL_SetRenderTarget(renderer_, target);

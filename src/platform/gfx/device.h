@@ -179,7 +179,8 @@ class Device {
   int maxTexture_ = 4096;
 
   struct Batch {
-    Root* target = nullptr;
+    Root* target = nullptr;       // compared only: the image may be dropped before the flush
+    SDL_Texture* into = nullptr;  // its texture, which outlives the frame in the graveyard
     Rect clip;
     SDL_Texture* texture = nullptr;
     Blend blend = Blend::SourceOver;

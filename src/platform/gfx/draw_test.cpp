@@ -294,5 +294,22 @@ TEST_F(GfxTest, ImagesMadeAndDroppedOnOtherThreads) {
   EXPECT_EQ(ReadPixels(target).At(0, 0), (Color{9, 9, 9, 255}));
 }
 
+TEST_F(GfxTest, ImagesMayBeDroppedWithTheirDrawsStillQueued) {
+  const Image red = solidImage(4, 4, {200, 0, 0, 255});
+  Image kept;
+  {
+    auto bind = window_->Bind();
+    {
+      Image dropped = Image::New(4, 4);
+      DrawImage(dropped, red);  // queued, not yet sent, when the image goes
+    }
+    // The next image may take the dropped one's place in memory: its draws are its own.
+    kept = Image::New(4, 4);
+    DrawImage(kept, red);
+  }  // the frame ends and sends what is queued
+  auto bind = window_->Bind();
+  EXPECT_EQ(ReadPixels(kept).At(1, 1), (Color{200, 0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace tarvik::gfx

@@ -29,6 +29,7 @@ Class::Class(std::string name, std::shared_ptr<const Class> super, bool service,
   for (const std::string& event : events_) allEvents_[event] = true;
   gui_ = IsA("GuiBase2d") || IsA("UIComponent");
   for (size_t k = 0; k < kKeyCount; ++k) known_[k] = FindProp(kKeyNames[k]);
+  for (size_t k = 0; k < kClassKeyCount; ++k) isA_[k] = IsA(kClassKeyNames[k]);
 }
 
 bool Class::IsA(std::string_view name) const {

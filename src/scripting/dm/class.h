@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +43,7 @@ class Class {
   bool Service() const { return service_; }
   // This class or any superclass has the name.
   bool IsA(std::string_view name) const;
+  bool IsA(ClassKey key) const { return isA_[static_cast<size_t>(key)]; }
   // IsA("GuiBase2d") or IsA("UIComponent"): its changes concern the screen.
   bool IsGui() const { return gui_; }
   // The nearest property of that name along the chain, or null.
@@ -74,6 +76,7 @@ class Class {
   std::unordered_map<std::string, bool, hash, std::equal_to<>> allEvents_;
   std::vector<std::string> chain_;  // the names of this class and its superclasses
   std::array<const Prop*, kKeyCount> known_{};
+  std::bitset<kClassKeyCount> isA_;
   std::vector<const Prop*> bySlot_;
 };
 using ClassRef = std::shared_ptr<const Class>;

@@ -9,6 +9,27 @@
 namespace tarvik::dm {
 namespace {
 
+// A misspelt key would read as a missing property (its zero) on every class, without a word.
+TEST(Classes, EveryFrameKeyNamesARealPropertyAndClass) {
+  DataModel dm;
+  for (size_t k = 0; k < kKeyCount; ++k) {
+    bool found = false;
+    for (const auto& [name, cls] : dm.Classes()) {
+      if (const Prop* prop = cls->FindProp(static_cast<Key>(k))) {
+        EXPECT_EQ(prop, cls->FindProp(kKeyNames[k])) << name;
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << kKeyNames[k];
+  }
+  for (size_t k = 0; k < kClassKeyCount; ++k) {
+    EXPECT_TRUE(dm.FindClass(kClassKeyNames[k])) << kClassKeyNames[k];
+    EXPECT_TRUE(dm.FindClass("TextButton")->IsA(static_cast<ClassKey>(k)) ==
+                dm.FindClass("TextButton")->IsA(kClassKeyNames[k]))
+        << kClassKeyNames[k];
+  }
+}
+
 TEST(Classes, AllClassesWithTheirFlags) {
   DataModel dm;
   EXPECT_EQ(dm.Classes().size(), 66u);

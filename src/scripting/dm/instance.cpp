@@ -72,10 +72,16 @@ SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
   return map.emplace(std::string(name), Signal::Make()).first->second;
 }
 
+SignalRef Instance::signalOf(SignalMap& map, std::string_view name) {
+  SignalRef signal = signalIn(map, name);
+  if (destroyed_ && !signal->Retired()) signal->Retire();
+  return signal;
+}
+
 SignalRef Instance::Event(std::string_view name) {
   if (!class_->HasEvent(name)) return nullptr;
   if (dm_ && signals_.find(name) == signals_.end()) dm_->watch(name);
-  return signalIn(signals_, name);
+  return signalOf(signals_, name);
 }
 
 Result<SignalRef> Instance::EventOrError(std::string_view name) {
@@ -87,10 +93,10 @@ Result<SignalRef> Instance::PropertyChanged(std::string_view name) {
   if (name != "Name" && name != "Parent" && !class_->FindProp(name)) {
     return Fail("{} is not a valid property name", name);
   }
-  return signalIn(changed_, name);
+  return signalOf(changed_, name);
 }
 
-SignalRef Instance::AttributeChanged(std::string_view name) { return signalIn(attrSigs_, name); }
+SignalRef Instance::AttributeChanged(std::string_view name) { return signalOf(attrSigs_, name); }
 
 void Instance::FireIf(std::string_view event, std::span<const Value> args) {
   const auto found = signals_.find(event);
@@ -285,7 +291,6 @@ void Instance::releaseAll() {
   changed_.clear();
   attrSigs_.clear();
   Data = {};
-  ScriptHandle.reset();
 }
 
 void Instance::cutConnections() {

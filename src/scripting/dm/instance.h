@@ -71,6 +71,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // Null once its data model has closed.
   DataModel* Model() const { return dm_; }
   bool IsA(std::string_view className) const { return class_->IsA(className); }
+  bool IsA(ClassKey key) const { return class_->IsA(key); }
 
   // A copy, safe to walk while handlers change the tree.
   std::vector<InstanceRef> Children() const { return children_; }
@@ -147,8 +148,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   bool AddTag(const std::string& tag);
   bool RemoveTag(std::string_view tag);
 
-  // The runtime's script object for this instance, and other parts' host data.
-  std::unique_ptr<Handle> ScriptHandle;
+  // Other parts' host data. (The runtime finds an instance's script object in a weak table of
+  // its own, so that nothing here keeps that object alive.)
   HostData Data;
 
  private:
@@ -157,6 +158,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
 
   using SignalMap = std::map<std::string, SignalRef, std::less<>>;
   static SignalRef signalIn(SignalMap& map, std::string_view name);
+  // signalIn, retiring a signal made for a destroyed instance.
+  SignalRef signalOf(SignalMap& map, std::string_view name);
   void propertyChanged(std::string_view name);
   void markGui();
   void detach();

@@ -1,6 +1,7 @@
-// Property names that host code reads or writes on every frame (layout, painting, input), each
-// resolved once per class when the class is made: a read by key is an index into the class's
-// table, with no hashing or comparing of names. Other names go through Class::FindProp.
+// Property and class names that host code reads or tests on every frame (layout, painting,
+// input), each resolved once per class when the class is made: a read by key is an index into
+// the class's table, with no hashing or comparing of names. Other names go through
+// Class::FindProp and Class::IsA.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,13 @@
 
 namespace tarvik::dm {
 
-// One list gives both the keys and their names.
+// One list gives both an enum and the names of its items.
+#define TARVIK_DM_ENUM_ITEM(name) name,
+#define TARVIK_DM_ENUM_NAME(name) #name,
+#define TARVIK_DM_NAMED_ENUM(Type, names, LIST)            \
+  enum class Type : uint8_t { LIST(TARVIK_DM_ENUM_ITEM) }; \
+  inline constexpr std::string_view names[] = {LIST(TARVIK_DM_ENUM_NAME)};
+
 #define TARVIK_DM_KEYS(X)       \
   X(AbsoluteContentSize)        \
   X(AbsolutePosition)           \
@@ -89,19 +96,31 @@ namespace tarvik::dm {
   X(Visible)                    \
   X(ZIndex)
 
-enum class Key : uint8_t {
-#define TARVIK_DM_KEY_ENUM(name) name,
-  TARVIK_DM_KEYS(TARVIK_DM_KEY_ENUM)
-#undef TARVIK_DM_KEY_ENUM
-};
-
-inline constexpr std::string_view kKeyNames[] = {
-#define TARVIK_DM_KEY_NAME(name) #name,
-    TARVIK_DM_KEYS(TARVIK_DM_KEY_NAME)
-#undef TARVIK_DM_KEY_NAME
-};
+TARVIK_DM_NAMED_ENUM(Key, kKeyNames, TARVIK_DM_KEYS)
 inline constexpr size_t kKeyCount = std::size(kKeyNames);
 
 inline constexpr std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+
+// Class names that host code tests on every frame, each answered once per class when the class
+// is made: Class::IsA(ClassKey) is one bit test.
+#define TARVIK_DM_CLASS_KEYS(X) \
+  X(GuiButton)                  \
+  X(GuiObject)                  \
+  X(ImageButton)                \
+  X(LayerCollector)             \
+  X(ScrollingFrame)             \
+  X(TextBox)                    \
+  X(UIAspectRatioConstraint)    \
+  X(UIComponent)                \
+  X(UICorner)                   \
+  X(UIGridLayout)               \
+  X(UIListLayout)               \
+  X(UIPadding)                  \
+  X(UIScale)                    \
+  X(UISizeConstraint)           \
+  X(UIStroke)
+
+TARVIK_DM_NAMED_ENUM(ClassKey, kClassKeyNames, TARVIK_DM_CLASS_KEYS)
+inline constexpr size_t kClassKeyCount = std::size(kClassKeyNames);
 
 }  // namespace tarvik::dm

@@ -24,6 +24,9 @@ class Signal;
 class Handle {
  public:
   virtual ~Handle() = default;
+  // The host object was destroyed: the script object keeps its identity while scripts hold
+  // it, but it no longer keeps the host object (and so itself) alive.
+  virtual void Weaken() {}
 };
 
 using Handler = std::move_only_function<void(std::span<const Value> args)>;
@@ -63,12 +66,19 @@ class Signal : public std::enable_shared_from_this<Signal> {
   size_t Handlers() const { return conns_.size(); }
 
   std::unique_ptr<Handle> ScriptHandle;
+  // Its instance was destroyed: its script object, now and later ones, no longer keeps it.
+  void Retire() {
+    retired_ = true;
+    if (ScriptHandle) ScriptHandle->Weaken();
+  }
+  bool Retired() const { return retired_; }
 
  private:
   friend class Connection;
   Signal() = default;
   void remove(const Connection* connection);
   std::vector<ConnectionRef> conns_;
+  bool retired_ = false;
 };
 using SignalRef = std::shared_ptr<Signal>;
 

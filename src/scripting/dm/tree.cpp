@@ -163,6 +163,13 @@ void Instance::finishDestroy() {
   destroyed_ = true;
   destroying_ = false;
   cutConnections();
+  // A signal's script object holds the signal, and the signal holds it: once the instance is
+  // destroyed, only scripts keep that pair alive.
+  for (SignalMap* map : {&signals_, &changed_, &attrSigs_}) {
+    for (auto& [name, signal] : *map) {
+      signal->Retire();
+    }
+  }
   if (dm_) dm_->Forget(*this);
 }
 

@@ -121,6 +121,7 @@ class Gui {
   LayoutLimits limits_;
   Actions* actions_ = nullptr;
   std::vector<Placed> placed_;
+  size_t lastItems_ = 0;  // the length of the last draw list
   dm::Vector2 lastScreen_;
   bool laidOut_ = false;
   InputState input_;

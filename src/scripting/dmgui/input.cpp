@@ -22,8 +22,9 @@ namespace {
 constexpr double kWheelPixels = 40;
 
 bool sinks(const Instance& in) {
-  return in.IsA("GuiButton") || in.IsA("TextBox") || in.IsA("ScrollingFrame") ||
-         rd::Flag(in, dm::Key::Active) || rd::Num(in, dm::Key::BackgroundTransparency) < 1;
+  return in.IsA(dm::ClassKey::GuiButton) || in.IsA(dm::ClassKey::TextBox) ||
+         in.IsA(dm::ClassKey::ScrollingFrame) || rd::Flag(in, dm::Key::Active) ||
+         rd::Num(in, dm::Key::BackgroundTransparency) < 1;
 }
 
 InstanceRef sinkOf(const std::vector<InstanceRef>& hits) {
@@ -92,7 +93,7 @@ void Gui::hovering(std::vector<InstanceRef> hits) {
   for (auto it = hits.rbegin(); it != hits.rend(); ++it)
     if (!contains(before, *it)) fire(*it, "MouseEnter", {x, y});
   InstanceRef sink = sinkOf(hits);
-  InstanceRef button = sink && sink->IsA("GuiButton") ? sink : nullptr;
+  InstanceRef button = sink && sink->IsA(dm::ClassKey::GuiButton) ? sink : nullptr;
   if (button != hover_) {
     model_.MarkVisual();
     hover_ = std::move(button);
@@ -192,8 +193,10 @@ void Gui::scroll(const InstanceRef& frame, double wheel) {
 }
 
 bool Gui::buttonEvent(const InputEvent& event, const InstanceRef& sink, const InstanceRef& uis, bool down) {
+  // The input type folds unknown buttons into the primary one, but the event names carry the
+  // button's own number: a side button fires no MouseButton1 event and no Activated.
   std::string name = buttonName(event.Button);
-  std::string number = name.substr(name.size() - 1);
+  std::string number = std::to_string(event.Button);
   const char* state = down ? "Begin" : "End";
   if (down)
     input_.ButtonsDown.insert(name);
@@ -202,15 +205,15 @@ bool Gui::buttonEvent(const InputEvent& event, const InstanceRef& sink, const In
   InstanceRef io = inputObject(name, state, "", {});
   Value x = input_.Mouse.X, y = input_.Mouse.Y;
   if (down) {
-    if (!sink || !sink->IsA("TextBox")) Blur(false);
+    if (!sink || !sink->IsA(dm::ClassKey::TextBox)) Blur(false);
     if (sink) {
       fire(sink, "InputBegan", {Value{io}});
-      if (sink->IsA("GuiButton")) {
+      if (sink->IsA(dm::ClassKey::GuiButton)) {
         pressed_ = sink;
         pressedButton_ = event.Button;
         fire(sink, "MouseButton" + number + "Down", {x, y});
         model_.MarkVisual();
-      } else if (sink->IsA("TextBox") && rd::Flag(*sink, dm::Key::TextEditable)) {
+      } else if (sink->IsA(dm::ClassKey::TextBox) && rd::Flag(*sink, dm::Key::TextEditable)) {
         focusPress(sink);
       }
     }
@@ -224,7 +227,7 @@ bool Gui::buttonEvent(const InputEvent& event, const InstanceRef& sink, const In
         fire(released, "MouseButton" + number + "Up", {x, y});
         if (sink == released) {
           fire(released, "MouseButton" + number + "Click", {});
-          if (name == "MouseButton1") fire(released, "Activated", {Value{io}, Value{1.0}});
+          if (event.Button == 1) fire(released, "Activated", {Value{io}, Value{1.0}});
         }
       }
     }
@@ -257,7 +260,7 @@ bool Gui::Feed(const InputEvent& event) {
       return buttonEvent(event, sink, uis, event.Kind == 2);
     case 4: {
       for (const auto& hit : hits)
-        if (hit->IsA("ScrollingFrame") && rd::Flag(*hit, dm::Key::ScrollingEnabled)) {
+        if (hit->IsA(dm::ClassKey::ScrollingFrame) && rd::Flag(*hit, dm::Key::ScrollingEnabled)) {
           scroll(hit, event.Wheel);
           break;
         }

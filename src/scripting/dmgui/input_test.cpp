@@ -97,6 +97,17 @@ TEST_F(GuiInput, ReleaseElsewhereAndRightClick) {
   t.gui.Feed(at(3, {20, 20}, 2));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"button:MouseButton2Down", "button:MouseButton2Up",
                                                  "button:MouseButton2Click"}));
+  // A side button presses as the primary input type but fires none of the primary's events.
+  log.lines.clear();
+  log.Watch(button, {"MouseButton1Down", "MouseButton1Click"});
+  log.Watch(uis, {"InputBegan"});
+  EXPECT_TRUE(t.gui.Feed(at(2, {20, 20}, 4)));
+  EXPECT_EQ(t.gui.Pressed(), button);
+  t.gui.Feed(at(3, {20, 20}, 4));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"UserInputService:InputBegan"}));
+  auto* io = dm::AsInstance(log.args.back()[0]);
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(std::get<dm::EnumItem>(io->ValueOf("UserInputType")).Name(), "MouseButton1");
 }
 
 TEST_F(GuiInput, TransparentFramesLetInputThrough) {

@@ -55,17 +55,17 @@ struct Modifiers {
 Modifiers modifiersOf(const Instance& in) {
   Modifiers m;
   struct Row {
-    std::string_view cls;
+    dm::ClassKey cls;
     InstanceRef Modifiers::* slot;
   };
-  static constexpr Row kRows[] = {{"UIPadding", &Modifiers::padding},
-                                  {"UIListLayout", &Modifiers::list},
-                                  {"UIGridLayout", &Modifiers::grid},
-                                  {"UISizeConstraint", &Modifiers::sizeLimit},
-                                  {"UIAspectRatioConstraint", &Modifiers::aspect},
-                                  {"UIScale", &Modifiers::scale}};
+  static constexpr Row kRows[] = {{dm::ClassKey::UIPadding, &Modifiers::padding},
+                                  {dm::ClassKey::UIListLayout, &Modifiers::list},
+                                  {dm::ClassKey::UIGridLayout, &Modifiers::grid},
+                                  {dm::ClassKey::UISizeConstraint, &Modifiers::sizeLimit},
+                                  {dm::ClassKey::UIAspectRatioConstraint, &Modifiers::aspect},
+                                  {dm::ClassKey::UIScale, &Modifiers::scale}};
   for (const auto& child : in.ChildList()) {
-    if (!child->IsA("UIComponent")) continue;
+    if (!child->IsA(dm::ClassKey::UIComponent)) continue;
     for (const auto& row : kRows)
       if (!(m.*row.slot) && child->IsA(row.cls)) m.*row.slot = child;
   }
@@ -88,7 +88,7 @@ Padding paddingOf(const InstanceRef& p, Vector2 content) {
 std::vector<InstanceRef> guiChildren(const Instance& in) {
   std::vector<std::pair<double, InstanceRef>> keyed;
   for (const auto& child : in.ChildList())
-    if (child->IsA("GuiObject") && rd::Flag(*child, dm::Key::Visible))
+    if (child->IsA(dm::ClassKey::GuiObject) && rd::Flag(*child, dm::Key::Visible))
       keyed.emplace_back(rd::Num(*child, dm::Key::ZIndex), child);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); });
@@ -275,7 +275,7 @@ class Pass {
     size_t item = items.size(), box = placed.size();
     items.emplace_back();
     placed.push_back({ref, clip, {}, {}});
-    bool scrolling = in.IsA("ScrollingFrame");
+    bool scrolling = in.IsA(dm::ClassKey::ScrollingFrame);
     bool clips = rd::Flag(in, dm::Key::ClipsDescendants);
     auto childClip = [&] {
       return clips || scrolling ? Intersect(clip, {pos, {pos.X + sz.X, pos.Y + sz.Y}}) : clip;
@@ -352,10 +352,14 @@ std::vector<Draw> Gui::Layout(const InstanceRef& root, Vector2 screen, dm::Budge
   laidOut_ = true;
   lastScreen_ = screen;
   Pass pass(*this, budget);
+  // Screens change little from frame to frame: one allocation of the last sizes, not a dozen
+  // growing ones.
+  pass.items.reserve(lastItems_);
+  pass.placed.reserve(placed_.size());
   if (root) {
     std::vector<std::pair<double, InstanceRef>> screens;
     for (const auto& child : root->ChildList())
-      if (child->IsA("LayerCollector") && rd::Flag(*child, dm::Key::Enabled))
+      if (child->IsA(dm::ClassKey::LayerCollector) && rd::Flag(*child, dm::Key::Enabled))
         screens.emplace_back(rd::Num(*child, dm::Key::DisplayOrder), child);
     std::stable_sort(screens.begin(), screens.end(),
                      [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); });
@@ -370,6 +374,7 @@ std::vector<Draw> Gui::Layout(const InstanceRef& root, Vector2 screen, dm::Budge
     }
   }
   placed_ = std::move(pass.placed);
+  lastItems_ = pass.items.size();
   return std::move(pass.items);
 }
 

@@ -37,7 +37,7 @@ uint32_t rgb(const Instance& in, dm::Key name) { return rd::Get<dm::Color3>(in, 
 
 void corners(const Instance& in, Vector2 size, Draw& d) {
   for (const auto& child : in.ChildList()) {
-    if (!child->IsA("UICorner")) continue;
+    if (!child->IsA(dm::ClassKey::UICorner)) continue;
     dm::UDim r = rd::Get<dm::UDim>(*child, dm::Key::CornerRadius);
     d.Radius = r.Scale * std::min(size.X, size.Y) + r.Offset;
     d.Border = 0;
@@ -47,7 +47,7 @@ void corners(const Instance& in, Vector2 size, Draw& d) {
 
 void strokes(const Instance& in, bool hasText, Draw& d) {
   for (const auto& child : in.ChildList()) {
-    if (!child->IsA("UIStroke") || !rd::Flag(*child, dm::Key::Enabled)) continue;
+    if (!child->IsA(dm::ClassKey::UIStroke) || !rd::Flag(*child, dm::Key::Enabled)) continue;
     if (hasText && rd::Item(*child, dm::Key::ApplyStrokeMode) != "Border") continue;
     d.Stroke = rd::Num(*child, dm::Key::Thickness);
     d.StrokeColor = rgb(*child, dm::Key::Color);
@@ -71,7 +71,7 @@ void text(Instance& in, Vector2 size, const Gui& gui, Draw& d) {
   Vector2 measured = gui.Measurer().Measure(d.Text, d.Font, d.TextSize);
   // Handlers of the write may change the object; the item is already filled from it.
   in.SetEngine(dm::Key::TextBounds, Vector2{std::min(measured.X, size.X), measured.Y});
-  if (!in.IsA("TextBox")) return;
+  if (!in.IsA(dm::ClassKey::TextBox)) return;
   d.Kind = DrawKind::TextBox;
   bool focused = gui.Focused().get() == &in;
   if (focused) {
@@ -87,7 +87,7 @@ void text(Instance& in, Vector2 size, const Gui& gui, Draw& d) {
 void image(const Instance& in, const Gui& gui, Draw& d) {
   d.Kind = DrawKind::Image;
   d.Image = rd::Str(in, dm::Key::Image);
-  if (in.IsA("ImageButton")) {
+  if (in.IsA(dm::ClassKey::ImageButton)) {
     std::string_view pressed = rd::Str(in, dm::Key::PressedImage), hover = rd::Str(in, dm::Key::HoverImage);
     if (!pressed.empty() && gui.Pressed().get() == &in)
       d.Image = pressed;
@@ -150,7 +150,7 @@ Draw Paint(Instance& in, Vector2 pos, Vector2 size, const dm::Rect& clip, const 
   if (rd::Has(in, dm::Key::Image)) image(in, gui, d);
   d.Hover = gui.Hover().get() == &in;
   d.Pressed = gui.Pressed().get() == &in;
-  if (in.IsA("GuiButton") && rd::Flag(in, dm::Key::AutoButtonColor) && d.Alpha < 1) {
+  if (in.IsA(dm::ClassKey::GuiButton) && rd::Flag(in, dm::Key::AutoButtonColor) && d.Alpha < 1) {
     if (d.Pressed)
       d.Color = Shade(d.Color, kPressedShade);
     else if (d.Hover)

@@ -130,8 +130,25 @@ class UserData {
 
  private:
   friend struct detail::Access;
+  friend class WeakUserData;
   explicit UserData(std::shared_ptr<detail::UserDataRecord> record) : record_(std::move(record)) {}
   std::shared_ptr<detail::UserDataRecord> record_;
+};
+
+// A userdata that host code follows without keeping it: it lives while the engine keeps the
+// userdata (or another handle holds it), and Lock gives it back until then. A host value that
+// refers to its own handle holds it this way to leave the cycle to the engine's collector.
+class WeakUserData {
+ public:
+  WeakUserData() = default;
+  explicit WeakUserData(const UserData& u) : record_(u.record_) {}
+  std::optional<UserData> Lock() const {
+    if (auto record = record_.lock()) return UserData(std::move(record));
+    return std::nullopt;
+  }
+
+ private:
+  std::weak_ptr<detail::UserDataRecord> record_;
 };
 
 // A small record of four numbers kept inside the engine as a userdata of tag 16 to 63, each tag

@@ -29,7 +29,8 @@ void Runtime::Permit(luau::State& s, std::string_view permission, std::string_vi
 std::string Runtime::Caller(luau::State& s) const {
   // Level 1 is the function that called the running host function. A host function there
   // (pcall, a metamethod dispatcher) has no package: permissions never pass through it.
-  std::string_view alias = aliasOf(s.Source(1));
+  const std::string caller = s.Source(1);  // the alias below points into it
+  std::string_view alias = aliasOf(caller);
   if (alias != kSharedPackages) return std::string(alias);
   // The shared packages call back and forth through their own pcalls; the first function of
   // another package further up is the one whose work this is.

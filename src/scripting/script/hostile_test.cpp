@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scripting/script/fixture_test.h"
+#include "scripting/script/method_sets.h"
 
 namespace tarvik::script {
 namespace {
@@ -31,6 +32,54 @@ TEST_F(HostileScripts, SelfSpawningEndsInAStackOverflow) {
   EXPECT_EQ(Run("local function f() task.spawn(f) end f()"), "");
   const std::string printed = Printed();
   EXPECT_NE(printed.find("C stack overflow"), std::string::npos) << printed;
+}
+
+// Every level of a self-spawning task is a host call into the scheduler and a resume; the
+// levels end at the engine's nesting limit, and an optimised build fits all of them in the
+// smallest native stack the engine's thread gets (1 MB), also when each level passes through
+// the tree's Destroying handlers.
+TEST_F(HostileScripts, NestedResumesFitTheSmallestNativeStack) {
+  uintptr_t top = 0;
+  uintptr_t bottom = UINTPTR_MAX;
+  int marks = 0;
+  runtime->Methods("Instance", {{"Mark", [&](luau::State&, const dm::InstanceRef&) {
+                                   const char marker = 0;
+                                   const auto here = reinterpret_cast<uintptr_t>(&marker);
+                                   top = std::max(top, here);
+                                   bottom = std::min(bottom, here);
+                                   ++marks;
+                                   return 0;
+                                 }}});
+  struct Case {
+    const char* name;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"spawn_stack_bytes", "local function f() workspace:Mark() task.spawn(f) end f()"},
+      {"destroy_stack_bytes",
+       "local function f() workspace:Mark() local i = Instance.new('Folder') "
+       "i.Destroying:Connect(f) i:Destroy() end f()"},
+  };
+  for (const auto& [name, source] : cases) {
+    top = 0;
+    bottom = UINTPTR_MAX;
+    marks = 0;
+    EXPECT_EQ(Run(source), "");
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("C stack overflow"), std::string::npos) << printed;
+    EXPECT_GE(marks, 190) << source;
+    // Unoptimised, a level takes 7 to 9 KB; the sanitizers' frames are larger still and only
+    // recorded.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr uintptr_t kStack = UINTPTR_MAX;
+#elif defined(NDEBUG)
+    constexpr uintptr_t kStack = 1u << 20;
+#else
+    constexpr uintptr_t kStack = 3u << 20;
+#endif
+    EXPECT_LT(top - bottom, kStack) << (top - bottom) / static_cast<uintptr_t>(marks) << " bytes a level";
+    RecordProperty(name, static_cast<int>(top - bottom));
+  }
 }
 
 TEST_F(HostileScripts, HandlersThatDestroyTheirOwnInstance) {
@@ -144,6 +193,29 @@ TEST_F(HostileScripts, HandlersThatReparentTheirOwnInstance) {
   EXPECT_NE(printed.find("C stack overflow"), std::string::npos) << printed;
   EXPECT_NE(printed.find("true 1\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Workspace B 2"), std::string::npos) << printed;
+}
+
+TEST_F(HostileScripts, NestedAutomaticSizesAreChargedAndCapped) {
+  // Each automatic size lays its subtree out twice: forty levels would be 2^40 visits.
+  dm::InstanceRef playerGui = model.LocalPlayer("me")->FindFirstChild("PlayerGui");
+  ASSERT_EQ(Run(R"(
+    local p = Instance.new('ScreenGui', game:GetService('Players').LocalPlayer.PlayerGui)
+    for i = 1, 40 do
+      local f = Instance.new('Frame', p) f.Size = UDim2.fromOffset(1, 1) f.AutomaticSize = Enum.AutomaticSize.XY
+      p = f
+    end
+    Instance.new('Frame', p).Size = UDim2.fromOffset(50, 50)
+  )"),
+            "");
+  std::vector<dmgui::Draw> list;
+  runtime->Steps = 10'000;
+  runtime->Within([&] { list = runtime->Gui().Layout(playerGui, {800, 600}); });
+  EXPECT_EQ(runtime->Overruns, 1);  // the running budget paid for the visits and ran out
+  EXPECT_LE(list.size(), 41u);
+  runtime->Steps = 0;  // no step limit: the cap on objects per layout ends it
+  runtime->Within([&] { list = runtime->Gui().Layout(playerGui, {800, 600}); });
+  EXPECT_EQ(runtime->Overruns, 1);
+  EXPECT_LE(list.size(), 41u);
 }
 
 TEST_F(HostileScripts, MemoryHungryLoopsEndInScriptErrors) {

@@ -116,9 +116,10 @@ std::string Runtime::TypeName(const luau::Value& value) {
 }
 
 Result<dm::Value> Runtime::PropValue(const dm::Prop& prop, const luau::Value& value) {
-  // Text properties write numbers in the short form ("1e+15"), unlike names.
+  // Text properties write numbers in the host's number text ("1e+15", "1000000", "inf"),
+  // unlike names, which take the engine's ("1000000000000000").
   if (prop.Kind == dm::Kind::Text || prop.Kind == dm::Kind::Content) {
-    if (const double* n = value.If<double>()) return dm::Value(text::FormatG(*n));
+    if (const double* n = value.If<double>()) return dm::Value(text::FormatLuau(*n));
   }
   // The common case, without the general conversion's copies.
   if (prop.Kind == dm::Kind::Number) {
@@ -129,21 +130,28 @@ Result<dm::Value> Runtime::PropValue(const dm::Prop& prop, const luau::Value& va
 
 luau::Value Runtime::Handle(const dm::InstanceRef& instance) {
   if (!instance) return {};
-  auto* keeper = dynamic_cast<HandleKeeper*>(instance->ScriptHandle.get());
-  if (keeper && keeper->Owner.lock() == token_) return keeper->U;
+  // One script value per instance while scripts hold it: the weak table finds it, and once no
+  // script holds it the collector frees it and lets go of the instance. An instance made for one
+  // event (an input object, a tween) would otherwise live as long as the data model.
+  const luau::Value key(static_cast<double>(instance->Id()));
+  luau::Value known = handles_->RawGet(key);
+  if (known.GetType() == luau::Type::UserData) return known;
   luau::UserData u = vm_->NewUserData(InstanceBox{instance});
   vm_->SetMetatable(u, *instMeta_);
-  instance->ScriptHandle = std::make_unique<HandleKeeper>(token_, u);
+  handles_->RawSet(key, u);
   return u;
 }
 
 luau::Value Runtime::SignalHandle(const dm::SignalRef& signal) {
   if (!signal) return {};
   auto* keeper = dynamic_cast<HandleKeeper*>(signal->ScriptHandle.get());
-  if (keeper && keeper->Owner.lock() == token_) return keeper->U;
+  if (keeper && keeper->Owner.lock() == token_) {
+    if (auto u = keeper->Get()) return *u;
+  }
   luau::UserData u = vm_->NewUserData(SignalBox{signal});
   vm_->SetMetatable(u, *sigMeta_);
   signal->ScriptHandle = std::make_unique<HandleKeeper>(token_, u);
+  if (signal->Retired()) signal->ScriptHandle->Weaken();
   if (signalObjects_.size() >= pruneSignalsAt_) {
     std::erase_if(signalObjects_, [](const auto& weak) { return weak.expired(); });
     pruneSignalsAt_ = std::max<size_t>(256, signalObjects_.size() * 2);
@@ -286,6 +294,11 @@ luau::Function Runtime::connectFunction(bool once) {
 
 void Runtime::makeObjectMetas() {
   luau::VM& vm = *vm_;
+  luau::Table handles = vm.NewTable();
+  luau::Table weak = vm.NewTable();
+  weak.RawSetString("__mode", "v");
+  vm.SetMetatable(handles, weak);
+  handles_ = handles;
   luau::Table inst = vm.NewTable();
   inst.RawSetString("__type", "Instance");
   inst.RawSetString("__index", vm.NewNamedFunction("Instance.__index",

@@ -22,14 +22,20 @@ struct ConnectionBox {
   dm::ConnectionRef C;
 };
 
-// The one script object of an instance or signal, kept on it so that every conversion gives
-// the same script value. The handle owns its host object, so this makes a cycle that the data
-// model breaks when it closes.
+// The one script object of a signal, kept on it so that every conversion gives the same script
+// value. The handle owns its signal, so this makes a cycle: the signals of a destroyed instance
+// give it up (Weaken), and the runtime breaks the others when it closes. (Instances are found
+// through a weak table instead.)
 struct HandleKeeper final : dm::Handle {
-  HandleKeeper(std::weak_ptr<const int> owner, luau::UserData u) : Owner(std::move(owner)), U(std::move(u)) {}
+  HandleKeeper(std::weak_ptr<const int> owner, luau::UserData u)
+      : Owner(std::move(owner)), Strong(u), Weak(u) {}
+  // The script object while it lives; always while its host object is not destroyed.
+  std::optional<luau::UserData> Get() const { return Strong ? Strong : Weak.Lock(); }
+  void Weaken() override { Strong.reset(); }
   // The token of the runtime that made it: a handle of an earlier runtime is replaced.
   std::weak_ptr<const int> Owner;
-  luau::UserData U;
+  std::optional<luau::UserData> Strong;
+  luau::WeakUserData Weak;
 };
 
 // A script value the tree holds (an attribute, a signal argument): converts back to itself.

@@ -239,6 +239,7 @@ class Runtime {
   double clock_ = 0;
   bool building_ = true;
   std::optional<luau::Table> base_, instMeta_, sigMeta_, connMeta_;
+  std::optional<luau::Table> handles_;  // instance id to its script value, weak values
   std::optional<luau::Function> disconnect_;
   std::map<std::string, std::map<std::string, luau::Function, std::less<>>, std::less<>> methods_;
   std::unordered_map<const dm::Class*, ClassMembers> members_;

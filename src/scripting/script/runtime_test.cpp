@@ -84,6 +84,10 @@ TEST_F(Scripts, InstanceHandles) {
       {"workspace.Parent = 5", "", "main:1: bad argument #3 (Instance expected)"},
       {"local s = Instance.new('StringValue') s.Value = 1e15 print(s.Value) s.Value = 12 print(s.Value)",
        "1e+15\n12"},
+      {"local s = Instance.new('StringValue') for _, n in {1e6, 1234567.5, -0, 1/0, -1/0, 0.1} do s.Value = "
+       "n "
+       "print(s.Value) end",
+       "1000000\n1.2345675e+06\n0\ninf\n-inf\n0.1"},
       {"local n = Instance.new('NumberValue') n.Value = '12'", "",
        "main:1: invalid value for Value (number expected, got string)"},
       {"local i = Instance.new('IntValue') i.Value = 2.9 print(i.Value) i.Value = -2.9 print(i.Value) "
@@ -97,6 +101,35 @@ TEST_F(Scripts, InstanceHandles) {
        "main:1: invalid value for BackgroundColor3 (Color3 expected, got nil)"},
   };
   Check(cases);
+}
+
+// A destroyed instance keeps its script object while scripts hold it, and goes, with its
+// signals and their objects, once they let go; the tree keeps a parented one.
+TEST_F(Scripts, DestroyedInstancesGoWhenScriptsLetGo) {
+  std::vector<std::weak_ptr<dm::Instance>> made;
+  model.Made = [&](const dm::InstanceRef& i) { made.push_back(i); };
+  ASSERT_EQ(
+      Run("local f = Instance.new('Folder', workspace) f.Name = 'Kept' local g = Instance.new('Frame', f) "
+          "local signal = g.ChildAdded signal:Connect(function() end) g:Destroy() local late = g.Destroying "
+          "Instance.new('Folder'):Destroy() "
+          "task.wait(1) print(g.Name, g.ChildAdded == signal, g.Destroying == late, g.Parent) f = nil"),
+      "");
+  ASSERT_EQ(made.size(), 3u);
+  std::weak_ptr<dm::Signal> signal = made[1].lock()->Event("ChildAdded");
+  std::weak_ptr<dm::Signal> late = made[1].lock()->Event("Destroying");  // first read after Destroy
+  runtime->Vm().Memory(true);
+  EXPECT_FALSE(made[0].expired());  // parented: the tree keeps it
+  EXPECT_FALSE(made[1].expired());  // destroyed, but the waiting script holds it
+  EXPECT_TRUE(made[2].expired());
+  runtime->Step(2);
+  EXPECT_EQ(Printed(), "Frame true true nil");
+  runtime->Vm().Memory(true);
+  EXPECT_TRUE(made[1].expired());
+  EXPECT_TRUE(signal.expired());
+  EXPECT_TRUE(late.expired());
+  EXPECT_FALSE(made[0].expired());
+  ASSERT_EQ(Run("print(workspace.Kept.Name)"), "");
+  EXPECT_EQ(Printed(), "Kept");
 }
 
 TEST_F(Scripts, Signals) {

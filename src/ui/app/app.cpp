@@ -31,6 +31,7 @@ Result<> App::UseInterface(const uilayout::Layout& layout, const uilayout::Keys&
   TRY(keys::KeyMap map, keys::KeyMap::Build(layout, keys));
   layout_ = layout;
   keys_ = std::move(map);
+  if (screen_) screen_->InterfaceChanged();
   return {};
 }
 
@@ -145,6 +146,13 @@ gfx::Size App::LayoutScreen(int w, int h) {
       break;
   }
   return view_;
+}
+
+Result<> Run(gfx::Window& window, App& app, const gfx::LoopOptions& options) {
+  auto ran = window.Run(app, options);
+  app.Close();
+  if (!ran && ran.error().Is(gfx::kEnd)) return {};
+  return ran;
 }
 
 }  // namespace tarvik::app

@@ -153,6 +153,11 @@ class App final : public gfx::Game {
   screen::Fitter fit_;
 };
 
+// Runs the frame loop over the application and closes it however the loop ends: the session
+// over, an error, or the window closed by the player (which ends the loop without an update).
+// The normal end comes back as success.
+Result<> Run(gfx::Window& window, App& app, const gfx::LoopOptions& options = {});
+
 // The studio's side panel beside the game view, in logical pixels.
 inline constexpr int kStudioPanelWidth = 380;
 

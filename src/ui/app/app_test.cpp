@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
@@ -17,7 +17,7 @@ namespace {
 
 // A screen that records what the application asks of it.
 struct Record {
-  int updates = 0, draws = 0, closes = 0;
+  int updates = 0, draws = 0, closes = 0, interfaces = 0;
   std::optional<double> drawnScale;  // the lens's scale at the last draw; none: one to one
 };
 
@@ -37,6 +37,7 @@ class FakeScreen : public Screen {
     r_.drawnScale = canvas.LensOf() ? std::optional(canvas.LensOf()->Scale) : std::nullopt;
   }
   void Close() override { ++r_.closes; }
+  void InterfaceChanged() override { ++r_.interfaces; }
   std::function<Result<>()> onUpdate;
 
  private:
@@ -66,10 +67,11 @@ class AppTest : public gfx::testing::GfxTest {
     assets.Files = std::make_shared<files::MemoryTree>();
     if (withSound) assets.Sound = std::make_unique<audio::Player>(assets.Files, sound, log);
     ScreenFactories screens{
-        .Enter = [this](App&, std::string,
+        .Enter = [this](App&, const std::string&,
                         bool) { return std::make_unique<FakeScreen>(enter, ScreenKind::Enter); },
         .Play =
-            [this](App&, std::unique_ptr<clientcore::Link>, std::unique_ptr<clientcore::Game>, std::string) {
+            [this](App&, std::unique_ptr<clientcore::Link>, std::unique_ptr<clientcore::Game>,
+                   const std::string&) {
               auto s = std::make_unique<FakeScreen>(play, ScreenKind::Play, framing);
               playing = s.get();
               return s;
@@ -159,6 +161,27 @@ TEST_F(AppTest, TheSessionEndsTheLoopOnlyWithoutALeaveFunction) {
   EXPECT_FALSE(app->Over());
 }
 
+TEST_F(AppTest, RunningTheLoopClosesTheApplicationAtItsEnd) {
+  auto app = make(true);
+  app->Resume({}, {}, nullptr, nullptr, "Ana");
+  app->Assets().Sound->Music(7);
+  playing->onUpdate = [&] {
+    if (play.updates == 3) app->Leave({});
+    return Result<>();
+  };
+  ASSERT_TRUE(app::Run(*window_, *app, {.TicksPerSecond = 480}).has_value())
+      << "the session's end is a normal end";
+  EXPECT_EQ(play.updates, 3);
+  EXPECT_GE(play.closes, 1);
+  EXPECT_EQ(app->Assets().Sound->MusicID(), 0);
+
+  app->Resume({}, {}, nullptr, nullptr, "Ana");
+  playing->onUpdate = [] { return Result<>(Fail("lost")); };
+  auto failed = app::Run(*window_, *app, {.TicksPerSecond = 480});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Text(), "lost");
+}
+
 TEST_F(AppTest, AScreenErrorEndsTheLoopAfterEverythingIsReleased) {
   auto app = make(true);
   app->Resume({}, {}, nullptr, nullptr, "Ana");
@@ -191,6 +214,28 @@ TEST_F(AppTest, AScreenTakesOverAfterTheUpdateThatShowedIt) {
   EXPECT_EQ(app->Assets().Sound->MusicID(), 2) << "the creation screen's music";
 }
 
+TEST_F(AppTest, AnInterfaceIsTakenWholeOrNotAtAll) {
+  auto app = make();
+  app->Resume({}, {}, nullptr, nullptr, "Ana");
+  uilayout::Layout layout = uilayout::BuiltinLayout();
+  layout.Screen = {1024, 768};
+  uilayout::Keys keys = uilayout::BuiltinKeys();
+  keys.Sheets["nowhere"] = {"F5"};  // a sheet the layout lacks
+  EXPECT_FALSE(app->UseInterface(layout, keys).has_value());
+  EXPECT_EQ(app->Layout().Screen.Width, 800) << "nothing changed";
+  EXPECT_EQ(play.interfaces, 0);
+
+  keys.Sheets.clear();
+  keys.Fullscreen = std::vector<std::string>{"F9"};
+  ASSERT_TRUE(app->UseInterface(layout, keys).has_value());
+  EXPECT_EQ(app->LayoutScreen(2000, 2000), (gfx::Size{1024, 768}));
+  EXPECT_EQ(play.interfaces, 1) << "the play screen hears of it";
+  ASSERT_TRUE(app->Update(pressing({gfx::Key::F11})).has_value());
+  EXPECT_FALSE(app->Prefs().Fullscreen) << "F11 is no longer bound";
+  ASSERT_TRUE(app->Update(pressing({gfx::Key::F9})).has_value());
+  EXPECT_TRUE(app->Prefs().Fullscreen);
+}
+
 TEST_F(AppTest, ThePreferencesReachTheSoundAndTheWindow) {
   auto app = make(true);
   app->UsePrefs({}, nullptr);  // no file: changes are applied, never saved
@@ -221,9 +266,8 @@ TEST_F(AppTest, TheFullscreenChordFlipsAndSavesTheSetting) {
   auto saved = files::Read(path);
   ASSERT_TRUE(saved.has_value());
   EXPECT_NE(saved->find("\"fullscreen\": true"), std::string::npos) << *saved;
-  struct stat st{};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(path).permissions() & perms::all, perms::owner_read | perms::owner_write);
 
   ASSERT_TRUE(app->Update(pressing({gfx::Key::LeftAlt, gfx::Key::Return})).has_value());
   EXPECT_FALSE(app->Prefs().Fullscreen);

@@ -41,6 +41,9 @@ class Screen {
   // it. Called again, or after the screen left by itself, it does nothing.
   virtual void Close() = 0;
   virtual Framing Frame() const { return Framing::Game; }
+  // The application took a new interface layout and key bindings while this screen is current;
+  // the play screen restarts its base interface over the new layout.
+  virtual void InterfaceChanged() {}
 };
 
 // A signed-in connection: what the join function gives.

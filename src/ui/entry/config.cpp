@@ -10,11 +10,12 @@ constexpr std::string_view kFolder = "tarvik";
 constexpr std::string_view kOldFolder = "skarn-classic";
 }  // namespace
 
-files::Path ConfigFile(const files::Path& base, std::string_view name, log::Logger& log) {
+files::Path ConfigFile(const files::Path& base, std::string_view name, log::Logger& log,
+                       const FolderMove& move) {
   const files::Path folder = base / kFolder;
   const files::Path old = base / kOldFolder;
   if (!files::Exists(folder) && files::Exists(old)) {
-    if (auto moved = files::Rename(old, folder); !moved) {
+    if (auto moved = move ? move(old, folder) : files::Rename(old, folder); !moved) {
       log.Printf("the configuration stays in {}: {}", files::ToUtf8(old), moved.error().Text());
       return old / files::FromUtf8(name);
     }

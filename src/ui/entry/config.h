@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "foundation/files/path.h"
@@ -14,7 +15,10 @@ namespace tarvik::entry {
 // `name` inside the folder "tarvik" of `base`. When that folder is missing and the old
 // "skarn-classic" is there, the old one is renamed to "tarvik" first; when that fails, the
 // failure is logged and the name inside the old folder comes back. Nothing is created.
-files::Path ConfigFile(const files::Path& base, std::string_view name, log::Logger& log);
+// `move` renames a folder (files::Rename when none is given).
+using FolderMove = std::function<Result<void>(const files::Path& from, const files::Path& to)>;
+files::Path ConfigFile(const files::Path& base, std::string_view name, log::Logger& log,
+                       const FolderMove& move = {});
 
 // ConfigFile over the user's folder for configuration, or "." when the system cannot tell.
 files::Path DefaultConfig(std::string_view name, log::Logger& log);

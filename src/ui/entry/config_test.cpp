@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
@@ -20,7 +21,7 @@ class ConfigTest : public ::testing::Test {
   log::Logger logger{wall, &console};
   void SetUp() override { ASSERT_TRUE(files::MakeFolders(base).has_value()); }
   void TearDown() override {
-    ::chmod(base.c_str(), 0755);
+    std::filesystem::permissions(base, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     (void)files::RemoveAll(base);
   }
 };
@@ -45,13 +46,29 @@ TEST_F(ConfigTest, TakesOverTheOldFolderOnce) {
 }
 
 TEST_F(ConfigTest, AFailedMoveKeepsTheOldFolderAndSaysSo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may rename in a read-only folder";
   ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
-  ASSERT_EQ(::chmod(base.c_str(), 0555), 0);
+  std::filesystem::permissions(base, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  if (files::WriteInPlace(base / "probe", "").has_value())
+    GTEST_SKIP() << "this user writes in read-only folders";
   EXPECT_EQ(ConfigFile(base, "options.json", logger), base / "skarn-classic" / "options.json");
   EXPECT_NE(console.Text().find("the configuration stays in " + (base / "skarn-classic").string() + ": "),
             std::string::npos)
       << console.Text();
+}
+
+TEST_F(ConfigTest, AMoveThatFailsForAnyReasonKeepsTheOldFolder) {
+  ASSERT_TRUE(files::MakeFolders(base / "skarn-classic").has_value());
+  const auto refuse = [](const files::Path&, const files::Path&) -> Result<void> {
+    return Fail("disk says no");
+  };
+  EXPECT_EQ(ConfigFile(base, "client.log", logger, refuse), base / "skarn-classic" / "client.log");
+  EXPECT_NE(console.Text().find("the configuration stays in " + (base / "skarn-classic").string() +
+                                ": disk says no"),
+            std::string::npos)
+      << console.Text();
+  EXPECT_TRUE(files::Exists(base / "skarn-classic"));
+  EXPECT_FALSE(files::Exists(base / "tarvik"));
 }
 
 TEST(BesideProgram, LooksInTheProgramsFolderAndTwoAbove) {

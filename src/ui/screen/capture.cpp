@@ -20,9 +20,7 @@ void Capture::Draw(gfx::Image& screen) {
 }
 
 Result<> WritePng(const files::Path& path, const gfx::Image& screen) {
-  return image::WritePng(path, gfx::ReadPixels(screen)).transform_error([&](Error e) {
-    return e.Wrap("screenshot");
-  });
+  return image::WritePng(path, gfx::ReadPixels(screen)).transform_error(Wrap("screenshot"));
 }
 
 }  // namespace tarvik::screen

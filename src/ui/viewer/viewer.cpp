@@ -1,7 +1,10 @@
 #include "ui/viewer/viewer.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
+#include "game/render/blit.h"
 #include "game/scene/build.h"
 #include "platform/gfx/draw.h"
 
@@ -42,15 +45,18 @@ void DrawPictures(const render::Canvas& target, render::Images& images,
     if (!shown(picture.When)) continue;
     const gfx::Image image = images.Load(picture.PathOf(values));
     if (!image) continue;
-    render::DrawImage(
-        target, image,
-        {.Geo = gfx::Matrix::Translation(static_cast<double>(picture.X), static_cast<double>(picture.Y))});
+    // Interface pictures may be drawn through their high-resolution twins in a large window.
+    render::Blit(target.WithTwins(&images), image, image.Bounds(), static_cast<double>(picture.X),
+                 static_cast<double>(picture.Y), true, 1);
   }
 }
 
 Result<std::unique_ptr<Viewer>> Viewer::New(render::Images& images, int64_t map, int64_t x, int64_t y,
                                             content::Shared shared, uilayout::Layout layout) {
   if (!shared.Maps.contains(map)) return Fail("map {} does not exist", map);
+  if (const grid::Grid& g = shared.Maps.at(map); !g.InBounds(x, y)) {
+    return Fail("tile ({},{}) is outside map {}, which is {} x {} tiles", x, y, map, g.Width(), g.Height());
+  }
   std::unique_ptr<Viewer> viewer(new Viewer(images, map, std::move(shared), std::move(layout)));
   viewer->player_ = clientcore::Mover(x, y, world::Heading::South);
   viewer->player_.Pace(viewer->grid().WalkPace());
@@ -77,13 +83,16 @@ void Viewer::changeMap(int direction) {
   numbers.reserve(shared_.Maps.size());
   for (const auto& [number, grid] : shared_.Maps) numbers.push_back(number);  // ascending
   const auto n = static_cast<int64_t>(numbers.size());
+  if (n == 0) return;  // a viewer is made only over a map that exists
   int64_t at = -1;
   for (int64_t i = 0; i < n; ++i) {
     if (numbers[i] == map_) at = i;
   }
   map_ = numbers[((at + direction) % n + n) % n];
-  // The character keeps its tile and heading; the step it was taking is dropped.
-  player_.Place(player_.X, player_.Y);
+  // The character keeps its tile and heading, or the nearest tile of a smaller map; the step it
+  // was taking is dropped.
+  const grid::Grid& g = grid();
+  player_.Place(std::clamp<int64_t>(player_.X, 1, g.Width()), std::clamp<int64_t>(player_.Y, 1, g.Height()));
   player_.Pace(grid().WalkPace());
 }
 
@@ -106,8 +115,9 @@ void Viewer::Draw(gfx::Image& screen) {
   drawWorld();
   const auto vx = static_cast<int>(layout_.View.X), vy = static_cast<int>(layout_.View.Y);
   render::DrawImage(canvas, view_, {.Geo = gfx::Matrix::Translation(vx, vy)});
-  debug_.Print(
-      screen, fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4);
+  debug_.Print(screen,
+               fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4,
+               {255, 255, 255, 255}, scale);
 }
 
 void Viewer::drawWorld() {

@@ -28,8 +28,8 @@ namespace tarvik::viewer {
 class Viewer final : public gfx::Game {
  public:
   // Stands the character on the tile of the map, facing south, at the map's walking pace. Fails
-  // with "map %d does not exist" when the content has no grid for the map. The images must
-  // outlive the viewer.
+  // with "map %d does not exist" when the content has no grid for the map, and names the map's
+  // size when the tile lies outside it. The images must outlive the viewer.
   static Result<std::unique_ptr<Viewer>> New(render::Images& images, int64_t map, int64_t x, int64_t y,
                                              content::Shared shared, uilayout::Layout layout);
 

@@ -57,6 +57,10 @@ TEST_F(ViewerTest, StartsFacingSouthOnAMapThatExists) {
   auto missing = Viewer::New(images, 7, 1, 1, threeMaps(), uilayout::BuiltinLayout());
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().Text(), "map 7 does not exist");
+  auto outside = Viewer::New(images, 5, 31, 4, threeMaps(), uilayout::BuiltinLayout());
+  ASSERT_FALSE(outside.has_value());
+  EXPECT_EQ(outside.error().Text(), "tile (31,4) is outside map 5, which is 30 x 30 tiles");
+  EXPECT_TRUE(Viewer::New(images, 5, 30, 1, threeMaps(), uilayout::BuiltinLayout()).has_value());
 }
 
 TEST_F(ViewerTest, PageKeysWalkTheMapsInNumberOrderAndWrap) {
@@ -93,6 +97,16 @@ TEST_F(ViewerTest, ChangingMapMidStepStandsTheCharacterOnItsTile) {
   EXPECT_EQ(v->Player().Y, 13);
   EXPECT_EQ(v->Player().Heading, Heading::East);
   EXPECT_EQ(v->Player().Now(), (clientcore::Offset{0, 0}));
+}
+
+TEST_F(ViewerTest, OnASmallerMapTheCharacterStandsOnItsNearestTile) {
+  content::Shared shared = threeMaps();
+  shared.Maps.emplace(12, grid::Grid::Sized(20, 25));
+  auto v = open(9, 28, 13, std::move(shared));
+  tick(*v, holding({}, {gfx::Key::PageDown}));
+  EXPECT_EQ(v->Map(), 12);
+  EXPECT_EQ(v->Player().X, 20);
+  EXPECT_EQ(v->Player().Y, 13);
 }
 
 TEST_F(ViewerTest, HeldArrowsWalkAtTheMapsPaceAndTurnAtWalls) {
@@ -151,8 +165,8 @@ using DrawPicturesTest = gfx::testing::GfxTest;
 
 TEST_F(DrawPicturesTest, DrawsThePicturesWhoseConditionPassesWithTheirPlaceholdersFilled) {
   files::MemoryTree files;
-  const auto png = [](gfx::Color c) {
-    image::Picture p(2, 2);
+  const auto png = [](gfx::Color c, int side = 2) {
+    image::Picture p(side, side);
     p.Fill(c);
     auto bytes = image::EncodePng(p);
     return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -176,6 +190,35 @@ TEST_F(DrawPicturesTest, DrawsThePicturesWhoseConditionPassesWithTheirPlaceholde
   EXPECT_EQ(got.At(2, 1).A, 0);
   EXPECT_EQ(got.At(5, 1), (gfx::Color{0, 255, 0, 255}));
   EXPECT_EQ(got.At(6, 1).A, 0);
+
+  // In a window twice as large the twin is drawn in place of the picture.
+  ASSERT_TRUE(files.Add("ui/bag@2x.png", png({255, 255, 0, 255}, 4)).has_value());
+  gfx::Image large = gfx::Image::New(16, 4);
+  DrawPictures(render::Canvas::Screen(large, 2), images, pictures,
+               [](std::string_view w) { return w.empty() || w == "inventory"; }, {{"map", "3"}});
+  const image::Picture doubled = gfx::ReadPixels(large);
+  EXPECT_EQ(doubled.At(1, 1), (gfx::Color{255, 0, 0, 255})) << "no twin: the picture enlarged";
+  EXPECT_EQ(doubled.At(9, 3), (gfx::Color{255, 255, 0, 255}));
+}
+
+TEST_F(DrawPicturesTest, TheHelpLineGrowsWithTheWindow) {
+  files::MemoryTree files;
+  render::Images images(files);
+  auto viewer = Viewer::New(images, 2, 13, 13, threeMaps(), uilayout::BuiltinLayout());
+  ASSERT_TRUE(viewer.has_value());
+  const gfx::Size size = (*viewer)->Layout(1600, 1200);
+  ASSERT_EQ(size, (gfx::Size{1600, 1200}));
+  auto binding = window_->Bind();
+  gfx::Image screen = gfx::Image::New(size.Width, size.Height);
+  (*viewer)->Draw(screen);
+  const image::Picture got = gfx::ReadPixels(screen);
+  // "map 2 ...": the third row of the "m" ("##.#.") lies 4 + 2 text pixels down, twice as large.
+  const int x = 2 * static_cast<int>(uilayout::BuiltinLayout().View.X);
+  for (const int y : {12, 13}) {
+    EXPECT_EQ(got.At(x + 1, y), (gfx::Color{255, 255, 255, 255})) << y;
+    EXPECT_EQ(got.At(x + 6, y), (gfx::Color{255, 255, 255, 255})) << y;
+    EXPECT_NE(got.At(x + 4, y), (gfx::Color{255, 255, 255, 255})) << y;
+  }
 }
 
 }  // namespace

@@ -58,23 +58,58 @@ TEST_F(WalkTest, WalksTheSampleWorldWithTheWorldScrollingUnderTheCharacter) {
   gfx::Input right;
   right.KeyTicks[static_cast<size_t>(gfx::Key::Right)] = 1;
   ASSERT_TRUE(viewer.Update(right).has_value());
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(viewer.Update({}).has_value());
   ASSERT_TRUE(viewer.Player().Moving());
-  const int moved = 32 - static_cast<int>(std::abs(viewer.Player().Now().X));
-  ASSERT_GT(moved, 0);
-  ASSERT_LT(moved, 32);
-  const image::Picture midway = frame(viewer, size);
-  while (viewer.Player().Moving()) ASSERT_TRUE(viewer.Update({}).has_value());
-  const image::Picture arrived = frame(viewer, size);
-  EXPECT_EQ(viewer.Player().X, 59);
 
-  // The band above the character, across the view: the world has moved by the step so far.
+  // Every frame of the step: the band above the character, across the view, has scrolled by
+  // exactly the distance walked so far, a few pixels more each tick, never a jump.
   const int x0 = 4, y0 = 136, x1 = 4 + 544 - 32, y1 = 136 + 120;
   const int band = (x1 - x0) * (y1 - y0);
-  EXPECT_LT(scrolledMismatch(standing, midway, moved, x0, y0, x1, y1), band / 50) << "moved " << moved;
-  EXPECT_LT(scrolledMismatch(standing, arrived, 32, x0, y0, x1, y1), band / 50);
+  int last = 0, frames = 0;
+  while (viewer.Player().Moving()) {
+    ASSERT_TRUE(viewer.Update({}).has_value());
+    const int moved = 32 - static_cast<int>(std::abs(viewer.Player().Now().X));
+    EXPECT_GT(moved, last);
+    EXPECT_LE(moved - last, 3) << "at most one tick's pace a frame";
+    last = moved;
+    const image::Picture now = frame(viewer, size);
+    EXPECT_LT(scrolledMismatch(standing, now, moved, x0, y0, x1, y1), band / 50) << "moved " << moved;
+    ASSERT_LT(++frames, 40);
+  }
+  EXPECT_EQ(last, 32);
+  EXPECT_EQ(viewer.Player().X, 59);
+  const image::Picture arrived = frame(viewer, size);
   EXPECT_GT(scrolledMismatch(standing, arrived, 0, x0, y0, x1, y1), band / 10) << "the view did move";
   EXPECT_EQ(console.Text(), "") << "every picture the walk needs is there";
+}
+
+TEST_F(WalkTest, EachFailureSaysWhatFailed) {
+  auto world = testsupport::WriteSampleWorld(folder);
+  ASSERT_TRUE(world.has_value()) << world.error().Text();
+  const files::Path program = folder / "skarnclient";
+  const std::string baseFolder = files::SlashText(world->Base.lexically_normal());
+
+  auto nowhere = Walk(files::ToUtf8(folder / "no-such-base"), 1, 58, 45, program, log);
+  ASSERT_FALSE(nowhere.has_value());
+  EXPECT_TRUE(nowhere.error().Text().ends_with(" (run `make assets` first)")) << nowhere.error().Text();
+
+  auto noMap = Walk(files::ToUtf8(world->Base), 999, 58, 45, program, log);
+  ASSERT_FALSE(noMap.has_value());
+  EXPECT_EQ(noMap.error().Text(), "map 999 does not exist");
+
+  // A base this program cannot take alone as a stack: the content could not be loaded from it.
+  const files::Path toml = world->Base / "base.toml";
+  auto manifest = files::Read(toml);
+  ASSERT_TRUE(manifest.has_value());
+  std::string text = *manifest;
+  const size_t engine = text.find("\nengine = ");
+  ASSERT_NE(engine, std::string::npos) << text;
+  text.replace(engine, text.find('\n', engine + 1) - engine, "\nengine = \">=99.0\"");
+  ASSERT_TRUE(files::WriteInPlace(toml, text).has_value());
+  auto newer = Walk(files::ToUtf8(world->Base), 1, 58, 45, program, log);
+  ASSERT_FALSE(newer.has_value());
+  EXPECT_TRUE(newer.error().Text().starts_with("load content from " + baseFolder + ": "))
+      << newer.error().Text();
+  EXPECT_NE(newer.error().Text().find(">=99.0"), std::string::npos) << newer.error().Text();
 }
 
 }  // namespace

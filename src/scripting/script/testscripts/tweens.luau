@@ -2,7 +2,8 @@ local T = require("@t/support")
 local tweens = game:GetService("TweenService")
 
 local frame = Instance.new("Frame")
-local tween = tweens:Create(frame, TweenInfo.new(0.5, Enum.EasingStyle.Linear), { BackgroundTransparency = 1 })
+local tween =
+	tweens:Create(frame, TweenInfo.new(0.5, Enum.EasingStyle.Linear), { BackgroundTransparency = 1 })
 T.eq(tween.ClassName, "Tween", "Create makes a Tween")
 T.eq(frame.BackgroundTransparency, 0, "nothing moves before Play")
 local done
