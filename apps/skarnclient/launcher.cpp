@@ -61,7 +61,7 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
   }
   std::optional<screen::Capture> capture;
   if (!o.Screenshot.empty()) {
-    capture.emplace(*chosen.game, files::FromUtf8(o.Screenshot), static_cast<int>(o.Frames));
+    capture.emplace(*chosen.game, files::FromUtf8(o.Screenshot), o.Frames);
     chosen.game = &*capture;
   }
   auto ran = window->Run(*chosen.game, {.TicksPerSecond = 60});

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "foundation/text/unicode.h"
+
 namespace tarvik::clientcore {
 namespace {
 
@@ -22,10 +24,8 @@ bool SameLabels(const std::vector<protocol::WindowField>& a, const std::vector<p
 std::string OpenWindow::Tab() const {
   const size_t colon = Title.find(": ");
   if (colon == std::string::npos) return {};
-  std::string tab(TrimSpaces(std::string_view(Title).substr(colon + 2)));
-  std::ranges::transform(tab, tab.begin(),
-                         [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  return tab;
+  // Titles are Spanish: "Herrería: ÚTILES" names the tab "útiles", not "Útiles".
+  return text::ToLower(TrimSpaces(std::string_view(Title).substr(colon + 2)));
 }
 
 void OpenWindow::Step(int64_t field, int64_t delta) {

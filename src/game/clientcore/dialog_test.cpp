@@ -117,8 +117,12 @@ TEST(Dialog, StepKeepsNumbersFromOneToTheMaximum) {
 }
 
 TEST(Dialog, TabIsTheTitleAfterItsColon) {
-  for (const auto& [title, tab] : std::vector<std::pair<std::string, std::string>>{
-           {"Carpinteria: Muebles ", "muebles"}, {"Banco", ""}, {"a: b: C", "b: c"}, {"x:y", ""}}) {
+  for (const auto& [title, tab] :
+       std::vector<std::pair<std::string, std::string>>{{"Carpinteria: Muebles ", "muebles"},
+                                                        {"Banco", ""},
+                                                        {"a: b: C", "b: c"},
+                                                        {"x:y", ""},
+                                                        {"Herrería: ÚTILES", "útiles"}}) {
     EXPECT_EQ(OpenWindow{.Title = title}.Tab(), tab) << title;
   }
 }

@@ -160,11 +160,15 @@ exchange::Rect GridWindow(const grid::Grid& grid, int64_t x, int64_t y, const ex
   // map sent that way would be read with the wrong row length. It gets the window of its whole
   // size instead, which never moves.
   if (gw == exchange::kClassicSide && gh == exchange::kClassicSide) return {};
-  if (last.W > 0 && x - last.X >= kWindowMargin && last.X + last.W - x >= kWindowMargin + 1 &&
+  const int64_t side = exchange::kMaxGridSide;
+  // A window made for another map may not fit this one: it would hold places off the map and miss
+  // some of the map's own tiles. On the map it was made for, every window fits.
+  const bool fits = last.W == std::min(gw, side) && last.H == std::min(gh, side) && last.X >= 1 &&
+                    last.Y >= 1 && last.X + last.W - 1 <= gw && last.Y + last.H - 1 <= gh;
+  if (last.W > 0 && fits && x - last.X >= kWindowMargin && last.X + last.W - x >= kWindowMargin + 1 &&
       y - last.Y >= kWindowMargin && last.Y + last.H - y >= kWindowMargin + 1) {
     return last;
   }
-  const int64_t side = exchange::kMaxGridSide;
   return {
       .X = std::max<int64_t>(1, std::min(x - kWindowLead, gw - (side - 1))),
       .Y = std::max<int64_t>(1, std::min(y - kWindowLead, gh - (side - 1))),

@@ -104,6 +104,23 @@ TEST_F(WatcherTest, TheWindowFollowsThePlayerOnALargeMap) {
   }
 }
 
+TEST_F(WatcherTest, AWindowIsKeptOnlyOnAMapItFits) {
+  struct Step {
+    uint16_t map, x, y;
+    exchange::Rect sent;
+  };
+  for (const Step step : {
+           Step{2, 105, 40, {41, 1, 128, 128}},
+           Step{3, 70, 30, {1, 1, 101, 50}},   // the player is deep inside the old window
+           Step{2, 30, 25, {1, 1, 128, 128}},  // and here inside the small map's
+       }) {
+    enter(step.map, step.x, step.y);
+    const exchange::Input in = frame();
+    EXPECT_EQ(in.GridArea, step.sent) << step.map;
+    EXPECT_TRUE(exchange::GridFits(in)) << step.map;
+  }
+}
+
 TEST_F(WatcherTest, ChangesInsideTheSameGridShowWhenTheWindowMoves) {
   enter(2, 10, 10);
   frame();

@@ -16,7 +16,10 @@ void SkillDraft::Change(const Game& game, int64_t skill, int64_t delta) {
   const int64_t pending = Add[skill] + delta;
   const int64_t current =
       skill < static_cast<int64_t>(game.Skills.Values.size()) ? game.Skills.Values[skill] : 0;
-  if (pending < 0 || Free(game) < delta || current + pending > game.Schema.MaxSkill) return;
+  // The free points can fall below the draft when the server spends points meanwhile; taking
+  // points back must still work then, one at a time.
+  const bool affordable = delta <= 0 || Free(game) >= delta;
+  if (pending < 0 || !affordable || current + pending > game.Schema.MaxSkill) return;
   Add[skill] = pending;
 }
 

@@ -53,6 +53,18 @@ TEST_F(TradeTest, SkillPointsStayWithinTheFreePointsAndTheMaximum) {
   EXPECT_FALSE(draft.Command());
 }
 
+TEST_F(TradeTest, PointsGoBackEvenWhenTheServerSpentSomeMeanwhile) {
+  apply(protocol::Skills{.Values = {0, 0, 0}, .Points = 5});
+  SkillDraft draft;
+  draft.Change(game, 1, 5);
+  apply(protocol::Skills{.Values = {0, 0, 0}, .Points = 2});
+  ASSERT_EQ(draft.Free(game), -3);
+  draft.Change(game, 1, -1);
+  EXPECT_EQ(draft.Add[1], 4);
+  draft.Change(game, 0, 1);  // still nothing free to add
+  EXPECT_EQ(draft.Add[0], 0);
+}
+
 TEST_F(TradeTest, SpellsAreChosenAimedMovedAndCast) {
   apply(protocol::Spells{.List = {{.Slot = 3, .Name = "dardo"}, {.Slot = 4, .Name = "curar"}}});
   game.Spell = 0;

@@ -291,7 +291,6 @@ void Instance::releaseAll() {
   changed_.clear();
   attrSigs_.clear();
   Data = {};
-  ScriptHandle.reset();
 }
 
 void Instance::cutConnections() {

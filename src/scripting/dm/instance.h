@@ -148,8 +148,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   bool AddTag(const std::string& tag);
   bool RemoveTag(std::string_view tag);
 
-  // The runtime's script object for this instance, and other parts' host data.
-  std::unique_ptr<Handle> ScriptHandle;
+  // Other parts' host data. (The runtime finds an instance's script object in a weak table of
+  // its own, so that nothing here keeps that object alive.)
   HostData Data;
 
  private:

@@ -3,6 +3,7 @@
 // of the program runs its game through one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,7 @@ class Capture : public gfx::Game {
  public:
   // `frame` counts from 1; 0 or 1 captures the first drawn frame. The game must outlive the
   // capture.
-  Capture(gfx::Game& game, files::Path path, int frame)
+  Capture(gfx::Game& game, files::Path path, int64_t frame)
       : game_(game), path_(std::move(path)), frame_(frame) {}
 
   // The wrapped game's update until the capture was attempted; then the normal end, or the
@@ -34,8 +35,8 @@ class Capture : public gfx::Game {
  private:
   gfx::Game& game_;
   files::Path path_;
-  int frame_;
-  int drawn_ = 0;
+  int64_t frame_;  // as the command line gave it, however large
+  int64_t drawn_ = 0;
   bool done_ = false;
   std::optional<Error> failed_;
 };

@@ -74,6 +74,20 @@ TEST_F(CaptureTest, WritesTheChosenFrameAndEndsOnTheNextUpdate) {
   }
 }
 
+TEST_F(CaptureTest, AFrameNumberBeyondTheIntegersOfThirtyTwoBitsIsNotCutShort) {
+  Frames game;
+  const files::Path path = folder / "later.png";
+  Capture capture(game, path, (int64_t{1} << 32) + 1);
+  auto binding = window_->Bind();
+  gfx::Image screen = gfx::Image::New(8, 6);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(capture.Update({}).has_value());
+    capture.Draw(screen);
+  }
+  EXPECT_FALSE(capture.Done());
+  EXPECT_FALSE(files::Exists(path));
+}
+
 TEST_F(CaptureTest, AFailedWriteEndsTheLoopWithItsError) {
   ASSERT_TRUE(files::MakeFolders(folder).has_value());
   ASSERT_TRUE(files::WriteInPlace(folder / "file", "not a folder").has_value());

@@ -14,9 +14,10 @@ Result<std::unique_ptr<OfflineWalk>> Walk(std::string_view baseName, int64_t map
     return Error::Caused(e.Text() + " (run `make assets` first)", {e});
   }));
   const std::string folder = files::SlashText(base.Dir.lexically_normal());
-  TRY(const stack::Stack stack, stack::Open(std::move(base), {}));
-  TRY(content::Shared shared,
-      stack::ComposeShared(stack).transform_error(Wrap("load content from " + folder)));
+  // The base alone as a stack, and its shared content: either failing is the content's failure.
+  const auto content = Wrap("load content from " + folder);
+  TRY(const stack::Stack stack, stack::Open(std::move(base), {}).transform_error(content));
+  TRY(content::Shared shared, stack::ComposeShared(stack).transform_error(content));
   TRY(stack::Interface ui, stack::ComposeInterface(stack));
 
   auto walk = std::make_unique<OfflineWalk>();

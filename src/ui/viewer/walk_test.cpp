@@ -82,5 +82,35 @@ TEST_F(WalkTest, WalksTheSampleWorldWithTheWorldScrollingUnderTheCharacter) {
   EXPECT_EQ(console.Text(), "") << "every picture the walk needs is there";
 }
 
+TEST_F(WalkTest, EachFailureSaysWhatFailed) {
+  auto world = testsupport::WriteSampleWorld(folder);
+  ASSERT_TRUE(world.has_value()) << world.error().Text();
+  const files::Path program = folder / "skarnclient";
+  const std::string baseFolder = files::SlashText(world->Base.lexically_normal());
+
+  auto nowhere = Walk(files::ToUtf8(folder / "no-such-base"), 1, 58, 45, program, log);
+  ASSERT_FALSE(nowhere.has_value());
+  EXPECT_TRUE(nowhere.error().Text().ends_with(" (run `make assets` first)")) << nowhere.error().Text();
+
+  auto noMap = Walk(files::ToUtf8(world->Base), 999, 58, 45, program, log);
+  ASSERT_FALSE(noMap.has_value());
+  EXPECT_EQ(noMap.error().Text(), "map 999 does not exist");
+
+  // A base this program cannot take alone as a stack: the content could not be loaded from it.
+  const files::Path toml = world->Base / "base.toml";
+  auto manifest = files::Read(toml);
+  ASSERT_TRUE(manifest.has_value());
+  std::string text = *manifest;
+  const size_t engine = text.find("\nengine = ");
+  ASSERT_NE(engine, std::string::npos) << text;
+  text.replace(engine, text.find('\n', engine + 1) - engine, "\nengine = \">=99.0\"");
+  ASSERT_TRUE(files::WriteInPlace(toml, text).has_value());
+  auto newer = Walk(files::ToUtf8(world->Base), 1, 58, 45, program, log);
+  ASSERT_FALSE(newer.has_value());
+  EXPECT_TRUE(newer.error().Text().starts_with("load content from " + baseFolder + ": "))
+      << newer.error().Text();
+  EXPECT_NE(newer.error().Text().find(">=99.0"), std::string::npos) << newer.error().Text();
+}
+
 }  // namespace
 }  // namespace tarvik::viewer
