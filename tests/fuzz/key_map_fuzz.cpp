@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input_parts.h"
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
 #include "platform/gfx/input.h"
@@ -18,15 +19,6 @@
 namespace {
 
 using namespace tarvik;
-
-// The text before the next zero byte; the rest of the input after it.
-std::string_view Part(std::span<const uint8_t>& input) {
-  size_t n = 0;
-  while (n < input.size() && input[n] != 0) ++n;
-  const std::string_view part(reinterpret_cast<const char*>(input.data()), n);
-  input = input.subspan(std::min(n + 1, input.size()));
-  return part;
-}
 
 void Scan(keys::KeyMap& map, std::span<const uint8_t> events) {
   gfx::InputTracker tracker;
@@ -60,8 +52,8 @@ void Scan(keys::KeyMap& map, std::span<const uint8_t> events) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const uilayout::Layout builtin = uilayout::BuiltinLayout();
   std::span<const uint8_t> input(data, size);
-  const std::string_view keysText = Part(input);
-  const std::string_view layoutText = Part(input);
+  const std::string_view keysText = fuzz::NextPart(input);
+  const std::string_view layoutText = fuzz::NextPart(input);
   auto keys = uilayout::ParseKeys(keysText);
   if (!keys) return 0;
   const auto layout = layoutText.empty() ? Result<uilayout::Layout>(builtin) : uilayout::Parse(layoutText);
