@@ -305,7 +305,7 @@ bool oneDrawPerRun(const char* name, World& world) {
   const double driver = gfx::Stats().DriverSeconds - before.DriverSeconds;
   world.Finish();
   const uint64_t draws = gfx::Stats().Batches - before.Batches;
-  std::printf("one %s frame: build %.0f us, draw %.0f us of which %.0f us in the driver\n", name,
+  std::printf("%s, one frame: build %.0f us, draw %.0f us of which %.0f us in the driver\n", name,
               (t1 - t0) * 1e6, (t2 - t1) * 1e6, driver * 1e6);
   uint64_t runs = 0;
   int64_t sheet = -1;
