@@ -384,7 +384,7 @@ texts::Texts SpanishTexts() {
 std::string ParticlesText(const Terrain& t) {
   particles::ParticleSystem fire{.Name = "fogata",
                                  .Particles = 12,
-                                 .Graphics = {},
+                                 .Graphics = {t.Spark},
                                  .X1 = -6,
                                  .Y1 = -4,
                                  .X2 = 6,
@@ -398,7 +398,7 @@ std::string ParticlesText(const Terrain& t) {
                                  .Additive = true,
                                  .Speed = 0.5,
                                  .LifeCounter = -1,
-                                 .Tints = {0xffd86048, 0xffe8b838, 0xffefdcae, 0xffa8383a}};
+                                 .Tints = {0xd86048, 0xe8b838, 0xefdcae, 0xa8383a}};
   particles::ParticleSystem rain{.Name = "lluvia",
                                  .Particles = 80,
                                  .Graphics = {t.Rain},
@@ -416,7 +416,6 @@ std::string ParticlesText(const Terrain& t) {
                                  .LifeCounter = -1};
   std::map<int64_t, particles::ParticleSystem> all{{ids::kCampfireParticle, fire},
                                                    {ids::kRainParticle, rain}};
-  (void)t;
   return json::Encode(all, json::kContent).value_or("");
 }
 

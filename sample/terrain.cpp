@@ -393,6 +393,13 @@ Terrain DrawTerrain(Atlas& atlas) {
       p.Dot(x, y + 2, kGrassDark);
     }
   });
+  {
+    const int x = (slot % 8) * kT, y = (slot / 8) * kT;  // a cell of its own; only the corner is cut
+    ++slot;
+    Pen p(props, x, y);
+    p.Box(1, 0, 2, 4, kWhite), p.Box(0, 1, 4, 2, kWhite);
+    t.Spark = atlas.Cut(propSheet, x, y, 4, 4);
+  }
   const int64_t boatSheet = atlas.NewSheet(64, 32);
   Boat(Pen(atlas.Sheet(boatSheet), 0, 0));
   t.Boat = atlas.Cut(boatSheet, 0, 0, 64, 32);

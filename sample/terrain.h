@@ -23,6 +23,7 @@ struct Terrain {
   int64_t Oak = 0, Pine = 0, Bush = 0, Rock = 0, Ore = 0, Stump = 0;
   int64_t Fence = 0, Sign = 0, Barrel = 0, Well = 0, Boat = 0;
   int64_t Campfire = 0;   // animated
+  int64_t Spark = 0;      // a 4-pixel ember, the campfire's particle
   int64_t Rain = 5556;    // the rain curtain, at the number the client looks for
   int64_t RainSheet = 0;  // four frames of 128 pixels, the curtain the first
 };

@@ -257,16 +257,16 @@ void FourMilliseconds(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(0.004);
 }
 
-BENCHMARK(SmallFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LargeFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(SmallFrameWithDriver)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LargeFrameWithDriver)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(SmallBuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LargeBuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(SmallDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LargeDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(HalfAMillisecond)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(FourMilliseconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmallFrame)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargeFrame)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmallFrameWithDriver)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargeFrameWithDriver)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmallBuild)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargeBuild)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmallDraw)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargeDraw)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HalfAMillisecond)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FourMilliseconds)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
 
 const bench::Target kTargets[] = {
     {.name = "a 17x13 frame: 60 actors, 2,000 particles, scene built and sprites queued",
