@@ -106,6 +106,7 @@ void Instance::FireIf(std::string_view event, std::span<const Value> args) {
 }
 
 void Instance::propertyChanged(std::string_view name) {
+  if (changed_.empty() && signals_.empty()) return;  // nobody listens: no name to look up
   if (const auto found = changed_.find(name); found != changed_.end()) {
     const SignalRef signal = found->second;
     signal->Fire({});

@@ -63,10 +63,11 @@ std::string State::CheckString(int n) const {
 }
 
 std::string_view State::CheckStringView(int n) const {
-  const Type type = TypeAt(n);
-  if (type != Type::String && type != Type::Number) TypeError(n, Type::String);
+  // One look at the slot: the engine gives no bytes for anything but a string or a number.
+  lua_State* L = Access::L(*this);
   size_t length = 0;
-  const char* bytes = lua_tolstring(Access::L(*this), n, &length);
+  const char* bytes = detail::InStack(L, n) ? lua_tolstring(L, n, &length) : nullptr;
+  if (!bytes) TypeError(n, Type::String);
   return {bytes, length};
 }
 

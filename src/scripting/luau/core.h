@@ -76,7 +76,11 @@ struct Core : std::enable_shared_from_this<Core> {
 
   lua_State* Active() const { return current ? current : main; }
   // Gives back dropped references; writes the statistics line when it is on and due.
-  void Release();
+  // Inline, as every host call and push passes here and there is nearly always nothing to do.
+  void Release() {
+    if (!dropped.empty() || statistics) releaseNow();
+  }
+  void releaseNow();
   void WriteStatistics();
 };
 

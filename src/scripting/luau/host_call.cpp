@@ -91,7 +91,8 @@ int CallHost(lua_State* L) {
       core.Release();
       State state = Access::MakeState(&core, L);
       rc = record->fn(state);
-      if (rc > lua_gettop(L) || (rc < -1 && -rc - 2 > lua_gettop(L))) {
+      const int top = lua_gettop(L);
+      if (rc > top || (rc < -1 && -rc - 2 > top)) {
         throw Misuse("luau: more results than values on the stack");
       }
     } catch (const Raised& raised) {

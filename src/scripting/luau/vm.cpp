@@ -258,8 +258,7 @@ VM& State::Vm() const { return *core_->vm; }
 
 namespace tarvik::luau::detail {
 
-void Core::Release() {
-  if (dropped.empty() && !statistics) return;
+void Core::releaseNow() {
   if (!main) {
     dropped.clear();
     return;

@@ -236,8 +236,12 @@ int Runtime::instanceIndex(luau::State& s) {
   switch (m.What) {
     case Member::kMethod:
       return s.Return(*m.Method);
-    case Member::kProp:
-      return s.Return(ToLua(self->Read(*m.Prop)));
+    case Member::kProp: {
+      const dm::Value& value = self->Read(*m.Prop);
+      // The common case, without the general conversion's visit.
+      if (const double* n = std::get_if<double>(&value)) return s.Return(*n);
+      return s.Return(ToLua(value));
+    }
     case Member::kName:
       return s.Return(self->Name());
     case Member::kParent:
@@ -267,6 +271,10 @@ int Runtime::instanceNewIndex(luau::State& s) {
     done = self->SetParent(OptInstance(s, 3));
   } else if (!m.Prop) {
     s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(), text::Quote(self->FullName()));
+  } else if (m.Prop->Kind == dm::Kind::Number && s.TypeAt(3) == luau::Type::Number && !self->Destroyed()) {
+    // The common case, a number to a number property of a live instance, without the general
+    // conversion's copies.
+    done = self->SetProp(*m.Prop, dm::Value(s.CheckNumber(3)));
   } else {
     auto value = PropValue(*m.Prop, s.Get(3));
     if (!value) s.RaiseError("{}", value.error().Text());
