@@ -228,10 +228,19 @@ void Instance::Store(const Prop& prop, const Value& value) {
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
-  if (Same(Read(prop), incoming)) return;
+  // Numbers are most writes: compared and stored without a visit of the variant.
+  const double* number = std::get_if<double>(&incoming);
+  const Value& current = Read(prop);
+  const double* held = std::get_if<double>(&current);
+  if (number && held ? *held == *number : Same(current, incoming)) return;
   if (where_.empty()) where_.resize(class_->SlotCount());
   if (const uint16_t at = where_[prop.Slot]) {
-    values_[at - 1].second = incoming;
+    Value& slot = values_[at - 1].second;
+    if (double* stored = std::get_if<double>(&slot); stored && number) {
+      *stored = *number;
+    } else {
+      slot = incoming;
+    }
   } else {
     values_.emplace_back(&prop, incoming);
     where_[prop.Slot] = static_cast<uint16_t>(values_.size());
