@@ -12,6 +12,8 @@
 // be drawn holds them. The cache is used from the frame loop only.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <list>
 #include <map>
@@ -88,8 +90,11 @@ class Images final : public Twins {
   Result<gfx::Image> decode(std::string_view path) const;
   void touch(Entry& entry);
   void trim();
-  // The sheet of a sprite, remembered across a run of sprites of one sheet.
+  // The sheet of a sprite, remembered for the rest of one list: a frame's sprites go back and
+  // forth between a few sheets, and each cache lookup hashes the sheet's path.
   const gfx::Image& sheetOf(int64_t number);
+  // Lets go of the sheets remembered by sheetOf.
+  void forgetSheets();
 
   const files::Tree& files_;
   int64_t budget_;
@@ -99,8 +104,11 @@ class Images final : public Twins {
   int64_t used_ = 0;
   std::unordered_map<uint64_t, std::string> origins_;  // image id to path, for the images held
   std::unordered_map<int64_t, std::string> sheetPaths_;
-  int64_t lastSheet_ = 0;
-  gfx::Image lastImage_;
+  struct Held {
+    int64_t number = 0;
+    gfx::Image image;
+  };
+  std::array<Held, 64> held_;  // by sheet number modulo the size
   Quads quads_;
 };
 

@@ -40,7 +40,11 @@ void Quads::Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double
       p = {c * u - s * v + cx, s * u + c * v + cy};
     }
   }
-  const uint32_t m = static_cast<uint32_t>(vertices_.size());
+  // Written through pointers into lists grown once per quad: this runs for every sprite.
+  const size_t base = vertices_.size();
+  const uint32_t m = static_cast<uint32_t>(base);
+  vertices_.resize(base + 4);
+  gfx::Vertex* out = vertices_.data() + base;
   for (size_t i = 0; i < 4; ++i) {
     float red = 1, green = 1, blue = 1;
     if (sprite.Tinted) {
@@ -49,10 +53,13 @@ void Quads::Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double
       green = float((t >> 8) & 0xff) / 255;
       blue = float(t & 0xff) / 255;
     }
-    vertices_.push_back({float(corners[i].X), float(corners[i].Y), float(source[i].X), float(source[i].Y),
-                         red * opacity, green * opacity, blue * opacity, opacity});
+    out[i] = {float(corners[i].X), float(corners[i].Y), float(source[i].X), float(source[i].Y),
+              red * opacity,       green * opacity,     blue * opacity,     opacity};
   }
-  for (uint32_t k : {m, m + 1, m + 2, m, m + 2, m + 3}) indices_.push_back(k);
+  const size_t first = indices_.size();
+  indices_.resize(first + 6);
+  uint32_t* k = indices_.data() + first;
+  k[0] = m, k[1] = m + 1, k[2] = m + 2, k[3] = m, k[4] = m + 2, k[5] = m + 3;
 }
 
 void Quads::Flush() {

@@ -24,11 +24,16 @@ float opacityOf(const scene::Sprite& s) {
 }  // namespace
 
 const gfx::Image& Images::sheetOf(int64_t number) {
-  if (number != lastSheet_ || !lastImage_) {
-    lastSheet_ = number;
-    lastImage_ = number > 0 ? Sheet(number) : gfx::Image();
+  Held& h = held_[uint64_t(number) % held_.size()];
+  if (number != h.number || !h.image) {
+    h.number = number;
+    h.image = number > 0 ? Sheet(number) : gfx::Image();
   }
-  return lastImage_;
+  return h.image;
+}
+
+void Images::forgetSheets() {
+  for (Held& h : held_) h = {};
 }
 
 void Images::Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprites, double dx, double dy) {
@@ -42,7 +47,7 @@ void Images::Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprite
     quads_.Add(sheet, sourceOf(s), s.X + dx, s.Y + dy, opacityOf(s), s);
   }
   quads_.End();
-  lastImage_ = {};
+  forgetSheets();
 }
 
 void Images::Erase(const Canvas& layer, std::span<const scene::Sprite> sprites, gfx::Filter filter,
@@ -60,7 +65,7 @@ void Images::Erase(const Canvas& layer, std::span<const scene::Sprite> sprites, 
                 .Mode = gfx::Blend::DestinationOut,
                 .Sampling = filter});
   }
-  lastImage_ = {};
+  forgetSheets();
 }
 
 void Images::Shrunk(const Canvas& canvas, std::span<const scene::Sprite> sprites, double factor) {
@@ -73,7 +78,7 @@ void Images::Shrunk(const Canvas& canvas, std::span<const scene::Sprite> sprites
         gfx::Matrix::Scaling(factor, factor).Then(gfx::Matrix::Translation(s.X * factor, s.Y * factor));
     DrawRegion(canvas, sheet, r, {.Geo = geo, .Sampling = gfx::Filter::Linear});
   }
-  lastImage_ = {};
+  forgetSheets();
 }
 
 }  // namespace tarvik::render
