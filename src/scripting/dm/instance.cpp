@@ -214,9 +214,19 @@ Result<void> Instance::Set(std::string_view member, const Value& value) {
 }
 
 Result<void> Instance::SetProp(const Prop& prop, const Value& value) {
-  if (prop.ReadOnly) return Fail("unable to assign property {}. Property is read only", prop.Name);
+  if (prop.ReadOnly) return readOnly(prop);
   Store(prop, value);
   return {};
+}
+
+Result<void> Instance::SetNumber(const Prop& prop, double number) {
+  if (prop.ReadOnly) return readOnly(prop);
+  StoreNumber(prop, number);
+  return {};
+}
+
+Result<void> Instance::readOnly(const Prop& prop) {
+  return Fail("unable to assign property {}. Property is read only", prop.Name);
 }
 
 void Instance::SetEngine(std::string_view member, const Value& value) {
@@ -224,29 +234,48 @@ void Instance::SetEngine(std::string_view member, const Value& value) {
 }
 
 void Instance::Store(const Prop& prop, const Value& value) {
+  // Numbers are most writes: compared and stored without a visit of the variant.
+  if (const double* number = std::get_if<double>(&value)) return StoreNumber(prop, *number);
   if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
-  // Numbers are most writes: compared and stored without a visit of the variant.
-  const double* number = std::get_if<double>(&incoming);
-  const Value& current = Read(prop);
-  const double* held = std::get_if<double>(&current);
-  if (number && held ? *held == *number : Same(current, incoming)) return;
-  if (where_.empty()) where_.resize(class_->SlotCount());
-  if (const uint16_t at = where_[prop.Slot]) {
-    Value& slot = values_[at - 1].second;
-    if (double* stored = std::get_if<double>(&slot); stored && number) {
-      *stored = *number;
-    } else {
-      slot = incoming;
-    }
+  if (Same(Read(prop), incoming)) return;
+  if (Value* slot = slotFor(prop)) {
+    *slot = incoming;
   } else {
     values_.emplace_back(&prop, incoming);
     where_[prop.Slot] = static_cast<uint16_t>(values_.size());
   }
+  stored(prop);
+}
+
+void Instance::StoreNumber(const Prop& prop, double number) {
+  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
+  const double* held = std::get_if<double>(&Read(prop));
+  if (held && *held == number) return;
+  if (Value* slot = slotFor(prop)) {
+    if (double* stored = std::get_if<double>(slot)) {
+      *stored = number;
+    } else {
+      *slot = number;
+    }
+  } else {
+    values_.emplace_back(&prop, number);
+    where_[prop.Slot] = static_cast<uint16_t>(values_.size());
+  }
+  stored(prop);
+}
+
+Value* Instance::slotFor(const Prop& prop) {
+  if (where_.empty()) where_.resize(class_->SlotCount());
+  const uint16_t at = where_[prop.Slot];
+  return at ? &values_[at - 1].second : nullptr;
+}
+
+void Instance::stored(const Prop& prop) {
   if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
-  propertyChanged(prop.Name);
+  if (!changed_.empty() || !signals_.empty()) propertyChanged(prop.Name);
 }
 
 Result<void> Instance::SetName(std::string name) {

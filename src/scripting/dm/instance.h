@@ -127,6 +127,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   Result<void> Set(std::string_view member, const Value& value);
   // set: refuses a read-only property, else Store.
   Result<void> SetProp(const Prop& prop, const Value& value);
+  // The same for a number, the common write, without a Value.
+  Result<void> SetNumber(const Prop& prop, double number);
   // Host code's write: any property along the chain, read-only or not; unknown names are
   // ignored; not for "Name" or "Parent".
   void SetEngine(std::string_view member, const Value& value);
@@ -134,6 +136,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
     if (const Prop* prop = class_->FindProp(key)) Store(*prop, value);
   }
   void Store(const Prop& prop, const Value& value);
+  void StoreNumber(const Prop& prop, double number);
   Result<void> SetName(std::string name);
   Result<void> SetParent(const InstanceRef& parent);
   // Fires Destroying, destroys the children, detaches, cuts every connection and leaves the
@@ -161,6 +164,11 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // signalIn, retiring a signal made for a destroyed instance.
   SignalRef signalOf(SignalMap& map, std::string_view name);
   void propertyChanged(std::string_view name);
+  // The stored value of the property to overwrite, or null when it has none yet.
+  Value* slotFor(const Prop& prop);
+  // After a store: the change flag and the change events.
+  void stored(const Prop& prop);
+  static Result<void> readOnly(const Prop& prop);
   void markGui();
   void detach();
   void attach(Instance& parent);

@@ -71,6 +71,22 @@ std::string_view State::CheckStringView(int n) const {
   return {bytes, length};
 }
 
+std::optional<double> State::NumberIf(int n) const {
+  lua_State* L = Access::L(*this);
+  if (!detail::Readable(L, n) || lua_type(L, n) != LUA_TNUMBER) return std::nullopt;
+  return lua_tonumber(L, n);
+}
+
+State::Atomic State::CheckStringAtom(int n) const {
+  lua_State* L = Access::L(*this);
+  size_t length = 0;
+  int atom = -1;
+  if (detail::Readable(L, n)) {
+    if (const char* bytes = lua_tolstringatom(L, n, &length, &atom)) return {{bytes, length}, atom};
+  }
+  return {CheckStringView(n), -1};
+}
+
 bool State::CheckBool(int n) const {
   if (TypeAt(n) != Type::Boolean) TypeError(n, Type::Boolean);
   return lua_toboolean(Access::L(*this), n) != 0;
@@ -89,8 +105,7 @@ Function State::CheckFunction(int n) const {
 UserData State::CheckUserData(int n) const {
   lua_State* L = Access::L(*this);
   if (detail::InStack(L, n)) {
-    if (const auto* slot =
-            static_cast<detail::UserDataSlot*>(lua_touserdatatagged(L, n, detail::kHostValueTag))) {
+    if (const auto* slot = detail::HostSlotAt(L, n)) {
       return Access::MakeUserData(*slot);
     }
   }
@@ -99,8 +114,8 @@ UserData State::CheckUserData(int n) const {
 
 std::any* State::payloadAt(int n) const {
   lua_State* L = Access::L(*this);
-  if (!detail::InStack(L, n)) return nullptr;
-  auto* slot = static_cast<detail::UserDataSlot*>(lua_touserdatatagged(L, n, detail::kHostValueTag));
+  if (!detail::Readable(L, n)) return nullptr;
+  auto* slot = detail::HostSlotAt(L, n);
   return slot ? &(*slot)->payload : nullptr;
 }
 

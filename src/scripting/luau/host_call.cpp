@@ -1,6 +1,7 @@
 // The one boundary between scripts and host code: host functions are native closures that own
 // their callable, and every way host code can fail becomes the script error only after host
 // code has unwound. Calls from host code into scripts are always protected.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <typeinfo>
@@ -22,17 +23,26 @@ std::string panicText(const std::string& name, std::string_view what) {
   return fmt::format("panic in {}: {}", name.empty() ? "an unnamed host function" : name, what);
 }
 
-// Names the innermost running state for the duration of a host call or a resume.
+// Names the innermost running state, and the state of the innermost host call, for the
+// duration of a host call.
 class CurrentState {
  public:
-  CurrentState(Core& core, lua_State* L) : core_(core), saved_(core.current) { core.current = L; }
-  ~CurrentState() { core_.current = saved_; }
+  CurrentState(Core& core, lua_State* L)
+      : core_(core), savedCurrent_(core.current), savedHostCall_(core.hostCall) {
+    core.current = L;
+    core.hostCall = L;
+  }
+  ~CurrentState() {
+    core_.current = savedCurrent_;
+    core_.hostCall = savedHostCall_;
+  }
   CurrentState(const CurrentState&) = delete;
   CurrentState& operator=(const CurrentState&) = delete;
 
  private:
   Core& core_;
-  lua_State* saved_;
+  lua_State* savedCurrent_;
+  lua_State* savedHostCall_;
 };
 
 }  // namespace
@@ -78,7 +88,12 @@ bool IsEngineError(const std::exception& e) {
 
 namespace tarvik::luau::detail {
 
-int CallHost(lua_State* L) {
+namespace {
+
+// Runs the host function of the running closure with the arguments on the stack: its result
+// code (n >= 0 results on top, or a yield of -rc - 2 values). A failure is raised as the script
+// error only here, after host code has unwound.
+int runHost(lua_State* L) {
   auto* record =
       static_cast<HostFunctionRecord*>(lua_touserdatatagged(L, lua_upvalueindex(1), kHostFunctionTag));
   Core& core = *CoreOf(L);
@@ -115,8 +130,38 @@ int CallHost(lua_State* L) {
     lua_pushlstring(L, failure.data(), failure.size());
     lua_error(L);
   }
+  return rc;
+}
+
+// A metamethod cannot yield, whichever way the engine called it.
+void refuseYield(lua_State* L, int rc) {
+  if (rc < -1) luaL_error(L, "attempt to yield across metamethod/C-call boundary");
+}
+
+}  // namespace
+
+int CallHost(lua_State* L) {
+  const int rc = runHost(L);
   if (rc < -1) return lua_yield(L, -rc - 2);
   return rc;
+}
+
+void DirectIndex(lua_State* L, void*, int, uint16_t*, int) {
+  const int rc = runHost(L);
+  refuseYield(L, rc);
+  // The engine takes the top value; a metamethod call gives the first result, nil for none.
+  if (rc == 0) lua_pushnil(L);
+  if (rc > 1) lua_pop(L, rc - 1);
+}
+
+void DirectNewIndex(lua_State* L, void*, int, uint16_t*, int) { refuseYield(L, runHost(L)); }
+
+int16_t AtomOf(lua_State* L, const char* bytes, size_t length) {
+  const std::vector<std::string>& atoms = CoreOf(L)->atoms;
+  const std::string_view name(bytes, length);
+  const auto found = std::lower_bound(atoms.begin(), atoms.end(), name);
+  if (found == atoms.end() || *found != name) return -1;
+  return static_cast<int16_t>(found - atoms.begin());
 }
 
 }  // namespace tarvik::luau::detail

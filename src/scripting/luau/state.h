@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,12 @@ bool IsEngineError(const std::exception& e);
 
 // Script failures reach host code as errors of this kind; the text is the engine's message.
 inline constexpr ErrorKind kScriptError{"script error"};
+
+// A kind of host value whose script objects all share one metatable, fixed when the class is
+// made (NewUserDataClass). The default is none: each value has a metatable of its own.
+struct UserDataClass {
+  int Tag = 0;
+};
 
 struct CallParams {
   Value Fn;             // the callee
@@ -73,11 +80,20 @@ class State {
   // Argument checks of host functions.
   Value CheckAny(int n) const;
   double CheckNumber(int n) const;
+  // The argument when it is a number (a numeric string is not), without an error.
+  std::optional<double> NumberIf(int n) const;
   int64_t CheckInt(int n) const;  // truncated; from -2^53 to 2^53
   std::string CheckString(int n) const;
   // The same without a copy: the bytes stay valid while the argument's slot holds them (a
   // number argument is turned into its text in its slot).
   std::string_view CheckStringView(int n) const;
+  // The same with the string's atom (see VM::SetAtoms); -1 for a name without one, and for a
+  // number argument.
+  struct Atomic {
+    std::string_view Text;
+    int Atom = -1;
+  };
+  Atomic CheckStringAtom(int n) const;
   bool CheckBool(int n) const;
   Table CheckTable(int n) const;
   Function CheckFunction(int n) const;
@@ -110,7 +126,7 @@ class State {
   template <class... V>
   int Return(V&&... values) const {
     Reserve(sizeof...(values));
-    (Push(Value(std::forward<V>(values))), ...);
+    (pushResult(std::forward<V>(values)), ...);
     return static_cast<int>(sizeof...(values));
   }
   int ReturnList(std::span<const Value> values) const;
@@ -151,7 +167,12 @@ class State {
   void SetFEnv(const Function& fn, const Table& env) const;
 
   // Host values and datums.
-  UserData NewUserData(std::any payload = {}) const;
+  UserData NewUserData(std::any payload = {}, UserDataClass cls = {}) const;
+  // A class of host values with that metatable, which may not change afterwards (at most 13
+  // classes per VM). When its __index or __newindex is a host function, a script's read or write
+  // of a constant name that has an atom calls that function in place of the metamethod call,
+  // with the same arguments: the same results and errors, at less cost.
+  UserDataClass NewUserDataClass(const Table& meta) const;
   // Gives a datum tag (16 to 63) its metatable, once.
   Result<void> SetDatumMeta(int tag, const Table& meta) const;
   // The VM's metatable of that name, made empty on first request.
@@ -174,6 +195,16 @@ class State {
   [[noreturn]] void raise(std::string text) const;
   std::any* payloadAt(int n) const;
   void Reserve(size_t n) const;
+  // A number, the most common result, goes without a Value.
+  template <class V>
+  void pushResult(V&& value) const {
+    if constexpr (std::is_same_v<std::decay_t<V>, double>) {
+      pushNumber(value);
+    } else {
+      Push(Value(std::forward<V>(value)));
+    }
+  }
+  void pushNumber(double number) const;
 
   detail::Core* core_;
   void* L_;  // the engine's state of this thread

@@ -2,6 +2,7 @@
 // compiling and loading chunks; the statistics line.
 #include "scripting/luau/vm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,11 @@ VM::VM(VmOptions options) : State(nullptr, nullptr), core_owner_(std::make_share
   L_ = L;
   lua_callbacks(L)->userdata = &core;
   lua_callbacks(L)->interrupt = detail::Interrupt;
+  lua_callbacks(L)->useratom = detail::AtomOf;
   lua_setuserdatadtor(L, detail::kHostValueTag, dropUserData);
+  for (int tag = detail::kFirstClassTag; tag <= detail::kLastClassTag; ++tag) {
+    lua_setuserdatadtor(L, tag, dropUserData);
+  }
   lua_setuserdatadtor(L, detail::kHostFunctionTag, detail::DropHostFunction);
 
   for (const luaL_Reg& library : kLibraries) openLibrary(L, library);
@@ -196,6 +201,18 @@ int64_t VM::Memory(bool full) {
   if (full) lua_gc(core.main, LUA_GCCOLLECT, 0);
   return int64_t{lua_gc(core.main, LUA_GCCOUNT, 0)} * 1024 + lua_gc(core.main, LUA_GCCOUNTB, 0);
 }
+
+void VM::SetAtoms(std::vector<std::string> names) {
+  Core& core = *core_owner_;
+  if (core.atomsSet) throw detail::Misuse("luau: the atoms are set once");
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  if (names.size() > 32767) throw detail::Misuse("luau: more than 32767 atoms");
+  core.atoms = std::move(names);
+  core.atomsSet = true;
+}
+
+int VM::AtomCount() const { return static_cast<int>(core_owner_->atoms.size()); }
 
 void VM::FreezeTypes() {
   for (const auto& [name, table] : core_owner_->typeMetas) {
