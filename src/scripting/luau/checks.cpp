@@ -77,16 +77,6 @@ std::optional<double> State::NumberIf(int n) const {
   return lua_tonumber(L, n);
 }
 
-State::Atomic State::CheckStringAtom(int n) const {
-  lua_State* L = Access::L(*this);
-  size_t length = 0;
-  int atom = -1;
-  if (detail::Readable(L, n)) {
-    if (const char* bytes = lua_tolstringatom(L, n, &length, &atom)) return {{bytes, length}, atom};
-  }
-  return {CheckStringView(n), -1};
-}
-
 bool State::CheckBool(int n) const {
   if (TypeAt(n) != Type::Boolean) TypeError(n, Type::Boolean);
   return lua_toboolean(Access::L(*this), n) != 0;

@@ -156,14 +156,6 @@ void DirectIndex(lua_State* L, void*, int, uint16_t*, int) {
 
 void DirectNewIndex(lua_State* L, void*, int, uint16_t*, int) { refuseYield(L, runHost(L)); }
 
-int16_t AtomOf(lua_State* L, const char* bytes, size_t length) {
-  const std::vector<std::string>& atoms = CoreOf(L)->atoms;
-  const std::string_view name(bytes, length);
-  const auto found = std::lower_bound(atoms.begin(), atoms.end(), name);
-  if (found == atoms.end() || *found != name) return -1;
-  return static_cast<int16_t>(found - atoms.begin());
-}
-
 }  // namespace tarvik::luau::detail
 
 namespace tarvik::luau {

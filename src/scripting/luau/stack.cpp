@@ -274,29 +274,6 @@ UserData State::NewUserData(std::any payload, UserDataClass cls) const {
   return Access::MakeUserData(std::move(record));
 }
 
-UserDataClass State::NewUserDataClass(const Table& meta) const {
-  if (core_->lastClassTag == detail::kLastClassTag) throw detail::Misuse("luau: too many userdata classes");
-  lua_State* L = Access::L(*this);
-  const int tag = ++core_->lastClassTag;
-  detail::ReserveStack(L, 2);
-  Push(meta);
-  lua_pushvalue(L, -1);
-  lua_setuserdatametatable(L, tag);
-  // Only a host function can run in place of the metamethod call.
-  auto hostField = [&](const char* name) {
-    lua_rawgetfield(L, -1, name);
-    const bool host = lua_tocfunction(L, -1) == &detail::CallHost;
-    lua_pop(L, 1);
-    return host;
-  };
-  const bool index = hostField("__index");
-  const bool newIndex = hostField("__newindex");
-  lua_pop(L, 1);
-  lua_registeruserdatadirectaccess(L, tag, index ? detail::DirectIndex : nullptr,
-                                   newIndex ? detail::DirectNewIndex : nullptr, nullptr);
-  return UserDataClass{tag};
-}
-
 Result<void> State::SetDatumMeta(int tag, const Table& meta) const {
   if (tag < detail::kFirstDatumTag || tag > detail::kLastDatumTag || core_->datumMetaSet.test(tag)) {
     return Fail("luau: a datum's tag must be from 16 to 63, and its metatable is set once");

@@ -202,18 +202,6 @@ int64_t VM::Memory(bool full) {
   return int64_t{lua_gc(core.main, LUA_GCCOUNT, 0)} * 1024 + lua_gc(core.main, LUA_GCCOUNTB, 0);
 }
 
-void VM::SetAtoms(std::vector<std::string> names) {
-  Core& core = *core_owner_;
-  if (core.atomsSet) throw detail::Misuse("luau: the atoms are set once");
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  if (names.size() > 32767) throw detail::Misuse("luau: more than 32767 atoms");
-  core.atoms = std::move(names);
-  core.atomsSet = true;
-}
-
-int VM::AtomCount() const { return static_cast<int>(core_owner_->atoms.size()); }
-
 void VM::FreezeTypes() {
   for (const auto& [name, table] : core_owner_->typeMetas) {
     table.SetReadOnly(true);
