@@ -219,12 +219,6 @@ Result<void> Instance::SetProp(const Prop& prop, const Value& value) {
   return {};
 }
 
-Result<void> Instance::SetNumber(const Prop& prop, double number) {
-  if (prop.ReadOnly) return readOnly(prop);
-  StoreNumber(prop, number);
-  return {};
-}
-
 Result<void> Instance::readOnly(const Prop& prop) {
   return Fail("unable to assign property {}. Property is read only", prop.Name);
 }
@@ -241,36 +235,37 @@ void Instance::Store(const Prop& prop, const Value& value) {
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
   if (Same(Read(prop), incoming)) return;
-  if (Value* slot = slotFor(prop)) {
-    *slot = incoming;
+  if (const size_t at = storedAt(prop)) {
+    values_[at - 1].second = incoming;
   } else {
-    values_.emplace_back(&prop, incoming);
-    where_[prop.Slot] = static_cast<uint16_t>(values_.size());
+    append(prop, incoming);
   }
   stored(prop);
 }
 
 void Instance::StoreNumber(const Prop& prop, double number) {
   if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
-  const double* held = std::get_if<double>(&Read(prop));
-  if (held && *held == number) return;
-  if (Value* slot = slotFor(prop)) {
-    if (double* stored = std::get_if<double>(slot)) {
-      *stored = number;
+  if (const size_t at = storedAt(prop)) {
+    Value& slot = values_[at - 1].second;
+    double* held = std::get_if<double>(&slot);
+    if (held && *held == number) return;
+    if (held) {
+      *held = number;
     } else {
-      *slot = number;
+      slot = number;
     }
   } else {
-    values_.emplace_back(&prop, number);
-    where_[prop.Slot] = static_cast<uint16_t>(values_.size());
+    const double* held = std::get_if<double>(&prop.Default);
+    if (held && *held == number) return;
+    append(prop, number);
   }
   stored(prop);
 }
 
-Value* Instance::slotFor(const Prop& prop) {
+void Instance::append(const Prop& prop, const Value& value) {
   if (where_.empty()) where_.resize(class_->SlotCount());
-  const uint16_t at = where_[prop.Slot];
-  return at ? &values_[at - 1].second : nullptr;
+  values_.emplace_back(&prop, value);
+  where_[prop.Slot] = static_cast<uint16_t>(values_.size());
 }
 
 void Instance::stored(const Prop& prop) {

@@ -45,26 +45,35 @@ State::Atomic State::CheckStringAtom(int n) const {
   return {CheckStringView(n), -1};
 }
 
-UserDataClass State::NewUserDataClass(const Table& meta) const {
+UserDataClass State::NewUserDataClass(const Table& meta, MemberAccess access) const {
   if (core_->lastClassTag == detail::kLastClassTag) throw detail::Misuse("luau: too many userdata classes");
-  lua_State* L = Access::L(*this);
   const int tag = ++core_->lastClassTag;
-  detail::ReserveStack(L, 2);
-  Push(meta);
-  lua_pushvalue(L, -1);
-  lua_setuserdatametatable(L, tag);
-  // Only a host function can run in place of the metamethod call.
-  auto hostField = [&](const char* name) {
-    lua_rawgetfield(L, -1, name);
-    const bool host = lua_tocfunction(L, -1) == &detail::CallHost;
-    lua_pop(L, 1);
-    return host;
+  auto cls = std::make_shared<detail::ClassRecord>(detail::ClassRecord{std::move(access), "", ""});
+  cls->indexName = cls->access.TypeName + ".__index";
+  cls->newIndexName = cls->access.TypeName + ".__newindex";
+  core_->classes[static_cast<size_t>(tag - detail::kFirstClassTag)] = cls;
+
+  // The metamethods, for names without atoms and for computed names.
+  auto member = [cls, tag](bool write) {
+    return [cls, tag, write](State& s) {
+      auto* slot = static_cast<detail::UserDataSlot*>(lua_touserdatatagged(Access::L(s), 1, tag));
+      if (!slot) s.ArgError(1, cls->access.TypeName + " expected");
+      const auto [name, atom] = s.CheckStringAtom(2);
+      return (write ? cls->access.NewIndex : cls->access.Index)(s, (*slot)->payload, name, atom);
+    };
   };
-  const bool index = hostField("__index");
-  const bool newIndex = hostField("__newindex");
-  lua_pop(L, 1);
-  lua_registeruserdatadirectaccess(L, tag, index ? detail::DirectIndex : nullptr,
-                                   newIndex ? detail::DirectNewIndex : nullptr, nullptr);
+  if (cls->access.Index) meta.RawSetString("__index", NewNamedFunction(cls->indexName, member(false)));
+  if (cls->access.NewIndex) {
+    meta.RawSetString("__newindex", NewNamedFunction(cls->newIndexName, member(true)));
+  }
+  meta.SetReadOnly(true);
+
+  lua_State* L = Access::L(*this);
+  detail::ReserveStack(L, 1);
+  Push(meta);
+  lua_setuserdatametatable(L, tag);
+  lua_registeruserdatadirectaccess(L, tag, cls->access.Index ? detail::DirectIndex : nullptr,
+                                   cls->access.NewIndex ? detail::DirectNewIndex : nullptr, nullptr);
   return UserDataClass{tag};
 }
 

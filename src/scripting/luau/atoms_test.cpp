@@ -25,23 +25,24 @@ class Atoms : public VmTest {
   // gives no result, "Pair" two, "Yield" tries to yield.
   UserDataClass makeClass() {
     Table meta = vm->NewTable();
-    meta.RawSetString("__index", vm->NewNamedFunction("Probe.__index", [this](State& s) {
-      ++reads;
-      const auto [key, atom] = s.CheckStringAtom(2);
-      if (key == "Silent") return 0;
-      if (key == "Pair") return s.Return("first", "second");
-      if (key == "Yield") return s.Yield();
-      return s.Return(fmt::format("{} {}", key, atom));
-    }));
-    meta.RawSetString("__newindex", vm->NewNamedFunction("Probe.__newindex", [this](State& s) {
-      ++writes;
-      const auto [key, atom] = s.CheckStringAtom(2);
-      if (key == "Size") s.RaiseError("{} is read only", key);
-      written = s.CheckNumber(3);
-      return 0;
-    }));
-    meta.SetReadOnly(true);
-    return vm->NewUserDataClass(meta);
+    meta.RawSetString("__type", "Probe");
+    return vm->NewUserDataClass(
+        meta, {.TypeName = "Probe",
+               .Index =
+                   [this](State& s, std::any& payload, std::string_view key, int atom) {
+                     ++reads;
+                     if (key == "Silent") return 0;
+                     if (key == "Pair") return s.Return("first", "second");
+                     if (key == "Yield") return s.Yield();
+                     return s.Return(fmt::format("{} {} {}", key, atom, std::any_cast<std::string>(payload)));
+                   },
+               .NewIndex =
+                   [this](State& s, std::any&, std::string_view key, int) {
+                     ++writes;
+                     if (key == "Size") s.RaiseError("{} is read only", key);
+                     written = s.CheckNumber(3);
+                     return 0;
+                   }});
   }
 
   int reads = 0;
@@ -76,8 +77,8 @@ TEST_F(Atoms, ClassMembersAnswerTheSameByEitherPath) {
     return std::pair{fill(direct), fill(computed)};
   };
   const std::pair<std::string_view, std::string_view> reads[] = {
-      {"Size", "Size 3"},
-      {"Other", "Other -1"},
+      {"Size", "Size 3 payload"},
+      {"Other", "Other -1 payload"},
       {"Silent", "nil"},
       {"Pair", "first"},
   };
@@ -103,6 +104,17 @@ TEST_F(Atoms, ClassMembersAnswerTheSameByEitherPath) {
                                         "return coroutine.wrap(function() return p[key] end)()");
   EXPECT_THAT(Run(yield), HasSubstr(yielded));
   EXPECT_THAT(Run(yieldKey), HasSubstr(yielded));
+
+  // The metamethods check what they are given, as scripts may call them.
+  const std::pair<std::string_view, std::string_view> misuses[] = {
+      {"getmetatable(probe).__index({}, 'Size')", "main:1: bad argument #1 (Probe expected)"},
+      {"getmetatable(probe).__newindex(newproxy(), 'Size', 1)", "main:1: bad argument #1 (Probe expected)"},
+      {"getmetatable(probe).__index(probe, {})", "main:1: bad argument #2 (string expected, got table)"},
+      {"getmetatable(probe).__index = nil", "main:1: attempt to modify a readonly table"},
+  };
+  for (const auto& [source, want] : misuses) EXPECT_EQ(Run(source), want) << source;
+  EXPECT_EQ(Eval("return getmetatable(probe).__index(probe, 'Size')").String(), "Size 3 payload");
+  EXPECT_EQ(Eval("return debug.info(getmetatable(probe).__newindex, 'n')").String(), "Probe.__newindex");
 }
 
 TEST_F(Atoms, ClassValuesKeepTheirMetatable) {
@@ -114,7 +126,7 @@ TEST_F(Atoms, ClassValuesKeepTheirMetatable) {
   vm->Memory(true);
   vm->Globals().RawSetString("probe", probe);
   EXPECT_NE(probe.Id(), before);
-  EXPECT_EQ(Eval("local p = probe return p.Size").String(), "Size 3");
+  EXPECT_EQ(Eval("local p = probe return p.Size").String(), "Size 3 payload");
   EXPECT_EQ(*vm->Globals().RawGetString("probe").If<UserData>()->As<std::string>(), "payload");
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,12 @@ struct BudgetRecord {
   BudgetEnd ended = BudgetEnd::None;
 };
 
+// A userdata class: how its members are read and written, and the names of its metamethods.
+struct ClassRecord {
+  MemberAccess access;
+  std::string indexName, newIndexName;
+};
+
 struct Core : std::enable_shared_from_this<Core> {
   lua_State* main = nullptr;  // null once the VM is closed: every handle is inert from then on
   // The innermost running engine state: the state of the host call in progress or the coroutine
@@ -74,6 +81,7 @@ struct Core : std::enable_shared_from_this<Core> {
   int64_t liveHostFunctions = 0;
   int lastUserDataId = 0;
   int lastClassTag = kFirstClassTag - 1;
+  std::array<std::shared_ptr<const ClassRecord>, kLastClassTag - kFirstClassTag + 1> classes;
   std::bitset<kLastDatumTag + 1> datumMetaSet;
   // The names that have atoms, in byte order: a name's atom is its place here.
   std::vector<std::string> atoms;

@@ -48,6 +48,16 @@ struct UserDataClass {
   int Tag = 0;
 };
 
+// A member read or write on a value of a userdata class: the value's payload, the member's name
+// and its atom (-1: none). A read returns its one result (Return); a write finds the value at
+// index 3 and returns 0.
+using MemberFunction = std::function<int(State&, std::any& payload, std::string_view name, int atom)>;
+struct MemberAccess {
+  // Names the metamethods ("Instance.__index") and the first argument's error ("Instance expected").
+  std::string TypeName;
+  MemberFunction Index, NewIndex;  // empty: the metatable's own entry, if any
+};
+
 struct CallParams {
   Value Fn;             // the callee
   int NRet = -1;        // results wanted; below 0: all
@@ -168,11 +178,11 @@ class State {
 
   // Host values and datums.
   UserData NewUserData(std::any payload = {}, UserDataClass cls = {}) const;
-  // A class of host values with that metatable, which may not change afterwards (at most 13
-  // classes per VM). When its __index or __newindex is a host function, a script's read or write
-  // of a constant name that has an atom calls that function in place of the metamethod call,
-  // with the same arguments: the same results and errors, at less cost.
-  UserDataClass NewUserDataClass(const Table& meta) const;
+  // A class of host values with that metatable, at most 13 per VM. Access gives the metatable
+  // its __index and __newindex, which check the value and read the name; the metatable is then
+  // read-only. A script's read or write of a constant name that has an atom reaches access in
+  // place of the metamethod call: the same results and errors, at less cost.
+  UserDataClass NewUserDataClass(const Table& meta, MemberAccess access) const;
   // Gives a datum tag (16 to 63) its metatable, once.
   Result<void> SetDatumMeta(int tag, const Table& meta) const;
   // The VM's metatable of that name, made empty on first request.

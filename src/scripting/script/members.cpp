@@ -22,13 +22,13 @@ std::vector<std::string> Runtime::memberNames() const {
 }
 
 Runtime::ClassMembers& Runtime::membersOf(const dm::ClassRef& cls) {
-  if (cls.get() == lastClass_) return *lastMembers_;
   lastMembers_ = &members_[cls.get()];
   lastClass_ = cls.get();
   // Same owner: the very class, alive as long as the instance is (no atomic lock needed).
   const auto& known = lastMembers_->Class;
   if (known.owner_before(cls) || cls.owner_before(known) || known.expired()) {
     *lastMembers_ = ClassMembers{.Class = cls};
+    lastMembers_->ByAtom.resize(static_cast<size_t>(vm_->AtomCount()));
   }
   return *lastMembers_;
 }
@@ -61,9 +61,9 @@ Runtime::Member Runtime::resolveMember(const dm::Class& cls, std::string_view ke
 
 Runtime::Member Runtime::memberOf(const dm::Instance& self, std::string_view key, int atom) {
   const dm::ClassRef& cls = self.SharedClass();
-  ClassMembers& members = membersOf(cls);
-  if (atom >= 0) {
-    if (members.ByAtom.empty()) members.ByAtom.resize(static_cast<size_t>(vm_->AtomCount()));
+  // Loops read one class many times: the table used last is at hand.
+  ClassMembers& members = cls.get() == lastClass_ ? *lastMembers_ : membersOf(cls);
+  if (atom >= 0 && static_cast<size_t>(atom) < members.ByAtom.size()) {
     std::optional<Member>& known = members.ByAtom[static_cast<size_t>(atom)];
     if (!known) known = resolveMember(*cls, key);
     return *known;
@@ -74,11 +74,10 @@ Runtime::Member Runtime::memberOf(const dm::Instance& self, std::string_view key
   return m;
 }
 
-int Runtime::instanceIndex(luau::State& s) {
-  const auto* box = s.PayloadIf<InstanceBox>(1);
+int Runtime::instanceIndex(luau::State& s, std::any& payload, std::string_view key, int atom) {
+  const auto* box = std::any_cast<InstanceBox>(&payload);
   if (!box) s.ArgError(1, "Instance expected");
   const dm::InstanceRef& self = box->I;
-  const auto [key, atom] = s.CheckStringAtom(2);
   const Member m = memberOf(*self, key, atom);
   switch (m.What) {
     case Member::kMethod:
@@ -104,13 +103,12 @@ int Runtime::instanceIndex(luau::State& s) {
   s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(), text::Quote(self->FullName()));
 }
 
-int Runtime::instanceNewIndex(luau::State& s) {
-  const auto* box = s.PayloadIf<InstanceBox>(1);
+int Runtime::instanceNewIndex(luau::State& s, std::any& payload, std::string_view key, int atom) {
+  const auto* box = std::any_cast<InstanceBox>(&payload);
   if (!box) s.ArgError(1, "Instance expected");
   // The userdata stays in argument 1 for the whole call, so its box, and the instance in it,
   // outlive whatever the write's handlers do.
   const dm::InstanceRef& self = box->I;
-  const auto [key, atom] = s.CheckStringAtom(2);
   const Member m = memberOf(*self, key, atom);
   Result<void> done;
   if (m.What == Member::kName) {

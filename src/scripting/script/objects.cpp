@@ -206,17 +206,16 @@ void Runtime::makeObjectMetas() {
   handles_ = handles;
   luau::Table inst = vm.NewTable();
   inst.RawSetString("__type", "Instance");
-  inst.RawSetString("__index", vm.NewNamedFunction("Instance.__index",
-                                                   [this](luau::State& s) { return instanceIndex(s); }));
-  inst.RawSetString("__newindex", vm.NewNamedFunction("Instance.__newindex", [this](luau::State& s) {
-    return instanceNewIndex(s);
-  }));
   inst.RawSetString("__tostring", vm.NewNamedFunction("Instance.__tostring", [this](luau::State& s) {
     return s.Return(CheckInstance(s, 1)->Name());
   }));
-  inst.SetReadOnly(true);
   instMeta_ = inst;
-  instClass_ = vm.NewUserDataClass(inst);
+  instClass_ = vm.NewUserDataClass(
+      inst, {.TypeName = "Instance",
+             .Index = [this](luau::State& s, std::any& payload, std::string_view key,
+                             int atom) { return instanceIndex(s, payload, key, atom); },
+             .NewIndex = [this](luau::State& s, std::any& payload, std::string_view key,
+                                int atom) { return instanceNewIndex(s, payload, key, atom); }});
 
   luau::Table sigMethods = vm.NewTable();
   sigMethods.RawSetString("Connect", connectFunction(false));

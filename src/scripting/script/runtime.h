@@ -185,8 +185,9 @@ class Runtime {
   void buildBase();
   luau::Table typeConstructors(std::string_view name);
   luau::Table enumTree();
-  int instanceIndex(luau::State& s);
-  int instanceNewIndex(luau::State& s);
+  // Member reads and writes of instances (see luau::MemberAccess).
+  int instanceIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
+  int instanceNewIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   luau::Function connectFunction(bool once);
 
   // What a name read on an instance gives, resolved once per class: its method (nearest class
