@@ -214,8 +214,8 @@ void PushRef(Core& core, lua_State* L, const Ref& ref);
 
 // The native closure behind every host function.
 int CallHost(lua_State* L);
-// The engine's direct member read and write of a host value of a class: the class's __index or
-// __newindex host function runs in place, its arguments already on the stack.
+// The engine's direct member read and write of a host value of a class, for a constant name
+// with an atom: the class's member function runs in place of the metamethod call.
 void DirectIndex(lua_State* L, void* data, int atom, uint16_t* cachedSlot, int tag);
 void DirectNewIndex(lua_State* L, void* data, int atom, uint16_t* cachedSlot, int tag);
 // The engine's atom call-back: a name's place among the VM's atoms, else -1. Never raises.

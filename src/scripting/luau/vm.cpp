@@ -184,6 +184,7 @@ void VM::Close() {
   if (core.scriptDepth > 0 || core.current) throw detail::Misuse("luau: closing a VM while its scripts run");
   lua_State* L = core.main;
   core.typeMetas.clear();
+  core.classes = {};  // their member functions may hold what closing takes away
   // From here every handle is inert: references dropped later, also by the destructors that
   // closing runs, are forgotten with the engine.
   core.main = nullptr;

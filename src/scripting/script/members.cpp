@@ -1,8 +1,7 @@
-// What a name read or written on an instance means, and the two metamethods that act on it.
-// Names are resolved once per class: the engine gives every member name of the built-in classes
-// an atom, so a constant name in a script finds its member by number.
-#include <algorithm>
-
+// What a name read or written on an instance means, and the reads and writes themselves.
+// Names are resolved once per class: every member name of the classes and method sets has an
+// atom, so a constant name in a script finds its member by number, and the engine calls these
+// reads and writes without the metamethod call.
 #include "foundation/text/quote.h"
 #include "scripting/script/objects.h"
 #include "scripting/script/runtime.h"
