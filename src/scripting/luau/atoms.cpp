@@ -8,7 +8,7 @@
 
 namespace tarvik::luau::detail {
 
-int16_t AtomOf(lua_State* L, const char* bytes, size_t length) {
+int16_t AtomOf(lua_State* L, const char* bytes, size_t length) noexcept {
   const std::vector<std::string>& atoms = CoreOf(L)->atoms;
   const std::string_view name(bytes, length);
   const auto found = std::lower_bound(atoms.begin(), atoms.end(), name);
@@ -35,7 +35,7 @@ void VM::SetAtoms(std::vector<std::string> names) {
 
 int VM::AtomCount() const { return static_cast<int>(core_owner_->atoms.size()); }
 
-State::Atomic State::CheckStringAtom(int n) const {
+State::StringAtom State::CheckStringAtom(int n) const {
   lua_State* L = Access::L(*this);
   size_t length = 0;
   int atom = -1;

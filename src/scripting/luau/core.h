@@ -219,7 +219,7 @@ int CallHost(lua_State* L);
 void DirectIndex(lua_State* L, void* data, int atom, uint16_t* cachedSlot, int tag);
 void DirectNewIndex(lua_State* L, void* data, int atom, uint16_t* cachedSlot, int tag);
 // The engine's atom call-back: a name's place among the VM's atoms, else -1. Never raises.
-int16_t AtomOf(lua_State* L, const char* bytes, size_t length);
+int16_t AtomOf(lua_State* L, const char* bytes, size_t length) noexcept;
 
 // Whether index names a slot of the stack (or a pseudo-index).
 bool InStack(lua_State* L, int index);

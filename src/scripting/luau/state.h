@@ -99,11 +99,11 @@ class State {
   std::string_view CheckStringView(int n) const;
   // The same with the string's atom (see VM::SetAtoms); -1 for a name without one, and for a
   // number argument.
-  struct Atomic {
+  struct StringAtom {
     std::string_view Text;
     int Atom = -1;
   };
-  Atomic CheckStringAtom(int n) const;
+  StringAtom CheckStringAtom(int n) const;
   bool CheckBool(int n) const;
   Table CheckTable(int n) const;
   Function CheckFunction(int n) const;
