@@ -1,7 +1,7 @@
 // The one boundary between scripts and host code: host functions are native closures that own
 // their callable, and every way host code can fail becomes the script error only after host
-// code has unwound. Calls from host code into scripts are always protected.
-#include <algorithm>
+// code has unwound. The engine's direct member reads and writes of userdata classes cross the
+// same boundary. Calls from host code into scripts are always protected.
 #include <memory>
 #include <new>
 #include <typeinfo>
