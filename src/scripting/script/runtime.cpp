@@ -63,6 +63,7 @@ Runtime::Runtime(dm::DataModel& model, RuntimeOptions options) : dm_(model), clo
   defineTypes();
   defineMethods();
   for (auto& setup : options.Setup) setup(*this);
+  vm_->SetAtoms(memberNames());
   buildBase();
   building_ = false;
   for (std::string_view service : kStartServices) dm_.MustService(service);
