@@ -353,8 +353,14 @@ class Builder {
     std::array<uint32_t, 4> colours = s.Tints;
     for (uint32_t& c : colours) c = c == 0 ? 0xffffff : c;
     const bool resized = s.ResizeW != 0 || s.ResizeH != 0;
+    // The particles of one system mostly share their graphic: resolve it again only when it changes.
+    int64_t graphic = 0;
+    const content::Graphic* r = nullptr;
     for (const particles::Particle& p : a.Particles) {
-      const content::Graphic* r = now(p.Graphic);
+      if (p.Graphic != graphic || r == nullptr) {
+        graphic = p.Graphic;
+        r = now(graphic);
+      }
       if (r == nullptr) continue;
       const double angle = p.Angle > 0 && p.Angle <= 360 ? p.Angle + 180 : 0;
       if (resized) {
