@@ -118,6 +118,31 @@ TEST_F(SpriteDrawing, TintsAnglesStretchesAndOpacity) {
   }
 }
 
+// Batched quads are mapped to device pixels by the canvas's lens, scale and origin alike.
+TEST_F(SpriteDrawing, BatchesDrawThroughTheCanvasLens) {
+  auto bind = window_->Bind();
+  struct Case {
+    const char* name;
+    double scale;
+    bool layered;  // a layer of a part clipped at logical (2, 2): its origin is device (4, 4) at scale 2
+    Rect ink;
+  };
+  for (const Case& c :
+       {Case{"doubled", 2, false, {4, 4, 12, 12}}, Case{"one and a half", 1.5, false, {3, 3, 9, 9}},
+        Case{"layer with an origin", 2, true, {0, 0, 8, 8}}}) {
+    for (const Sprite& sprite : {red(2, 2), tinted(red(2, 2))}) {
+      Image target = Image::New(40, 40);
+      const Canvas screen = Canvas::Screen(Image::New(40, 40), c.scale);
+      const Canvas canvas =
+          c.layered ? screen.Clip({2, 2, 20, 20}).Layer(target) : Canvas::Screen(target, c.scale);
+      images_.Sprites(canvas, std::vector<Sprite>{sprite}, 0, 0);
+      const image::Picture got = gfx::ReadPixels(target);
+      EXPECT_EQ(testing::InkOf(got), c.ink) << c.name << (sprite.Tinted ? ", tinted" : ", plain");
+      EXPECT_EQ(got.At(c.ink.X0 + 1, c.ink.Y0 + 1), kRed) << c.name;
+    }
+  }
+}
+
 TEST_F(SpriteDrawing, MissingSheetsAndLabelsAreSkipped) {
   auto bind = window_->Bind();
   Image target = Image::New(16, 16);

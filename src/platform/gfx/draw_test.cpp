@@ -282,6 +282,46 @@ TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {
   EXPECT_EQ(Stats().Batches - mid.Batches, 20u);
 }
 
+// A run of quads draws what DrawTriangles draws from the same vertices: colours above 1 brighten,
+// and the crisp filter judges the enlargement by the first quad.
+TEST_F(GfxTest, QuadRunsDrawAsTrianglesDo) {
+  auto bind = window_->Bind();
+  image::Picture p(4, 4);
+  p.Fill({0, 0, 2, 2}, {100, 100, 100, 255});
+  p.Fill({2, 0, 4, 4}, {0, 90, 0, 255});
+  const Image sheet = Image::FromPicture(p);
+  const auto quad = [](float x, float y, float size, float colour) {
+    const auto at = [&](float dx, float dy, float sx, float sy) {
+      return Vertex{x + dx * size, y + dy * size, sx, sy, colour, colour, colour, 1};
+    };
+    return std::array<Vertex, 4>{at(0, 0, 0, 0), at(0, 1, 0, 4), at(1, 1, 4, 4), at(1, 0, 4, 0)};
+  };
+  struct Case {
+    const char* name;
+    Filter sampling;
+    std::array<Vertex, 4> first, second;
+    Color topLeft;  // of the first quad
+  };
+  for (const Case& c :
+       {Case{"brightened", Filter::Nearest, quad(0, 0, 8, 2.5f), quad(10, 2, 8, 0.5f), {250, 250, 250, 255}},
+        Case{"crisp at 1.5", Filter::Crisp, quad(1, 1, 6, 1), quad(9, 9, 6, 0.8f), {100, 100, 100, 255}}}) {
+    Image byRun = Image::New(20, 20), byTriangles = Image::New(20, 20);
+    QuadRun run(byRun, sheet, Blend::SourceOver, c.sampling);
+    run.Add(c.first);
+    run.Add(c.second);
+    std::vector<Vertex> both(c.first.begin(), c.first.end());
+    both.insert(both.end(), c.second.begin(), c.second.end());
+    const std::vector<uint32_t> indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    DrawTriangles(byTriangles, both, indices, sheet, {.Sampling = c.sampling});
+    const image::Picture want = ReadPixels(byTriangles), got = ReadPixels(byRun);
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(got.At(x, y), want.At(x, y)) << c.name << " at " << x << "," << y;
+    }
+    EXPECT_EQ(got.At(1, 1), c.topLeft) << c.name;
+  }
+}
+
 TEST_F(GfxTest, ImagesMadeAndDroppedOnOtherThreads) {
   auto bind = window_->Bind();
   Image made;
