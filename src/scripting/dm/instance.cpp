@@ -214,9 +214,13 @@ Result<void> Instance::Set(std::string_view member, const Value& value) {
 }
 
 Result<void> Instance::SetProp(const Prop& prop, const Value& value) {
-  if (prop.ReadOnly) return Fail("unable to assign property {}. Property is read only", prop.Name);
+  if (prop.ReadOnly) return readOnly(prop);
   Store(prop, value);
   return {};
+}
+
+Result<void> Instance::readOnly(const Prop& prop) {
+  return Fail("unable to assign property {}. Property is read only", prop.Name);
 }
 
 void Instance::SetEngine(std::string_view member, const Value& value) {
@@ -224,29 +228,49 @@ void Instance::SetEngine(std::string_view member, const Value& value) {
 }
 
 void Instance::Store(const Prop& prop, const Value& value) {
+  // Numbers are most writes: compared and stored without a visit of the variant.
+  if (const double* number = std::get_if<double>(&value)) return StoreNumber(prop, *number);
   if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
-  // Numbers are most writes: compared and stored without a visit of the variant.
-  const double* number = std::get_if<double>(&incoming);
-  const Value& current = Read(prop);
-  const double* held = std::get_if<double>(&current);
-  if (number && held ? *held == *number : Same(current, incoming)) return;
-  if (where_.empty()) where_.resize(class_->SlotCount());
-  if (const uint16_t at = where_[prop.Slot]) {
+  if (Same(Read(prop), incoming)) return;
+  if (const size_t at = storedAt(prop)) {
+    values_[at - 1].second = incoming;
+  } else {
+    append(prop, incoming);
+  }
+  stored(prop);
+}
+
+void Instance::StoreNumber(const Prop& prop, double number) {
+  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
+  if (const size_t at = storedAt(prop)) {
     Value& slot = values_[at - 1].second;
-    if (double* stored = std::get_if<double>(&slot); stored && number) {
-      *stored = *number;
+    double* held = std::get_if<double>(&slot);
+    if (held && *held == number) return;
+    if (held) {
+      *held = number;
     } else {
-      slot = incoming;
+      slot = number;
     }
   } else {
-    values_.emplace_back(&prop, incoming);
-    where_[prop.Slot] = static_cast<uint16_t>(values_.size());
+    const double* held = std::get_if<double>(&prop.Default);
+    if (held && *held == number) return;
+    append(prop, number);
   }
+  stored(prop);
+}
+
+void Instance::append(const Prop& prop, const Value& value) {
+  if (where_.empty()) where_.resize(class_->SlotCount());
+  values_.emplace_back(&prop, value);
+  where_[prop.Slot] = static_cast<uint16_t>(values_.size());
+}
+
+void Instance::stored(const Prop& prop) {
   if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
-  propertyChanged(prop.Name);
+  if (!changed_.empty() || !signals_.empty()) propertyChanged(prop.Name);
 }
 
 Result<void> Instance::SetName(std::string name) {

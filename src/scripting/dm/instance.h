@@ -87,11 +87,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   Value ValueOf(std::string_view member) const;
   // The stored value or the default; the fast path for callers that hold the Prop.
   const Value& Read(const Prop& prop) const {
-    if (prop.Slot < where_.size()) {
-      const uint16_t at = where_[prop.Slot];
-      if (at && values_[at - 1].first == &prop) return values_[at - 1].second;
-    }
-    return prop.Default;
+    const size_t at = storedAt(prop);
+    return at ? values_[at - 1].second : prop.Default;
   }
   // The property's value by key; null when the class has no such property.
   const Value* Read(Key key) const {
@@ -127,6 +124,12 @@ class Instance : public std::enable_shared_from_this<Instance> {
   Result<void> Set(std::string_view member, const Value& value);
   // set: refuses a read-only property, else Store.
   Result<void> SetProp(const Prop& prop, const Value& value);
+  // The same for a number, the common write, without a Value.
+  Result<void> SetNumber(const Prop& prop, double number) {
+    if (prop.ReadOnly) return readOnly(prop);
+    StoreNumber(prop, number);
+    return {};
+  }
   // Host code's write: any property along the chain, read-only or not; unknown names are
   // ignored; not for "Name" or "Parent".
   void SetEngine(std::string_view member, const Value& value);
@@ -134,6 +137,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
     if (const Prop* prop = class_->FindProp(key)) Store(*prop, value);
   }
   void Store(const Prop& prop, const Value& value);
+  void StoreNumber(const Prop& prop, double number);
   Result<void> SetName(std::string name);
   Result<void> SetParent(const InstanceRef& parent);
   // Fires Destroying, destroys the children, detaches, cuts every connection and leaves the
@@ -161,6 +165,17 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // signalIn, retiring a signal made for a destroyed instance.
   SignalRef signalOf(SignalMap& map, std::string_view name);
   void propertyChanged(std::string_view name);
+  // 1 + the place of the property's stored value in values_, or 0 when it has none.
+  size_t storedAt(const Prop& prop) const {
+    if (prop.Slot >= where_.size()) return 0;
+    const uint16_t at = where_[prop.Slot];
+    return at && values_[at - 1].first == &prop ? at : 0;
+  }
+  // Stores a first value of the property.
+  void append(const Prop& prop, const Value& value);
+  // After a store: the change flag and the change events.
+  void stored(const Prop& prop);
+  static Result<void> readOnly(const Prop& prop);
   void markGui();
   void detach();
   void attach(Instance& parent);

@@ -112,11 +112,19 @@ std::vector<InstanceRef> sortedForLayout(const Instance& layout, const Instance&
     size_t index;  // among the siblings
     size_t item;
   };
+  // Each item's place among the siblings, found by address in a sorted copy of the child list so
+  // that a parent with many children costs n log n rather than n squared.
+  using Place = std::pair<const Instance*, size_t>;
+  const auto byAddress = [](const Place& a, const Place& b) { return std::less<>{}(a.first, b.first); };
+  std::vector<Place> places;
+  places.reserve(parent.ChildList().size());
+  for (const auto& sibling : parent.ChildList()) places.emplace_back(sibling.get(), places.size());
+  std::sort(places.begin(), places.end(), byAddress);
   std::vector<Key> keys;
   keys.reserve(items.size());
-  const auto& siblings = parent.ChildList();
   for (size_t i = 0; i < items.size(); ++i) {
-    size_t index = std::find(siblings.begin(), siblings.end(), items[i]) - siblings.begin();
+    const auto at = std::lower_bound(places.begin(), places.end(), Place{items[i].get(), 0}, byAddress);
+    const size_t index = at != places.end() && at->first == items[i].get() ? at->second : places.size();
     keys.push_back({rd::Num(*items[i], dm::Key::LayoutOrder), index, i});
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {

@@ -130,6 +130,17 @@ TEST(GuiLayout, VerticalListCentredWithSpacing) {
   EXPECT_EQ(std::get<Vector2>(layout->ValueOf("AbsoluteContentSize")), (Vector2{40, 70}));
 }
 
+TEST(GuiLayout, ListTiesFollowChildOrderNotZIndex) {
+  Tree t;
+  InstanceRef f = t.Add("Frame", t.screen, {{"Size", Offset(300, 100)}});
+  t.Add("UIListLayout", f, {});
+  std::vector<InstanceRef> kids;
+  for (double z : {5.0, 4.0, 3.0, 2.0, 1.0})
+    kids.push_back(t.Add("Frame", f, {{"Size", Offset(10, 10)}, {"ZIndex", z}}));
+  t.Lay();
+  for (size_t i = 0; i < kids.size(); ++i) EXPECT_EQ(absPos(kids[i]).X, 10.0 * static_cast<double>(i)) << i;
+}
+
 TEST(GuiLayout, ListSortsByName) {
   Tree t;
   InstanceRef f = t.Add("Frame", t.screen, {{"Size", Offset(300, 100)}});

@@ -71,6 +71,12 @@ std::string_view State::CheckStringView(int n) const {
   return {bytes, length};
 }
 
+std::optional<double> State::NumberIf(int n) const {
+  lua_State* L = Access::L(*this);
+  if (!detail::Readable(L, n) || lua_type(L, n) != LUA_TNUMBER) return std::nullopt;
+  return lua_tonumber(L, n);
+}
+
 bool State::CheckBool(int n) const {
   if (TypeAt(n) != Type::Boolean) TypeError(n, Type::Boolean);
   return lua_toboolean(Access::L(*this), n) != 0;
@@ -89,8 +95,7 @@ Function State::CheckFunction(int n) const {
 UserData State::CheckUserData(int n) const {
   lua_State* L = Access::L(*this);
   if (detail::InStack(L, n)) {
-    if (const auto* slot =
-            static_cast<detail::UserDataSlot*>(lua_touserdatatagged(L, n, detail::kHostValueTag))) {
+    if (const auto* slot = detail::HostSlotAt(L, n)) {
       return Access::MakeUserData(*slot);
     }
   }
@@ -99,8 +104,8 @@ UserData State::CheckUserData(int n) const {
 
 std::any* State::payloadAt(int n) const {
   lua_State* L = Access::L(*this);
-  if (!detail::InStack(L, n)) return nullptr;
-  auto* slot = static_cast<detail::UserDataSlot*>(lua_touserdatatagged(L, n, detail::kHostValueTag));
+  if (!detail::Readable(L, n)) return nullptr;
+  auto* slot = detail::HostSlotAt(L, n);
   return slot ? &(*slot)->payload : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -23,11 +24,18 @@
 
 namespace tarvik::luau::detail {
 
-// Userdata tags: host values, host functions (the closure's owner of its callable), datums.
+// Userdata tags: host values, host functions (the closure's owner of its callable), host values
+// of a class (one tag each, with the class's metatable), datums.
 inline constexpr int kHostValueTag = 1;
 inline constexpr int kHostFunctionTag = 2;
+inline constexpr int kFirstClassTag = 3;
+inline constexpr int kLastClassTag = 15;
 inline constexpr int kFirstDatumTag = 16;
 inline constexpr int kLastDatumTag = 63;
+
+inline bool IsHostValueTag(int tag) {
+  return tag == kHostValueTag || (tag >= kFirstClassTag && tag <= kLastClassTag);
+}
 
 // The running budget, checked by the engine's interrupt call-back at its safepoints.
 struct BudgetRecord {
@@ -40,11 +48,20 @@ struct BudgetRecord {
   BudgetEnd ended = BudgetEnd::None;
 };
 
+// A userdata class: how its members are read and written, and the names of its metamethods.
+struct ClassRecord {
+  MemberAccess access;
+  std::string indexName, newIndexName;
+};
+
 struct Core : std::enable_shared_from_this<Core> {
   lua_State* main = nullptr;  // null once the VM is closed: every handle is inert from then on
   // The innermost running engine state: the state of the host call in progress or the coroutine
   // being resumed; null at top level.
   lua_State* current = nullptr;
+  // The engine state of the innermost host call in progress, while its own frame is the
+  // running one there; null at top level.
+  lua_State* hostCall = nullptr;
   VM* vm = nullptr;
   const clock::Monotonic* clock = nullptr;
 
@@ -63,7 +80,12 @@ struct Core : std::enable_shared_from_this<Core> {
   int64_t liveUserData = 0;
   int64_t liveHostFunctions = 0;
   int lastUserDataId = 0;
+  int lastClassTag = kFirstClassTag - 1;
+  std::array<std::shared_ptr<const ClassRecord>, kLastClassTag - kFirstClassTag + 1> classes;
   std::bitset<kLastDatumTag + 1> datumMetaSet;
+  // The names that have atoms, in byte order: a name's atom is its place here.
+  std::vector<std::string> atoms;
+  bool atomsSet = false;
   std::map<std::string, Table, std::less<>> typeMetas;
 
   // Set while the engine's collector runs a destructor of ours: handles that go then may not
@@ -104,11 +126,18 @@ struct UserDataRecord {
   const Core* owner = nullptr;
   std::any payload;
   int id = 0;
-  std::optional<Table> meta;
+  int tag = kHostValueTag;    // a class's own tag gives the class's metatable
+  std::optional<Table> meta;  // for tag 1 only
 };
 
-// What a tag-1 userdata holds: its host value, alive while the engine keeps the userdata.
+// What a host-value userdata holds: its host value, alive while the engine keeps the userdata.
 using UserDataSlot = std::shared_ptr<UserDataRecord>;
+
+// The slot of a host value at index (of any host-value tag), else null.
+inline UserDataSlot* HostSlotAt(lua_State* L, int index) {
+  if (!IsHostValueTag(lua_userdatatag(L, index))) return nullptr;
+  return static_cast<UserDataSlot*>(lua_touserdata(L, index));
+}
 
 // The unwinding of host code that becomes a script error at the host-call boundary.
 struct Raised {
@@ -185,9 +214,20 @@ void PushRef(Core& core, lua_State* L, const Ref& ref);
 
 // The native closure behind every host function.
 int CallHost(lua_State* L);
+// The engine's direct member read and write of a host value of a class, for a constant name
+// with an atom: the class's member function runs in place of the metamethod call.
+void DirectIndex(lua_State* L, void* data, int atom, uint16_t* cachedSlot, int tag);
+void DirectNewIndex(lua_State* L, void* data, int atom, uint16_t* cachedSlot, int tag);
+// The engine's atom call-back: a name's place among the VM's atoms, else -1. Never raises.
+int16_t AtomOf(lua_State* L, const char* bytes, size_t length) noexcept;
 
 // Whether index names a slot of the stack (or a pseudo-index).
 bool InStack(lua_State* L, int index);
+// Whether the engine reads index soundly, giving none beyond the top: every frame reserves the
+// first LUA_MINSTACK slots, so a host function's argument index needs no look at the top.
+inline bool Readable(lua_State* L, int index) {
+  return (index > 0 && index <= LUA_MINSTACK) || InStack(L, index);
+}
 
 // The id -> userdata table is on top: pushes a new userdata for the record under a new number
 // and files it there.

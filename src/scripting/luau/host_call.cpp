@@ -1,6 +1,7 @@
 // The one boundary between scripts and host code: host functions are native closures that own
 // their callable, and every way host code can fail becomes the script error only after host
-// code has unwound. Calls from host code into scripts are always protected.
+// code has unwound. The engine's direct member reads and writes of userdata classes cross the
+// same boundary. Calls from host code into scripts are always protected.
 #include <memory>
 #include <new>
 #include <typeinfo>
@@ -22,17 +23,26 @@ std::string panicText(const std::string& name, std::string_view what) {
   return fmt::format("panic in {}: {}", name.empty() ? "an unnamed host function" : name, what);
 }
 
-// Names the innermost running state for the duration of a host call or a resume.
+// Names the innermost running state, and the state of the innermost host call, for the
+// duration of a host call.
 class CurrentState {
  public:
-  CurrentState(Core& core, lua_State* L) : core_(core), saved_(core.current) { core.current = L; }
-  ~CurrentState() { core_.current = saved_; }
+  CurrentState(Core& core, lua_State* L)
+      : core_(core), savedCurrent_(core.current), savedHostCall_(core.hostCall) {
+    core.current = L;
+    core.hostCall = L;
+  }
+  ~CurrentState() {
+    core_.current = savedCurrent_;
+    core_.hostCall = savedHostCall_;
+  }
   CurrentState(const CurrentState&) = delete;
   CurrentState& operator=(const CurrentState&) = delete;
 
  private:
   Core& core_;
-  lua_State* saved_;
+  lua_State* savedCurrent_;
+  lua_State* savedHostCall_;
 };
 
 }  // namespace
@@ -78,9 +88,13 @@ bool IsEngineError(const std::exception& e) {
 
 namespace tarvik::luau::detail {
 
-int CallHost(lua_State* L) {
-  auto* record =
-      static_cast<HostFunctionRecord*>(lua_touserdatatagged(L, lua_upvalueindex(1), kHostFunctionTag));
+namespace {
+
+// Runs host code for the engine with the arguments on the stack: its result code (n >= 0
+// results on top, or a yield of -rc - 2 values). A failure is raised as the script error only
+// here, after host code has unwound; name is the host function's, for the panic text.
+template <class Run>
+int boundary(lua_State* L, const std::string& name, Run&& run) {
   Core& core = *CoreOf(L);
   int rc = 0;
   std::string failure;
@@ -90,7 +104,7 @@ int CallHost(lua_State* L) {
     try {
       core.Release();
       State state = Access::MakeState(&core, L);
-      rc = record->fn(state);
+      rc = run(state);
       const int top = lua_gettop(L);
       if (rc > top || (rc < -1 && -rc - 2 > top)) {
         throw Misuse("luau: more results than values on the stack");
@@ -104,19 +118,57 @@ int CallHost(lua_State* L) {
     } catch (const std::exception& e) {
       if (IsEngineError(e)) throw;
       failed = true;
-      failure = panicText(record->name, e.what());
+      failure = panicText(name, e.what());
     } catch (...) {
       failed = true;
-      failure = panicText(record->name, "unknown failure");
+      failure = panicText(name, "unknown failure");
     }
   }
   if (failed || rc == -1) {
-    if (!failed) failure = panicText(record->name, "result code -1");
+    if (!failed) failure = panicText(name, "result code -1");
     lua_pushlstring(L, failure.data(), failure.size());
     lua_error(L);
   }
+  return rc;
+}
+
+// A member access of a value of a class, run in place of the class's metamethod: the class's
+// function gets what the metamethod would have read from the stack.
+int directMember(lua_State* L, void* data, int atom, int tag, bool write) {
+  Core& core = *CoreOf(L);
+  const ClassRecord& cls = *core.classes[static_cast<size_t>(tag - kFirstClassTag)];
+  std::any& payload = (*static_cast<UserDataSlot*>(data))->payload;
+  // Only names with atoms come this way; the key on the stack is the same name.
+  const std::string_view name = static_cast<size_t>(atom) < core.atoms.size()
+                                    ? std::string_view(core.atoms[static_cast<size_t>(atom)])
+                                    : std::string_view(lua_tostring(L, 2));
+  const std::string& function = write ? cls.newIndexName : cls.indexName;
+  const MemberFunction& member = write ? cls.access.NewIndex : cls.access.Index;
+  const int rc = boundary(L, function, [&](State& s) { return member(s, payload, name, atom); });
+  // A metamethod cannot yield, whichever way the engine called it.
+  if (rc < -1) luaL_error(L, "attempt to yield across metamethod/C-call boundary");
+  return rc;
+}
+
+}  // namespace
+
+int CallHost(lua_State* L) {
+  auto* record =
+      static_cast<HostFunctionRecord*>(lua_touserdatatagged(L, lua_upvalueindex(1), kHostFunctionTag));
+  const int rc = boundary(L, record->name, record->fn);
   if (rc < -1) return lua_yield(L, -rc - 2);
   return rc;
+}
+
+void DirectIndex(lua_State* L, void* data, int atom, uint16_t*, int tag) {
+  const int rc = directMember(L, data, atom, tag, false);
+  // The engine takes the top value; a metamethod call gives the first result, nil for none.
+  if (rc == 0) lua_pushnil(L);
+  if (rc > 1) lua_pop(L, rc - 1);
+}
+
+void DirectNewIndex(lua_State* L, void* data, int atom, uint16_t*, int tag) {
+  directMember(L, data, atom, tag, true);
 }
 
 }  // namespace tarvik::luau::detail

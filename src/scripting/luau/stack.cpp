@@ -11,7 +11,9 @@ namespace tarvik::luau::detail {
 namespace {}  // namespace
 
 void PushNewUserData(Core& core, lua_State* L, const std::shared_ptr<UserDataRecord>& record) {
-  void* memory = lua_newuserdatatagged(L, sizeof(UserDataSlot), kHostValueTag);
+  void* memory = record->tag == kHostValueTag
+                     ? lua_newuserdatatagged(L, sizeof(UserDataSlot), kHostValueTag)
+                     : lua_newuserdatataggedwithmetatable(L, sizeof(UserDataSlot), record->tag);
   new (memory) UserDataSlot(record);
   ++core.liveUserData;
   record->id = ++core.lastUserDataId;
@@ -31,7 +33,7 @@ void pushUserData(Core& core, lua_State* L, const std::shared_ptr<UserDataRecord
   lua_getref(L, core.weakUserData);
   if (record->id != 0) {
     lua_rawgeti(L, -1, record->id);
-    const auto* slot = static_cast<UserDataSlot*>(lua_touserdatatagged(L, -1, kHostValueTag));
+    const auto* slot = HostSlotAt(L, -1);
     if (slot && slot->get() == record.get()) {
       lua_remove(L, -2);
       return;
@@ -54,10 +56,7 @@ void pushDatum(Core& core, lua_State* L, const Datum& datum) {
 
 Value userDataValue(Core& core, lua_State* L, int index) {
   const int tag = lua_userdatatag(L, index);
-  if (tag == kHostValueTag) {
-    const auto* slot = static_cast<UserDataSlot*>(lua_touserdatatagged(L, index, kHostValueTag));
-    return Access::MakeUserData(*slot);
-  }
+  if (IsHostValueTag(tag)) return Access::MakeUserData(*static_cast<UserDataSlot*>(lua_touserdata(L, index)));
   if (tag >= kFirstDatumTag && tag <= kLastDatumTag) {
     Datum datum{tag};
     std::memcpy(datum.V.data(), lua_touserdata(L, index), sizeof datum.V);
@@ -180,13 +179,24 @@ void State::Push(const Value& value) const {
   detail::PushValue(*core_, Access::L(*this), value);
 }
 
-void State::Reserve(size_t n) const { detail::ReserveStack(Access::L(*this), static_cast<int>(n)); }
+void State::pushNumber(double number) const {
+  core_->Release();
+  lua_pushnumber(Access::L(*this), number);
+}
+
+void State::Reserve(size_t n) const {
+  lua_State* L = Access::L(*this);
+  // The frame of a host call has its first LUA_MINSTACK slots from the start: a few results
+  // need no asking, which costs more than the rest of a small host call.
+  if (L == core_->hostCall && lua_gettop(L) + static_cast<int>(n) <= LUA_MINSTACK) return;
+  detail::ReserveStack(L, static_cast<int>(n));
+}
 
 Value State::Get(int index) const { return detail::ToValue(*core_, Access::L(*this), index); }
 
 Type State::TypeAt(int index) const {
   lua_State* L = Access::L(*this);
-  return detail::InStack(L, index) ? static_cast<Type>(lua_type(L, index)) : Type::None;
+  return detail::Readable(L, index) ? static_cast<Type>(lua_type(L, index)) : Type::None;
 }
 
 bool State::ToBool(int index) const {
@@ -208,7 +218,11 @@ void State::SetMetatable(const Value& value, const Value& mt) const {
   lua_State* L = Access::L(*this);
   const Table* table = mt.If<Table>();
   if (const UserData* userData = value.If<UserData>()) {
-    Access::RecordOf(*userData)->meta = table ? std::optional<Table>(*table) : std::nullopt;
+    detail::UserDataRecord& record = *Access::RecordOf(*userData);
+    // The engine reaches the members of a class's values by tag, trusting its metatable.
+    if (record.tag != detail::kHostValueTag)
+      throw detail::Misuse("luau: a userdata of a class keeps its metatable");
+    record.meta = table ? std::optional<Table>(*table) : std::nullopt;
   }
   Push(value);
   if (table) {
@@ -243,12 +257,16 @@ Table State::Globals() const {
   return table;
 }
 
-UserData State::NewUserData(std::any payload) const {
+UserData State::NewUserData(std::any payload, UserDataClass cls) const {
   core_->Release();
   lua_State* L = Access::L(*this);
+  if (cls.Tag != 0 && (cls.Tag < detail::kFirstClassTag || cls.Tag > core_->lastClassTag)) {
+    throw detail::Misuse("luau: a userdata class of another VM");
+  }
   auto record = std::make_shared<detail::UserDataRecord>();
   record->owner = core_;
   record->payload = std::move(payload);
+  if (cls.Tag != 0) record->tag = cls.Tag;
   detail::ReserveStack(L, 3);
   lua_getref(L, core_->weakUserData);
   detail::PushNewUserData(*core_, L, record);

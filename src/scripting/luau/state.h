@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,22 @@ bool IsEngineError(const std::exception& e);
 
 // Script failures reach host code as errors of this kind; the text is the engine's message.
 inline constexpr ErrorKind kScriptError{"script error"};
+
+// A kind of host value whose script objects all share one metatable, fixed when the class is
+// made (NewUserDataClass). The default is none: each value has a metatable of its own.
+struct UserDataClass {
+  int Tag = 0;
+};
+
+// A member read or write on a value of a userdata class: the value's payload, the member's name
+// and its atom (-1: none). A read returns its one result (Return); a write finds the value at
+// index 3 and returns 0.
+using MemberFunction = std::function<int(State&, std::any& payload, std::string_view name, int atom)>;
+struct MemberAccess {
+  // Names the metamethods ("Instance.__index") and the first argument's error ("Instance expected").
+  std::string TypeName;
+  MemberFunction Index, NewIndex;  // empty: the metatable's own entry, if any
+};
 
 struct CallParams {
   Value Fn;             // the callee
@@ -73,11 +90,20 @@ class State {
   // Argument checks of host functions.
   Value CheckAny(int n) const;
   double CheckNumber(int n) const;
+  // The argument when it is a number (a numeric string is not), without an error.
+  std::optional<double> NumberIf(int n) const;
   int64_t CheckInt(int n) const;  // truncated; from -2^53 to 2^53
   std::string CheckString(int n) const;
   // The same without a copy: the bytes stay valid while the argument's slot holds them (a
   // number argument is turned into its text in its slot).
   std::string_view CheckStringView(int n) const;
+  // The same with the string's atom (see VM::SetAtoms); -1 for a name without one, and for a
+  // number argument.
+  struct StringAtom {
+    std::string_view Text;
+    int Atom = -1;
+  };
+  StringAtom CheckStringAtom(int n) const;
   bool CheckBool(int n) const;
   Table CheckTable(int n) const;
   Function CheckFunction(int n) const;
@@ -110,7 +136,7 @@ class State {
   template <class... V>
   int Return(V&&... values) const {
     Reserve(sizeof...(values));
-    (Push(Value(std::forward<V>(values))), ...);
+    (pushResult(std::forward<V>(values)), ...);
     return static_cast<int>(sizeof...(values));
   }
   int ReturnList(std::span<const Value> values) const;
@@ -151,7 +177,12 @@ class State {
   void SetFEnv(const Function& fn, const Table& env) const;
 
   // Host values and datums.
-  UserData NewUserData(std::any payload = {}) const;
+  UserData NewUserData(std::any payload = {}, UserDataClass cls = {}) const;
+  // A class of host values with that metatable, at most 13 per VM. Access gives the metatable
+  // its __index and __newindex, which check the value and read the name; the metatable is then
+  // read-only. A script's read or write of a constant name that has an atom reaches access in
+  // place of the metamethod call: the same results and errors, at less cost.
+  UserDataClass NewUserDataClass(const Table& meta, MemberAccess access) const;
   // Gives a datum tag (16 to 63) its metatable, once.
   Result<void> SetDatumMeta(int tag, const Table& meta) const;
   // The VM's metatable of that name, made empty on first request.
@@ -174,6 +205,16 @@ class State {
   [[noreturn]] void raise(std::string text) const;
   std::any* payloadAt(int n) const;
   void Reserve(size_t n) const;
+  // A number, the most common result, goes without a Value.
+  template <class V>
+  void pushResult(V&& value) const {
+    if constexpr (std::is_same_v<std::decay_t<V>, double>) {
+      pushNumber(value);
+    } else {
+      Push(Value(std::forward<V>(value)));
+    }
+  }
+  void pushNumber(double number) const;
 
   detail::Core* core_;
   void* L_;  // the engine's state of this thread

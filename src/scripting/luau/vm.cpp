@@ -2,6 +2,7 @@
 // compiling and loading chunks; the statistics line.
 #include "scripting/luau/vm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,11 @@ VM::VM(VmOptions options) : State(nullptr, nullptr), core_owner_(std::make_share
   L_ = L;
   lua_callbacks(L)->userdata = &core;
   lua_callbacks(L)->interrupt = detail::Interrupt;
+  lua_callbacks(L)->useratom = detail::AtomOf;
   lua_setuserdatadtor(L, detail::kHostValueTag, dropUserData);
+  for (int tag = detail::kFirstClassTag; tag <= detail::kLastClassTag; ++tag) {
+    lua_setuserdatadtor(L, tag, dropUserData);
+  }
   lua_setuserdatadtor(L, detail::kHostFunctionTag, detail::DropHostFunction);
 
   for (const luaL_Reg& library : kLibraries) openLibrary(L, library);
@@ -179,6 +184,7 @@ void VM::Close() {
   if (core.scriptDepth > 0 || core.current) throw detail::Misuse("luau: closing a VM while its scripts run");
   lua_State* L = core.main;
   core.typeMetas.clear();
+  core.classes = {};  // their member functions may hold what closing takes away
   // From here every handle is inert: references dropped later, also by the destructors that
   // closing runs, are forgotten with the engine.
   core.main = nullptr;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/clock/clock.h"
 #include "foundation/error/error.h"
@@ -64,6 +65,14 @@ class VM : public State {
   // host call (a misuse: "luau: closing a VM while its scripts run").
   void Close();
   bool Closed() const;
+
+  // The names that get atoms: each string equal to one of them gets its place among them in
+  // byte order as its atom (CheckStringAtom; a userdata class reaches its host functions in
+  // place). Set once, before the first chunk is loaded: a constant name loaded earlier keeps
+  // having none. At most 32,767 names.
+  void SetAtoms(std::vector<std::string> names);
+  // The number of atoms; atoms run from 0 to AtomCount() - 1.
+  int AtomCount() const;
 
   // Makes every type metatable read-only, and its __index table when it has one.
   void FreezeTypes();

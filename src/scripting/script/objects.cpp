@@ -136,8 +136,7 @@ luau::Value Runtime::Handle(const dm::InstanceRef& instance) {
   const luau::Value key(static_cast<double>(instance->Id()));
   luau::Value known = handles_->RawGet(key);
   if (known.GetType() == luau::Type::UserData) return known;
-  luau::UserData u = vm_->NewUserData(InstanceBox{instance});
-  vm_->SetMetatable(u, *instMeta_);
+  luau::UserData u = vm_->NewUserData(InstanceBox{instance}, instClass_);
   handles_->RawSet(key, u);
   return u;
 }
@@ -183,108 +182,6 @@ dm::SignalRef Runtime::CheckSignal(luau::State& s, int n) {
   s.ArgError(n, "RBXScriptSignal expected");
 }
 
-Runtime::Member Runtime::memberOf(const dm::Instance& self, std::string_view key) {
-  const dm::ClassRef& cls = self.SharedClass();
-  if (cls.get() != lastClass_) {
-    lastMembers_ = &members_[cls.get()];
-    lastClass_ = cls.get();
-    // Same owner: the very class, alive as long as the instance is (no atomic lock needed).
-    const auto& known = lastMembers_->Class;
-    if (known.owner_before(cls) || cls.owner_before(known) || known.expired()) {
-      *lastMembers_ = ClassMembers{.Class = cls};
-    }
-  }
-  ClassMembers& members = *lastMembers_;
-  auto& recent = members.Recents[(reinterpret_cast<uintptr_t>(key.data()) >> 4) % members.Recents.size()];
-  if (recent.Bytes == key.data() && *recent.Name == key) return recent.M;
-  if (auto found = members.ByName.find(key); found != members.ByName.end()) {
-    recent = {key.data(), &found->first, found->second};
-    return found->second;
-  }
-  Member m;
-  m.Prop = cls->FindProp(key);
-  for (const dm::Class* c = cls.get(); c && m.What == Member::kNone; c = c->Super()) {
-    auto found = methods_.find(c->Name());
-    if (found == methods_.end()) continue;
-    if (auto method = found->second.find(key); method != found->second.end()) {
-      m.What = Member::kMethod;
-      m.Method = &method->second;
-    }
-  }
-  if (m.What != Member::kNone) {
-  } else if (key == "Name") {
-    m.What = Member::kName;
-  } else if (key == "Parent") {
-    m.What = Member::kParent;
-  } else if (key == "ClassName") {
-    m.What = Member::kClassName;
-  } else if (m.Prop) {
-    m.What = Member::kProp;
-  } else if (cls->HasEvent(key)) {
-    m.What = Member::kEvent;
-  }
-  if (m.What != Member::kNone || m.Prop) members.ByName.emplace(std::string(key), m);
-  return m;
-}
-
-int Runtime::instanceIndex(luau::State& s) {
-  const auto* box = s.PayloadIf<InstanceBox>(1);
-  if (!box) s.ArgError(1, "Instance expected");
-  const dm::InstanceRef& self = box->I;
-  const std::string_view key = s.CheckStringView(2);
-  const Member m = memberOf(*self, key);
-  switch (m.What) {
-    case Member::kMethod:
-      return s.Return(*m.Method);
-    case Member::kProp: {
-      const dm::Value& value = self->Read(*m.Prop);
-      // The common case, without the general conversion's visit.
-      if (const double* n = std::get_if<double>(&value)) return s.Return(*n);
-      return s.Return(ToLua(value));
-    }
-    case Member::kName:
-      return s.Return(self->Name());
-    case Member::kParent:
-      return s.Return(Handle(self->Parent()));
-    case Member::kClassName:
-      return s.Return(self->ClassName());
-    case Member::kEvent:
-      return s.Return(SignalHandle(self->Event(key)));
-    case Member::kNone:
-      break;
-  }
-  if (dm::InstanceRef child = self->FindFirstChild(key)) return s.Return(Handle(child));
-  s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(), text::Quote(self->FullName()));
-}
-
-int Runtime::instanceNewIndex(luau::State& s) {
-  const auto* box = s.PayloadIf<InstanceBox>(1);
-  if (!box) s.ArgError(1, "Instance expected");
-  const dm::InstanceRef self = box->I;  // a handler of the write may drop the script's handle
-  const std::string_view key = s.CheckStringView(2);
-  const Member m = memberOf(*self, key);
-  Result<void> done;
-  if (m.What == Member::kName) {
-    // Through Set, which refuses to rename a destroyed instance.
-    done = self->Set(key, dm::Value(s.CheckString(3)));
-  } else if (m.What == Member::kParent) {
-    done = self->SetParent(OptInstance(s, 3));
-  } else if (!m.Prop) {
-    s.RaiseError("{} is not a valid member of {} {}", key, self->ClassName(), text::Quote(self->FullName()));
-  } else if (m.Prop->Kind == dm::Kind::Number && s.TypeAt(3) == luau::Type::Number && !self->Destroyed()) {
-    // The common case, a number to a number property of a live instance, without the general
-    // conversion's copies.
-    done = self->SetProp(*m.Prop, dm::Value(s.CheckNumber(3)));
-  } else {
-    auto value = PropValue(*m.Prop, s.Get(3));
-    if (!value) s.RaiseError("{}", value.error().Text());
-    // Set refuses a destroyed instance; a live one takes the write straight away.
-    done = self->Destroyed() ? self->Set(key, *value) : self->SetProp(*m.Prop, *value);
-  }
-  if (!done) s.RaiseError("{}", done.error().Text());
-  return 0;
-}
-
 luau::Function Runtime::connectFunction(bool once) {
   return vm_->NewNamedFunction(once ? "Once" : "Connect", [this, once](luau::State& s) {
     dm::SignalRef signal = CheckSignal(s, 1);
@@ -309,16 +206,16 @@ void Runtime::makeObjectMetas() {
   handles_ = handles;
   luau::Table inst = vm.NewTable();
   inst.RawSetString("__type", "Instance");
-  inst.RawSetString("__index", vm.NewNamedFunction("Instance.__index",
-                                                   [this](luau::State& s) { return instanceIndex(s); }));
-  inst.RawSetString("__newindex", vm.NewNamedFunction("Instance.__newindex", [this](luau::State& s) {
-    return instanceNewIndex(s);
-  }));
   inst.RawSetString("__tostring", vm.NewNamedFunction("Instance.__tostring", [this](luau::State& s) {
     return s.Return(CheckInstance(s, 1)->Name());
   }));
-  inst.SetReadOnly(true);
   instMeta_ = inst;
+  instClass_ = vm.NewUserDataClass(
+      inst, {.TypeName = "Instance",
+             .Index = [this](luau::State& s, std::any& payload, std::string_view key,
+                             int atom) { return instanceIndex(s, payload, key, atom); },
+             .NewIndex = [this](luau::State& s, std::any& payload, std::string_view key,
+                                int atom) { return instanceNewIndex(s, payload, key, atom); }});
 
   luau::Table sigMethods = vm.NewTable();
   sigMethods.RawSetString("Connect", connectFunction(false));

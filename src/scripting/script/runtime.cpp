@@ -64,6 +64,7 @@ Runtime::Runtime(dm::DataModel& model, const RuntimeOptions& options)
   defineTypes();
   defineMethods();
   for (const auto& setup : options.Setup) setup(*this);
+  vm_->SetAtoms(memberNames());
   buildBase();
   building_ = false;
   for (std::string_view service : kStartServices) dm_.MustService(service);

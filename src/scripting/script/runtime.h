@@ -185,8 +185,9 @@ class Runtime {
   void buildBase();
   luau::Table typeConstructors(std::string_view name);
   luau::Table enumTree();
-  int instanceIndex(luau::State& s);
-  int instanceNewIndex(luau::State& s);
+  // Member reads and writes of instances (see luau::MemberAccess).
+  int instanceIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
+  int instanceNewIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   luau::Function connectFunction(bool once);
 
   // What a name read on an instance gives, resolved once per class: its method (nearest class
@@ -203,20 +204,19 @@ class Runtime {
   };
   struct ClassMembers {
     std::weak_ptr<const dm::Class> Class;  // the address is the key: a new class there starts anew
+    // By the name's atom, filled as names are met (non-members too, as there are few atoms);
+    // names without one by name, real members only, so that table holds at most a class's
+    // member count.
+    std::vector<std::optional<Member>> ByAtom;
     std::unordered_map<std::string, Member, StringHash, std::equal_to<>> ByName;
-    // Entries of ByName by the address of the name's bytes: the engine keeps one copy of each
-    // string, so a script's constant name arrives at the same address every time. The name is
-    // still compared, as a collected string's address may come back with other bytes.
-    struct Recent {
-      const char* Bytes = nullptr;
-      const std::string* Name = nullptr;
-      Member M;
-    };
-    std::array<Recent, 16> Recents{};
   };
-  // The member of that name, or kNone (then a child may answer the read). Only real members
-  // are kept, so a table holds at most a class's member count.
-  Member memberOf(const dm::Instance& self, std::string_view key);
+  // The member of that name, or kNone (then a child may answer the read); atom: the name's, or
+  // -1 for none.
+  Member memberOf(const dm::Instance& self, std::string_view key, int atom);
+  Member resolveMember(const dm::Class& cls, std::string_view key) const;
+  ClassMembers& membersOf(const dm::ClassRef& cls);
+  // Every name a script reads or writes on the classes and their methods: the engine's atoms.
+  std::vector<std::string> memberNames() const;
   void forgetMembers() {
     members_.clear();
     lastClass_ = nullptr;
@@ -239,6 +239,7 @@ class Runtime {
   double clock_ = 0;
   bool building_ = true;
   std::optional<luau::Table> base_, instMeta_, sigMeta_, connMeta_;
+  luau::UserDataClass instClass_;
   std::optional<luau::Table> handles_;  // instance id to its script value, weak values
   std::optional<luau::Function> disconnect_;
   std::map<std::string, std::map<std::string, luau::Function, std::less<>>, std::less<>> methods_;

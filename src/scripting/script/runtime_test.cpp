@@ -103,6 +103,52 @@ TEST_F(Scripts, InstanceHandles) {
   Check(cases);
 }
 
+// The engine reaches a member named by a constant straight from the interpreter, and one named
+// by a value known only when the script runs through the metamethod: scripts see the same
+// values, errors, dropped writes and events either way. M stands for the member access.
+TEST_F(Scripts, InstanceMembersAlikeByConstantOrComputedName) {
+  struct Access {
+    std::string_view source;
+    std::string_view member;
+    std::string_view printed;
+    std::string_view error = "";
+  };
+  const Access cases[] = {
+      {"print(f M)", "BackgroundTransparency", "0"},
+      {"f M = 0.5 f M = 0.5 print(f M)", "BackgroundTransparency",
+       "own\nChanged BackgroundTransparency\n0.5"},
+      {"f M = 2.9 print(f M)", "ZIndex", "Changed ZIndex\n2"},
+      {"f M = 'x'", "BackgroundTransparency", "",
+       "main:1: invalid value for BackgroundTransparency (number expected, got string)"},
+      {"f M = Vector2.new(1, 1)", "AbsoluteSize", "",
+       "main:1: unable to assign property AbsoluteSize. Property is read only"},
+      {"f M = 1", "Nope", "", "main:1: Nope is not a valid member of Frame \"Workspace.a \\\"b\\\"\""},
+      {"print(f M)", "Text", "", "main:1: Text is not a valid member of Frame \"Workspace.a \\\"b\\\"\""},
+      {"print(f M == f.Destroy, typeof(f M))", "Destroy", "true function"},
+      {"f M = 'c' print(f M, f:GetFullName())", "Name", "Changed Name\nc Workspace.c"},
+      {"f M = nil print(f M, f.Parent)", "Parent", "Changed Parent\nnil nil"},
+      {"f:Destroy() print(f M) f M = 1", "BackgroundTransparency", "Changed Parent\n0",
+       "main:1: the instance was destroyed"},
+  };
+  const std::string_view setup =
+      "local f = Instance.new('Frame', workspace) f.Name = 'a \"b\"' "
+      "f:GetPropertyChangedSignal('BackgroundTransparency'):Connect(function() print('own') end) "
+      "f.Changed:Connect(function(p) print('Changed', p) end) ";
+  for (const Access& c : cases) {
+    const std::string source(c.source);
+    for (const std::string_view form : {".", "[K]"}) {
+      std::string script = fmt::format("K = '{}' {}", c.member, setup);
+      std::string body = source;
+      for (size_t at; (at = body.find(" M")) != std::string::npos;) {
+        body.replace(at, 2, form == "." ? fmt::format(".{}", c.member) : std::string(form));
+      }
+      script += body;
+      EXPECT_EQ(Run(script), c.error) << script;
+      EXPECT_EQ(Printed(), c.printed) << script;
+    }
+  }
+}
+
 // A destroyed instance keeps its script object while scripts hold it, and goes, with its
 // signals and their objects, once they let go; the tree keeps a parented one.
 TEST_F(Scripts, DestroyedInstancesGoWhenScriptsLetGo) {
