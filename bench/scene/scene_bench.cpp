@@ -270,12 +270,12 @@ BENCHMARK(FourMilliseconds)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMic
 
 const bench::Target kTargets[] = {
     {.name = "a 17x13 frame: 60 actors, 2,000 particles, scene built and sprites queued",
-     .measured = "SmallFrame/manual_time",
-     .baseline = "HalfAMillisecond/manual_time",
+     .measured = "SmallFrame/min_time:0.100/manual_time",
+     .baseline = "HalfAMillisecond/min_time:0.100/manual_time",
      .goal = 1},
     {.name = "a 120x68 frame: 60 actors, 2,000 particles, scene built and sprites queued",
-     .measured = "LargeFrame/manual_time",
-     .baseline = "FourMilliseconds/manual_time",
+     .measured = "LargeFrame/min_time:0.100/manual_time",
+     .baseline = "FourMilliseconds/min_time:0.100/manual_time",
      .goal = 1},
 };
 

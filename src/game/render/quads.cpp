@@ -16,12 +16,13 @@ void Quads::Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double
   const gfx::Rect r = from.Intersect(sheet.Bounds());
   if (!sheet || r.Empty()) return;
   const bool plain = !Special(sprite);
-  if (!(sheet == sheet_) || sprite.Additive != additive_ || plain != plain_ ||
-      vertices_.size() >= kMostVertices) {
+  if (!(sheet == sheet_) || sprite.Additive != additive_ || plain != plain_ || vertices_ >= kMostVertices) {
     Flush();
     sheet_ = sheet;
     additive_ = sprite.Additive;
     plain_ = plain;
+    run_ = gfx::QuadRun(canvas_.Target(), sheet_, additive_ ? gfx::Blend::Additive : gfx::Blend::SourceOver,
+                        FilterFor(canvas_.LensOf(), gfx::Filter::Nearest));
   }
   const bool stretched = sprite.DW != 0 || sprite.DH != 0;
   const double w = stretched ? sprite.DW : r.Width();
@@ -40,11 +41,12 @@ void Quads::Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double
       p = {c * u - s * v + cx, s * u + c * v + cy};
     }
   }
-  // Written through pointers into lists grown once per quad: this runs for every sprite.
-  const size_t base = vertices_.size();
-  const uint32_t m = static_cast<uint32_t>(base);
-  vertices_.resize(base + 4);
-  gfx::Vertex* out = vertices_.data() + base;
+  // The lens maps each corner to device pixels in single precision, as DrawTriangles would.
+  const auto& lens = canvas_.LensOf();
+  const float scale = lens ? static_cast<float>(lens->Scale) : 1;
+  const float ox = lens ? static_cast<float>(lens->Origin.X) : 0;
+  const float oy = lens ? static_cast<float>(lens->Origin.Y) : 0;
+  std::array<gfx::Vertex, 4> quad;
   for (size_t i = 0; i < 4; ++i) {
     float red = 1, green = 1, blue = 1;
     if (sprite.Tinted) {
@@ -53,22 +55,20 @@ void Quads::Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double
       green = float((t >> 8) & 0xff) / 255;
       blue = float(t & 0xff) / 255;
     }
-    out[i] = {float(corners[i].X), float(corners[i].Y), float(source[i].X), float(source[i].Y),
-              red * opacity,       green * opacity,     blue * opacity,     opacity};
+    float dx = float(corners[i].X), dy = float(corners[i].Y);
+    if (lens) dx = dx * scale - ox, dy = dy * scale - oy;
+    quad[i] = {
+        dx,     dy, float(source[i].X), float(source[i].Y), red * opacity, green * opacity, blue * opacity,
+        opacity};
   }
-  const size_t first = indices_.size();
-  indices_.resize(first + 6);
-  uint32_t* k = indices_.data() + first;
-  k[0] = m, k[1] = m + 1, k[2] = m + 2, k[3] = m, k[4] = m + 2, k[5] = m + 3;
+  run_.Add(quad);
+  vertices_ += 4;
 }
 
 void Quads::Flush() {
-  if (indices_.empty()) return;
-  DrawTriangles(canvas_, vertices_, indices_, sheet_,
-                {.Mode = additive_ ? gfx::Blend::Additive : gfx::Blend::SourceOver});
-  vertices_.clear();
-  indices_.clear();
+  run_ = {};
   sheet_ = {};
+  vertices_ = 0;
 }
 
 void Quads::End() {

@@ -1,15 +1,16 @@
 // The batcher of textured quads that sprite drawing uses: consecutive quads of one sheet and one
 // blend become one triangle draw. Sprites needing per-vertex work (tints, additive blending,
 // rotation, stretching) and plain ones are never mixed in one batch, so a plain sprite is drawn
-// exactly as it would be alone. Its lists keep their capacity, so a batch kept across frames
-// allocates nothing once warm.
+// exactly as it would be alone. The quads go straight into the draw queue (gfx::QuadRun): a
+// frame queues thousands, and a list of the batch's own would only be copied on the way. A
+// batch kept across frames allocates nothing once warm.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "game/render/canvas.h"
 #include "game/scene/sprite.h"
+#include "platform/gfx/draw.h"
 
 namespace tarvik::render {
 
@@ -25,12 +26,13 @@ class Quads {
   // batch holds the sheet until it is drawn.
   void Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double y, float opacity,
            const scene::Sprite& sprite);
-  // Draws what is held, then empties the lists.
+  // Ends the batch: the next quad starts another.
   void Flush();
   // Flushes and lets go of the canvas.
   void End();
 
-  size_t Vertices() const { return vertices_.size(); }
+  // The vertices of the batch so far.
+  size_t Vertices() const { return vertices_; }
 
   // Whether the sprite needs per-vertex work.
   static bool Special(const scene::Sprite& s) {
@@ -42,8 +44,8 @@ class Quads {
   gfx::Image sheet_;
   bool additive_ = false;
   bool plain_ = false;
-  std::vector<gfx::Vertex> vertices_;
-  std::vector<uint32_t> indices_;
+  gfx::QuadRun run_;
+  size_t vertices_ = 0;
 };
 
 }  // namespace tarvik::render

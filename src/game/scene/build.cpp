@@ -64,29 +64,44 @@ class Placer {
   Placer(const content::Shared& shared, std::vector<Sprite>& out, ViewSize picture)
       : anim_(shared.Animations), out_(out), picture_(picture) {}
 
+  // The graphic of number g as the content lists it, drawable or not.
+  const content::Graphic* Find(int64_t g) const {
+    const auto it = anim_.Graphics.find(g);
+    return it == anim_.Graphics.end() ? nullptr : &it->second;
+  }
+
   // The drawable graphic of number g at tick t: one step through its frames, a sheet above 0.
-  const content::Graphic* Resolve(int64_t g, int64_t t) const {
+  // `find` looks a number up, as Find does.
+  template <class FindGraphic>
+  static const content::Graphic* Resolve(int64_t g, int64_t t, FindGraphic&& find) {
     if (g == 0) return nullptr;
-    auto it = anim_.Graphics.find(g);
-    if (it == anim_.Graphics.end()) return nullptr;
-    if (!it->second.Frames.empty()) {
-      it = anim_.Graphics.find(it->second.FrameAt(t));
-      if (it == anim_.Graphics.end()) return nullptr;
-    }
-    return it->second.Sheet > 0 ? &it->second : nullptr;
+    const content::Graphic* r = find(g);
+    if (r != nullptr && !r->Frames.empty()) r = find(r->FrameAt(t));
+    return r != nullptr && r->Sheet > 0 ? r : nullptr;
+  }
+  const content::Graphic* Resolve(int64_t g, int64_t t) const {
+    return Resolve(g, t, [this](int64_t n) { return Find(n); });
   }
 
   // Draws graphic g at (x, y): centred puts its bottom edge on the tile's, centred across it.
   void Draw(int64_t g, int64_t x, int64_t y, int64_t t, bool centred) { Place(Resolve(g, t), x, y, centred); }
 
   void Place(const content::Graphic* r, int64_t x, int64_t y, bool centred) {
+    Place(r, x, y, centred, [](Sprite&) {});
+  }
+
+  // As above, with `dress` filling the sprite's other fields before it is appended.
+  template <class Dress>
+  void Place(const content::Graphic* r, int64_t x, int64_t y, bool centred, Dress&& dress) {
     if (r == nullptr) return;
     if (centred) {
       x += kHalfTile - r->W / 2;
       y += kTile - r->H;
     }
-    if (x < picture_.Cols && y < picture_.Rows && x + r->W > 0 && y + r->H > 0)
-      out_.push_back(SpriteOf(*r, x, y));
+    if (x < picture_.Cols && y < picture_.Rows && x + r->W > 0 && y + r->H > 0) {
+      Sprite& s = out_.emplace_back(SpriteOf(*r, x, y));
+      dress(s);
+    }
   }
 
   static Sprite SpriteOf(const content::Graphic& r, int64_t x, int64_t y) {
@@ -182,20 +197,30 @@ class Builder {
   static constexpr size_t kResolvedSlots = 4096;  // a power of two
   static constexpr size_t kProbes = 8;
 
-  // The graphic g resolved at the view's tick, remembered for the rest of the build.
-  const content::Graphic* now(int64_t g) {
-    if (g == 0) return nullptr;
+  // The graphic numbered g, as Placer::Find gives it, remembered for the rest of the build: the
+  // content's map is a tree whose nodes are seldom in the cache, and a view asks for the same few
+  // hundred numbers thousands of times.
+  const content::Graphic* found(int64_t g) {
     size_t slot = size_t((uint64_t(g) * 0x9E3779B97F4A7C15ull) >> 52);
     for (size_t probe = 0; probe < kProbes; ++probe, slot = (slot + 1) & (kResolvedSlots - 1)) {
       Scene::Resolved& e = out_.resolved_[slot];
       if (e.stamp == out_.stamp_ && e.graphic == g) return static_cast<const content::Graphic*>(e.found);
       if (e.stamp != out_.stamp_) {
-        const content::Graphic* r = place_.Resolve(g, v_.Tick);
+        const content::Graphic* r = place_.Find(g);
         e = {g, out_.stamp_, r};
         return r;
       }
     }
-    return place_.Resolve(g, v_.Tick);  // a crowded neighbourhood: look it up each time
+    return place_.Find(g);  // a crowded neighbourhood: look it up each time
+  }
+
+  const content::Graphic* resolve(int64_t g, int64_t t) {
+    return Placer::Resolve(g, t, [this](int64_t n) { return found(n); });
+  }
+  // The graphic g resolved at the view's tick.
+  const content::Graphic* now(int64_t g) { return resolve(g, v_.Tick); }
+  void draw(int64_t g, int64_t x, int64_t y, int64_t t, bool centred) {
+    place_.Place(resolve(g, t), x, y, centred);
   }
 
   template <class Visit>
@@ -279,15 +304,15 @@ class Builder {
     const size_t start = out.size();
     if (!a.Invisible && a.Body > 0 && a.Body < static_cast<int64_t>(anim.Bodies.size())) {
       const content::Body& b = anim.Bodies[size_t(a.Body)];
-      place_.Draw(b.Walk[h], x, y, w, true);
+      draw(b.Walk[h], x, y, w, true);
       const int64_t head = directional(anim.Heads, a.Head, h);
       if (head != 0) {
-        const content::Graphic* first = place_.Resolve(head, 0);
+        const content::Graphic* first = resolve(head, 0);
         const int64_t drop = first != nullptr ? g_.HeadDrop(first->H) : 0;
-        place_.Draw(head, x + b.HeadX, y + b.HeadY + drop, 0, true);
-        place_.Draw(directional(anim.Helmets, a.Helmet, h), x + b.HeadX, y + b.HeadY, 0, true);
-        place_.Draw(directional(anim.Weapons, a.Weapon, h), x, y, w, true);
-        place_.Draw(directional(anim.Shields, a.Shield, h), x, y, w, true);
+        draw(head, x + b.HeadX, y + b.HeadY + drop, 0, true);
+        draw(directional(anim.Helmets, a.Helmet, h), x + b.HeadX, y + b.HeadY, 0, true);
+        draw(directional(anim.Weapons, a.Weapon, h), x, y, w, true);
+        draw(directional(anim.Shields, a.Shield, h), x, y, w, true);
       }
     }
     if (a.Fade > 0) {
@@ -296,7 +321,7 @@ class Builder {
     if (a.FX > 0 && a.FX < static_cast<int64_t>(anim.FXs.size())) {
       const content::FX& e = anim.FXs[size_t(a.FX)];
       const size_t from = out.size();
-      place_.Draw(e.Graphic, x + e.OffX, y + e.OffY, a.FXTicks, true);
+      draw(e.Graphic, x + e.OffX, y + e.OffY, a.FXTicks, true);
       for (size_t i = from; i < out.size(); ++i) {
         out[i].Translucent = true;
         out[i].Opacity = e.Opacity;
@@ -328,30 +353,26 @@ class Builder {
     std::array<uint32_t, 4> colours = s.Tints;
     for (uint32_t& c : colours) c = c == 0 ? 0xffffff : c;
     const bool resized = s.ResizeW != 0 || s.ResizeH != 0;
-    std::vector<Sprite>& out = out_.sprites_;
     for (const particles::Particle& p : a.Particles) {
+      const content::Graphic* r = now(p.Graphic);
+      if (r == nullptr) continue;
       const double angle = p.Angle > 0 && p.Angle <= 360 ? p.Angle + 180 : 0;
       if (resized) {
-        if (const content::Graphic* r = now(p.Graphic)) {
-          // The drawn width comes from the height value and the height from the width value.
-          Sprite s2 = Placer::SpriteOf(*r, x + p.X, y + p.Y);
-          s2.Tinted = true;
-          s2.Tints = s.Tints;
-          s2.Additive = s.Additive;
-          s2.Angle = angle;
-          s2.DW = narrow(s.ResizeH);
-          s2.DH = narrow(s.ResizeW);
-          out.push_back(s2);
-        }
+        // Not culled. The drawn width comes from the height value and the height from the width.
+        Sprite& stretched = out_.sprites_.emplace_back(Placer::SpriteOf(*r, x + p.X, y + p.Y));
+        stretched.Tinted = true;
+        stretched.Tints = s.Tints;
+        stretched.Additive = s.Additive;
+        stretched.Angle = angle;
+        stretched.DW = narrow(s.ResizeH);
+        stretched.DH = narrow(s.ResizeW);
       }
-      const size_t from = out.size();
-      place_.Place(now(p.Graphic), x + p.X, y + p.Y, true);
-      for (size_t i = from; i < out.size(); ++i) {
-        out[i].Tinted = true;
-        out[i].Tints = colours;
-        out[i].Additive = s.Additive;
-        out[i].Angle = angle;
-      }
+      place_.Place(r, x + p.X, y + p.Y, true, [&](Sprite& ordinary) {
+        ordinary.Tinted = true;
+        ordinary.Tints = colours;
+        ordinary.Additive = s.Additive;
+        ordinary.Angle = angle;
+      });
     }
   }
 

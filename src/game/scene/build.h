@@ -36,8 +36,8 @@ class Scene {
   // Items and actors grouped by cell of the objects walk: the first of each cell, then the next
   // in list order.
   std::vector<int32_t> firstItem_, nextItem_, firstActor_, nextActor_;
-  // Graphics resolved at the view's tick during one build, found again without the content's
-  // map; an entry counts only when its stamp is the build's.
+  // Graphics looked up by number during one build, found again without the content's map; an
+  // entry counts only when its stamp is the build's.
   struct Resolved {
     int64_t graphic = 0;
     uint32_t stamp = 0;

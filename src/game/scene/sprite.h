@@ -29,9 +29,9 @@ struct Sprite {
   bool Tinted = false;
   std::array<uint32_t, 4> Tints{};  // 0xRRGGBB per corner
   bool Additive = false;
-  double Angle = 0;        // degrees
   int32_t DW = 0, DH = 0;  // drawn size when stretched; 0 keeps the source size
   int32_t Label = -1;      // index of the label in its scene, -1 for a picture
+  double Angle = 0;        // degrees; last, where it leaves no gap (a frame holds thousands)
 
   bool IsLabel() const { return Label >= 0; }
   friend bool operator==(const Sprite&, const Sprite&) = default;

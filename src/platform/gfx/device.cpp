@@ -47,14 +47,6 @@ SDL_BlendMode excessBlend() {
   return custom(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE);
 }
 
-// The nearest byte of a factor from 0 to 1 (NaN and below 0 give 0). Every vertex of every frame
-// passes here, so it avoids the library's rounding call.
-uint8_t byteOf(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 1) return 255;
-  return static_cast<uint8_t>(v * 255 + 0.5f);
-}
-
 // SDL applies a texture's filter at once, not with the draws already queued: changing it must
 // first send those, or they would be drawn with the new filter.
 void setFilter(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode) {
@@ -163,17 +155,19 @@ SDL_Texture* Device::makeTexture(int w, int h) {
 }
 
 SDL_Texture* Device::TextureOf(Root& root) {
-  if (root.texture != nullptr && root.grave.lock() != grave_) {
+  // Asked for every batch: the common answer costs no lock and no reference count. The pixels
+  // to upload come only with a new image, so a texture made and filled stays so.
+  if (root.texture != nullptr) {
+    const bool ours = !root.grave.owner_before(grave_) && !grave_.owner_before(root.grave);
+    if (ours) return root.texture;
     // Made by a device that is gone (or another one): its texture is not ours to use.
     root.texture = nullptr;
     root.enlarged.clear();
   }
-  if (root.texture == nullptr) {
-    Flush();
-    root.texture = makeTexture(root.width, root.height);
-    if (root.texture == nullptr) return nullptr;
-    root.grave = grave_;
-  }
+  Flush();
+  root.texture = makeTexture(root.width, root.height);
+  if (root.texture == nullptr) return nullptr;
+  root.grave = grave_;
   std::optional<image::Picture> upload;
   {
     std::lock_guard lock(root.mu);
@@ -230,105 +224,88 @@ void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend bl
 void Device::Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
                        std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices) {
   if (clip.Empty() || vertices.empty() || indices.empty()) return;
-  append(target, clip, texture, blend, false, linear, vertices, indices, 0);
+  BatchKey key{&target, clip, texture, blend, linear, false};
+  append(key, vertices, indices, 0);
   if (blend != Blend::SourceOver && blend != Blend::Additive) return;
   // SDL's vertex colours stop at 1: what lies above is added in further passes.
   float most = 1;
   for (const QueuedVertex& v : vertices) most = std::max({most, v.r, v.g, v.b});
-  for (int pass = 1; most > static_cast<float>(pass); ++pass) {
-    append(target, clip, texture, blend, true, linear, vertices, indices, pass);
-  }
+  key.excess = true;
+  for (int pass = 1; most > static_cast<float>(pass); ++pass) append(key, vertices, indices, pass);
 }
 
-void Device::append(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool excess,
-                    bool linear, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
-                    int pass) {
+Device::Room Device::Reserve(const BatchKey& key, size_t vertices, size_t indices) {
   Batch& b = batch_;
-  const bool same = b.target == &target && b.into == target.texture && b.clip == clip &&
-                    b.texture == texture && b.blend == blend && b.excess == excess && b.linear == linear &&
-                    b.xy.size() / 2 + vertices.size() <= 1u << 20;
-  if (!same) {
+  if (!(b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices)) {
     Flush();
-    b.into = TextureOf(target);
-    if (b.into == nullptr) return;
-    b.target = &target;
-    b.clip = clip;
-    b.texture = texture;
-    b.blend = blend;
-    b.excess = excess;
-    b.linear = linear;
+    b.into = TextureOf(*key.target);
+    if (b.into == nullptr) return {};
+    b.key = key;
   }
-  const size_t base = b.xy.size() / 2;
+  const size_t first = b.vertices, firstIndex = b.indices;
+  b.vertices += vertices;
+  b.indices += indices;
+  if (b.vertices > b.vertexStore.size()) b.vertexStore.resize(std::max(b.vertices, 2 * b.vertexStore.size()));
+  if (b.indices > b.indexStore.size()) b.indexStore.resize(std::max(b.indices, 2 * b.indexStore.size()));
+  key.target->generation++;
+  return {b.vertexStore.data() + first, b.indexStore.data() + firstIndex, static_cast<int>(first)};
+}
+
+void Device::append(const BatchKey& key, std::span<const QueuedVertex> vertices,
+                    std::span<const uint32_t> indices, int pass) {
+  const size_t valid = static_cast<size_t>(
+      std::count_if(indices.begin(), indices.end(), [&](uint32_t i) { return i < vertices.size(); }));
+  const Room room = Reserve(key, vertices.size(), valid);
+  if (!room) return;
   const float shift = static_cast<float>(pass);
-  // Written through pointers into lists grown once per call: this runs for every vertex.
-  b.xy.resize(2 * (base + vertices.size()));
-  b.uv.resize(2 * (base + vertices.size()));
-  b.colors.resize(4 * (base + vertices.size()));
-  float* xy = b.xy.data() + 2 * base;
-  float* uv = b.uv.data() + 2 * base;
-  uint8_t* rgba = b.colors.data() + 4 * base;
+  GpuVertex* out = room.vertices;
   for (const QueuedVertex& v : vertices) {
-    *xy++ = v.x;
-    *xy++ = v.y;
-    *uv++ = v.u;
-    *uv++ = v.v;
-    if (excess) {
-      *rgba++ = byteOf(v.r - shift);
-      *rgba++ = byteOf(v.g - shift);
-      *rgba++ = byteOf(v.b - shift);
-      *rgba++ = 255;
+    if (key.excess) {
+      *out++ = {v.x, v.y, {ByteOf(v.r - shift), ByteOf(v.g - shift), ByteOf(v.b - shift), 255}, v.u, v.v};
     } else {
-      *rgba++ = byteOf(v.r);
-      *rgba++ = byteOf(v.g);
-      *rgba++ = byteOf(v.b);
-      *rgba++ = byteOf(v.a);
+      *out++ = {v.x, v.y, {ByteOf(v.r), ByteOf(v.g), ByteOf(v.b), ByteOf(v.a)}, v.u, v.v};
     }
   }
-  const size_t first = b.indices.size();
-  b.indices.resize(first + indices.size());
-  int* out = b.indices.data() + first;
+  int* index = room.indices;
   for (uint32_t i : indices) {
-    if (i < vertices.size()) *out++ = static_cast<int>(base + i);
+    if (i < vertices.size()) *index++ = room.first + static_cast<int>(i);
   }
-  b.indices.resize(size_t(out - b.indices.data()));
-  target.generation++;
 }
 
 void Device::Flush() {
   Batch& b = batch_;
-  if (b.target == nullptr || b.indices.empty()) {
-    b.target = nullptr;
+  if (b.key.target == nullptr || b.indices == 0) {
+    b.key.target = nullptr;
     return;
   }
   SDL_Texture* target = b.into;
   if (target != nullptr) {
     const double start = nowSeconds();
     SDL_SetRenderTarget(renderer_, target);
-    SDL_Rect clip{b.clip.X0, b.clip.Y0, b.clip.Width(), b.clip.Height()};
+    const Rect& c = b.key.clip;
+    SDL_Rect clip{c.X0, c.Y0, c.Width(), c.Height()};
     SDL_RenderSetClipRect(renderer_, &clip);
-    const SDL_BlendMode mode = b.excess ? excessBlend() : sdlBlend(b.blend);
-    if (b.texture) {
-      SDL_SetTextureBlendMode(b.texture, mode);
-      setFilter(renderer_, b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-      SDL_SetTextureColorMod(b.texture, 255, 255, 255);
-      SDL_SetTextureAlphaMod(b.texture, 255);
+    const SDL_BlendMode mode = b.key.excess ? excessBlend() : sdlBlend(b.key.blend);
+    if (SDL_Texture* texture = b.key.texture) {
+      SDL_SetTextureBlendMode(texture, mode);
+      setFilter(renderer_, texture, b.key.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetTextureColorMod(texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(texture, 255);
     } else {
       SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
-    const int count = static_cast<int>(b.xy.size() / 2);
     ++batches_;
-    triangles_ += b.indices.size() / 3;
-    SDL_RenderGeometryRaw(renderer_, b.texture, b.xy.data(), 2 * sizeof(float),
-                          reinterpret_cast<const SDL_Color*>(b.colors.data()), 4, b.uv.data(),
-                          2 * sizeof(float), count, b.indices.data(), static_cast<int>(b.indices.size()),
-                          sizeof(int));
+    triangles_ += b.indices / 3;
+    const GpuVertex* v = b.vertexStore.data();
+    constexpr int kStride = sizeof(GpuVertex);
+    SDL_RenderGeometryRaw(
+        renderer_, b.key.texture, &v->x, kStride, reinterpret_cast<const SDL_Color*>(v->rgba), kStride, &v->u,
+        kStride, static_cast<int>(b.vertices), b.indexStore.data(), static_cast<int>(b.indices), sizeof(int));
     driverSeconds_ += nowSeconds() - start;
   }
-  b.target = nullptr;
-  b.xy.clear();
-  b.uv.clear();
-  b.colors.clear();
-  b.indices.clear();
+  b.key.target = nullptr;
+  b.vertices = 0;
+  b.indices = 0;
 }
 
 void Device::SetFilter(SDL_Texture* texture, bool linear) {

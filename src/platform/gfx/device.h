@@ -62,6 +62,14 @@ struct ImageRep {
   uint64_t id = 0;
 };
 
+// The nearest byte of a colour factor from 0 to 1 (NaN and below 0 give 0). Every vertex of every
+// frame passes here, so it avoids the library's rounding call.
+inline uint8_t ByteOf(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<uint8_t>(v * 255 + 0.5f);
+}
+
 // Float colours of one vertex, before they are split into the 8-bit passes.
 struct QueuedVertex {
   float x, y, u, v;  // target pixels; texture coordinates 0..1
@@ -114,6 +122,34 @@ class Device {
   // The root's texture enlarged `factor` times with nearest sampling (for the crisp filter),
   // or null when that would be too large.
   SDL_Texture* EnlargedOf(Root& root, int factor);
+
+  // The state of one GPU call: what it draws onto, from which texture, how.
+  struct BatchKey {
+    Root* target = nullptr;  // compared only: the image may be dropped before the flush
+    Rect clip;               // in the target's pixels
+    SDL_Texture* texture = nullptr;
+    Blend blend = Blend::SourceOver;
+    bool linear = false;
+    bool excess = false;  // a brightening pass (see Triangles)
+    friend bool operator==(const BatchKey&, const BatchKey&) = default;
+  };
+  // One vertex in the form the GPU takes.
+  struct GpuVertex {
+    float x, y;       // target pixels
+    uint8_t rgba[4];  // premultiplied
+    float u, v;       // texture coordinates 0..1
+  };
+  // Where the next vertices of the queued batch go. Vertex numbers of the room start at `first`.
+  struct Room {
+    GpuVertex* vertices = nullptr;
+    int* indices = nullptr;
+    int first = 0;
+    explicit operator bool() const { return vertices != nullptr; }
+  };
+  // Makes room at the end of a batch of this key for the vertices and indices, sending the
+  // queued batch first when its key differs or it is full. Valid until the next call that
+  // queues or sends; empty when the target has no texture. All of it must be filled.
+  Room Reserve(const BatchKey& key, size_t vertices, size_t indices);
 
   // Queues triangles onto the target (clipped to `clip`, in the root's pixels).
   void Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
@@ -178,20 +214,19 @@ class Device {
   std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
   int maxTexture_ = 4096;
 
+  // A batch sent once it holds this many vertices, so that one GPU call stays a bounded copy.
+  static constexpr size_t kMostBatchVertices = size_t{1} << 20;
+  // The lists only grow, and their first `vertices` and `indices` entries are the batch: making
+  // room is then a comparison, not a resize, for each of the thousands of quads of a frame.
   struct Batch {
-    Root* target = nullptr;       // compared only: the image may be dropped before the flush
-    SDL_Texture* into = nullptr;  // its texture, which outlives the frame in the graveyard
-    Rect clip;
-    SDL_Texture* texture = nullptr;
-    Blend blend = Blend::SourceOver;
-    bool excess = false;
-    bool linear = false;
-    std::vector<float> xy, uv;
-    std::vector<uint8_t> colors;
-    std::vector<int> indices;
+    BatchKey key;
+    SDL_Texture* into = nullptr;  // the target's texture, which outlives the frame in the graveyard
+    std::vector<GpuVertex> vertexStore;
+    std::vector<int> indexStore;
+    size_t vertices = 0, indices = 0;
   };
-  void append(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool excess, bool linear,
-              std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices, int pass);
+  void append(const BatchKey& key, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
+              int pass);
   Batch batch_;
   uint64_t batches_ = 0;
   uint64_t triangles_ = 0;

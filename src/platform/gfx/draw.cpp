@@ -1,5 +1,6 @@
 #include "platform/gfx/draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gfx/device.h"
@@ -86,6 +87,57 @@ void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<co
     queued[i] = {v.DstX, v.DstY, v.SrcX * iw, v.SrcY * ih, v.R * k.R, v.G * k.G, v.B * k.B, v.A * k.A};
   }
   dev->Triangles(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, queued, indices);
+}
+
+QuadRun::QuadRun(const Image& target, const Image& source, Blend blend, Filter sampling)
+    : device_(Device::Current()), blend_(blend), sampling_(sampling) {
+  if (!device_ || !target || !source || target.Bounds().Empty()) {
+    device_ = nullptr;
+    return;
+  }
+  target_ = target.Rep()->root.get();
+  source_ = source.Rep()->root.get();
+  clip_ = target.Bounds();
+  inverseWidth_ = 1 / static_cast<float>(source_->width);
+  inverseHeight_ = 1 / static_cast<float>(source_->height);
+}
+
+bool QuadRun::choose(const std::array<Vertex, 4>& corners) {
+  chosen_ = true;
+  bool linear = false;
+  std::tie(texture_, linear) = sampled(*device_, *source_, sampling_, scaleOf(corners));
+  if (texture_ == nullptr) {
+    device_ = nullptr;
+    return false;
+  }
+  linear_ = linear;
+  return true;
+}
+
+void QuadRun::Add(const std::array<Vertex, 4>& corners) {
+  if (device_ == nullptr || (!chosen_ && !choose(corners))) return;
+  static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
+  const float iw = inverseWidth_, ih = inverseHeight_;
+  const bool bright = std::any_of(corners.begin(), corners.end(),
+                                  [](const Vertex& v) { return v.R > 1 || v.G > 1 || v.B > 1; });
+  if (bright) {
+    QueuedVertex queued[4];
+    for (size_t i = 0; i < 4; ++i) {
+      const Vertex& v = corners[i];
+      queued[i] = {v.DstX, v.DstY, v.SrcX * iw, v.SrcY * ih, v.R, v.G, v.B, v.A};
+    }
+    device_->Triangles(*target_, clip_, texture_, blend_, linear_, queued, kQuad);
+    return;
+  }
+  const Device::Room room = device_->Reserve({target_, clip_, texture_, blend_, linear_, false}, 4, 6);
+  if (!room) return;
+  for (size_t i = 0; i < 4; ++i) {
+    const Vertex& v = corners[i];
+    using detail::ByteOf;
+    room.vertices[i] = {
+        v.DstX, v.DstY, {ByteOf(v.R), ByteOf(v.G), ByteOf(v.B), ByteOf(v.A)}, v.SrcX * iw, v.SrcY * ih};
+  }
+  for (size_t i = 0; i < 6; ++i) room.indices[i] = room.first + static_cast<int>(kQuad[i]);
 }
 
 void WritePixels(Image& target, const image::Picture& pixels) {

@@ -7,6 +7,7 @@
 // clips to its bounds.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "platform/gfx/geometry.h"
@@ -14,7 +15,14 @@
 #include "platform/gfx/path.h"
 #include "platform/image/picture.h"
 
+struct SDL_Texture;
+
 namespace tarvik::gfx {
+
+namespace detail {
+class Device;
+struct Root;
+}  // namespace detail
 
 // Replaces every pixel of the target's bounds: with transparent black, or with a colour.
 void Clear(Image& target);
@@ -28,6 +36,37 @@ void DrawImage(Image& target, const Image& source, const DrawOptions& options = 
 // while the triangles of one call do not overlap.
 void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                    const Image& source, const TriangleOptions& options = {});
+
+// Quads from one source written straight into the draw queue, in the form the GPU takes: for
+// sprite batches, which queue thousands a frame, so that no vertex list of their own is copied
+// on the way. Drawn as DrawTriangles would draw the same quads: the texture and its sampling
+// are chosen by the first quad (the crisp filter judges the enlargement by it), consecutive
+// quads of one target, texture, blend and sampling are one GPU call, and colour factors above 1
+// get their brightening passes (at once, each such quad costing calls of its own). Other
+// drawing calls may come between two quads. A run lives on the frame loop's thread, within one
+// frame, and borrows its images: the caller keeps them while it adds quads.
+class QuadRun {
+ public:
+  QuadRun() = default;  // draws nothing
+  QuadRun(const Image& target, const Image& source, Blend blend, Filter sampling);
+
+  // Corners top-left, bottom-left, bottom-right, top-right, as two triangles.
+  void Add(const std::array<Vertex, 4>& corners);
+
+ private:
+  bool choose(const std::array<Vertex, 4>& corners);
+
+  detail::Device* device_ = nullptr;
+  detail::Root* target_ = nullptr;
+  detail::Root* source_ = nullptr;
+  Rect clip_;
+  Blend blend_ = Blend::SourceOver;
+  Filter sampling_ = Filter::Nearest;
+  SDL_Texture* texture_ = nullptr;  // chosen by the first quad
+  bool linear_ = false;
+  bool chosen_ = false;
+  float inverseWidth_ = 1, inverseHeight_ = 1;
+};
 
 void FillPath(Image& target, const Path& path, Color color, const PathOptions& options = {});
 void StrokePath(Image& target, const Path& path, const Stroke& stroke, Color color,
