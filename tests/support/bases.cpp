@@ -17,6 +17,8 @@ Result<void> writeAll(const files::Path& dir, const std::map<std::string, std::s
   return {};
 }
 
+void appendLines(std::string& to, std::string_view lines) { to.append(lines) += '\n'; }
+
 constexpr std::string_view kAnim =
     R"({"graphics": {"1": {"sheet": 1, "w": 32, "h": 32}, "2": {"sheet": 1, "x": 32, "w": 32, "h": 32}}})";
 constexpr std::string_view kTexts =
@@ -30,9 +32,9 @@ std::string MapFile(int64_t w, int64_t h) { return grid::EncodeGrid(grid::Grid::
 BaseBuilder::BaseBuilder(files::Path dir, std::string id, std::string version)
     : dir_(std::move(dir)), id_(std::move(id)), version_(std::move(version)) {}
 
-BaseBuilder& BaseBuilder::Top(std::string lines) { return top_ += lines + "\n", *this; }
-BaseBuilder& BaseBuilder::Assets(std::string lines) { return assets_ += lines + "\n", *this; }
-BaseBuilder& BaseBuilder::Tables(std::string tables) { return tables_ += tables + "\n", *this; }
+BaseBuilder& BaseBuilder::Top(std::string_view lines) { return appendLines(top_, lines), *this; }
+BaseBuilder& BaseBuilder::Assets(std::string_view lines) { return appendLines(assets_, lines), *this; }
+BaseBuilder& BaseBuilder::Tables(std::string_view tables) { return appendLines(tables_, tables), *this; }
 BaseBuilder& BaseBuilder::File(std::string relative, std::string bytes) {
   files_[std::move(relative)] = std::move(bytes);
   return *this;
@@ -67,7 +69,7 @@ ModBuilder::ModBuilder(files::Path dir, std::string id, std::string version, std
       base_(std::move(base)),
       baseRange_(std::move(baseRange)) {}
 
-ModBuilder& ModBuilder::Top(std::string lines) { return top_ += lines + "\n", *this; }
+ModBuilder& ModBuilder::Top(std::string_view lines) { return appendLines(top_, lines), *this; }
 ModBuilder& ModBuilder::File(std::string relative, std::string bytes) {
   files_[std::move(relative)] = std::move(bytes);
   return *this;

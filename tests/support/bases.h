@@ -17,9 +17,9 @@ class BaseBuilder {
   BaseBuilder(files::Path dir, std::string id = "demo", std::string version = "1.0.0");
 
   // Lines added to the [assets] table ("mode" is "bundled" unless given).
-  BaseBuilder& Top(std::string lines);      // top-level keys such as engine = "..."
-  BaseBuilder& Assets(std::string lines);   // keys of [assets]
-  BaseBuilder& Tables(std::string tables);  // whole tables after [assets]
+  BaseBuilder& Top(std::string_view lines);      // top-level keys such as engine = "..."
+  BaseBuilder& Assets(std::string_view lines);   // keys of [assets]
+  BaseBuilder& Tables(std::string_view tables);  // whole tables after [assets]
   BaseBuilder& File(std::string relative, std::string bytes);
   // shared/anim.json with graphics 1 and 2, maps 1 and 2 (3 by 2), text/es.toml.
   BaseBuilder& Content();
@@ -38,7 +38,7 @@ class ModBuilder {
   ModBuilder(files::Path dir, std::string id, std::string version = "1.0.0", std::string base = "demo",
              std::string baseRange = ">=1.0");
 
-  ModBuilder& Top(std::string lines);  // extra top-level keys: engine, needs
+  ModBuilder& Top(std::string_view lines);  // extra top-level keys: engine, needs
   ModBuilder& File(std::string relative, std::string bytes);
 
   Result<files::Path> Build() const;

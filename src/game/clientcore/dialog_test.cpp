@@ -5,7 +5,7 @@
 namespace tarvik::clientcore {
 namespace {
 
-protocol::Window List(uint8_t kind, std::string title, std::vector<int32_t> keys, size_t fields = 0) {
+protocol::Window List(uint8_t kind, std::string title, const std::vector<int32_t>& keys, size_t fields = 0) {
   protocol::Window w{.Kind = kind, .Title = std::move(title), .Buttons = {"ok", "cancel"}};
   for (const int32_t key : keys) w.Rows.push_back({.Key = key, .Text = std::to_string(key)});
   for (size_t i = 0; i < fields; ++i) w.Inputs.push_back({.Label = "f" + std::to_string(i), .Value = "1"});

@@ -47,7 +47,7 @@ constexpr int64_t kCorrectionHold = 12;
 
 }  // namespace
 
-GameContent GameContent::Of(std::shared_ptr<const content::Shared> shared,
+GameContent GameContent::Of(const std::shared_ptr<const content::Shared>& shared,
                             std::shared_ptr<const texts::Texts> texts) {
   GameContent content;
   for (const auto& [number, grid] : shared->Maps) content.Maps[number] = {shared, &grid};

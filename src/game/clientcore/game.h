@@ -51,7 +51,7 @@ struct GameContent {
   uint64_t ParticleSeed = 1;                       // the same messages draw the same particles
 
   // The tables of an opened game's shared content, pointing into it without copying.
-  static GameContent Of(std::shared_ptr<const content::Shared> shared,
+  static GameContent Of(const std::shared_ptr<const content::Shared>& shared,
                         std::shared_ptr<const texts::Texts> texts);
 };
 

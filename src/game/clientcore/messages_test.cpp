@@ -19,7 +19,8 @@ struct Row {
 };
 
 template <class T>
-Row R(T record, std::function<bool(const Game&)> effect, std::function<void(Game&)> prepare = nullptr) {
+Row R(const T& record, std::function<bool(const Game&)> effect,
+      std::function<void(Game&)> prepare = nullptr) {
   return {T::kOp, [record] { return protocol::Message(record); }, std::move(effect), std::move(prepare)};
 }
 

@@ -127,9 +127,8 @@ std::optional<protocol::Message> target(Game& game, const exchange::Action& a) {
 std::optional<protocol::Message> say(Game&, const exchange::Action& a) {
   std::optional<Typed> typed = ParseInput(a.Text);
   if (!typed) return std::nullopt;
-  return std::visit(
-      [](auto&& m) { return std::optional<protocol::Message>(protocol::Message(std::move(m))); },
-      std::move(*typed));
+  return std::visit([](auto& m) { return std::optional<protocol::Message>(protocol::Message(std::move(m))); },
+                    *typed);
 }
 
 std::optional<protocol::Message> pickUp(Game&, const exchange::Action&) {

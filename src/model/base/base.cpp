@@ -27,7 +27,7 @@ Result<Base> Load(const files::Path& folder) {
 }
 
 Result<files::Path> Locate(std::string_view target, const files::Path& program) {
-  const files::Path asFolder = files::FromUtf8(target);
+  files::Path asFolder = files::FromUtf8(target);
   if (IsBaseFolder(asFolder)) return asFolder;
   if (!IsId(target))
     return Fail("base {}: no {} there, and it is not an id", text::Quote(target), kManifestFile);

@@ -81,7 +81,6 @@ TEST(Manifest, ChecksInOrderWithTheirMessages) {
     std::function<void(Manifest&)> change;
     std::string message;
   };
-  const std::string sha(64, 'a');
   const Case cases[] = {
       {[](Manifest& m) { m.ID = "Demo"; }, R"(id "Demo": want lower case words, optionally author/name)"},
       {[](Manifest& m) { m.ID = "a/b/c"; }, R"(id "a/b/c": want lower case words, optionally author/name)"},
@@ -104,7 +103,7 @@ TEST(Manifest, ChecksInOrderWithTheirMessages) {
        "a noderivatives base cannot be derived from another"},
       {[](Manifest& m) { m.Assets.From.Zip = "http://x"; },
        "assets.source.zip: want an https address and the sha256 of the archive"},
-      {[&](Manifest& m) { m.Assets.From.SHA256 = std::string(64, 'A'); },
+      {[](Manifest& m) { m.Assets.From.SHA256 = std::string(64, 'A'); },
        "assets.source.zip: want an https address and the sha256 of the archive"},
       {[](Manifest& m) { m.Client.Permissions = {"ui", "keys", "ui"}; }, R"(client.permissions: "ui" twice)"},
       {[](Manifest& m) { m.Client.Permissions = {"net"}; },

@@ -18,7 +18,7 @@ std::string npcs(int count) {
 
 class Verifying : public files::TestFolder {
  protected:
-  Base build(testsupport::BaseBuilder builder) {
+  Base build(const testsupport::BaseBuilder& builder) {
     auto dir = builder.Build();
     EXPECT_TRUE(dir) << dir.error().Text();
     return Load(*dir).value();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "model/rules/rules.h"
 #include "model/schema/schema.h"
 
@@ -102,7 +104,8 @@ struct TestRules {
 
   std::string Text(std::string_view section) const {
     std::string out;
-    for (const auto& [key, value] : Files.at(std::string(section))) out += key + " = " + value + "\n";
+    for (const auto& [key, value] : Files.at(std::string(section)))
+      out += fmt::format("{} = {}\n", key, value);
     return out;
   }
 
@@ -124,7 +127,7 @@ inline schema::Schema TestSchema(std::string_view classes = "a b c") {
     size_t to = classes.find(' ', from);
     if (to == std::string_view::npos) to = classes.size();
     const std::string id(classes.substr(from, to - from));
-    text += "[[classes]]\nid = \"" + id + "\"\nname = \"" + id + "\"\n";
+    text += fmt::format("[[classes]]\nid = \"{0}\"\nname = \"{0}\"\n", id);
     from = to + 1;
   }
   text +=

@@ -33,7 +33,7 @@ TEST(CheckCurrencies, NamesTheFirstUndeclared) {
 }
 
 TEST(PlacedNPCs, ASetOverMapsAndPosts) {
-  auto map = [](std::vector<int64_t> placed, std::vector<int64_t> spawned) {
+  auto map = [](const std::vector<int64_t>& placed, const std::vector<int64_t>& spawned) {
     auto m = std::make_shared<serverdata::ServerMap>();
     for (int64_t npc : placed) m->NPCs.push_back({.NPC = npc});
     for (int64_t npc : spawned) m->Spawns.push_back({.NPC = npc});

@@ -17,16 +17,16 @@ using testsupport::ModBuilder;
 class Compose : public files::TestFolder {
  protected:
   Compose() { BaseBuilder(root() / "base").Content().Build().value(); }
-  ModBuilder mod(std::string id) { return ModBuilder(root() / id, id); }
-  Stack stack(std::vector<ModBuilder> mods) {
+  ModBuilder mod(const std::string& id) { return ModBuilder(root() / id, id); }
+  Stack stack(const std::vector<ModBuilder>& mods) {
     std::vector<files::Path> dirs;
     for (const ModBuilder& m : mods) dirs.push_back(m.Build().value());
     auto opened = Open(base::Load(root() / "base").value(), dirs);
     EXPECT_TRUE(opened) << opened.error().Text();
     return *opened;
   }
-  std::string sharedFailure(std::vector<ModBuilder> mods) {
-    auto shared = ComposeShared(stack(std::move(mods)));
+  std::string sharedFailure(const std::vector<ModBuilder>& mods) {
+    auto shared = ComposeShared(stack(mods));
     return shared ? "composed" : shared.error().Text();
   }
 };

@@ -19,23 +19,23 @@ using testsupport::ModBuilder;
 
 class Stacks : public files::TestFolder {
  protected:
-  base::Base demo(std::string top = "", std::string version = "1.0.0") {
+  base::Base demo(std::string_view top = "", std::string version = "1.0.0") {
     BaseBuilder builder(root() / ("base" + std::to_string(bases_++)), "demo", std::move(version));
-    if (!top.empty()) builder.Top(std::move(top));
+    if (!top.empty()) builder.Top(top);
     auto dir = builder.Content().File("graphics/1.png", "png").File("server/data.json", "{}").Build();
     EXPECT_TRUE(dir) << dir.error().Text();
     return base::Load(*dir).value();
   }
-  files::Path mod(ModBuilder builder) {
+  files::Path mod(const ModBuilder& builder) {
     auto dir = builder.Build();
     EXPECT_TRUE(dir) << dir.error().Text();
     return *dir;
   }
-  ModBuilder builder(std::string name, std::string id, std::string version = "1.0.0",
+  ModBuilder builder(const std::string& name, std::string id, std::string version = "1.0.0",
                      std::string base = "demo", std::string range = ">=1.0") {
     return ModBuilder(root() / name, std::move(id), std::move(version), std::move(base), std::move(range));
   }
-  std::string failure(base::Base base, std::vector<files::Path> mods) {
+  std::string failure(base::Base base, const std::vector<files::Path>& mods) {
     auto opened = Open(std::move(base), mods);
     return opened ? "opened" : opened.error().Text();
   }

@@ -453,7 +453,7 @@ bool isRedirect(int status) {
 
 }  // namespace
 
-Result<Response> Client::Send(Request request, RequestOptions limits) {
+Result<Response> Client::Send(Request request, const RequestOptions& limits) {
   std::vector<Request> history;
   for (;;) {
     TRY(auto transfer, begin(options_, request, limits, shared_->share));

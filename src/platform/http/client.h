@@ -117,7 +117,7 @@ class Client {
   const ClientOptions& Options() const;
 
   // Sends the request and returns once the final answer's headers are in (any status).
-  Result<Response> Send(Request request, RequestOptions options = {});
+  Result<Response> Send(Request request, const RequestOptions& options = {});
   // Send, then the whole body within options.maxBody (or 64 MiB when it is unset).
   struct Whole {
     int status = 0;

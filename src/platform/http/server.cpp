@@ -68,7 +68,7 @@ Result<std::unique_ptr<Server>> Server::Start(ServerOptions options, Handler han
     ServerResponse answer = handler(request);
     out.status = answer.status;
     for (const Header& header : answer.headers) out.set_header(header.name, header.value);
-    out.set_content(std::move(answer.body), answer.contentType);
+    out.set_content(answer.body, answer.contentType);
   };
   // The URI is bounded by the library (8 KiB), which keeps its pattern match shallow.
   server.Get(".*", serve);

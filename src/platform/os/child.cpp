@@ -34,14 +34,14 @@ void Child::State::Serve(std::shared_ptr<net::Stream> pipe, const Redirect& redi
     servedEnded.notify_all();
   };
   if (redirect.how == Redirect::How::kFeed) {
-    servers.emplace_back([pipe, bytes = redirect.text, done] {
+    servers.emplace_back([pipe = std::move(pipe), bytes = redirect.text, done] {
       (void)pipe->Write(bytes);  // a child that stops reading early is its own business
       pipe->Close();
       done();
     });
     return;
   }
-  servers.emplace_back([pipe, sink = redirect.sink, done] {
+  servers.emplace_back([pipe = std::move(pipe), sink = redirect.sink, done] {
     uint8_t buffer[65536];
     for (;;) {
       auto got = pipe->Read(buffer);

@@ -43,7 +43,7 @@ Result<void> OpenInSystem(std::string_view urlOrFolder) {
   Invocation program = opener();
   Command command{std::string(program.program), std::move(program.args)};
   command.args.emplace_back(urlOrFolder);
-  TRY_VOID(Child::StartDetached(std::move(command)));
+  TRY_VOID(Child::StartDetached(command));
   return {};
 }
 

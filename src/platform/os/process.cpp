@@ -39,7 +39,7 @@ std::vector<std::string> WithVariable(std::vector<std::string> environment, std:
   return environment;
 }
 
-Result<Output> Run(Command command, RunLimits limits) {
+Result<Output> Run(Command command, const RunLimits& limits) {
   using How = Redirect::How;
   if (command.input.how == How::kPipe || command.output.how == How::kPipe ||
       command.error.how == How::kPipe) {

@@ -68,7 +68,7 @@ class Child {
   // Errors: "exec: PROGRAM: ..." (kNotFound when there is no such program).
   static Result<Child> Start(Command command);
   // Starts a child that outlives us and is never waited for by the caller (reaped in the background).
-  static Result<int> StartDetached(Command command);
+  static Result<int> StartDetached(const Command& command);
 
   Child(Child&&) noexcept;
   Child& operator=(Child&&) noexcept;
@@ -111,7 +111,7 @@ struct RunLimits {
 // Runs a command to its end, collecting both outputs (the command's own kSink or kAppend
 // choices are kept; pipes are not allowed). Fails when it cannot start, or with kTimeout or
 // kCancelled when `limits` ended it; a child that ran and failed is an Output with its Exit.
-Result<Output> Run(Command command, RunLimits limits = {});
+Result<Output> Run(Command command, const RunLimits& limits = {});
 
 // The environment of this process, "NAME=value" each.
 std::vector<std::string> Environment();

@@ -133,7 +133,7 @@ void Instance::Destroy() {
       for (Frame& frame : stack) frame.node->destroying_ = false;
     }
   } guard{stack};
-  auto enter = [&stack](InstanceRef node) {
+  auto enter = [&stack](const InstanceRef& node) {
     if (node->destroyed_ || node->destroying_) return;
     node->destroying_ = true;
     stack.push_back({node, {}});
@@ -145,8 +145,8 @@ void Instance::Destroy() {
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next < top.kids.size()) {
-      InstanceRef kid = top.kids[top.next++];
-      enter(std::move(kid));
+      const InstanceRef kid = top.kids[top.next++];  // a copy: entering grows the stack under `top`
+      enter(kid);
       continue;
     }
     const InstanceRef node = std::move(top.node);

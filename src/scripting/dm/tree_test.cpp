@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "scripting/dm/coerce.h"
@@ -23,7 +24,7 @@ class TreeTest : public ::testing::Test {
     for (std::string_view event : events) {
       instance->Event(event)->Connect(
           [this, name = instance->Name(), event = std::string(event)](std::span<const Value> args) {
-            std::string line = name + "." + event;
+            std::string line = fmt::format("{}.{}", name, event);
             if (!args.empty()) {
               if (const auto* text = std::get_if<std::string>(&args[0])) line += "(" + *text + ")";
             }

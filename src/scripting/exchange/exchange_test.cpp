@@ -181,10 +181,9 @@ TEST(ExchangeRecords, EveryFieldSurvivesTheTextForm) {
 
 // The names are those of the script host's stream, in the documented order.
 TEST(ExchangeRecords, TopLevelNamesInOrder) {
-  const auto names = [](auto record) {
+  const auto names = []<class T>(const T&) {
     std::vector<std::string> out;
-    fields::ForEachField<decltype(record)>(
-        [&](std::string_view name, auto, fields::Flags) { out.emplace_back(name); });
+    fields::ForEachField<T>([&](std::string_view name, auto, fields::Flags) { out.emplace_back(name); });
     return out;
   };
   using V = std::vector<std::string>;

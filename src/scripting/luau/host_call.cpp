@@ -182,9 +182,9 @@ Function State::NewNamedFunction(std::string name, HostFunction fn) const {
   lua_State* L = Access::L(*this);
   detail::ReserveStack(L, 2);
   void* memory = lua_newuserdatatagged(L, sizeof(detail::HostFunctionRecord), detail::kHostFunctionTag);
-  new (memory) detail::HostFunctionRecord{name, std::move(fn)};
+  const auto* record = new (memory) detail::HostFunctionRecord{std::move(name), std::move(fn)};
   ++core_->liveHostFunctions;
-  lua_pushcclosurek(L, detail::CallHost, name.empty() ? nullptr : name.c_str(), 1, nullptr);
+  lua_pushcclosurek(L, detail::CallHost, record->name.empty() ? nullptr : record->name.c_str(), 1, nullptr);
   Function function = Access::MakeFunction(detail::NewRef(*core_, L, -1), true);
   lua_pop(L, 1);
   return function;

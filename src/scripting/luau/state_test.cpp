@@ -10,8 +10,6 @@
 namespace tarvik::luau {
 namespace {
 
-using ::testing::HasSubstr;
-
 class Checks : public VmTest {
  protected:
   // Calls a host function that runs check on argument 1 of the given argument list and

@@ -43,8 +43,6 @@ bool usableKey(lua_State* L, int index) {
 
 }  // namespace
 
-using detail::Access;
-
 void Table::RawSetString(std::string_view key, const Value& value) const {
   OnStack t(*ref_);
   if (!t || !t.Writable()) return;

@@ -27,7 +27,7 @@ class RuntimeTest : public ::testing::Test {
     runtime.reset();
     options.Clock = &clock;
     options.Statistics = false;
-    runtime = std::make_unique<Runtime>(model, std::move(options));
+    runtime = std::make_unique<Runtime>(model, options);
     runtime->Print = [this](std::string_view kind, std::string_view line) {
       lines.push_back(kind == "print" ? std::string(line) : std::string(kind) + ": " + std::string(line));
     };
@@ -47,9 +47,9 @@ class RuntimeTest : public ::testing::Test {
     return out;
   }
 
-  void Mount(std::string alias, std::vector<std::pair<std::string, std::string>> files) {
+  void Mount(std::string alias, const std::vector<std::pair<std::string, std::string>>& files) {
     auto tree = std::make_shared<files::MemoryTree>();
-    for (auto& [name, content] : files) ASSERT_TRUE(tree->Add(name, content).has_value()) << name;
+    for (const auto& [name, content] : files) ASSERT_TRUE(tree->Add(name, content).has_value()) << name;
     runtime->Mount(std::move(alias), tree);
   }
 

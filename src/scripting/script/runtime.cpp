@@ -42,7 +42,8 @@ constexpr std::string_view kStartServices[] = {
 
 }  // namespace
 
-Runtime::Runtime(dm::DataModel& model, RuntimeOptions options) : dm_(model), clockSource_(options.Clock) {
+Runtime::Runtime(dm::DataModel& model, const RuntimeOptions& options)
+    : dm_(model), clockSource_(options.Clock) {
   if (!clockSource_) throw std::logic_error("script: a runtime needs a clock");
   luau::VmOptions vmOptions;
   vmOptions.Clock = clockSource_;
@@ -62,7 +63,7 @@ Runtime::Runtime(dm::DataModel& model, RuntimeOptions options) : dm_(model), clo
   makeObjectMetas();
   defineTypes();
   defineMethods();
-  for (auto& setup : options.Setup) setup(*this);
+  for (const auto& setup : options.Setup) setup(*this);
   vm_->SetAtoms(memberNames());
   buildBase();
   building_ = false;

@@ -70,7 +70,7 @@ struct RuntimeOptions {
 class Runtime {
  public:
   // The data model must outlive the runtime.
-  Runtime(dm::DataModel& model, RuntimeOptions options);
+  Runtime(dm::DataModel& model, const RuntimeOptions& options);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;

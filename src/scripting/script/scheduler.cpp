@@ -95,7 +95,7 @@ int Scheduler::waitFor(luau::State& s, double seconds) {
   auto running = s.Running();
   if (!running || !s.IsYieldable()) s.RaiseError("wait may only be called from a thread that can yield");
   const double now = r_.Clock();
-  Later(std::move(*running), std::nullopt, {}, true, now + delaySeconds(seconds), now);
+  Later(std::move(running), std::nullopt, {}, true, now + delaySeconds(seconds), now);
   return s.Yield();
 }
 
@@ -110,7 +110,7 @@ Target targetAt(luau::State& s, int n) {
   luau::Value v = s.Get(n);
   if (auto fn = v.If<luau::Function>()) return {std::nullopt, *fn};
   if (const auto* object = v.If<luau::Object>()) {
-    if (auto th = s.ThreadOf(*object)) return {std::move(*th), std::nullopt};
+    if (auto th = s.ThreadOf(*object)) return {std::move(th), std::nullopt};
   }
   s.ArgError(1, "function or thread expected");
 }

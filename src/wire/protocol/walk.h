@@ -55,7 +55,7 @@ constexpr size_t MinSize() {
   } else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, int32_t>) {
     return 4;
   } else if constexpr (std::is_same_v<T, std::string> || IsVector<T>::value) {
-    return 2;
+    return MinSize<uint16_t>();  // an empty one is its count alone
   } else if constexpr (IsArray<T>::value) {
     return std::tuple_size_v<T> * MinSize<typename T::value_type>();
   } else if constexpr (WireRecord<T>) {

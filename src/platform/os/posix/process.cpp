@@ -75,9 +75,10 @@ Result<Prepared> prepare(const Redirect& redirect, int which) {
     case How::kPipe: {
       int ends[2];
       if (::pipe2(ends, O_CLOEXEC) < 0) return Fail(systemError("pipe", errno));
-      Fd read(ends[0]), write(ends[1]);
-      prepared.child = which == 0 ? std::move(read) : std::move(write);
-      prepared.ours = which == 0 ? std::move(write) : std::move(read);
+      // The child reads its input and writes its outputs; we hold the other end.
+      const int childEnd = which == 0 ? 0 : 1;
+      prepared.child = Fd(ends[childEnd]);
+      prepared.ours = Fd(ends[1 - childEnd]);
       break;
     }
   }
@@ -177,7 +178,7 @@ Result<Child> Child::Start(Command command) {
   return Child(std::move(state));
 }
 
-Result<int> Child::StartDetached(Command command) {
+Result<int> Child::StartDetached(const Command& command) {
   TRY_VOID(CheckDetachable(command));
   TRY(const std::string path, LookPath(command.program));
   std::array<Prepared, 3> streams;
@@ -242,7 +243,7 @@ Result<std::string> LookPath(std::string_view name) {
     const std::string folder = path.substr(start, end - start);
     start = end + 1;
     if (folder.empty()) continue;  // an empty entry would mean the current folder: never
-    const std::string candidate = folder + "/" + std::string(name);
+    std::string candidate = folder + "/" + std::string(name);
     if (runnable(candidate)) return candidate;
   }
   return Fail(kNotFound, "exec: \"{}\": executable file not found in $PATH", name);

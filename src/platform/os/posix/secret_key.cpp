@@ -66,7 +66,7 @@ Result<std::optional<std::string>> readKeyFile(const std::string& path) {
   text << file.rdbuf();
   auto key = keyOfHex(text.str());
   if (!key) return Fail(kSecretDamaged, "secret: {} does not hold a key", path);
-  return std::optional<std::string>(std::move(*key));
+  return key;
 }
 
 // Writes a new key file exclusively (mode 0600); a file made meanwhile by another launcher wins.

@@ -221,7 +221,7 @@ Result<Child> Child::Start(Command command) {
   return Child(std::move(state));
 }
 
-Result<int> Child::StartDetached(Command command) {
+Result<int> Child::StartDetached(const Command& command) {
   TRY_VOID(CheckDetachable(command));
   TRY(const std::string path, LookPath(command.program));
   std::array<Prepared, 3> streams;
