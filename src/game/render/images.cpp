@@ -72,6 +72,7 @@ gfx::Image Images::Load(std::string_view path) {
 }
 
 void Images::trim() {
+  if (used_ > budget_ && recent_.size() > 1) forgetSheets();
   while (used_ > budget_ && recent_.size() > 1) {
     const Cache::iterator victim = recent_.back();
     recent_.pop_back();

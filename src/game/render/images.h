@@ -90,8 +90,9 @@ class Images final : public Twins {
   Result<gfx::Image> decode(std::string_view path) const;
   void touch(Entry& entry);
   void trim();
-  // The sheet of a sprite, remembered for the rest of one list: a frame's sprites go back and
-  // forth between a few sheets, and each cache lookup hashes the sheet's path.
+  // The sheet of a sprite, remembered until the cache evicts anything: a frame's sprites go back
+  // and forth between a few sheets, and each cache lookup formats and compares the sheet's path.
+  // A remembered sheet is touched as a lookup would touch it, so it ages as if looked up.
   const gfx::Image& sheetOf(int64_t number);
   // Lets go of the sheets remembered by sheetOf.
   void forgetSheets();
@@ -106,9 +107,10 @@ class Images final : public Twins {
   std::unordered_map<int64_t, std::string> sheetPaths_;
   struct Held {
     int64_t number = 0;
-    gfx::Image image;
+    Entry* entry = nullptr;  // of a loaded sheet; cleared before any entry is erased
   };
   std::array<Held, 64> held_;  // by sheet number modulo the size
+  gfx::Image none_;
   Quads quads_;
 };
 

@@ -25,11 +25,13 @@ float opacityOf(const scene::Sprite& s) {
 
 const gfx::Image& Images::sheetOf(int64_t number) {
   Held& h = held_[uint64_t(number) % held_.size()];
-  if (number != h.number || !h.image) {
-    h.number = number;
-    h.image = number > 0 ? Sheet(number) : gfx::Image();
+  if (h.entry != nullptr && h.number == number) {
+    touch(*h.entry);
+    return h.entry->img;
   }
-  return h.image;
+  if (number <= 0 || !Sheet(number)) return none_;
+  h = {number, &cache_.find(sheetPaths_.at(number))->second};
+  return h.entry->img;
 }
 
 void Images::forgetSheets() {
@@ -47,7 +49,6 @@ void Images::Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprite
     quads_.Add(sheet, sourceOf(s), s.X + dx, s.Y + dy, opacityOf(s), s);
   }
   quads_.End();
-  forgetSheets();
 }
 
 void Images::Erase(const Canvas& layer, std::span<const scene::Sprite> sprites, gfx::Filter filter,
@@ -65,7 +66,6 @@ void Images::Erase(const Canvas& layer, std::span<const scene::Sprite> sprites, 
                 .Mode = gfx::Blend::DestinationOut,
                 .Sampling = filter});
   }
-  forgetSheets();
 }
 
 void Images::Shrunk(const Canvas& canvas, std::span<const scene::Sprite> sprites, double factor) {
@@ -78,7 +78,6 @@ void Images::Shrunk(const Canvas& canvas, std::span<const scene::Sprite> sprites
         gfx::Matrix::Scaling(factor, factor).Then(gfx::Matrix::Translation(s.X * factor, s.Y * factor));
     DrawRegion(canvas, sheet, r, {.Geo = geo, .Sampling = gfx::Filter::Linear});
   }
-  forgetSheets();
 }
 
 }  // namespace tarvik::render

@@ -143,6 +143,25 @@ TEST_F(SpriteDrawing, BatchesDrawThroughTheCanvasLens) {
   }
 }
 
+// With room for one sheet, each sheet drawn evicts the other: the sheets remembered between
+// lists must follow, or a sprite would be drawn from a sheet the cache has let go.
+TEST_F(SpriteDrawing, SheetsEvictedBetweenSpritesAreLoadedAgain) {
+  auto bind = window_->Bind();
+  Images small(tree_, 130);  // sheet 1 is 128 bytes, sheet 2 64
+  const Sprite white = {.Sheet = 2, .W = 4, .H = 4, .X = 4};
+  for (int round = 0; round < 3; ++round) {
+    Image target = Image::New(8, 4);
+    small.Sprites(Canvas(target), std::vector<Sprite>{red(0, 0), white, red(0, 0)}, 0, 0);
+    small.Sprites(Canvas(target), std::vector<Sprite>{white}, 0, 0);
+    const image::Picture got = gfx::ReadPixels(target);
+    EXPECT_EQ(got.At(1, 1), kRed) << round;
+    EXPECT_EQ(got.At(5, 1), kWhite) << round;
+    EXPECT_LE(small.Used(), 130);
+    EXPECT_TRUE(small.Holds("graphics/2.png"));
+    EXPECT_FALSE(small.Holds("graphics/1.png"));
+  }
+}
+
 TEST_F(SpriteDrawing, MissingSheetsAndLabelsAreSkipped) {
   auto bind = window_->Bind();
   Image target = Image::New(16, 16);
