@@ -67,7 +67,7 @@ struct ImageRep {
 inline uint8_t ByteOf(float v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 255;
-  return static_cast<uint8_t>(v * 255 + 0.5f);
+  return static_cast<uint8_t>(v * 255 + 0.5f);  // NOLINT(bugprone-incorrect-roundings): v is in (0, 1) here
 }
 
 // Float colours of one vertex, before they are split into the 8-bit passes.
