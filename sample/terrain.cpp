@@ -361,11 +361,12 @@ Terrain DrawTerrain(Atlas& atlas) {
   const int64_t propSheet = atlas.NewSheet(8 * kT, 2 * kT);
   image::Picture& props = atlas.Sheet(propSheet);
   int slot = 0;
-  auto prop = [&](auto draw) {
+  // Each prop has a cell of its own; `side` pixels of its corner are cut.
+  auto prop = [&](auto draw, int side = kT) {
     const int x = (slot % 8) * kT, y = (slot / 8) * kT;
     ++slot;
     draw(Pen(props, x, y));
-    return atlas.Cut(propSheet, x, y, kT, kT);
+    return atlas.Cut(propSheet, x, y, side, side);
   };
   t.Bush = prop([](Pen p) { Bush(p); });
   t.Rock = prop([](Pen p) { Rock(p, false); });
@@ -393,13 +394,7 @@ Terrain DrawTerrain(Atlas& atlas) {
       p.Dot(x, y + 2, kGrassDark);
     }
   });
-  {
-    const int x = (slot % 8) * kT, y = (slot / 8) * kT;  // a cell of its own; only the corner is cut
-    ++slot;
-    Pen p(props, x, y);
-    p.Box(1, 0, 2, 4, kWhite), p.Box(0, 1, 4, 2, kWhite);
-    t.Spark = atlas.Cut(propSheet, x, y, 4, 4);
-  }
+  t.Spark = prop([](Pen p) { p.Box(1, 0, 2, 4, kWhite), p.Box(0, 1, 4, 2, kWhite); }, 4);
   const int64_t boatSheet = atlas.NewSheet(64, 32);
   Boat(Pen(atlas.Sheet(boatSheet), 0, 0));
   t.Boat = atlas.Cut(boatSheet, 0, 0, 64, 32);
