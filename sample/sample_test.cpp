@@ -9,9 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include <fmt/format.h>
-
-#include "foundation/files/system.h"
+#include "foundation/files/test_folder.h"
 #include "model/base/manifest.h"
 #include "model/grid/grid.h"
 #include "model/texts/texts.h"
@@ -26,7 +24,7 @@
 namespace tarvik::sample {
 namespace {
 
-class SampleWorldTest : public testing::Test {
+class SampleWorldTest : public files::TestFolder {
  protected:
   static void SetUpTestSuite() { world_ = new World(MakeWorld()); }
   static void TearDownTestSuite() { delete world_; }
@@ -43,10 +41,7 @@ TEST_F(SampleWorldTest, SameBytesEveryTime) {
 }
 
 TEST_F(SampleWorldTest, WrittenBaseVerifiesAndSecondWriteTouchesNothing) {
-  // A folder of this program's own: test programs of several trees may run at once.
-  const files::Path dir = std::filesystem::temp_directory_path() /
-                          fmt::format("tarvik-sampleworld-{}", files::sys::OwnProcessId());
-  std::filesystem::remove_all(dir);
+  const files::Path& dir = root();
   auto base = MakeBase(*world_);
   ASSERT_TRUE(base);
   ASSERT_TRUE(base->Write(dir / kBaseId));
@@ -65,7 +60,6 @@ TEST_F(SampleWorldTest, WrittenBaseVerifiesAndSecondWriteTouchesNothing) {
   ASSERT_TRUE(mod->Write(dir / "mods" / kModId));
   auto stacked = VerifyStack(dir / kBaseId, dir / "mods" / kModId);
   EXPECT_TRUE(stacked) << stacked.error().Text();
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
