@@ -51,6 +51,14 @@ std::vector<std::byte> preambleAnswer(const Options& options) {
 
 }  // namespace
 
+template <class T, void (World::*Act)(uint32_t, const T&)>
+Server::Session::Route Server::Session::play() {
+  return {T::kOp, [](Session& s, MessageRef m) -> Result<> {
+            if (s.actor_ != 0) (s.server_.world_.*Act)(s.actor_, as<T>(m));
+            return {};
+          }};
+}
+
 std::span<const Server::Session::Route> Server::Session::routes() {
   static const auto table = std::to_array<Route>({
       {Ping::kOp, [](Session& s, MessageRef m) { return s.send({Pong{.Seq = as<Ping>(m).Seq}}); }},

@@ -38,12 +38,7 @@ class Server::Session final : public World::Peer {
   static std::span<const Route> routes();
   // A player's act in the world, which does nothing before the player has entered.
   template <class T, void (World::*Act)(uint32_t, const T&)>
-  static Route play() {
-    return {T::kOp, [](Session& s, protocol::MessageRef m) -> Result<> {
-              if (s.actor_ != 0) (s.server_.world_.*Act)(s.actor_, *static_cast<const T*>(m.Record()));
-              return {};
-            }};
-  }
+  static Route play();
 
   bool answerPreamble();
   Result<> send(std::initializer_list<protocol::MessageRef> messages);
