@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "foundation/files/file.h"
 #include "model/base/base.h"
@@ -21,34 +22,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using tarvik::files::Path;
 
 constexpr int kScanFiles = 10000;
 constexpr int kMaps = 300;
 constexpr int kGraphics = 40000;
 
-// Removed at exit, with everything made in it.
-struct Scratch {
-  Path root = fs::temp_directory_path() / fmt::format("tarvik-bench-bases-{}", ::getpid());
-  Scratch() { fs::create_directories(root); }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-};
-
-Scratch& scratch() {
-  static Scratch made;
+tarvik::bench::ScratchFolder& scratch() {
+  static tarvik::bench::ScratchFolder made("bases");
   return made;
 }
 
-void must(const tarvik::Result<void>& result) {
-  if (!result) {
-    std::fprintf(stderr, "bench data: %s\n", result.error().Text().c_str());
-    std::exit(2);
-  }
-}
+using tarvik::bench::Must;
 
 int64_t scanMegabytes() {
   const char* setting = std::getenv("TARVIK_BENCH_SCAN_MB");
@@ -63,7 +48,7 @@ struct ScanSet {
 
 const ScanSet& scanSet() {
   static const ScanSet set = [] {
-    ScanSet made{scratch().root / "scan"};
+    ScanSet made{scratch().Root() / "scan"};
     const int64_t mean = scanMegabytes() * 1000 * 1000 / kScanFiles;
     std::string block(size_t(2 * mean), '\0');
     uint64_t state = 88172645463325252ull;
@@ -71,8 +56,8 @@ const ScanSet& scanSet() {
     for (int i = 0; i < kScanFiles; ++i) {
       const int64_t size = mean / 2 + (int64_t(i) * 7919) % (mean + 1);
       const Path file = made.dir / fmt::format("d{:02}", i % 100) / fmt::format("f{:05}.bin", i);
-      must(tarvik::files::MakeFolders(file.parent_path()));
-      must(tarvik::files::WriteInPlace(file, std::string_view(block).substr(size_t(i % 97), size_t(size))));
+      Must(tarvik::files::MakeFolders(file.parent_path()));
+      Must(tarvik::files::WriteInPlace(file, std::string_view(block).substr(size_t(i % 97), size_t(size))));
       made.bytes += size;
     }
     return made;
@@ -110,15 +95,15 @@ void OpensslDgst(benchmark::State& state) {
 // A base of 300 classic maps and 40,000 graphics, its listing written as a build would.
 const Path& largeBase() {
   static const Path dir = [] {
-    const Path made = scratch().root / "large";
+    const Path made = scratch().Root() / "large";
     std::string anim = "{\"graphics\": {";
     for (int g = 1; g <= kGraphics; ++g) {
       anim += fmt::format("{}\"{}\": {{\"sheet\": {}, \"x\": {}, \"y\": {}, \"w\": 32, \"h\": 32}}",
                           g == 1 ? "" : ", ", g, 1 + g / 256, (g % 16) * 32, (g / 16 % 16) * 32);
     }
     anim += "}}";
-    must(tarvik::files::MakeFolders(made / "shared/maps"));
-    must(tarvik::files::WriteInPlace(made / "shared/anim.json", anim));
+    Must(tarvik::files::MakeFolders(made / "shared/maps"));
+    Must(tarvik::files::WriteInPlace(made / "shared/anim.json", anim));
     tarvik::grid::Grid grid = tarvik::grid::Grid::Sized(100, 100);
     for (int64_t y = 1; y <= 100; ++y) {
       for (int64_t x = 1; x <= 100; ++x) {
@@ -129,14 +114,14 @@ const Path& largeBase() {
     }
     const std::string map = tarvik::grid::EncodeGrid(grid);
     for (int m = 1; m <= kMaps; ++m)
-      must(tarvik::files::WriteInPlace(made / fmt::format("shared/maps/{}.map", m), map));
-    must(tarvik::files::WriteInPlace(
+      Must(tarvik::files::WriteInPlace(made / fmt::format("shared/maps/{}.map", m), map));
+    Must(tarvik::files::WriteInPlace(
         made / "base.toml",
         "id = \"large\"\nversion = \"1.0.0\"\nengine = \">=1.0\"\nname = \"Large\"\n"
         "[assets]\nmode = \"bundled\"\n"));
     auto listing = tarvik::base::Scan(made);
-    if (!listing) must(tarvik::Fail(listing.error()));
-    must(tarvik::base::Write(*listing, made));
+    Must(listing);
+    Must(tarvik::base::Write(*listing, made));
     return made;
   }();
   return dir;

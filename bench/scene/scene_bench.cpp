@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/allocations.h"
+#include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "foundation/clock/random.h"
 #include "foundation/files/disk_tree.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tarvik;
 
 constexpr int kActors = 60;
@@ -37,28 +37,21 @@ constexpr int kEmitters = 20;
 constexpr int kParticlesEach = 100;  // 2,000 in all
 constexpr int64_t kMapNumber = 1;
 
-template <class T>
-void must(const Result<T>& result) {
-  if (!result) {
-    std::fprintf(stderr, "bench data: %s\n", result.error().Text().c_str());
-    std::exit(2);
-  }
-}
+using bench::Must;
 
 // The sample world, written once into a temporary folder removed at exit.
 struct Sample {
-  files::Path dir = fs::temp_directory_path() / fmt::format("tarvik-bench-scene-{}", ::getpid());
+  bench::ScratchFolder dir{"scene"};
   files::Path base;
   content::Shared shared;
   grid::Grid map;  // the town map repeated 2 x 2
 
   Sample() {
-    fs::create_directories(dir);
-    auto world = testsupport::WriteSampleWorld(dir);
-    must(world);
+    auto world = testsupport::WriteSampleWorld(dir.Root());
+    Must(world);
     base = world->Base;
     auto loaded = content::LoadShared(base);
-    must(loaded);
+    Must(loaded);
     shared = std::move(loaded->Content);
     const grid::Grid& town = shared.Maps.at(kMapNumber);
     const int64_t w = town.Width(), h = town.Height();
@@ -69,10 +62,6 @@ struct Sample {
     }
     map = grid::Grid(2 * w, 2 * h, std::move(tiles));
     map.SetShape(town.SharedShape());
-  }
-  ~Sample() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
 };
 

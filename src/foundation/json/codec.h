@@ -276,37 +276,19 @@ struct Codec<std::vector<T>> {
     into.resize(v.Items().size());
     for (size_t i = 0; i < into.size(); ++i) {
       r.PushIndex(i);
-      TRY_VOID(Codec<T>::Read(r, v.Items()[i], into[i]));
+      if constexpr (std::is_same_v<T, bool>) {
+        // std::vector<bool> hands out proxies, not bool references: read a bool, then store it.
+        bool item = false;
+        TRY_VOID(Codec<bool>::Read(r, v.Items()[i], item));
+        into[i] = item;
+      } else {
+        TRY_VOID(Codec<T>::Read(r, v.Items()[i], into[i]));
+      }
       r.Pop();
     }
     return {};
   }
   static bool IsZero(const std::vector<T>& items) { return items.empty(); }
-};
-
-// std::vector<bool> hands out proxies, not bool references, so it is read item by item.
-template <>
-struct Codec<std::vector<bool>> {
-  static void Write(Writer& w, const std::vector<bool>& items) {
-    w.BeginArray();
-    for (const bool item : items) w.Bool(item);
-    w.EndArray();
-  }
-  static Result<void> Read(Reader& r, const Value& v, std::vector<bool>& into) {
-    into.clear();
-    if (v.IsNull()) return {};
-    TRY_VOID(r.Expect(v, Value::Kind::Array));
-    into.reserve(v.Items().size());
-    for (size_t i = 0; i < v.Items().size(); ++i) {
-      r.PushIndex(i);
-      bool item = false;
-      TRY_VOID(Codec<bool>::Read(r, v.Items()[i], item));
-      into.push_back(item);
-      r.Pop();
-    }
-    return {};
-  }
-  static bool IsZero(const std::vector<bool>& items) { return items.empty(); }
 };
 
 template <class T, size_t N>
