@@ -270,7 +270,7 @@ void Instance::append(const Prop& prop, const Value& value) {
 
 void Instance::stored(const Prop& prop) {
   if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
-  if (!changed_.empty() || !signals_.empty()) propertyChanged(prop.Name);
+  propertyChanged(prop.Name);
 }
 
 Result<void> Instance::SetName(std::string name) {
