@@ -234,8 +234,9 @@ void Instance::Store(const Prop& prop, const Value& value) {
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
-  if (Same(Read(prop), incoming)) return;
-  if (const size_t at = storedAt(prop)) {
+  const size_t at = storedAt(prop);
+  if (Same(at ? values_[at - 1].second : prop.Default, incoming)) return;
+  if (at) {
     values_[at - 1].second = incoming;
   } else {
     append(prop, incoming);
@@ -270,7 +271,7 @@ void Instance::append(const Prop& prop, const Value& value) {
 
 void Instance::stored(const Prop& prop) {
   if (prop.Visual && class_->IsGui() && dm_) dm_->MarkVisual();
-  if (!changed_.empty() || !signals_.empty()) propertyChanged(prop.Name);
+  propertyChanged(prop.Name);
 }
 
 Result<void> Instance::SetName(std::string name) {

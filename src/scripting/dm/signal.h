@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "scripting/dm/value.h"
@@ -66,6 +67,11 @@ class Signal : public std::enable_shared_from_this<Signal> {
   size_t Handlers() const { return conns_.size(); }
 
   std::unique_ptr<Handle> ScriptHandle;
+  // Gives the signal a new script object, weakened at once when the signal is retired.
+  void SetScriptHandle(std::unique_ptr<Handle> handle) {
+    ScriptHandle = std::move(handle);
+    if (retired_ && ScriptHandle) ScriptHandle->Weaken();
+  }
   // Its instance was destroyed: its script object, now and later ones, no longer keeps it.
   void Retire() {
     retired_ = true;

@@ -35,16 +35,17 @@ Runtime::ClassMembers& Runtime::membersOf(const dm::ClassRef& cls) {
 Runtime::Member Runtime::resolveMember(const dm::Class& cls, std::string_view key) const {
   Member m;
   m.Prop = cls.FindProp(key);
-  for (const dm::Class* c = &cls; c && m.What == Member::kNone; c = c->Super()) {
+  // A method of the class or of a class above it comes first.
+  for (const dm::Class* c = &cls; c; c = c->Super()) {
     auto found = methods_.find(c->Name());
     if (found == methods_.end()) continue;
     if (auto method = found->second.find(key); method != found->second.end()) {
       m.What = Member::kMethod;
       m.Method = &method->second;
+      return m;
     }
   }
-  if (m.What != Member::kNone) {
-  } else if (key == "Name") {
+  if (key == "Name") {
     m.What = Member::kName;
   } else if (key == "Parent") {
     m.What = Member::kParent;

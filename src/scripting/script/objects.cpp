@@ -149,8 +149,7 @@ luau::Value Runtime::SignalHandle(const dm::SignalRef& signal) {
   }
   luau::UserData u = vm_->NewUserData(SignalBox{signal});
   vm_->SetMetatable(u, *sigMeta_);
-  signal->ScriptHandle = std::make_unique<HandleKeeper>(token_, u);
-  if (signal->Retired()) signal->ScriptHandle->Weaken();
+  signal->SetScriptHandle(std::make_unique<HandleKeeper>(token_, u));
   if (signalObjects_.size() >= pruneSignalsAt_) {
     std::erase_if(signalObjects_, [](const auto& weak) { return weak.expired(); });
     pruneSignalsAt_ = std::max<size_t>(256, signalObjects_.size() * 2);
