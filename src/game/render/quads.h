@@ -6,6 +6,7 @@
 // batch kept across frames allocates nothing once warm.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "game/render/canvas.h"
@@ -40,8 +41,29 @@ class Quads {
   }
 
  private:
+  // A logical point in device pixels, through the canvas's lens in single precision.
+  gfx::PointF toDevice(double x, double y) const {
+    float dx = float(x), dy = float(y);
+    if (lensed_) dx = dx * scale_ - originX_, dy = dy * scale_ - originY_;
+    return {dx, dy};
+  }
+
+  // The corner colours of an upright sprite, in bytes.
+  const std::array<gfx::ColorBytes, 4>& coloursOf(const scene::Sprite& sprite, float opacity);
+
+  // The colours of the last upright sprite, for its neighbours.
+  struct Colours {
+    bool tinted = false;
+    float opacity = 1;
+    std::array<uint32_t, 4> tints{};
+    std::array<gfx::ColorBytes, 4> bytes{};  // white
+  };
+  Colours colours_;
   Canvas canvas_;
+  bool lensed_ = false;
+  float scale_ = 1, originX_ = 0, originY_ = 0;
   gfx::Image sheet_;
+  gfx::Rect sheetBounds_;  // of sheet_
   bool additive_ = false;
   bool plain_ = false;
   gfx::QuadRun run_;

@@ -40,9 +40,16 @@ void Images::forgetSheets() {
 
 void Images::Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprites, double dx, double dy) {
   quads_.Begin(canvas);
+  // Neighbours mostly share a sheet: it is looked up once for each run of them.
+  int64_t number = 0;
+  const gfx::Image* sheetPtr = &none_;
   for (const scene::Sprite& s : sprites) {
     if (s.IsLabel()) continue;
-    const gfx::Image& sheet = sheetOf(s.Sheet);
+    if (s.Sheet != number) {
+      number = s.Sheet;
+      sheetPtr = &sheetOf(number);
+    }
+    const gfx::Image& sheet = *sheetPtr;
     if (!sheet) continue;
     // A plain sprite in the batch is a white quad at its opacity: the same pixels as a blit of
     // its rectangle without twins, at a fraction of the cost per sprite.

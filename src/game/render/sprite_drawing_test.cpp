@@ -66,6 +66,45 @@ TEST_F(SpriteDrawing, PlainSpritesKeepTheirPlaceAmongBatchedOnes) {
   }
 }
 
+// Neighbours in one batch share colours where they can; each still gets its own.
+TEST_F(SpriteDrawing, NeighboursInABatchKeepTheirOwnColours) {
+  auto bind = window_->Bind();
+  const auto white = [](int x, uint32_t tint, float opacity) {
+    Sprite s = tinted({.Sheet = 2, .W = 4, .H = 4, .X = x, .Y = 0}, tint);
+    s.Opacity = opacity;
+    return s;
+  };
+  Sprite plain = {.Sheet = 2, .W = 4, .H = 4, .X = 20, .Y = 0};
+  Sprite halfPlain = plain;
+  halfPlain.X = 25, halfPlain.Opacity = 0.5f;
+  Sprite split = white(30, 0xff0000, 1);
+  split.Tints[2] = 0x00ff00;  // the bottom-right corner differs
+  const std::vector<Sprite> list = {white(0, 0x0000ff, 1),
+                                    white(5, 0x0000ff, 0.5f),
+                                    white(10, 0xff0000, 0.5f),
+                                    white(15, 0xff0000, 0.5f),
+                                    plain,
+                                    halfPlain,
+                                    split};
+  Image target = Image::New(40, 4);
+  images_.Sprites(Canvas(target), list, 0, 0);
+  const image::Picture got = gfx::ReadPixels(target);
+  struct Want {
+    int x;
+    Color at;
+  };
+  for (const Want& w : {Want{1, kBlue}, Want{6, {0, 0, 128, 128}}, Want{11, {128, 0, 0, 128}},
+                        Want{16, {128, 0, 0, 128}}, Want{21, kWhite}, Want{26, {128, 128, 128, 128}}}) {
+    gfx::testing::expectNear(got.At(w.x, 1), w.at, 2, "x " + std::to_string(w.x));
+  }
+  // Across the split sprite the colour runs from red towards green.
+  const Color near = got.At(30, 0), far = got.At(33, 3);
+  EXPECT_GT(near.R, 200);
+  EXPECT_LT(near.G, 60);
+  EXPECT_GT(far.G, 150);
+  EXPECT_LT(far.R, 100);
+}
+
 TEST_F(SpriteDrawing, OneDrawPerRunOfSheetAndBlend) {
   auto bind = window_->Bind();
   Image target = Image::New(32, 32);

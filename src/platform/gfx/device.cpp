@@ -234,7 +234,7 @@ void Device::Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Ble
   for (int pass = 1; most > static_cast<float>(pass); ++pass) append(key, vertices, indices, pass);
 }
 
-Device::Room Device::Reserve(const BatchKey& key, size_t vertices, size_t indices) {
+Device::Room Device::reserveSlow(const BatchKey& key, size_t vertices, size_t indices) {
   Batch& b = batch_;
   if (!(b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices)) {
     Flush();
@@ -298,9 +298,10 @@ void Device::Flush() {
     triangles_ += b.indices / 3;
     const GpuVertex* v = b.vertexStore.data();
     constexpr int kStride = sizeof(GpuVertex);
-    SDL_RenderGeometryRaw(
-        renderer_, b.key.texture, &v->x, kStride, reinterpret_cast<const SDL_Color*>(v->rgba), kStride, &v->u,
-        kStride, static_cast<int>(b.vertices), b.indexStore.data(), static_cast<int>(b.indices), sizeof(int));
+    SDL_RenderGeometryRaw(renderer_, b.key.texture, &v->x, kStride,
+                          reinterpret_cast<const SDL_Color*>(&v->rgba), kStride, &v->u, kStride,
+                          static_cast<int>(b.vertices), b.indexStore.data(), static_cast<int>(b.indices),
+                          sizeof(int));
     driverSeconds_ += nowSeconds() - start;
   }
   b.key.target = nullptr;

@@ -62,14 +62,6 @@ struct ImageRep {
   uint64_t id = 0;
 };
 
-// The nearest byte of a colour factor from 0 to 1 (NaN and below 0 give 0). Every vertex of every
-// frame passes here, so it avoids the library's rounding call.
-inline uint8_t ByteOf(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 1) return 255;
-  return static_cast<uint8_t>(v * 255 + 0.5f);  // NOLINT(bugprone-incorrect-roundings): v is in (0, 1) here
-}
-
 // Float colours of one vertex, before they are split into the 8-bit passes.
 struct QueuedVertex {
   float x, y, u, v;  // target pixels; texture coordinates 0..1
@@ -136,7 +128,7 @@ class Device {
   // One vertex in the form the GPU takes.
   struct GpuVertex {
     float x, y;       // target pixels
-    uint8_t rgba[4];  // premultiplied
+    ColorBytes rgba;  // premultiplied
     float u, v;       // texture coordinates 0..1
   };
   // Where the next vertices of the queued batch go. Vertex numbers of the room start at `first`.
@@ -149,7 +141,21 @@ class Device {
   // Makes room at the end of a batch of this key for the vertices and indices, sending the
   // queued batch first when its key differs or it is full. Valid until the next call that
   // queues or sends; empty when the target has no texture. All of it must be filled.
-  Room Reserve(const BatchKey& key, size_t vertices, size_t indices);
+  Room Reserve(const BatchKey& key, size_t vertices, size_t indices) {
+    Batch& b = batch_;
+    // Thousands of quads a frame land here; the common case, more of the same batch with the
+    // lists already long enough, stays a few comparisons.
+    if (b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices &&
+        b.vertices + vertices <= b.vertexStore.size() && b.indices + indices <= b.indexStore.size()) {
+      const Room room{b.vertexStore.data() + b.vertices, b.indexStore.data() + b.indices,
+                      static_cast<int>(b.vertices)};
+      b.vertices += vertices;
+      b.indices += indices;
+      key.target->generation++;
+      return room;
+    }
+    return reserveSlow(key, vertices, indices);
+  }
 
   // Queues triangles onto the target (clipped to `clip`, in the root's pixels).
   void Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
@@ -225,6 +231,7 @@ class Device {
     std::vector<int> indexStore;
     size_t vertices = 0, indices = 0;
   };
+  Room reserveSlow(const BatchKey& key, size_t vertices, size_t indices);
   void append(const BatchKey& key, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
               int pass);
   Batch batch_;

@@ -102,10 +102,10 @@ QuadRun::QuadRun(const Image& target, const Image& source, Blend blend, Filter s
   inverseHeight_ = 1 / static_cast<float>(source_->height);
 }
 
-bool QuadRun::choose(const std::array<Vertex, 4>& corners) {
+bool QuadRun::choose(double scale) {
   chosen_ = true;
   bool linear = false;
-  std::tie(texture_, linear) = sampled(*device_, *source_, sampling_, scaleOf(corners));
+  std::tie(texture_, linear) = sampled(*device_, *source_, sampling_, scale);
   if (texture_ == nullptr) {
     device_ = nullptr;
     return false;
@@ -115,7 +115,7 @@ bool QuadRun::choose(const std::array<Vertex, 4>& corners) {
 }
 
 void QuadRun::Add(const std::array<Vertex, 4>& corners) {
-  if (device_ == nullptr || (!chosen_ && !choose(corners))) return;
+  if (device_ == nullptr || (!chosen_ && !choose(scaleOf(corners)))) return;
   static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
   const float iw = inverseWidth_, ih = inverseHeight_;
   const bool bright = std::any_of(corners.begin(), corners.end(),
@@ -133,11 +133,33 @@ void QuadRun::Add(const std::array<Vertex, 4>& corners) {
   if (!room) return;
   for (size_t i = 0; i < 4; ++i) {
     const Vertex& v = corners[i];
-    using detail::ByteOf;
-    room.vertices[i] = {
-        v.DstX, v.DstY, {ByteOf(v.R), ByteOf(v.G), ByteOf(v.B), ByteOf(v.A)}, v.SrcX * iw, v.SrcY * ih};
+    room.vertices[i] = {v.DstX, v.DstY, ColorBytes::Of(v.R, v.G, v.B, v.A), v.SrcX * iw, v.SrcY * ih};
   }
   for (size_t i = 0; i < 6; ++i) room.indices[i] = room.first + static_cast<int>(kQuad[i]);
+}
+
+void QuadRun::AddUpright(float x0, float y0, float x1, float y1, const Rect& from,
+                         const std::array<ColorBytes, 4>& colours) {
+  if (device_ == nullptr) return;
+  const float s0 = static_cast<float>(from.X0), t0 = static_cast<float>(from.Y0);
+  const float s1 = static_cast<float>(from.X1), t1 = static_cast<float>(from.Y1);
+  if (!chosen_) {
+    const std::array<Vertex, 4> corners = {
+        Vertex{x0, y0, s0, t0}, {x0, y1, s0, t1}, {x1, y1, s1, t1}, {x1, y0, s1, t0}};
+    if (!choose(scaleOf(corners))) return;
+  }
+  const Device::Room room = device_->Reserve({target_, clip_, texture_, blend_, linear_, false}, 4, 6);
+  if (!room) return;
+  const float u0 = s0 * inverseWidth_, v0 = t0 * inverseHeight_;
+  const float u1 = s1 * inverseWidth_, v1 = t1 * inverseHeight_;
+  room.vertices[0] = {x0, y0, colours[0], u0, v0};
+  room.vertices[1] = {x0, y1, colours[1], u0, v1};
+  room.vertices[2] = {x1, y1, colours[2], u1, v1};
+  room.vertices[3] = {x1, y0, colours[3], u1, v0};
+  const int first = room.first;
+  int* index = room.indices;
+  index[0] = first, index[1] = first + 1, index[2] = first + 2;
+  index[3] = first, index[4] = first + 2, index[5] = first + 3;
 }
 
 void WritePixels(Image& target, const image::Picture& pixels) {

@@ -52,9 +52,15 @@ class QuadRun {
 
   // Corners top-left, bottom-left, bottom-right, top-right, as two triangles.
   void Add(const std::array<Vertex, 4>& corners);
+  // The source rectangle `from` (pixels of its root) upright onto the target's rectangle
+  // (x0, y0)-(x1, y1), its corners coloured in Add's order: what Add draws for those corners
+  // when no factor is above 1, with the colours already in the GPU's form.
+  void AddUpright(float x0, float y0, float x1, float y1, const Rect& from,
+                  const std::array<ColorBytes, 4>& colours);
 
  private:
-  bool choose(const std::array<Vertex, 4>& corners);
+  // Picks the texture and its sampling for an enlargement, once for the run.
+  bool choose(double scale);
 
   detail::Device* device_ = nullptr;
   detail::Root* target_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <thread>
+#include <tuple>
 
 #include "platform/font/builtin.h"
 #include "platform/gfx/draw.h"
@@ -282,14 +283,28 @@ TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {
   EXPECT_EQ(Stats().Batches - mid.Batches, 20u);
 }
 
+// A 4 by 4 sheet: its top-left quarter one colour, its right half another.
+Image quarterSheet(Color topLeft, Color right) {
+  image::Picture p(4, 4);
+  p.Fill({0, 0, 2, 2}, topLeft);
+  p.Fill({2, 0, 4, 4}, right);
+  return Image::FromPicture(p);
+}
+
+void expectSamePixels(const Image& got, const Image& want, const std::string& what) {
+  const image::Picture g = ReadPixels(got), w = ReadPixels(want);
+  ASSERT_EQ(g.Bounds(), w.Bounds()) << what;
+  for (int y = g.Bounds().Y0; y < g.Bounds().Y1; ++y) {
+    for (int x = g.Bounds().X0; x < g.Bounds().X1; ++x)
+      ASSERT_EQ(g.At(x, y), w.At(x, y)) << what << " at " << x << "," << y;
+  }
+}
+
 // A run of quads draws what DrawTriangles draws from the same vertices: colours above 1 brighten,
 // and the crisp filter judges the enlargement by the first quad.
 TEST_F(GfxTest, QuadRunsDrawAsTrianglesDo) {
   auto bind = window_->Bind();
-  image::Picture p(4, 4);
-  p.Fill({0, 0, 2, 2}, {100, 100, 100, 255});
-  p.Fill({2, 0, 4, 4}, {0, 90, 0, 255});
-  const Image sheet = Image::FromPicture(p);
+  const Image sheet = quarterSheet({100, 100, 100, 255}, {0, 90, 0, 255});
   const auto quad = [](float x, float y, float size, float colour) {
     const auto at = [&](float dx, float dy, float sx, float sy) {
       return Vertex{x + dx * size, y + dy * size, sx, sy, colour, colour, colour, 1};
@@ -313,12 +328,37 @@ TEST_F(GfxTest, QuadRunsDrawAsTrianglesDo) {
     both.insert(both.end(), c.second.begin(), c.second.end());
     const std::vector<uint32_t> indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     DrawTriangles(byTriangles, both, indices, sheet, {.Sampling = c.sampling});
-    const image::Picture want = ReadPixels(byTriangles), got = ReadPixels(byRun);
-    for (int y = 0; y < 20; ++y) {
-      for (int x = 0; x < 20; ++x)
-        ASSERT_EQ(got.At(x, y), want.At(x, y)) << c.name << " at " << x << "," << y;
+    expectSamePixels(byRun, byTriangles, c.name);
+    EXPECT_EQ(ReadPixels(byRun).At(1, 1), c.topLeft) << c.name;
+  }
+}
+
+// An upright quad with its colours in bytes draws what Add draws for the same corners: per-corner
+// colours, and the enlargement judged by the first quad (crisp at 1.5x takes the enlarged copy).
+TEST_F(GfxTest, UprightQuadsDrawAsTheirCornersDo) {
+  auto bind = window_->Bind();
+  const Image sheet = quarterSheet({200, 100, 50, 255}, {0, 90, 0, 128});
+  const std::array<ColorScale, 4> tints = {ColorScale{1, 0.5f, 0.25f, 1}, ColorScale::Uniform(0.6f),
+                                           ColorScale{0.2f, 1, 1, 1}, ColorScale::Uniform(1)};
+  for (const Filter sampling : {Filter::Nearest, Filter::Crisp}) {
+    Image byCorners = Image::New(20, 20), upright = Image::New(20, 20);
+    QuadRun cornerRun(byCorners, sheet, Blend::Additive, sampling);
+    QuadRun uprightRun(upright, sheet, Blend::Additive, sampling);
+    for (const auto& [x, y, size] : {std::tuple{1.f, 1.f, 6.f}, std::tuple{9.5f, 8.f, 9.f}}) {
+      const Rect from{0, 0, 4, 4};
+      std::array<Vertex, 4> corners = {
+          Vertex{x, y, 0, 0}, {x, y + size, 0, 4}, {x + size, y + size, 4, 4}, {x + size, y, 4, 0}};
+      std::array<ColorBytes, 4> bytes;
+      for (size_t i = 0; i < 4; ++i) {
+        const ColorScale& k = tints[i];
+        corners[i].R = k.R, corners[i].G = k.G, corners[i].B = k.B, corners[i].A = k.A;
+        bytes[i] = ColorBytes::Of(k.R, k.G, k.B, k.A);
+      }
+      cornerRun.Add(corners);
+      uprightRun.AddUpright(x, y, x + size, y + size, from, bytes);
     }
-    EXPECT_EQ(got.At(1, 1), c.topLeft) << c.name;
+    expectSamePixels(upright, byCorners, sampling == Filter::Crisp ? "crisp" : "nearest");
+    EXPECT_NE(ReadPixels(upright).At(2, 2), (Color{}));  // something was drawn
   }
 }
 

@@ -59,6 +59,24 @@ struct ColorScale {
   friend bool operator==(const ColorScale&, const ColorScale&) = default;
 };
 
+// The nearest byte of a colour factor from 0 to 1 (NaN and below 0 give 0, above 1 gives 255).
+// Every vertex of every frame passes here, so it avoids the library's rounding call.
+inline uint8_t ByteOf(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<uint8_t>(v * 255 + 0.5f);  // NOLINT(bugprone-incorrect-roundings): v is in (0, 1) here
+}
+
+// A premultiplied colour in the form the GPU takes, a byte a channel.
+struct ColorBytes {
+  uint8_t R = 255, G = 255, B = 255, A = 255;
+
+  static ColorBytes Of(float r, float g, float b, float a) {
+    return {ByteOf(r), ByteOf(g), ByteOf(b), ByteOf(a)};
+  }
+  friend bool operator==(ColorBytes, ColorBytes) = default;
+};
+
 // How drawn (premultiplied) pixels combine with the target's.
 enum class Blend : uint8_t {
   SourceOver,      // s + d (1 - sa)
