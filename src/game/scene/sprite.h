@@ -21,17 +21,18 @@ struct Label {
 };
 
 struct Sprite {
+  // A frame holds thousands: the fields are ordered so that none leaves a gap.
   int64_t Sheet = 0;                         // graphics sheet number; 0 for a label
   int32_t SrcX = 0, SrcY = 0, W = 0, H = 0;  // rectangle on the sheet
   int32_t X = 0, Y = 0;                      // top-left corner in the view
   bool Translucent = false;                  // half strength when Opacity is not set
-  float Opacity = 0;                         // 0: not set; above 0 the alpha
   bool Tinted = false;
-  std::array<uint32_t, 4> Tints{};  // 0xRRGGBB per corner
   bool Additive = false;
-  int32_t DW = 0, DH = 0;  // drawn size when stretched; 0 keeps the source size
-  int32_t Label = -1;      // index of the label in its scene, -1 for a picture
-  double Angle = 0;        // degrees; last, where it leaves no gap (a frame holds thousands)
+  float Opacity = 0;                // 0: not set; above 0 the alpha
+  std::array<uint32_t, 4> Tints{};  // 0xRRGGBB per corner
+  int32_t DW = 0, DH = 0;           // drawn size when stretched; 0 keeps the source size
+  int32_t Label = -1;               // index of the label in its scene, -1 for a picture
+  float Angle = 0;                  // degrees
 
   bool IsLabel() const { return Label >= 0; }
   friend bool operator==(const Sprite&, const Sprite&) = default;
