@@ -217,8 +217,7 @@ void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend bl
       {static_cast<float>(corners[1].X), static_cast<float>(corners[1].Y), u0, v1, k.R, k.G, k.B, k.A},
       {static_cast<float>(corners[2].X), static_cast<float>(corners[2].Y), u1, v1, k.R, k.G, k.B, k.A},
       {static_cast<float>(corners[3].X), static_cast<float>(corners[3].Y), u1, v0, k.R, k.G, k.B, k.A}};
-  static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
-  Triangles(target, clip, texture, blend, linear, v, kQuad);
+  Triangles(target, clip, texture, blend, linear, v, kQuadIndices);
 }
 
 void Device::Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
@@ -236,7 +235,7 @@ void Device::Triangles(Root& target, const Rect& clip, SDL_Texture* texture, Ble
 
 Device::Room Device::reserveSlow(const BatchKey& key, size_t vertices, size_t indices) {
   Batch& b = batch_;
-  if (!(b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices)) {
+  if (!continues(key, vertices)) {
     Flush();
     b.into = TextureOf(*key.target);
     if (b.into == nullptr) return {};
@@ -263,7 +262,7 @@ void Device::append(const BatchKey& key, std::span<const QueuedVertex> vertices,
     if (key.excess) {
       *out++ = {v.x, v.y, {ByteOf(v.r - shift), ByteOf(v.g - shift), ByteOf(v.b - shift), 255}, v.u, v.v};
     } else {
-      *out++ = {v.x, v.y, {ByteOf(v.r), ByteOf(v.g), ByteOf(v.b), ByteOf(v.a)}, v.u, v.v};
+      *out++ = {v.x, v.y, ColorBytes::Of(v.r, v.g, v.b, v.a), v.u, v.v};
     }
   }
   int* index = room.indices;

@@ -62,6 +62,9 @@ struct ImageRep {
   uint64_t id = 0;
 };
 
+// A quad's two triangles, its corners top-left, bottom-left, bottom-right, top-right.
+inline constexpr uint32_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
+
 // Float colours of one vertex, before they are split into the 8-bit passes.
 struct QueuedVertex {
   float x, y, u, v;  // target pixels; texture coordinates 0..1
@@ -145,8 +148,8 @@ class Device {
     Batch& b = batch_;
     // Thousands of quads a frame land here; the common case, more of the same batch with the
     // lists already long enough, stays a few comparisons.
-    if (b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices &&
-        b.vertices + vertices <= b.vertexStore.size() && b.indices + indices <= b.indexStore.size()) {
+    if (continues(key, vertices) && b.vertices + vertices <= b.vertexStore.size() &&
+        b.indices + indices <= b.indexStore.size()) {
       const Room room{b.vertexStore.data() + b.vertices, b.indexStore.data() + b.indices,
                       static_cast<int>(b.vertices)};
       b.vertices += vertices;
@@ -231,6 +234,11 @@ class Device {
     std::vector<int> indexStore;
     size_t vertices = 0, indices = 0;
   };
+  // Whether vertices of this key may join the queued batch.
+  bool continues(const BatchKey& key, size_t vertices) const {
+    const Batch& b = batch_;
+    return b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices;
+  }
   Room reserveSlow(const BatchKey& key, size_t vertices, size_t indices);
   void append(const BatchKey& key, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
               int pass);

@@ -43,6 +43,10 @@ void solid(Image& target, const Rect& r, Color c, Blend blend) {
             {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, 0, 0, 0, 0, ColorScale::Of(c));
 }
 
+void putQuadIndices(const Device::Room& room) {
+  for (size_t i = 0; i < 6; ++i) room.indices[i] = room.first + static_cast<int>(detail::kQuadIndices[i]);
+}
+
 }  // namespace
 
 void Clear(Image& target) { solid(target, target.Bounds(), {}, Blend::Copy); }
@@ -116,7 +120,6 @@ bool QuadRun::choose(double scale) {
 
 void QuadRun::Add(const std::array<Vertex, 4>& corners) {
   if (device_ == nullptr || (!chosen_ && !choose(scaleOf(corners)))) return;
-  static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
   const float iw = inverseWidth_, ih = inverseHeight_;
   const bool bright = std::any_of(corners.begin(), corners.end(),
                                   [](const Vertex& v) { return v.R > 1 || v.G > 1 || v.B > 1; });
@@ -126,7 +129,7 @@ void QuadRun::Add(const std::array<Vertex, 4>& corners) {
       const Vertex& v = corners[i];
       queued[i] = {v.DstX, v.DstY, v.SrcX * iw, v.SrcY * ih, v.R, v.G, v.B, v.A};
     }
-    device_->Triangles(*target_, clip_, texture_, blend_, linear_, queued, kQuad);
+    device_->Triangles(*target_, clip_, texture_, blend_, linear_, queued, detail::kQuadIndices);
     return;
   }
   const Device::Room room = device_->Reserve({target_, clip_, texture_, blend_, linear_, false}, 4, 6);
@@ -135,7 +138,7 @@ void QuadRun::Add(const std::array<Vertex, 4>& corners) {
     const Vertex& v = corners[i];
     room.vertices[i] = {v.DstX, v.DstY, ColorBytes::Of(v.R, v.G, v.B, v.A), v.SrcX * iw, v.SrcY * ih};
   }
-  for (size_t i = 0; i < 6; ++i) room.indices[i] = room.first + static_cast<int>(kQuad[i]);
+  putQuadIndices(room);
 }
 
 void QuadRun::AddUpright(float x0, float y0, float x1, float y1, const Rect& from,
@@ -156,10 +159,7 @@ void QuadRun::AddUpright(float x0, float y0, float x1, float y1, const Rect& fro
   room.vertices[1] = {x0, y1, colours[1], u0, v1};
   room.vertices[2] = {x1, y1, colours[2], u1, v1};
   room.vertices[3] = {x1, y0, colours[3], u1, v0};
-  const int first = room.first;
-  int* index = room.indices;
-  index[0] = first, index[1] = first + 1, index[2] = first + 2;
-  index[3] = first, index[4] = first + 2, index[5] = first + 3;
+  putQuadIndices(room);
 }
 
 void WritePixels(Image& target, const image::Picture& pixels) {
