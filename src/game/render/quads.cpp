@@ -35,13 +35,14 @@ void Quads::Begin(const Canvas& canvas) {
 void Quads::Add(const gfx::Image& sheet, const gfx::Rect& from, double x, double y, float opacity,
                 const scene::Sprite& sprite) {
   const bool same = sheet == sheet_;
-  const gfx::Rect r = from.Intersect(same ? sheetBounds_ : sheet.Bounds());
+  const gfx::Rect bounds = same ? sheetBounds_ : sheet.Bounds();
+  const gfx::Rect r = from.Intersect(bounds);
   if (!sheet || r.Empty()) return;
   const bool plain = !Special(sprite);
   if (!same || sprite.Additive != additive_ || plain != plain_ || vertices_ >= kMostVertices) {
     Flush();
     sheet_ = sheet;
-    sheetBounds_ = sheet.Bounds();
+    sheetBounds_ = bounds;
     additive_ = sprite.Additive;
     plain_ = plain;
     run_ = gfx::QuadRun(canvas_.Target(), sheet_, additive_ ? gfx::Blend::Additive : gfx::Blend::SourceOver,
