@@ -307,9 +307,10 @@ class Builder {
       draw(b.Walk[h], x, y, w, true);
       const int64_t head = directional(anim.Heads, a.Head, h);
       if (head != 0) {
+        // The head is drawn at its first frame, whose height sets how far it drops.
         const content::Graphic* first = resolve(head, 0);
         const int64_t drop = first != nullptr ? g_.HeadDrop(first->H) : 0;
-        draw(head, x + b.HeadX, y + b.HeadY + drop, 0, true);
+        place_.Place(first, x + b.HeadX, y + b.HeadY + drop, true);
         draw(directional(anim.Helmets, a.Helmet, h), x + b.HeadX, y + b.HeadY, 0, true);
         draw(directional(anim.Weapons, a.Weapon, h), x, y, w, true);
         draw(directional(anim.Shields, a.Shield, h), x, y, w, true);
