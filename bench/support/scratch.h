@@ -3,7 +3,6 @@
 #pragma once
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "foundation/error/error.h"
+#include "foundation/files/system.h"
 
 namespace tarvik::bench {
 
@@ -19,7 +19,8 @@ namespace tarvik::bench {
 class ScratchFolder {
  public:
   explicit ScratchFolder(std::string_view name)
-      : root_(std::filesystem::temp_directory_path() / fmt::format("tarvik-bench-{}-{}", name, ::getpid())) {
+      : root_(std::filesystem::temp_directory_path() /
+              fmt::format("tarvik-bench-{}-{}", name, files::sys::OwnProcessId())) {
     std::filesystem::create_directories(root_);
   }
   ~ScratchFolder() {
