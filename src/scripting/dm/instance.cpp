@@ -230,7 +230,7 @@ void Instance::SetEngine(std::string_view member, const Value& value) {
 void Instance::Store(const Prop& prop, const Value& value) {
   // Numbers are most writes: compared and stored without a visit of the variant.
   if (const double* number = std::get_if<double>(&value)) return StoreNumber(prop, *number);
-  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
+  mustOwn(prop);
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
@@ -245,7 +245,7 @@ void Instance::Store(const Prop& prop, const Value& value) {
 }
 
 void Instance::StoreNumber(const Prop& prop, double number) {
-  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
+  mustOwn(prop);
   if (const size_t at = storedAt(prop)) {
     Value& slot = values_[at - 1].second;
     double* held = std::get_if<double>(&slot);
@@ -261,6 +261,10 @@ void Instance::StoreNumber(const Prop& prop, double number) {
     append(prop, number);
   }
   stored(prop);
+}
+
+void Instance::mustOwn(const Prop& prop) const {
+  if (class_->PropAt(prop.Slot) != &prop) throw std::logic_error("dm: a property of another class");
 }
 
 void Instance::append(const Prop& prop, const Value& value) {

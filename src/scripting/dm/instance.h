@@ -171,6 +171,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
     const uint16_t at = where_[prop.Slot];
     return at && values_[at - 1].first == &prop ? at : 0;
   }
+  // A store of a property of another class is a bug of host code.
+  void mustOwn(const Prop& prop) const;
   // Stores a first value of the property.
   void append(const Prop& prop, const Value& value);
   // After a store: the change flag and the change events.

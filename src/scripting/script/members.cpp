@@ -9,7 +9,8 @@
 namespace tarvik::script {
 
 std::vector<std::string> Runtime::memberNames() const {
-  std::vector<std::string> names = {"Name", "Parent", "ClassName"};
+  std::vector<std::string> names;
+  for (const BuiltIn& builtIn : kBuiltIns) names.emplace_back(builtIn.Name);
   for (const auto& [name, cls] : dm_.Classes()) {
     for (const dm::Prop& prop : cls->OwnProps()) names.push_back(prop.Name);
     for (const std::string& event : cls->OwnEvents()) names.push_back(event);
@@ -45,13 +46,13 @@ Runtime::Member Runtime::resolveMember(const dm::Class& cls, std::string_view ke
       return m;
     }
   }
-  if (key == "Name") {
-    m.What = Member::kName;
-  } else if (key == "Parent") {
-    m.What = Member::kParent;
-  } else if (key == "ClassName") {
-    m.What = Member::kClassName;
-  } else if (m.Prop) {
+  for (const BuiltIn& builtIn : kBuiltIns) {
+    if (key == builtIn.Name) {
+      m.What = builtIn.What;
+      return m;
+    }
+  }
+  if (m.Prop) {
     m.What = Member::kProp;
   } else if (cls.HasEvent(key)) {
     m.What = Member::kEvent;

@@ -198,6 +198,13 @@ class Runtime {
     const luau::Function* Method = nullptr;
     const dm::Prop* Prop = nullptr;
   };
+  // The members every instance has, found after its methods and before its properties.
+  struct BuiltIn {
+    std::string_view Name;
+    decltype(Member::What) What;
+  };
+  static constexpr BuiltIn kBuiltIns[] = {
+      {"Name", Member::kName}, {"Parent", Member::kParent}, {"ClassName", Member::kClassName}};
   struct StringHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
