@@ -180,7 +180,7 @@ void pruneBases(const Library& lib, const Servers& servers) {
   for (const Entry& entry : *entries) {
     if (!entry.folder) continue;
     if (entry.staging) {
-      removeIfAbandoned(entry);
+      removed = removeIfAbandoned(entry) || removed;
     } else if (!inUse.contains(entry.rel) && modified(entry.path) <= lib.NowNanos() - kPruneAge) {
       removed = files::RemoveAll(entry.path).has_value() || removed;
     }
