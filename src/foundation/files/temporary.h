@@ -1,9 +1,14 @@
-// A file written under a fresh name in a folder (a prefix and a random part, created
-// exclusively and readable only by its owner) and then handed to the caller, who moves it into
-// place. Until it is kept, dropping it or a failed write removes it: a half-written temporary
-// is never left behind for anyone to take for content.
+// Files that are written under a fresh name before they count: downloads that must be checked
+// before they take their place, and anything that two processes may write beside each other.
+// The name comes from a pattern whose "*" stands for a random part; the file is created
+// exclusively, so no two writers ever share one. Dropped without Rename or Keep, the file is
+// removed.
+//
+// Also the one way to set a file's or folder's modification time, which some folders use as the
+// record of when they were last used.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "foundation/error/error.h"
@@ -13,26 +18,36 @@
 
 namespace tarvik::files {
 
-class TemporaryFile final : public Writer {
+class TempFile final : public Writer {
  public:
-  TemporaryFile(TemporaryFile&& other) noexcept;
-  TemporaryFile& operator=(TemporaryFile&&) = delete;
-  ~TemporaryFile() override;  // removes the file unless it was kept
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  ~TempFile() override;
 
-  // Creates "<folder>/<prefix><random part>".
-  static Result<TemporaryFile> Create(const Path& folder, std::string_view prefix);
+  // A new file in `folder` (which must exist) named from `pattern`, which holds one "*".
+  static Result<TempFile> Create(const files::Path& folder, std::string_view pattern,
+                                 Mode mode = kPrivateFileMode);
 
-  const Path& Name() const { return path_; }
   Result<void> Write(std::span<const std::byte> bytes) override;
-  // Flushes the file to the disk, gives it the mode, closes it and hands it over: the caller
-  // then owns the file and moves or removes it. On failure the file is removed.
-  Result<Path> Keep(Mode mode);
+  // Closes the file; later writes fail. The file stays until Rename, Keep or destruction.
+  Result<void> Close();
+  // Closes the file and renames it over `target`; the temporary name is then gone.
+  Result<void> Rename(const Path& target);
+  // Closes the file and leaves it under its temporary name for the caller, who now owns it.
+  Result<Path> Keep();
+  const files::Path& Where() const { return path_; }
 
  private:
-  TemporaryFile(Path path, intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+  TempFile(files::Path path, intptr_t handle) : path_(std::move(path)), handle_(handle) {}
   void abandon();
-  Path path_;
+  files::Path path_;
   intptr_t handle_ = -1;
 };
+
+// Whether a name was made from the pattern (the "*" matching any run of characters).
+bool MadeFrom(std::string_view name, std::string_view pattern);
+
+// Sets the modification time of a file or folder (nanoseconds since 1970, UTC).
+Result<void> SetModified(const files::Path& path, int64_t unixNanos);
 
 }  // namespace tarvik::files

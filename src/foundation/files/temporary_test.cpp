@@ -2,44 +2,62 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "foundation/files/test_folder.h"
 
 namespace tarvik::files {
 namespace {
 
-using TemporaryFileTest = TestFolder;
-
-size_t entries(const Path& folder) {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
-}
-
-TEST_F(TemporaryFileTest, IsPrivateUntilKeptAndThenTheCallers) {
-  auto first = TemporaryFile::Create(root(), ".vexal-update-");
-  auto second = TemporaryFile::Create(root(), ".vexal-update-");
-  ASSERT_TRUE(first && second);
-  const std::string name = ToUtf8(first->Name().filename());
-  EXPECT_TRUE(name.starts_with(".vexal-update-")) << name;
-  EXPECT_GT(name.size(), std::string_view(".vexal-update-").size());
-  EXPECT_NE(first->Name(), second->Name());
-  EXPECT_EQ(Info(first->Name())->ModeBits & 0777, 0600u);
-
-  ASSERT_TRUE(first->Write(AsBytes(std::string_view("program"))));
-  auto kept = first->Keep(Mode{0755});
-  ASSERT_TRUE(kept) << kept.error().Text();
-  EXPECT_EQ(Read(*kept).value(), "program");
-  EXPECT_EQ(Info(*kept)->ModeBits & 0777, 0755u);
-  EXPECT_FALSE(first->Keep(Mode{0755}));  // only once
-  EXPECT_EQ(entries(root()), 2u);
-}
-
-TEST_F(TemporaryFileTest, DroppedUnkeptItLeavesNothing) {
-  {
-    auto file = TemporaryFile::Create(root(), "download-");
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(file->Write(AsBytes(std::string_view("half"))));
+class TempFileTest : public TestFolder {
+ protected:
+  std::set<std::string> names() const {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(root()))
+      out.insert(ToUtf8(entry.path().filename()));
+    return out;
   }
-  EXPECT_EQ(entries(root()), 0u);
-  EXPECT_FALSE(TemporaryFile::Create(root() / "missing", "x-"));
+};
+
+TEST_F(TempFileTest, NamesAreUniqueAndGoUnlessKeptOrRenamed) {
+  {
+    auto a = TempFile::Create(root(), "x.*.part");
+    auto b = TempFile::Create(root(), "x.*.part");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->Where(), b->Where());
+    for (const std::string& name : names()) {
+      EXPECT_TRUE(MadeFrom(name, "x.*.part")) << name;
+      EXPECT_FALSE(MadeFrom(name, "download-*")) << name;
+    }
+    EXPECT_EQ(names().size(), 2u);
+  }
+  EXPECT_TRUE(names().empty());  // dropped: removed
+
+  auto renamed = TempFile::Create(root(), "download-*");
+  ASSERT_TRUE(renamed);
+  ASSERT_TRUE(renamed->Write(AsBytes("abc")));
+  ASSERT_TRUE(renamed->Rename(root() / "target"));
+  auto kept = TempFile::Create(root(), "download-*");
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(kept->Write(AsBytes("de")));
+  const auto path = kept->Keep();
+  ASSERT_TRUE(path);
+  EXPECT_EQ(Read(root() / "target").value_or(""), "abc");
+  EXPECT_EQ(Read(*path).value_or(""), "de");
+  EXPECT_FALSE(kept->Write(AsBytes("f")));
+  EXPECT_FALSE(TempFile::Create(root(), "no-star"));
+}
+
+TEST_F(TempFileTest, SetsAFoldersModificationTime) {
+  const Path folder = root() / "bases";
+  ASSERT_TRUE(MakeFolders(folder));
+  const int64_t when = int64_t(1'700'000'000) * 1'000'000'000 + 5'000;
+  ASSERT_TRUE(SetModified(folder, when));
+  const auto info = Info(folder);
+  ASSERT_TRUE(info);
+  EXPECT_NEAR(double(info->ModifiedUnixNanos), double(when), 1000.0);
+  EXPECT_FALSE(SetModified(root() / "missing", when));
 }
 
 }  // namespace

@@ -6,25 +6,21 @@
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/temporary.h"
 #include "foundation/text/quote.h"
 #include "online/selfupdate/address.h"
+#include "wire/engineid/engineid.h"
 
 namespace tarvik::engines {
 namespace {
 
 std::string_view cut(std::string_view code) { return code.substr(0, 12); }
 
-bool validCode(std::string_view code) {
-  return !code.empty() && code.size() <= 64 &&
-         code.find_first_not_of("-0123456789abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
-}
-
 std::string when(const text::Time& time) { return text::Rfc3339Seconds(time); }
 
 // Marks an engine's folder as used now; trimming reads its modification time.
 void used(const files::Path& folder) {
-  std::error_code ignored;
-  std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now(), ignored);
+  (void)files::SetModified(folder, clock::SystemWall().Now().UnixNanos);
 }
 
 void removeIfEmpty(const files::Path& folder) {
@@ -210,7 +206,8 @@ Result<std::pair<selfupdate::Release, Store::Signed>> Store::release(const tasks
 
 Result<files::Path> Store::Get(const tasks::StopToken& stop, std::string_view code,
                                const selfupdate::DownloadProgress& progress) const {
-  if (!validCode(code)) return Fail(Error(kNotCode, fmt::format("{}: {}", kNotCode.name, text::Quote(code))));
+  if (!engineid::ValidCode(code))
+    return Fail(Error(kNotCode, fmt::format("{}: {}", kNotCode.name, text::Quote(code))));
   if (!artifacts::EngineProgram(Platform)) return Fail("engines: no engine has a game for {}", Platform);
   const files::Path folder = Dir / files::FromUtf8(code);
   const files::Path program = Program(code);

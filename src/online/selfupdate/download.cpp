@@ -126,7 +126,7 @@ struct Attempt {
 Result<files::Path> download(const tasks::StopToken& stop, http::Client& client, const files::Path& folder,
                              std::chrono::milliseconds stall, const DownloadProgress& progress,
                              const File& file, const Attempt& attempt) {
-  auto temporary = files::TemporaryFile::Create(folder, kTemporaryPrefix);
+  auto temporary = files::TempFile::Create(folder, fmt::format("{}*", kTemporaryPrefix));
   if (!temporary) return Fail(temporary.error().Wrap("the new version cannot be written next to the client"));
   StallTimer timer(stop, stall);
   auto response =
@@ -170,7 +170,9 @@ Result<files::Path> download(const tasks::StopToken& stop, http::Client& client,
   if (written < file.Size) return Fail("{}: {} bytes of {}", attempt.url, written, file.Size);
   const std::string sum = text::Hex(digest.Finish());
   if (sum != file.Sha256) return Fail("{}: sha256 {}, published {}", attempt.url, sum, file.Sha256);
-  return temporary->Keep(files::Mode{0755});
+  if (auto closed = temporary->Close(); !closed) return Fail(closed.error());
+  TRY_VOID(files::SetMode(temporary->Where(), files::Mode{0755}));
+  return temporary->Keep();
 }
 
 }  // namespace
