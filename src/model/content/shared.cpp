@@ -1,5 +1,6 @@
 #include "model/content/shared.h"
 
+#include "foundation/files/caps.h"
 #include "foundation/files/file.h"
 #include "foundation/text/encoding.h"
 #include "model/content/folder.h"
@@ -10,17 +11,20 @@ namespace tarvik::content {
 namespace {
 
 // A folder that may be missing: absent means nothing to read.
-Result<NumberedFiles> optionalListing(const files::Path& folder, std::string_view suffix) {
-  auto listed = ListNumbered(folder, suffix);
-  if (!listed && listed.error().Is(kNotFound)) return NumberedFiles{};
-  return listed;
+Result<NumberedFiles> optionalListing(const files::Path& folder, std::string_view listed,
+                                      std::string_view suffix) {
+  auto found = ListNumbered(folder, listed, suffix);
+  if (!found && found.error().Is(kNotFound)) return NumberedFiles{};
+  return found;
 }
 
-// A JSON file of the folder through ReadHashed, refused unread when its size passes the budget.
-Result<std::string> readJson(const files::Path& file, std::string_view name, const Budget& budget,
+// A JSON file beneath the folder through ReadHashed, refused unread when its size passes the
+// budget, which is its read limit as well.
+Result<std::string> readJson(const files::Path& folder, std::string_view name, const Budget& budget,
                              crypto::Sha256& hash) {
-  if (const auto info = files::Info(file)) TRY_VOID(CheckSize(name, uint64_t(info->Size), budget));
-  return ReadHashed(file, hash);
+  if (const auto info = files::Info(Under(folder, name)))
+    TRY_VOID(CheckSize(name, uint64_t(info->Size), budget));
+  return ReadHashed(folder, name, static_cast<size_t>(budget.JsonFile), hash);
 }
 
 Result<void> loadInto(const files::Path& folder, const Budget& budget, Shared& shared, crypto::Sha256& hash) {
@@ -28,21 +32,21 @@ Result<void> loadInto(const files::Path& folder, const Budget& budget, Shared& s
   shared.WorldShape = std::move(shape.Value);
   hash.Update(shape.Bytes);
 
-  TRY(const std::string anim, readJson(Under(folder, kAnimFile), kAnimFile, budget, hash));
+  TRY(const std::string anim, readJson(folder, kAnimFile, budget, hash));
   TRY(shared.Animations, DecodeJson<Anim>(anim, budget).transform_error([](const Error& e) {
     return Wrapf(e, "decode {}", kAnimFile);
   }));
 
   // The files are small beside their tiles: all are read and their headers judged before the
   // first grid is made, so that too many large maps fail at once instead of after seconds.
-  TRY(const NumberedFiles maps, ListNumbered(Under(folder, kMapsFolder), ".map"));
+  TRY(const NumberedFiles maps, ListNumbered(folder, kMapsFolder, ".map"));
   std::vector<std::string> files;
   files.reserve(maps.Numbers.size());
   TileBudget tiles(budget, shared.Maps);
   for (const int64_t number : maps.Numbers) {
-    const files::Path& path = maps.Paths.at(number);
-    TRY(std::string bytes, ReadHashed(path, hash));
-    TRY_VOID(tiles.Take(fmt::format("{}/{}", kMapsFolder, files::ToUtf8(path.filename())), number, bytes));
+    const std::string& name = maps.Names.at(number);
+    TRY(std::string bytes, ReadHashed(folder, name, kMapFileCap, hash));
+    TRY_VOID(tiles.Take(name, number, bytes));
     files.push_back(std::move(bytes));
   }
   for (size_t i = 0; i < files.size(); ++i) {
@@ -54,7 +58,7 @@ Result<void> loadInto(const files::Path& folder, const Budget& budget, Shared& s
     shared.Maps.insert_or_assign(number, std::move(map));
   }
 
-  auto particles = readJson(Under(folder, kParticlesFile), kParticlesFile, budget, hash);
+  auto particles = readJson(folder, kParticlesFile, budget, hash);
   if (particles) {
     TRY(shared.Particles,
         DecodeJson<std::map<int64_t, particles::ParticleSystem>>(*particles, budget)
@@ -63,11 +67,9 @@ Result<void> loadInto(const files::Path& folder, const Budget& budget, Shared& s
     return Fail(particles.error());
   }
 
-  TRY(const NumberedFiles effects, optionalListing(Under(folder, kEffectsFolder), ".json"));
+  TRY(const NumberedFiles effects, optionalListing(folder, kEffectsFolder, ".json"));
   for (const int64_t number : effects.Numbers) {
-    const files::Path& path = effects.Paths.at(number);
-    const std::string name = fmt::format("{}/{}", kEffectsFolder, files::ToUtf8(path.filename()));
-    TRY(const std::string bytes, readJson(path, name, budget, hash));
+    TRY(const std::string bytes, readJson(folder, effects.Names.at(number), budget, hash));
     TRY(MapEffects map, DecodeJson<MapEffects>(bytes, budget).transform_error([number](const Error& e) {
       return Wrapf(e, "decode effects of map {}", number);
     }));
