@@ -3,6 +3,7 @@
 #
 #   make test          debug build, every test              make play      the client (offline walk)
 #   make sanitize      every test under ASan and UBSan      make bench     speed targets (release)
+#                      and one offline walk's screenshot
 #   make fuzz          each fuzz target for FUZZ_SECONDS    make tidy      clang-tidy over our sources
 #   make format        clang-format and StyLua              make format-check
 #   make assets        the sample world                     make bases     the sample bases
@@ -61,10 +62,14 @@ bench:
 	@cmake --build build/release -j $(JOBS) --target benchmarks
 	@bench/run build/release/bin
 
+# Besides the tests, the program itself walks the sample base once and writes a screenshot, so
+# that a fault on the way out (or in the GL driver it loads) fails the run too.
 sanitize:
 	@$(call prepare,sanitize)
 	@cmake --build build/sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS) $(ctest_filter)
+	@[ -f "$${SKARN_BASES_SRC:-build/bases-src}/ferrow/base.toml" ] || scripts/assets.sh assets build/sanitize/bin
+	@scripts/sanitized_walk.sh build/sanitize/bin
 
 fuzz:
 	@$(call prepare,fuzz)
