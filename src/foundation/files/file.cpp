@@ -50,14 +50,27 @@ Result<void> File::Close() {
   return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);
 }
 
+Result<std::string> ReadWhole(File& file, size_t limit) {
+  const auto tooLarge = [&] { return Errorf(kTooLarge, "read {}: more than {} bytes", file.Name(), limit); };
+  TRY(const FileInfo info, file.Info());
+  const auto size = static_cast<uint64_t>(std::max<int64_t>(info.Size, 0));
+  if (size > limit) return Fail(tooLarge());
+  // The size is only a hint (the file may shrink or grow while it is read); the limit holds.
+  std::string out(static_cast<size_t>(size), '\0');
+  TRY(const size_t have, ReadFull(file, std::as_writable_bytes(std::span(out))));
+  out.resize(have);
+  if (have < size) return out;
+  auto rest = ReadAll(file, limit - have);
+  if (!rest) return Fail(rest.error().Is(kTooLarge) ? tooLarge() : rest.error());
+  out += *rest;
+  return out;
+}
+
 Result<std::string> Read(const Path& path) { return Read(path, std::numeric_limits<size_t>::max()); }
 
 Result<std::string> Read(const Path& path, size_t limit) {
   TRY(File file, File::Open(path));
-  return ReadAll(file, limit).transform_error([&](const Error& error) {
-    return error.Is(kTooLarge) ? Errorf(kTooLarge, "read {}: more than {} bytes", ToUtf8(path), limit)
-                               : error;
-  });
+  return ReadWhole(file, limit);
 }
 
 namespace {

@@ -27,6 +27,11 @@ inline constexpr Mode kPrivateFolderMode{0700};
 
 enum class FileType { kFile, kFolder, kLink, kOther };
 
+// Opening for reading takes regular files only, and never waits: a named pipe, a socket, a
+// device or a folder fails at once with kNotRegular ("open <name>: a named pipe, not a regular
+// file").
+inline constexpr ErrorKind kNotRegular{"files: not a regular file"};
+
 struct FileInfo {
   FileType Type = FileType::kOther;
   int64_t Size = 0;
@@ -57,9 +62,14 @@ class File final : public Reader {
   std::string name_;
 };
 
+// The rest of an open file, at most `limit` bytes: a file whose size passes the limit fails
+// with kTooLarge ("read <name>: more than <limit> bytes") before a byte of it is read, and one
+// that grows while it is read fails the same way once it passes.
+Result<std::string> ReadWhole(File& file, size_t limit);
+
 // The whole file. Missing files fail with kNotFound.
 Result<std::string> Read(const Path& path);
-// As Read, failing with kTooLarge beyond `limit` bytes.
+// As Read, failing with kTooLarge beyond `limit` bytes, before reading when the size says so.
 Result<std::string> Read(const Path& path, size_t limit);
 
 Result<void> WriteInPlace(const Path& path, std::string_view bytes, Mode mode = kFileMode);
