@@ -3,53 +3,15 @@
 #include <fmt/format.h>
 
 #include "foundation/text/encoding.h"
-#include "online/idclient/answers.h"
 #include "online/idclient/client.h"
 #include "online/idclient/tags.h"
+#include "online/idclient/wire.h"
 #include "platform/http/escape.h"
 
 namespace tarvik::idclient {
 namespace {
 
-struct RegisterBody {
-  std::string Address;
-  int64_t At = 0;
-  std::string Base;
-  std::optional<std::string> Engine;
-  std::string Flags;
-  std::string Hash;
-  std::string Key;
-  std::string Name;
-  std::string Signature;
-  bool Unlisted = false;
-  static constexpr auto Fields(auto& f) {
-    return f("address", &RegisterBody::Address), f("at", &RegisterBody::At), f("base", &RegisterBody::Base),
-           f("engine", &RegisterBody::Engine, fields::kOmitEmpty), f("flags", &RegisterBody::Flags),
-           f("hash", &RegisterBody::Hash), f("key", &RegisterBody::Key), f("name", &RegisterBody::Name),
-           f("signature", &RegisterBody::Signature),
-           f("unlisted", &RegisterBody::Unlisted, fields::kOmitZero);
-  }
-};
-struct BeatBody {
-  int64_t At = 0;
-  std::string Hash;
-  int Players = 0;
-  std::string Signature;
-  static constexpr auto Fields(auto& f) {
-    return f("at", &BeatBody::At), f("hash", &BeatBody::Hash), f("players", &BeatBody::Players),
-           f("signature", &BeatBody::Signature);
-  }
-};
-struct CharactersBody {
-  std::string Account;
-  int64_t At = 0;
-  std::vector<CharacterReport> Characters;
-  std::string Signature;
-  static constexpr auto Fields(auto& f) {
-    return f("account", &CharactersBody::Account), f("at", &CharactersBody::At),
-           f("characters", &CharactersBody::Characters), f("signature", &CharactersBody::Signature);
-  }
-};
+using namespace wire;
 
 std::string lines(std::initializer_list<std::string_view> parts) {
   std::string out;
