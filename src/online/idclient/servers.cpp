@@ -2,9 +2,9 @@
 // each signed with the server's key over a text that begins with the tag of its kind.
 #include <fmt/format.h>
 
+#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/text/encoding.h"
 #include "online/idclient/client.h"
-#include "online/idclient/tags.h"
 #include "online/idclient/wire.h"
 #include "platform/http/escape.h"
 
@@ -46,17 +46,18 @@ Result<std::string> registerOnce(const Client& client, const Context& context, c
 }  // namespace
 
 std::string RegisterMessage(const Listing& l, int64_t at) {
-  return lines({tags::kRegister, l.Name, l.Address, l.Base, l.Hash, l.Flags, fmt::format("{}", at)});
+  return lines(
+      {buildinfo::Tags().Register, l.Name, l.Address, l.Base, l.Hash, l.Flags, fmt::format("{}", at)});
 }
 
 std::string RegisterEngineMessage(const Listing& l, int64_t at) {
-  return lines(
-      {tags::kRegisterEngine, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine, fmt::format("{}", at)});
+  return lines({buildinfo::Tags().RegisterEngine, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine,
+                fmt::format("{}", at)});
 }
 
 std::string RegisterUnlistedMessage(const Listing& l, int64_t at) {
-  return lines({tags::kRegisterUnlisted, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine, "unlisted",
-                fmt::format("{}", at)});
+  return lines({buildinfo::Tags().RegisterUnlisted, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine,
+                "unlisted", fmt::format("{}", at)});
 }
 
 std::string RegistrationMessage(const Listing& listing, int64_t at) {
@@ -66,14 +67,15 @@ std::string RegistrationMessage(const Listing& listing, int64_t at) {
 }
 
 std::string BeatMessage(std::string_view server, int players, std::string_view hash, int64_t at) {
-  return lines({tags::kBeat, server, fmt::format("{}", players), hash, fmt::format("{}", at)});
+  return lines({buildinfo::Tags().Beat, server, fmt::format("{}", players), hash, fmt::format("{}", at)});
 }
 
 std::string CharactersMessage(std::string_view server, std::string_view account,
                               std::span<const CharacterReport> reports, int64_t at) {
   const std::vector<CharacterReport> list(reports.begin(), reports.end());
   // Records of texts and integers always encode.
-  return lines({tags::kCharacters, server, account, fmt::format("{}", at), EncodeBody(list).value()});
+  return lines(
+      {buildinfo::Tags().Characters, server, account, fmt::format("{}", at), EncodeBody(list).value()});
 }
 
 Result<std::string> Client::Register(const Context& context, const crypto::PrivateKey& key,
