@@ -4,8 +4,8 @@
 // and projects with their versions, contents and branches. Every answer is the service's
 // envelope; refusals carry its codes and messages.
 //
-// It serves plain HTTP on a loopback port. Tests start it in-process, read the mail it "sends"
-// and switch on faults at any time; each fault counts the answers it shaped.
+// It serves plain HTTP on a loopback port, and HTTPS on another when asked. Tests start it in-process, read
+// the mail it "sends" and switch on faults at any time; each fault counts the answers it shaped.
 #pragma once
 
 #include <atomic>
@@ -30,6 +30,9 @@ struct Options {
   int64_t OnlineSeconds = 90;  // a server is online this long after its last heartbeat
   int64_t SignedSlack = 300;   // how far a signed request's time may be from now
   std::vector<repos::Pack> Packs;
+  // Also serve HTTPS, with a certificate from an authority made at start that only clients
+  // given RootPem() trust.
+  bool Https = false;
   // Each mail sent, as it goes (the program prints them); tests read Mail() instead.
   std::function<void(std::string_view to, std::string_view code)> OnMail;
 };
@@ -61,6 +64,10 @@ class Service {
 
   // "http://127.0.0.1:41234".
   std::string URL() const;
+  // "https://127.0.0.1:41235", the same service over TLS ("" unless Options::Https), and the
+  // root certificate that its certificate chains to.
+  std::string HttpsURL() const;
+  std::string RootPem() const;
   const crypto::PublicKey& IssuerKey() const;
 
   // Mail sent so far, oldest first; the newest code sent to an address.

@@ -10,6 +10,7 @@
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
 #include "online/idclient/client.h"
+#include "platform/http/client.h"
 #include "platform/net/tls.h"
 #include "sample/standin/expect_testing.h"
 #include "sample/standin/standin.h"
@@ -37,6 +38,7 @@ class IdServiceTest : public files::TestFolder {
   void SetUp() override {
     Options options;
     options.Issuer = *crypto::GenerateKeyPair();
+    options.Https = true;
     options.Packs = {{"ferrow", std::string(64, 'f'), {{"graficos/1.png", std::string(64, 'e'), 3, true}}}};
     auto service = Service::Start(std::move(options), wall_);
     ASSERT_TRUE(service) << service.error().Text();
@@ -268,6 +270,43 @@ TEST_F(IdServiceTest, RedirectsElsewhereNeverCarryABodyOrASession) {
   EXPECT_EQ(refusal(characters)->Code, "no_session");  // the other host saw no Authorization
   EXPECT_EQ((*other)->Requests(), 1);
   EXPECT_EQ(service_->Delivered("redirect"), 3);
+}
+
+TEST_F(IdServiceTest, OverHttpsTheSameServiceAnswersAndAHopToItLeavesTheSessionBehind) {
+  const std::string session = signedUp();
+  ASSERT_TRUE(client_.CreateProject({}, session, "privado", "Mío", false));
+  const std::string content = "a private map";
+  const std::string sha256 = text::Hex(crypto::Sha256Of(content));
+  ASSERT_TRUE(client_.PutBlob(
+      {}, session, "ana", "privado", sha256,
+      [&, at = size_t(0)](std::span<uint8_t> into) mutable -> Result<size_t> {
+        const size_t n = std::min(into.size(), content.size() - at);
+        std::memcpy(into.data(), content.data() + at, n);
+        at += n;
+        return n;
+      },
+      int64_t(content.size())));
+
+  ASSERT_TRUE(service_->HttpsURL().starts_with("https://127.0.0.1:"));
+  http::Client tls({.extraRoots = {service_->RootPem()}});
+  const idclient::Client secure{.URL = service_->HttpsURL(), .HTTP = &tls};
+  EXPECT_EQ(secure.Quota({}, session).value().Owner, "ana");
+  auto direct = secure.Blob({}, session, "ana", "privado", sha256);
+  ASSERT_TRUE(direct) << direct.error().Text();
+  EXPECT_EQ(direct->Body.ReadAll(1000).value(), content);
+  // Without the test authority the certificate is not trusted.
+  EXPECT_FALSE((idclient::Client{.URL = service_->HttpsURL()}.Servers({})));
+
+  // From the plain address to the secure one: another scheme, so the session stays behind and
+  // the private content is not found; a body is not sent on at all.
+  service_->SetRedirect(service_->HttpsURL(), 302);
+  const idclient::Client hopping{.URL = service_->URL(), .HTTP = &tls};
+  const auto hopped = hopping.Blob({}, session, "ana", "privado", sha256);
+  ASSERT_NE(refusal(hopped), nullptr) << hopped.error().Text();
+  EXPECT_EQ(refusal(hopped)->Code, "no_project");
+  service_->SetRedirect(service_->HttpsURL(), 307);
+  EXPECT_FALSE(client_.LogIn({}, kEmail, kPassword));
+  EXPECT_EQ(service_->Delivered("redirect"), 2);
 }
 
 repos::Manifest versionOf(std::string_view project, std::vector<std::string> parents,

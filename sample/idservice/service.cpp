@@ -4,6 +4,7 @@
 #include "foundation/crypto/random.h"
 #include "foundation/text/encoding.h"
 #include "sample/idservice/state.h"
+#include "sample/testca/authority.h"
 
 namespace tarvik::idservice {
 namespace {
@@ -82,10 +83,12 @@ std::optional<http::ServerResponse> signIn(Service::State& state, Call& call) {
   return std::nullopt;
 }
 
-http::ServerResponse handle(Service::State& state, const http::ServerRequest& request) {
+// `secure`: the request came over HTTPS, which the redirect fault leaves alone (it would send
+// it on to itself).
+http::ServerResponse handle(Service::State& state, const http::ServerRequest& request, bool secure) {
   std::lock_guard lock(state.mutex);
   ++state.requests;
-  if (!state.redirectTo.empty()) {
+  if (!state.redirectTo.empty() && !secure) {
     state.Count("redirect");
     return {state.redirectStatus, {{"Location", state.redirectTo + request.target}}, "text/plain", ""};
   }
@@ -166,12 +169,24 @@ Result<std::unique_ptr<Service>> Service::Start(Options options, const clock::Wa
   auto state = std::make_unique<State>(std::move(options), wall);
   State* raw = state.get();
   TRY(state->server,
-      http::Server::Start({.address = std::string(address)},
-                          [raw](const http::ServerRequest& request) { return handle(*raw, request); }));
+      http::Server::Start({.address = std::string(address)}, [raw](const http::ServerRequest& request) {
+        return handle(*raw, request, false);
+      }));
+  if (state->options.Https) {
+    TRY(const testca::Authority authority, testca::Make());
+    state->rootPem = authority.RootPem;
+    TRY(state->behindTls, http::Server::Start({}, [raw](const http::ServerRequest& request) {
+          return handle(*raw, request, true);
+        }));
+    TRY(state->tls, TlsFront::Start(authority.Server, state->behindTls->Address()));
+  }
   return std::unique_ptr<Service>(new Service(std::move(state)));
 }
 
 std::string Service::URL() const { return "http://" + state_->server->Address(); }
+std::string Service::HttpsURL() const { return state_->tls ? "https://" + state_->tls->Address() : ""; }
+std::string Service::RootPem() const { return state_->rootPem; }
+
 const crypto::PublicKey& Service::IssuerKey() const { return state_->options.Issuer.Public; }
 
 std::vector<Mail> Service::Mails() const {
@@ -212,6 +227,8 @@ int Service::Requests() const {
 }
 
 void Service::Close() {
+  if (state_ && state_->tls) state_->tls->Close();
+  if (state_ && state_->behindTls) state_->behindTls->Close();
   if (state_ && state_->server) state_->server->Close();
 }
 

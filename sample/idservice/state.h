@@ -11,6 +11,7 @@
 #include "online/idclient/client.h"
 #include "platform/http/server.h"
 #include "sample/idservice/idservice.h"
+#include "sample/idservice/tls_front.h"
 
 namespace tarvik::idservice {
 
@@ -73,6 +74,9 @@ struct Service::State {
   int nextAccount = 1;
 
   std::unique_ptr<http::Server> server;
+  std::unique_ptr<http::Server> behindTls;  // the same routes, for what the TLS front relays
+  std::unique_ptr<TlsFront> tls;
+  std::string rootPem;
 
   int64_t Now() const { return wall.Now().UnixSeconds(); }
   void Count(std::string_view fault) { ++delivered[std::string(fault)]; }
