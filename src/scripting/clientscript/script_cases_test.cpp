@@ -159,6 +159,9 @@ ScriptCase permissionsRefused() {
   };
 }
 
+// The largest double below 2^63, where a saturated cast ends.
+constexpr int64_t kHuge = 9223372036854774784;
+
 ScriptCase actsWithRights() {
   const std::string body = script(R"(
     skarn:Walk("West")
@@ -181,7 +184,10 @@ ScriptCase actsWithRights() {
     skarn:SetMinimapMarkers({
       {X = 3.7, Y = 4, Size = 100, Color = Color3.new(1, 0.5, 0)},
       {X = 1, Y = 1, Size = -5, Image = "a.png"},
+      {X = 0/0, Y = math.huge, Size = 0/0, Color = Color3.new(0/0, 2, -1)},
+      {X = -1e300, Y = 2^70, Size = math.huge},
     })
+    skarn:SetAudio({SoundVolume = 0/0})
     try(function() skarn:SetMinimapMarkers({{X = 1}}) end)
     local many = {}
     for i = 1, 4097 do many[i] = {X = 1, Y = 1} end
@@ -218,12 +224,15 @@ ScriptCase actsWithRights() {
             EXPECT_EQ(out.Actions, acts);
             EXPECT_EQ(out.Console, V{"hola"});
             EXPECT_EQ(out.Music, 5);
-            EXPECT_EQ(out.Audio, (exchange::AudioSet{.Music = false, .MusicVolume = 50, .SoundVolume = 100}));
+            EXPECT_EQ(out.Audio, (exchange::AudioSet{.Music = false, .MusicVolume = 50, .SoundVolume = 0}));
             EXPECT_EQ(out.Sounds, std::vector<int64_t>{12});
             ASSERT_TRUE(out.MarkersSet);
             const std::vector<exchange::Marker> marks = {
                 {.X = 3, .Y = 4, .Color = {255, 128, 0, 255}, .Size = 64},
-                {.X = 1, .Y = 1, .Image = "a.png", .Size = 0}};
+                {.X = 1, .Y = 1, .Image = "a.png", .Size = 0},
+                // Numbers past an integer's range saturate.
+                {.X = 0, .Y = kHuge, .Color = {0, 255, 0, 255}, .Size = 0},
+                {.X = -kHuge - 1024, .Y = kHuge, .Size = 64}};
             EXPECT_EQ(out.Markers, marks);
             EXPECT_EQ(out.Log,
                       printed({"true", "SetMinimapMarkers: mark 1: want X and Y",
@@ -620,6 +629,34 @@ ScriptCase kitScreen() {
   };
 }
 
+ScriptCase panelSwitches() {
+  const std::string body = R"(
+    game:GetService("RunService").Heartbeat:Connect(function()
+      print(game:GetService("StarterGui"):GetCoreGuiEnabled(Enum.CoreGuiType.Chat))
+    end)
+  )";
+  Input in = At(1);
+  in.View.Panel = exchange::Panel{.CoreGuiOff = {"Chat"}};
+  exchange::UI kit{.Kit = true};
+  return {.Name = "the panel's switched-off parts reach the kit's switches only",
+          .Packages = {Pkg("core", {{"main.luau", body}})},
+          .UI = kit,
+          .Frames = {in},
+          .Check = [](const std::vector<Output>& outs) { EXPECT_EQ(outs[0].Log, printed({"false"})); }};
+}
+
+ScriptCase panelSwitchesIgnored() {
+  ScriptCase c = panelSwitches();
+  c.Name = "a game's own engine ignores the panel's switched-off parts";
+  c.Packages[0].Owner = "base";
+  c.UI.reset();
+  c.Check = [](const std::vector<Output>& outs) {
+    EXPECT_EQ(outs[0].Log, printed({"true"}));
+    EXPECT_TRUE(outs[0].CoreGuiOff.empty());
+  };
+  return c;
+}
+
 ScriptCase noSettings() {
   return {
       .Name = "an engine without interface settings answers the kit's methods empty",
@@ -651,12 +688,25 @@ Input At(int64_t tick) {
 }
 
 std::vector<ScriptCase> ScriptCases() {
-  std::vector<ScriptCase> cases = {permissionsRefused(), actsWithRights(), commandsAndClaims(),
-                                   unclaimedCommands(),  mainLuauFirst(),  timeSteps(),
-                                   overruns(),           flood(),          longLine(),
-                                   noInterface(),        store(),          channels(),
-                                   liveGlobals(),        sceneKept(),      mirror(),
-                                   kitScreen(),          noSettings()};
+  std::vector<ScriptCase> cases = {permissionsRefused(),
+                                   actsWithRights(),
+                                   commandsAndClaims(),
+                                   unclaimedCommands(),
+                                   mainLuauFirst(),
+                                   timeSteps(),
+                                   overruns(),
+                                   flood(),
+                                   longLine(),
+                                   noInterface(),
+                                   store(),
+                                   channels(),
+                                   liveGlobals(),
+                                   sceneKept(),
+                                   mirror(),
+                                   kitScreen(),
+                                   noSettings(),
+                                   panelSwitches(),
+                                   panelSwitchesIgnored()};
   for (ScriptCase& c : refusedNames()) cases.push_back(std::move(c));
   return cases;
 }
