@@ -384,8 +384,14 @@ ScriptCase longLine() {
 }
 
 ScriptCase noInterface() {
+  // Its own ScreenGui is not drawn: an interface at all needs "ui".
+  const std::string body = R"(
+    local gui = Instance.new("ScreenGui")
+    Instance.new("TextLabel", gui).Text = "hidden"
+    gui.Parent = game:GetService("Players").LocalPlayer.PlayerGui
+  )";
   return {.Name = "without ui the first sized frame sets an empty list, then nothing",
-          .Packages = {Pkg("base", {{"main.lua", "local x = 1"}})},
+          .Packages = {Pkg("base", {{"main.lua", body}})},
           .Frames = {At(1), At(2)},
           .Check = [](const std::vector<Output>& outs) {
             EXPECT_TRUE(outs[0].GUISet);
@@ -657,6 +663,39 @@ ScriptCase panelSwitchesIgnored() {
   return c;
 }
 
+ScriptCase guiInput() {
+  const std::string body = R"(
+    local gui = Instance.new("ScreenGui")
+    local button = Instance.new("TextButton")
+    button.Size = UDim2.fromOffset(100, 40)
+    button.Position = UDim2.fromOffset(10, 10)
+    button.Text = "Vender"
+    button.Activated:Connect(function() print("sold") end)
+    button.Parent = gui
+    gui.Parent = game:GetService("Players").LocalPlayer.PlayerGui
+  )";
+  const auto event = [](dmgui::InputKind kind, double x, double y) {
+    return dmgui::InputEvent{.Kind = static_cast<uint8_t>(kind), .Pos = {x, y}};
+  };
+  Input press = At(2);
+  press.GUI = {event(dmgui::InputKind::Moved, 20, 20), event(dmgui::InputKind::ButtonDown, 20, 20),
+               event(dmgui::InputKind::ButtonUp, 20, 20), event(dmgui::InputKind::ButtonDown, 500, 500)};
+  return {.Name = "the scripts' interface is laid out and takes the events over it",
+          .Packages = {Pkg("base", {{"main.luau", body}}, {"ui"})},
+          .Frames = {At(1), press, At(3)},
+          .Check = [](const std::vector<Output>& outs) {
+            ASSERT_TRUE(outs[0].GUISet);
+            const auto drawn = std::ranges::find(outs[0].GUI, std::string("Vender"), &dmgui::Draw::Text);
+            ASSERT_NE(drawn, outs[0].GUI.end());
+            EXPECT_EQ(drawn->Pos, (dm::Vector2{10, 10}));
+            EXPECT_EQ(outs[1].Taken,
+                      (std::vector<bool>{true, true, true, false}));  // over the button, or not
+            EXPECT_EQ(outs[1].Log, printed({"sold"}));
+            EXPECT_TRUE(outs[1].GUISet);  // hover and press show
+            EXPECT_FALSE(outs[2].GUISet);
+          }};
+}
+
 ScriptCase noSettings() {
   return {
       .Name = "an engine without interface settings answers the kit's methods empty",
@@ -706,7 +745,8 @@ std::vector<ScriptCase> ScriptCases() {
                                    kitScreen(),
                                    noSettings(),
                                    panelSwitches(),
-                                   panelSwitchesIgnored()};
+                                   panelSwitchesIgnored(),
+                                   guiInput()};
   for (ScriptCase& c : refusedNames()) cases.push_back(std::move(c));
   return cases;
 }
