@@ -44,9 +44,9 @@ class CountingTree final : public files::Tree {
   mutable int reads = 0, stats = 0;
 
  private:
-  Result<std::string> readFile(std::string_view name) const override {
+  Result<std::string> readFile(std::string_view name, size_t limit) const override {
     ++reads;
-    return inner.ReadFile(name);
+    return inner.ReadFile(name, limit);
   }
   Result<files::NodeType> stat(std::string_view name) const override {
     ++stats;
