@@ -269,6 +269,16 @@ exchange::Package Pkg(std::string owner, std::vector<std::pair<std::string, std:
   return p;
 }
 
+exchange::MinimapFrame UnitMinimap() {
+  return {.Area = {10, 20, 100, 100},
+          .TileX = 1,
+          .TileY = 1,
+          .ScaleX = 1,
+          .ScaleY = 1,
+          .Width = 100,
+          .Height = 100};
+}
+
 Input At(int64_t tick) {
   Input in;
   in.View.Tick = tick;

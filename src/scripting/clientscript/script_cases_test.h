@@ -40,6 +40,8 @@ exchange::Event Command(std::string name, std::string args = "");
 std::vector<std::string> Printed(std::initializer_list<std::string_view> lines);
 // Whether some report holds the text.
 bool Reported(const exchange::Output& out, std::string_view text);
+// A minimap at (10, 20), 100 by 100 pixels, one pixel a tile, of a 100 by 100 map.
+exchange::MinimapFrame UnitMinimap();
 // A case's main script: the service as `skarn`, and `try`, which prints a route's refusal.
 std::string Script(std::string_view body);
 // Runs every case through the starter, each under its name.

@@ -166,13 +166,7 @@ ScriptCase actsWithRights() {
     end)
   )");
   Input in = At(1);
-  in.View.Minimap = exchange::MinimapFrame{.Area = {10, 20, 100, 100},
-                                           .TileX = 1,
-                                           .TileY = 1,
-                                           .ScaleX = 1,
-                                           .ScaleY = 1,
-                                           .Width = 100,
-                                           .Height = 100};
+  in.View.Minimap = UnitMinimap();
   in.View.Ping = 42;
   in.View.Audio.SoundVolume = 70;
   return {
