@@ -134,7 +134,10 @@ ScriptCase overruns() {
     game:GetService("RunService").Heartbeat:Connect(function()
       n += 1
       skarn:Attack()
-      if n == 2 then store:SetAsync("k", n) end
+      if n == 2 then
+        store:SetAsync("k", n)
+        for i = 1, 250 do print(i) end
+      end
       while true do end
     end)
   )");
@@ -155,6 +158,10 @@ ScriptCase overruns() {
                       "los scripts se cortaron 3 veces por no terminar: quedan apagados");
             EXPECT_EQ(outs[1].Taken, std::vector<bool>{false});
             EXPECT_EQ(outs[1].Store, (exchange::Store{{"base/s/k", "2"}}));
+            // A full log cuts the overrun's own error, never the switch-off report.
+            ASSERT_EQ(outs[1].Log.size(), 201u);
+            EXPECT_EQ(outs[1].Log.back(), "warn: 51 more lines cut");
+            EXPECT_EQ(outs[1].Reports.size(), 1u);
             EXPECT_EQ(outs[2], Output{});
           },
   };
