@@ -242,7 +242,7 @@ Result<> Server::Session::hello(const Hello& hello) {
   const crypto::Signature proof = crypto::Sign(server_.key_.Private, identity::TlsMessage(signedFingerprint));
   Welcome welcome{.Base = served->Content.Base,
                   .Schema = options.Schema,
-                  .ServerID = options.ServerID,
+                  .ServerID = server_.serverID(),
                   .Pace = options.Pace};
   const auto* key = reinterpret_cast<const uint8_t*>(server_.key_.Public.Bytes.data());
   welcome.ServerKey.assign(key, key + 32);
@@ -253,8 +253,8 @@ Result<> Server::Session::hello(const Hello& hello) {
 
 Result<> Server::Session::authenticate(const Authenticate& ask) {
   const std::string ticket(ask.Token.begin(), ask.Token.end());
-  auto claims = CheckTicket(ticket, server_.options_.Issuer, server_.options_.ServerID,
-                            server_.KeyFingerprint(), server_.wall_.Now().UnixSeconds());
+  auto claims = CheckTicket(ticket, server_.options_.Issuer, server_.serverID(), server_.KeyFingerprint(),
+                            server_.wall_.Now().UnixSeconds());
   std::vector<std::string> characters;
   {
     std::lock_guard lock(server_.mutex_);
@@ -262,6 +262,7 @@ Result<> Server::Session::authenticate(const Authenticate& ask) {
       claims = Fail("ticket refused");
     } else {
       characters = server_.accounts_[claims->Sub];
+      server_.signedIn_.insert(claims->Sub);
     }
   }
   if (!claims) return send({refuse(Refusal::kTicket)});

@@ -26,6 +26,7 @@
 #include "foundation/crypto/ed25519.h"
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
+#include "online/idclient/client.h"
 #include "platform/net/dial.h"
 #include "platform/net/stream.h"
 #include "sample/standin/world.h"
@@ -180,6 +181,15 @@ class Server {
   // The characters an account has now.
   std::vector<std::string> Characters(const std::string& account) const;
 
+  // Registers this server in the identity service's directory, signed with the server's key.
+  // From then on the directory's identifier is the server's: Welcome names it and tickets
+  // must be for it.
+  Result<std::string> Announce(const idclient::Client& directory, const idclient::Listing& listing);
+  // A signed heartbeat (the accounts signed in since the start, the content hash), and a signed
+  // report of an account's characters. Both need Announce first.
+  Result<> Beat(const idclient::Client& directory);
+  Result<> ReportCharacters(const idclient::Client& directory, const std::string& account);
+
  private:
   class Session;
   friend class Session;
@@ -187,6 +197,8 @@ class Server {
   Result<> prepare(std::string_view address, bool listen);
   void acceptLoop();
   void record(protocol::Message message);
+  // The directory's identifier once announced, else the one the options give.
+  std::string serverID() const;
 
   Options options_;
   const clock::Wall& wall_;
@@ -209,6 +221,8 @@ class Server {
   mutable std::condition_variable arrived_;
   std::vector<protocol::Message> received_;
   std::set<std::string> usedNonces_;
+  std::set<std::string> signedIn_;  // accounts, by the tickets they came with
+  std::string directoryID_;
   std::map<std::string, std::vector<std::string>> accounts_;
   uint32_t nextActor_ = kFirstPlayer;
   World world_;
