@@ -8,6 +8,7 @@
 #include "foundation/files/test_folder.h"
 #include "online/engines/store.h"
 #include "platform/os/system_name.h"
+#include "sample/artifacts/server_testing.h"
 #include "sample/artifacts/store.h"
 
 namespace tarvik::storestandin {
@@ -15,12 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class EngineStoreTest : public files::TestFolder {
+class EngineStoreTest : public ServedFolder {
  protected:
   void SetUp() override {
-    auto started = FileServer::Start();
-    ASSERT_TRUE(started) << started.error().Text();
-    server = std::move(*started);
+    ServedFolder::SetUp();
+    if (HasFatalFailure()) return;
     PublishEngine(*server, build(code));
   }
   static EngineBuild build(const std::string& code, std::string built = "2026-03-01T00:00:00Z") {
@@ -38,7 +38,6 @@ class EngineStoreTest : public files::TestFolder {
                           .Keys = artifacts::Keyring{{KeyId(TestKey().Public), TestKey().Public}}};
   }
   Result<files::Path> get(const engines::Store& s, std::string_view c) { return s.Get({}, c, nullptr); }
-  std::unique_ptr<FileServer> server;
   std::vector<std::string> logged;
   const std::string code = Sha256Hex("engine A");
   const std::string other = Sha256Hex("engine B");

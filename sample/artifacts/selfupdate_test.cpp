@@ -9,6 +9,7 @@
 #include "online/selfupdate/address.h"
 #include "online/selfupdate/download.h"
 #include "online/selfupdate/update.h"
+#include "sample/artifacts/server_testing.h"
 #include "sample/artifacts/store.h"
 
 namespace tarvik::storestandin {
@@ -17,12 +18,11 @@ namespace {
 using namespace std::chrono_literals;
 using selfupdate::Release;
 
-class DownloadTest : public files::TestFolder {
+class DownloadTest : public ServedFolder {
  protected:
   void SetUp() override {
-    auto started = FileServer::Start();
-    ASSERT_TRUE(started) << started.error().Text();
-    server = std::move(*started);
+    ServedFolder::SetUp();
+    if (HasFatalFailure()) return;
     for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<char>((i * 7919) % 251);
     PublishUpdate(*server, "cliente", "v2", "2026-05-01T00:00:00Z", {{"linux-amd64", program}});
   }
@@ -44,7 +44,6 @@ class DownloadTest : public files::TestFolder {
   size_t entries() const {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(root()), {}));
   }
-  std::unique_ptr<FileServer> server;
   std::string program = std::string(300000, '\0');
   std::vector<std::pair<int64_t, int64_t>> reports;
   const std::string plain = "cliente/skarnclient-linux-amd64";
