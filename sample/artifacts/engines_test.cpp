@@ -31,10 +31,10 @@ class EngineStoreTest : public ServedFolder {
         {{"linux-amd64", "linux program of " + code}, {"windows-amd64", "windows program of " + code}}};
   }
   engines::Store store(std::string platform = "linux-amd64") {
-    return engines::Store{.Url = server->Url() + "/",
+    return engines::Store{.URL = server->Url() + "/",
                           .Dir = root() / "engines",
                           .Platform = std::move(platform),
-                          .Log = [this](std::string_view line) { logged.emplace_back(line); },
+                          .Logf = [this](std::string_view line) { logged.emplace_back(line); },
                           .Keys = artifacts::Keyring{{KeyId(TestKey().Public), TestKey().Public}}};
   }
   Result<files::Path> get(const engines::Store& s, std::string_view c) { return s.Get({}, c, nullptr); }
@@ -145,7 +145,7 @@ TEST_F(EngineStoreTest, ARetiredEngineIsRefusedFetchedOrKept) {
   // With the store out of reach, the kept minimum still holds; with the kept manifest gone, the
   // build may be retired and cannot be told.
   engines::Store away = store();
-  away.Url = "http://store.example";
+  away.URL = "http://store.example";
   EXPECT_TRUE(get(away, code).error().Is(engines::kRetired));
   std::filesystem::remove(root() / "engines" / code / "manifest");
   auto unknown = get(away, code);
@@ -184,7 +184,7 @@ TEST_F(EngineStoreTest, MinimumTroublesAreLoggedAndNeverFailAGet) {
 
 TEST_F(EngineStoreTest, NoStoreNoPlatformNoFolderFormAndNoLeftovers) {
   engines::Store away = store();
-  away.Url = "http://store.example";
+  away.URL = "http://store.example";
   EXPECT_TRUE(get(away, code).error().Is(engines::kNoStore));
   // With no minimum known, a present program is returned untested even without a store.
   ASSERT_TRUE(files::MakeFolders(root() / "engines" / other));

@@ -95,7 +95,7 @@ TEST_F(DownloadTest, WhenBothFormsFailBothFailuresAreTold) {
 
 TEST_F(DownloadTest, SizeAndDigestAreHeldToThePublishedOnes) {
   Release r = release();
-  r.GzipUrl.clear();
+  r.GzipURL.clear();
   struct Row {
     const char* name;
     std::function<void(Release&)> change;
@@ -132,7 +132,7 @@ TEST_F(DownloadTest, SizeAndDigestAreHeldToThePublishedOnes) {
 
 TEST_F(DownloadTest, AStallHeadsItsMessageButASlowSteadyServerNeverStalls) {
   Release r = release();
-  r.GzipUrl.clear();
+  r.GzipURL.clear();
   server->SetFault(plain, Fault::Stall(1000));
   const auto start = std::chrono::steady_clock::now();
   auto stalled = download(r, 300ms);
@@ -165,7 +165,7 @@ TEST_F(DownloadTest, CancellingEndsTheDownloadWithinASecondAndTriesNoPlainForm) 
 
 TEST_F(DownloadTest, RedirectsGoOnlyToTrustedAddresses) {
   Release r = release();
-  r.GzipUrl.clear();
+  r.GzipURL.clear();
   server->Put("elsewhere/program", program);
   server->SetFault(plain, Fault::Redirect(server->Url() + "/elsewhere/program"));
   auto followed = download(r);
@@ -183,7 +183,7 @@ class UpdaterTest : public DownloadTest {
  protected:
   selfupdate::Updater updater() {
     put("skarnclient", "running program");
-    return selfupdate::Updater{.ManifestUrl = server->Url() + "/cliente/latest.json",
+    return selfupdate::Updater{.ManifestURL = server->Url() + "/cliente/latest.json",
                                .Current = "v1",
                                .Built = *text::ParseRfc3339("2026-04-01T00:00:00Z"),
                                .Platform = "linux-amd64",
@@ -212,7 +212,7 @@ TEST_F(UpdaterTest, TheThirdAddressAnswersAndItsFilesAreTaken) {
   EXPECT_TRUE(result->Updated);
   EXPECT_EQ(result->Reason, "");
   EXPECT_EQ(result->Release.Version, "v2");
-  EXPECT_EQ(result->Release.Url, server->Url() + "/descargas/skarnclient-linux-amd64");
+  EXPECT_EQ(result->Release.URL, server->Url() + "/descargas/skarnclient-linux-amd64");
   EXPECT_EQ(files::Read(root() / "skarnclient").value(), program);
   EXPECT_EQ(files::Read(root() / "skarnclient.old").value(), "running program");
   const std::vector<selfupdate::Stage> want = {selfupdate::Stage::kChecking, selfupdate::Stage::kDownloading,
@@ -225,7 +225,7 @@ TEST_F(UpdaterTest, TheThirdAddressAnswersAndItsFilesAreTaken) {
   ASSERT_FALSE(failed);
   const std::string text = failed.error().Text();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
-  EXPECT_TRUE(text.starts_with(u.ManifestUrl + ": ")) << text;
+  EXPECT_TRUE(text.starts_with(u.ManifestURL + ": ")) << text;
 }
 
 TEST_F(UpdaterTest, ReasonsNotToInstall) {

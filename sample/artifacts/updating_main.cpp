@@ -46,7 +46,7 @@ int update(const std::vector<std::string>& args, const std::string& manifest, co
   auto writer = files::FileWriter::Append(files::FromUtf8(report));
   if (!writer || !writer->Write(files::AsBytes(line))) return 1;
 
-  const selfupdate::Updater updater{.ManifestUrl = manifest,
+  const selfupdate::Updater updater{.ManifestURL = manifest,
                                     .Current = selfupdate::Running(),
                                     .Built = selfupdate::RunningBuilt(),
                                     .Platform = std::string(os::SystemName()),

@@ -183,12 +183,12 @@ Result<files::Path> Download(const tasks::StopToken& stop, http::Client* client,
   std::optional<http::Client> own;
   http::Client& use = client ? *client : own.emplace();
   const File& file = release.Entry;
-  if (release.GzipUrl.empty() || !file.Gzip) {
-    return download(stop, use, folder, stall, progress, file, {release.Url, file.Size, false});
+  if (release.GzipURL.empty() || !file.Gzip) {
+    return download(stop, use, folder, stall, progress, file, {release.URL, file.Size, false});
   }
-  auto packed = download(stop, use, folder, stall, progress, file, {release.GzipUrl, file.Gzip->Size, true});
+  auto packed = download(stop, use, folder, stall, progress, file, {release.GzipURL, file.Gzip->Size, true});
   if (packed || stop.Done()) return packed;
-  auto plain = download(stop, use, folder, stall, progress, file, {release.Url, file.Size, false});
+  auto plain = download(stop, use, folder, stall, progress, file, {release.URL, file.Size, false});
   if (plain) return plain;
   return Fail(Error::Caused(fmt::format("{}\n{}", packed.error().Text(), plain.error().Text()),
                             {packed.error(), plain.error()}));
