@@ -1,5 +1,7 @@
 #include "sample/artifacts/server.h"
 
+#include "sample/artifacts/control.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/http/client.h"
@@ -104,6 +106,28 @@ TEST(FileServerFaults, EachFaultIsWhatTheClientMeets) {
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
   EXPECT_GE(s.Count("f").Requests, 12);
+}
+
+TEST(FileServerControl, AnotherProcessFlipsFaultsThroughTheControlRoute) {
+  auto server = FileServer::Start();
+  ASSERT_TRUE(server) << server.error().Text();
+  FileServer& s = **server;
+  s.SetControl(Controls(s));
+  http::Client client;
+  auto control = [&](std::string route, std::optional<std::string> body = std::nullopt) {
+    return client.Fetch(
+        {.method = body ? "POST" : "GET", .url = s.Url() + "/_control/" + route, .body = body});
+  };
+  ASSERT_EQ(control("put?path=cliente%2Flatest.json", "{}")->status, 200);
+  EXPECT_EQ(s.Get("cliente/latest.json"), "{}");
+  ASSERT_EQ(control("fault?path=cliente/latest.json&kind=status&status=503&location=busy")->status, 200);
+  auto faulted = client.Fetch({.url = s.Url() + "/cliente/latest.json"});
+  EXPECT_EQ(faulted->status, 503);
+  EXPECT_EQ(faulted->body, "busy");
+  EXPECT_EQ(control("count?path=cliente/latest.json")->body, "1 4\n");
+  EXPECT_EQ(control("fault?path=x&kind=sideways")->status, 400);
+  ASSERT_EQ(control("clear")->status, 200);
+  EXPECT_EQ(client.Fetch({.url = s.Url() + "/cliente/latest.json"})->body, "{}");
 }
 
 }  // namespace
