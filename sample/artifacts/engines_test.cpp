@@ -10,6 +10,7 @@
 #include "platform/os/system_name.h"
 #include "sample/artifacts/server_testing.h"
 #include "sample/artifacts/store.h"
+#include "sample/testca/authority.h"
 
 namespace tarvik::storestandin {
 namespace {
@@ -71,6 +72,24 @@ TEST_F(EngineStoreTest, BringsAnotherEngineOnceAndKeepsItForBothPlatformNames) {
       EXPECT_FALSE(files::ToUtf8(entry.path().filename()).starts_with(".vexal-update-"));
   }
   EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(EngineStoreTest, OverHttpsCertifiedByTheTestAuthority) {
+  auto authority = testca::Make();
+  ASSERT_TRUE(authority) << authority.error().Text();
+  auto secure = FileServer::Start("127.0.0.1:0", authority->Server);
+  ASSERT_TRUE(secure) << secure.error().Text();
+  PublishEngine(**secure, build(code));
+  http::Client client({.extraRoots = {authority->RootPem}});
+  engines::Store s = store();
+  s.URL = (*secure)->Url();
+  s.Client = &client;
+  auto program = get(s, code);
+  ASSERT_TRUE(program) << program.error().Text();
+  EXPECT_EQ(files::Read(*program).value(), "linux program of " + code);
+  std::filesystem::remove_all(root() / "engines");
+  s.Client = nullptr;  // the default client knows no test authority
+  EXPECT_FALSE(get(s, code));
 }
 
 TEST_F(EngineStoreTest, CodesAreCheckedBeforeAnyFileOrNetwork) {

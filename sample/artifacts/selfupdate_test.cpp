@@ -70,11 +70,19 @@ TEST_F(DownloadTest, AFailedGzipFallsBackToThePlainFormCountedAfresh) {
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_EQ(files::Read(*got).value(), program);
     std::filesystem::remove(*got);
-    const auto restart = std::find_if(reports.begin(), reports.end(), [&](auto& r) {
-      return r.second == static_cast<int64_t>(program.size());
-    });
+    // Compressed counts against the gzip size, then counts from nothing against the plain size.
+    const int64_t plainSize = static_cast<int64_t>(program.size());
+    const auto restart =
+        std::find_if(reports.begin(), reports.end(), [&](auto& r) { return r.second == plainSize; });
     ASSERT_NE(restart, reports.end());
-    EXPECT_LE(restart->first, 65536);
+    EXPECT_EQ(restart - reports.begin() > 0, fault.What != Fault::Kind::kStatus);
+    for (auto r = reports.begin(); r != restart; ++r) EXPECT_EQ(r->second, release().Entry.Gzip->Size);
+    for (auto r = restart; r != reports.end(); ++r) {
+      EXPECT_EQ(r->second, plainSize);
+      if (r != restart) {
+        EXPECT_GT(r->first, (r - 1)->first);
+      }
+    }
     EXPECT_EQ(reports.back().first, static_cast<int64_t>(program.size()));
   }
   EXPECT_EQ(entries(), 0u);

@@ -172,5 +172,23 @@ TEST_F(UpdatingProgramTest, KilledAtRandomByteCountsTheProgramStillRunsAndTheNex
   }
 }
 
+TEST_F(UpdatingProgramTest, AFullDiskFailsTheUpdateAndLeavesTheProgramWhole) {
+  // The program runs under a file-size limit far below its own size, SIGXFSZ ignored: every
+  // write past the limit fails as on a full disk.
+  os::Command limited = command();
+  limited.args.insert(limited.args.begin(),
+                      {"-c", "ulimit -f 256 && trap '' XFSZ && exec \"$0\" \"$@\"", limited.program});
+  limited.program = "/bin/sh";
+  limited.output = os::Redirect::Null();
+  auto out = os::Run(limited, {.time = 60s});
+  ASSERT_TRUE(out) << out.error().Text();
+  EXPECT_EQ(out->exit.code, 2) << out->out;
+  EXPECT_NE(out->out.find("failed: "), std::string::npos) << out->out;
+  EXPECT_EQ(files::Read(program()).value(), oldBytes);
+  for (const auto& entry : std::filesystem::directory_iterator(root() / "app"))
+    EXPECT_EQ(entry.path().filename(), "skarnclient");
+  completes();
+}
+
 }  // namespace
 }  // namespace tarvik::storestandin
