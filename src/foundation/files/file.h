@@ -74,9 +74,15 @@ Result<std::string> Read(const Path& path, size_t limit);
 
 Result<void> WriteInPlace(const Path& path, std::string_view bytes, Mode mode = kFileMode);
 Result<void> WriteReplace(const Path& path, std::string_view bytes, Mode mode = kFileMode);
+// Makes a file that is never rewritten (keys): the bytes go to a temporary beside the path, are
+// synced to the disk, and the temporary is linked into place only where nothing is. A reader
+// sees the whole file or none, and of two makers at once one wins. False when a file was there
+// already (it is left as it was).
+Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode = kFileMode);
 
 // A file written under a temporary name and renamed over its path by Commit. Dropped without
-// Commit, or after a failed write, it leaves the old file and no temporary behind.
+// Commit, or after a failed write, it leaves the old file and no temporary behind. The temporary
+// of a process that was killed on the way stays; the next writer of the path removes it.
 class ReplacingWriter final : public Writer {
  public:
   ReplacingWriter(ReplacingWriter&& other) noexcept;

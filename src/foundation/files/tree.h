@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/files/caps.h"
 #include "foundation/files/walk.h"
 
 namespace tarvik::files {
@@ -25,9 +26,6 @@ struct TreeEntry {
   NodeType Type = NodeType::kFile;
   bool operator==(const TreeEntry&) const = default;
 };
-
-// The most a tree reads of one file whose kind sets no smaller limit.
-inline constexpr size_t kFileCap = size_t{256} << 20;
 
 class Tree {
  public:

@@ -14,6 +14,8 @@
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
 #include "foundation/json/json.h"
+#include "model/grid/map_file.h"
+#include "model/grid/shape.h"
 
 namespace tarvik::content {
 
@@ -30,16 +32,28 @@ inline constexpr std::string_view kScriptsFolder = "scripts";
 // A "/"-separated relative name below a content folder, as a path of this system.
 files::Path Under(const files::Path& folder, std::string_view relative);
 
-// The files of a folder named by a number and a suffix ("12.map"); the stem is a decimal integer
-// with an optional sign. Numbers ascend; other names are passed over.
+// The files of the folder `listed` beneath the content folder that are named by a number and a
+// suffix ("12.map"); the stem is a decimal integer with an optional sign. Numbers ascend; other
+// names are passed over. The folder is opened as content files are (files/confined.h), so
+// neither it nor a link in it leads out of the content folder.
 struct NumberedFiles {
-  std::map<int64_t, files::Path> Paths;
+  std::map<int64_t, std::string> Names;  // "/"-separated beneath the content folder
   std::vector<int64_t> Numbers;
 };
-Result<NumberedFiles> ListNumbered(const files::Path& folder, std::string_view suffix);
+Result<NumberedFiles> ListNumbered(const files::Path& folder, std::string_view listed,
+                                   std::string_view suffix);
 
-// The whole file; on success the hash is fed "base name:length:" and then the bytes.
-Result<std::string> ReadHashed(const files::Path& file, crypto::Sha256& hash);
+// A map file's own format bounds it: the largest grid it can hold, stored without compression,
+// with its header and the compressor's framing.
+inline constexpr size_t kMapFileCap = [] {
+  constexpr size_t kRaw = size_t{grid::kMaxMapSide} * grid::kMaxMapSide * (2 + grid::kMaxShapeLayers * 4);
+  return kRaw + kRaw / 1000 + 4096;
+}();
+
+// The file beneath the content folder, at most `limit` bytes (files::ReadBeneath); on success
+// the hash is fed "base name:length:" and then the bytes.
+Result<std::string> ReadHashed(const files::Path& folder, std::string_view relative, size_t limit,
+                               crypto::Sha256& hash);
 
 // Writes the file in place below the folder, making its missing parent folders.
 Result<void> WriteFile(const files::Path& folder, std::string_view relative, std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "model/content/shared.h"
 
+#include "foundation/files/caps.h"
 #include "foundation/files/file.h"
 #include "foundation/text/encoding.h"
 #include "model/content/folder.h"
@@ -10,10 +11,11 @@ namespace tarvik::content {
 namespace {
 
 // A folder that may be missing: absent means nothing to read.
-Result<NumberedFiles> optionalListing(const files::Path& folder, std::string_view suffix) {
-  auto listed = ListNumbered(folder, suffix);
-  if (!listed && listed.error().Is(kNotFound)) return NumberedFiles{};
-  return listed;
+Result<NumberedFiles> optionalListing(const files::Path& folder, std::string_view listed,
+                                      std::string_view suffix) {
+  auto found = ListNumbered(folder, listed, suffix);
+  if (!found && found.error().Is(kNotFound)) return NumberedFiles{};
+  return found;
 }
 
 Result<void> loadInto(const files::Path& folder, Shared& shared, crypto::Sha256& hash) {
@@ -21,20 +23,20 @@ Result<void> loadInto(const files::Path& folder, Shared& shared, crypto::Sha256&
   shared.WorldShape = std::move(shape.Value);
   hash.Update(shape.Bytes);
 
-  TRY(const std::string anim, ReadHashed(Under(folder, kAnimFile), hash));
+  TRY(const std::string anim, ReadHashed(folder, kAnimFile, files::kDataCap, hash));
   TRY(shared.Animations, DecodeJson<Anim>(anim).transform_error(
                              [](const Error& e) { return Wrapf(e, "decode {}", kAnimFile); }));
 
-  TRY(const NumberedFiles maps, ListNumbered(Under(folder, kMapsFolder), ".map"));
+  TRY(const NumberedFiles maps, ListNumbered(folder, kMapsFolder, ".map"));
   for (const int64_t number : maps.Numbers) {
-    TRY(const std::string bytes, ReadHashed(maps.Paths.at(number), hash));
+    TRY(const std::string bytes, ReadHashed(folder, maps.Names.at(number), kMapFileCap, hash));
     TRY(grid::Grid map, grid::ReadGrid(bytes, shared.WorldShape).transform_error([number](const Error& e) {
       return Wrapf(e, "map {}", number);
     }));
     shared.Maps.insert_or_assign(number, std::move(map));
   }
 
-  auto particles = ReadHashed(Under(folder, kParticlesFile), hash);
+  auto particles = ReadHashed(folder, kParticlesFile, files::kDataCap, hash);
   if (particles) {
     TRY(shared.Particles,
         DecodeJson<std::map<int64_t, particles::ParticleSystem>>(*particles)
@@ -43,9 +45,9 @@ Result<void> loadInto(const files::Path& folder, Shared& shared, crypto::Sha256&
     return Fail(particles.error());
   }
 
-  TRY(const NumberedFiles effects, optionalListing(Under(folder, kEffectsFolder), ".json"));
+  TRY(const NumberedFiles effects, optionalListing(folder, kEffectsFolder, ".json"));
   for (const int64_t number : effects.Numbers) {
-    TRY(const std::string bytes, ReadHashed(effects.Paths.at(number), hash));
+    TRY(const std::string bytes, ReadHashed(folder, effects.Names.at(number), files::kDataCap, hash));
     TRY(MapEffects map, DecodeJson<MapEffects>(bytes).transform_error([number](const Error& e) {
       return Wrapf(e, "decode effects of map {}", number);
     }));

@@ -1,5 +1,6 @@
 #include "model/stack/compose.h"
 
+#include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "foundation/text/numbers.h"
 #include "foundation/toml/toml.h"
@@ -13,14 +14,17 @@ namespace {
 
 constexpr std::string_view kMapSuffix = ".map";
 
-// The file beneath the layer, or nothing when it is not there.
-Result<std::optional<std::string>> readOptional(const files::Path& layer, std::string_view name) {
-  auto file = files::OpenBeneath(layer, name);
+// The file beneath the mod's folder, or nothing when it is not there. A file the mod's listing
+// names holds no more than its listed size; another no more than its kind's cap.
+Result<std::optional<std::string>> readOptional(const Mod& mod, std::string_view name, size_t cap) {
+  const auto listed = mod.Files.find(std::string(name));
+  const size_t limit = listed == mod.Files.end() ? cap : static_cast<size_t>(listed->second.Size);
+  auto file = files::OpenBeneath(mod.Dir, name);
   if (!file) {
     if (file.error().Is(kNotFound)) return std::optional<std::string>();
     return Fail(file.error());
   }
-  TRY(std::string bytes, files::ReadAll(*file));
+  TRY(std::string bytes, files::ReadWhole(*file, limit));
   return std::optional<std::string>(std::move(bytes));
 }
 
@@ -54,7 +58,7 @@ Result<void> layMaps(content::Shared& shared, const Mod& mod, const std::string&
     stem.remove_suffix(kMapSuffix.size());
     auto number = text::ParseInt(stem);
     if (!number) continue;
-    TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, path));
+    TRY(const std::optional<std::string> bytes, readOptional(mod, path, content::kMapFileCap));
     if (!bytes) return Fail(kNotFound, "open {}: file does not exist", path);
     TRY(grid::Grid map, grid::ReadGrid(*bytes, shared.WorldShape).transform_error([&](const Error& e) {
       return Wrapf(e, "{}: map {}", ref, *number);
@@ -99,7 +103,7 @@ Result<texts::Texts> ComposeTexts(const Stack& stack, std::string_view language)
   TRY(texts::Texts composed, texts::LoadTexts(stack.Base.Dir, language));
   const std::string name = fmt::format("{}/{}.toml", content::kTextFolder, language);
   for (const Mod& mod : stack.Mods) {
-    TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, name));
+    TRY(const std::optional<std::string> bytes, readOptional(mod, name, files::kDataCap));
     if (!bytes) continue;
     TRY(texts::Texts layer, toml::Decode<texts::Texts>(*bytes).transform_error(Wrap(mod.Ref() + ": texts")));
     layTexts(composed, std::move(layer));
@@ -112,7 +116,7 @@ Result<Interface> ComposeInterface(const Stack& stack) {
   TRY(uilayout::Keys keys, uilayout::LoadKeys(stack.Base.Dir));
   constexpr std::string_view kWidgetsFile = "ui/widgets.toml";
   for (const Mod& mod : stack.Mods) {
-    TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, kWidgetsFile));
+    TRY(const std::optional<std::string> bytes, readOptional(mod, kWidgetsFile, files::kDataCap));
     if (!bytes) continue;
     TRY(std::vector<uilayout::Widget> widgets,
         uilayout::ParseWidgets(*bytes).transform_error(

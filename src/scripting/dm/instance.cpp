@@ -74,6 +74,7 @@ SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
 
 SignalRef Instance::signalOf(SignalMap& map, std::string_view name) {
   SignalRef signal = signalIn(map, name);
+  if (!signal->OwnerClass) signal->OwnerClass = class_;
   if (destroyed_ && !signal->Retired()) signal->Retire();
   return signal;
 }

@@ -113,6 +113,10 @@ Result<std::string> compileBytes(std::string_view source) {
   lua_CompileOptions options{};
   options.optimizationLevel = 2;
   options.debugLevel = 1;
+  // Paths from these globals name instances, which change under a running script: a constant
+  // path must be read when it runs, not once when the chunk loads.
+  static const char* const kMutableGlobals[] = {"game", "Game", "workspace", "Workspace", "script", nullptr};
+  options.mutableGlobals = kMutableGlobals;
   size_t size = 0;
   char* bytes = nullptr;
   try {

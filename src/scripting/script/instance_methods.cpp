@@ -2,6 +2,7 @@
 // Argument 1 is the instance the method was called on, whatever its class: a method taken from
 // one instance and called with another runs on that other one.
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "scripting/script/method_sets.h"
@@ -101,6 +102,12 @@ MethodSet tree(Runtime& r) {
        }},
       {"Clone",
        [&r](State& s, const InstanceRef& self) {
+         // A copy makes instances as Instance.new does, so it asks for each class it makes.
+         if (r.Guard) {
+           std::set<std::string, std::less<>> classes{self->ClassName()};
+           for (const InstanceRef& d : self->Descendants(&r.WorkBudget())) classes.insert(d->ClassName());
+           for (const std::string& name : classes) r.Permit(s, "new", name);
+         }
          auto copy = self->Clone(&r.WorkBudget());
          if (!copy) s.RaiseError("{}", copy.error().Text());
          return s.Return(r.Handle(*copy));
