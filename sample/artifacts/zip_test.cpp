@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/archive/archive.h"
+#include "sample/artifacts/store.h"
 
 namespace tarvik::storestandin {
 namespace {
@@ -39,6 +40,18 @@ TEST(Zip, AnOutsideReaderSeesTheEntriesAsWritten) {
   EXPECT_EQ(seen[5].claimed, 100);
   EXPECT_EQ(seen[6].name, "a/../../x");  // the reader takes "\\" for "/"
   EXPECT_NE(zip.find("a\\..\\..\\x"), std::string::npos);
+}
+
+TEST(Zip, ASourceArchiveIsServedUnderItsNameWithItsDigest) {
+  auto server = FileServer::Start();
+  ASSERT_TRUE(server);
+  const Archive archive =
+      PutSourceArchive(**server, "ferrow-0.99", MakeZip({ZipEntry::File("Init/Obj.dat", "x")}));
+  EXPECT_EQ(archive.Path, "originales/ferrow-0.99.zip");
+  const auto served = (*server)->Get(archive.Path);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(Sha256Hex(*served), archive.Sha256);
+  EXPECT_EQ(static_cast<int64_t>(served->size()), archive.Size);
 }
 
 }  // namespace
