@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "foundation/buildinfo/buildinfo.h"
 #include "foundation/files/file.h"
@@ -245,12 +246,29 @@ TEST_F(KeptFileTest, OneSignatureLineThenTheBytes) {
   const files::Path path = root() / "manifest";
   ASSERT_TRUE(engines::WriteKept(path, "{}\n", "vexal-sig 1 k s\n\n\n"));
   EXPECT_EQ(*files::Read(path), "vexal-sig 1 k s\n{}\n");
-  EXPECT_FALSE(files::Exists(root() / "manifest.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(root()))
+    EXPECT_EQ(entry.path().filename(), "manifest");
   auto read = engines::ReadKept(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->Signature, "vexal-sig 1 k s\n");
   EXPECT_EQ(read->Bytes, "{}\n");
   EXPECT_EQ(engines::WriteKept(path, "", "a\nb").error().Text(), "a signature of more than a line");
+
+  // Writers of one kept file at once leave one whole of theirs.
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 6; ++i) {
+      writers.emplace_back([&, i] {
+        (void)engines::WriteKept(path, std::string(200000 + i, static_cast<char>('a' + i)), "sig");
+      });
+    }
+    for (auto& writer : writers) writer.join();
+    auto whole = engines::ReadKept(path);
+    ASSERT_TRUE(whole);
+    ASSERT_GE(whole->Bytes.size(), 200000u);
+    const size_t writer = whole->Bytes.size() - 200000;
+    EXPECT_EQ(whole->Bytes, std::string(200000 + writer, static_cast<char>('a' + writer)));
+  }
 
   put("unsigned", "\n{}");
   EXPECT_EQ(engines::ReadKept(root() / "unsigned")->Signature, "");

@@ -47,14 +47,13 @@ Result<void> WriteKept(const files::Path& path, std::string_view bytes, std::str
   std::string content(signature);
   content += '\n';
   content += bytes;
-  files::Path temporary = path;
-  temporary += ".tmp";
-  TRY_VOID(files::WriteInPlace(temporary, content, files::kFileMode));
-  if (auto renamed = files::Rename(temporary, path); !renamed) {
-    (void)files::Remove(temporary);
-    return renamed;
-  }
-  return {};
+  // A name of its own for each writer: two calls that keep the same file at once must not
+  // write into one temporary.
+  TRY(files::TempFile temporary,
+      files::TempFile::Create(path.parent_path(), files::ToUtf8(path.filename()) + ".tmp*",
+                              files::kFileMode));
+  TRY_VOID(temporary.Write(files::AsBytes(content)));
+  return temporary.Rename(path);
 }
 
 Result<Kept> ReadKept(const files::Path& path) {

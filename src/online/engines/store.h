@@ -74,7 +74,8 @@ struct Store {
 // Whether the store at the address may be used: HTTPS, or plain HTTP to this machine's loopback.
 bool Trusted(std::string_view address);
 
-// The kept form of a signed file: the signature line without trailing LFs, one LF, the bytes.
+// The kept form of a signed file: the signature line without trailing LFs, one LF, the bytes;
+// written under "<name>.tmp" and a random part, then renamed over the path.
 Result<void> WriteKept(const files::Path& path, std::string_view bytes, std::string_view signature);
 struct Kept {
   std::string Bytes;
