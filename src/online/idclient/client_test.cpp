@@ -273,6 +273,26 @@ TEST(Client, ACallersClientKeepsItsOwnRedirectHandling) {
   EXPECT_EQ(origin.Requests().size(), 1u);
 }
 
+TEST(Client, TransportFailuresComeBackAsTheHttpClientReportsThem) {
+  int port = 0;
+  {
+    ScriptedService gone;
+    port = gone.Port();
+  }
+  for (const std::string& url :
+       {"http://127.0.0.1:" + std::to_string(port), std::string("http://bad host name")}) {
+    const Client client{.URL = url};
+    const auto called = client.callAs({}, "", "GET", "/v1/x", nullptr, nullptr);
+    ASSERT_FALSE(called) << url;
+    EXPECT_TRUE(called.error().Is(http::kTransport)) << called.error().Text();
+    EXPECT_EQ(called.error().Find<Error>(), nullptr);
+    EXPECT_FALSE(called.error().Text().starts_with("tarvik-id")) << called.error().Text();
+    const auto sent = client.send({}, "", "GET", "/v1/x", nullptr, -1, "");
+    ASSERT_FALSE(sent);
+    EXPECT_TRUE(sent.error().Is(http::kTransport)) << sent.error().Text();
+  }
+}
+
 TEST(Client, AStoppedContextEndsTheCall) {
   ScriptedService service;
   tasks::StopSource stop;

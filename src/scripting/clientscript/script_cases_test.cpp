@@ -159,6 +159,9 @@ ScriptCase permissionsRefused() {
   };
 }
 
+// The largest double below 2^63, where a saturated cast ends.
+constexpr int64_t kHuge = 9223372036854774784;
+
 ScriptCase actsWithRights() {
   const std::string body = script(R"(
     skarn:Walk("West")
@@ -181,7 +184,10 @@ ScriptCase actsWithRights() {
     skarn:SetMinimapMarkers({
       {X = 3.7, Y = 4, Size = 100, Color = Color3.new(1, 0.5, 0)},
       {X = 1, Y = 1, Size = -5, Image = "a.png"},
+      {X = 0/0, Y = math.huge, Size = 0/0, Color = Color3.new(0/0, 2, -1)},
+      {X = -1e300, Y = 2^70, Size = math.huge},
     })
+    skarn:SetAudio({SoundVolume = 0/0})
     try(function() skarn:SetMinimapMarkers({{X = 1}}) end)
     local many = {}
     for i = 1, 4097 do many[i] = {X = 1, Y = 1} end
@@ -218,12 +224,15 @@ ScriptCase actsWithRights() {
             EXPECT_EQ(out.Actions, acts);
             EXPECT_EQ(out.Console, V{"hola"});
             EXPECT_EQ(out.Music, 5);
-            EXPECT_EQ(out.Audio, (exchange::AudioSet{.Music = false, .MusicVolume = 50, .SoundVolume = 100}));
+            EXPECT_EQ(out.Audio, (exchange::AudioSet{.Music = false, .MusicVolume = 50, .SoundVolume = 0}));
             EXPECT_EQ(out.Sounds, std::vector<int64_t>{12});
             ASSERT_TRUE(out.MarkersSet);
             const std::vector<exchange::Marker> marks = {
                 {.X = 3, .Y = 4, .Color = {255, 128, 0, 255}, .Size = 64},
-                {.X = 1, .Y = 1, .Image = "a.png", .Size = 0}};
+                {.X = 1, .Y = 1, .Image = "a.png", .Size = 0},
+                // Numbers past an integer's range saturate.
+                {.X = 0, .Y = kHuge, .Color = {0, 255, 0, 255}, .Size = 0},
+                {.X = -kHuge - 1024, .Y = kHuge, .Size = 64}};
             EXPECT_EQ(out.Markers, marks);
             EXPECT_EQ(out.Log,
                       printed({"true", "SetMinimapMarkers: mark 1: want X and Y",
@@ -375,8 +384,14 @@ ScriptCase longLine() {
 }
 
 ScriptCase noInterface() {
+  // Its own ScreenGui is not drawn: an interface at all needs "ui".
+  const std::string body = R"(
+    local gui = Instance.new("ScreenGui")
+    Instance.new("TextLabel", gui).Text = "hidden"
+    gui.Parent = game:GetService("Players").LocalPlayer.PlayerGui
+  )";
   return {.Name = "without ui the first sized frame sets an empty list, then nothing",
-          .Packages = {Pkg("base", {{"main.lua", "local x = 1"}})},
+          .Packages = {Pkg("base", {{"main.lua", body}})},
           .Frames = {At(1), At(2)},
           .Check = [](const std::vector<Output>& outs) {
             EXPECT_TRUE(outs[0].GUISet);
@@ -620,6 +635,67 @@ ScriptCase kitScreen() {
   };
 }
 
+ScriptCase panelSwitches() {
+  const std::string body = R"(
+    game:GetService("RunService").Heartbeat:Connect(function()
+      print(game:GetService("StarterGui"):GetCoreGuiEnabled(Enum.CoreGuiType.Chat))
+    end)
+  )";
+  Input in = At(1);
+  in.View.Panel = exchange::Panel{.CoreGuiOff = {"Chat"}};
+  exchange::UI kit{.Kit = true};
+  return {.Name = "the panel's switched-off parts reach the kit's switches only",
+          .Packages = {Pkg("core", {{"main.luau", body}})},
+          .UI = kit,
+          .Frames = {in},
+          .Check = [](const std::vector<Output>& outs) { EXPECT_EQ(outs[0].Log, printed({"false"})); }};
+}
+
+ScriptCase panelSwitchesIgnored() {
+  ScriptCase c = panelSwitches();
+  c.Name = "a game's own engine ignores the panel's switched-off parts";
+  c.Packages[0].Owner = "base";
+  c.UI.reset();
+  c.Check = [](const std::vector<Output>& outs) {
+    EXPECT_EQ(outs[0].Log, printed({"true"}));
+    EXPECT_TRUE(outs[0].CoreGuiOff.empty());
+  };
+  return c;
+}
+
+ScriptCase guiInput() {
+  const std::string body = R"(
+    local gui = Instance.new("ScreenGui")
+    local button = Instance.new("TextButton")
+    button.Size = UDim2.fromOffset(100, 40)
+    button.Position = UDim2.fromOffset(10, 10)
+    button.Text = "Vender"
+    button.Activated:Connect(function() print("sold") end)
+    button.Parent = gui
+    gui.Parent = game:GetService("Players").LocalPlayer.PlayerGui
+  )";
+  const auto event = [](dmgui::InputKind kind, double x, double y) {
+    return dmgui::InputEvent{.Kind = static_cast<uint8_t>(kind), .Pos = {x, y}};
+  };
+  Input press = At(2);
+  press.GUI = {event(dmgui::InputKind::Moved, 20, 20), event(dmgui::InputKind::ButtonDown, 20, 20),
+               event(dmgui::InputKind::ButtonUp, 20, 20), event(dmgui::InputKind::ButtonDown, 500, 500)};
+  return {.Name = "the scripts' interface is laid out and takes the events over it",
+          .Packages = {Pkg("base", {{"main.luau", body}}, {"ui"})},
+          .Frames = {At(1), press, At(3)},
+          .Check = [](const std::vector<Output>& outs) {
+            ASSERT_TRUE(outs[0].GUISet);
+            const auto drawn = std::ranges::find(outs[0].GUI, std::string("Vender"), &dmgui::Draw::Text);
+            ASSERT_NE(drawn, outs[0].GUI.end());
+            EXPECT_EQ(drawn->Pos, (dm::Vector2{10, 10}));
+            EXPECT_EQ(outs[1].Taken,
+                      (std::vector<bool>{true, true, true, false}));  // over the button, or not
+            EXPECT_EQ(outs[1].Log, printed({"sold"}));
+            EXPECT_TRUE(outs[1].GUISet);  // hover and press show
+            EXPECT_FALSE(outs[2].GUISet);
+          }};
+}
+
 ScriptCase noSettings() {
   return {
       .Name = "an engine without interface settings answers the kit's methods empty",
@@ -651,12 +727,26 @@ Input At(int64_t tick) {
 }
 
 std::vector<ScriptCase> ScriptCases() {
-  std::vector<ScriptCase> cases = {permissionsRefused(), actsWithRights(), commandsAndClaims(),
-                                   unclaimedCommands(),  mainLuauFirst(),  timeSteps(),
-                                   overruns(),           flood(),          longLine(),
-                                   noInterface(),        store(),          channels(),
-                                   liveGlobals(),        sceneKept(),      mirror(),
-                                   kitScreen(),          noSettings()};
+  std::vector<ScriptCase> cases = {permissionsRefused(),
+                                   actsWithRights(),
+                                   commandsAndClaims(),
+                                   unclaimedCommands(),
+                                   mainLuauFirst(),
+                                   timeSteps(),
+                                   overruns(),
+                                   flood(),
+                                   longLine(),
+                                   noInterface(),
+                                   store(),
+                                   channels(),
+                                   liveGlobals(),
+                                   sceneKept(),
+                                   mirror(),
+                                   kitScreen(),
+                                   noSettings(),
+                                   panelSwitches(),
+                                   panelSwitchesIgnored(),
+                                   guiInput()};
   for (ScriptCase& c : refusedNames()) cases.push_back(std::move(c));
   return cases;
 }

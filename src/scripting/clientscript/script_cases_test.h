@@ -34,3 +34,12 @@ std::vector<ScriptCase> ScriptCases();
 void RunScriptCases(const exchange::Starter& start);
 
 }  // namespace tarvik::clientscript::testing
+
+namespace tarvik::clientscript::testing {
+
+// The sample base's client package, collected from a freshly written sample world, over
+// scripted frames: the coast (map 3) plays music 2, the banner enters the draw list, and a
+// console line of a kill brings the base's cheer.
+void RunSampleClient(const exchange::Starter& start);
+
+}  // namespace tarvik::clientscript::testing
