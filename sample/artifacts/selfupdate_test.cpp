@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
@@ -234,6 +235,32 @@ TEST_F(UpdaterTest, TheThirdAddressAnswersAndItsFilesAreTaken) {
   const std::string text = failed.error().Text();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_TRUE(text.starts_with(u.ManifestURL + ": ")) << text;
+}
+
+TEST_F(UpdaterTest, EachAddressHasItsTimeAndACancelledCheckTriesNoOther) {
+  auto u = updater();
+  u.CheckTimeout = 300ms;
+  server->SetFault("cliente/latest.json", Fault::Stall(5));
+  const auto start = std::chrono::steady_clock::now();
+  auto late = run(u);
+  ASSERT_FALSE(late);
+  EXPECT_TRUE(late.error().Is(kTimeout)) << late.error().Text();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+
+  PublishUpdate(*server, "descargas", "v2", "2026-05-01T00:00:00Z", {{"linux-amd64", program}});
+  u.CheckTimeout = 30s;
+  u.Fallback = {server->Url() + "/descargas/latest.json"};
+  tasks::StopSource source;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(200ms);
+    source.Stop();
+  });
+  auto cancelled = u.Run(source.Token(), nullptr);
+  canceller.join();
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(cancelled.error().Is(kCancelled)) << cancelled.error().Text();
+  EXPECT_EQ(server->Count("descargas/latest.json").Requests, 0);
+  EXPECT_EQ(files::Read(root() / "skarnclient").value(), "running program");
 }
 
 TEST_F(UpdaterTest, ReasonsNotToInstall) {

@@ -31,7 +31,8 @@ TEST(FileServerTls, TheClientTrustsTheTestAuthorityOnlyWhenGivenIt) {
   ASSERT_TRUE(stranger);
   http::Client plain;
   http::Client other({.extraRoots = {stranger->RootPem}});
-  for (http::Client* client : {&plain, &other}) {
+  http::Client broken({.extraRoots = {"-----BEGIN CERTIFICATE-----\nbroken\n-----END CERTIFICATE-----\n"}});
+  for (http::Client* client : {&plain, &other, &broken}) {
     auto refused = client->Fetch({.url = url});
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().Is(http::kTransport)) << refused.error().Text();
