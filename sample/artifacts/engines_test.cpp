@@ -93,6 +93,17 @@ TEST_F(EngineStoreTest, OverHttpsCertifiedByTheTestAuthority) {
   EXPECT_FALSE(get(s, code));
 }
 
+TEST_F(EngineStoreTest, AManifestThatCannotBeKeptIsOnlyLogged) {
+  std::filesystem::create_directories(root() / "engines" / code / "manifest" / "in the way");
+  auto program = get(store(), code);
+  ASSERT_TRUE(program) << program.error().Text();
+  EXPECT_TRUE(files::Exists(*program));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(
+      logged[0].starts_with(fmt::format("engines: keeping the manifest of engine {}: ", code.substr(0, 12))))
+      << logged[0];
+}
+
 TEST_F(EngineStoreTest, CodesAreCheckedBeforeAnyFileOrNetwork) {
   for (const std::string& bad : {std::string(64, 'A'), std::string("a_b"), std::string("\xc3\xa9"),
                                  std::string(), std::string(65, 'a')}) {
