@@ -32,7 +32,7 @@ class SharedOddFiles : public files::TestFolder {
 struct Row {
   const char* name;
   std::function<void(const SharedOddFiles&)> make;
-  const ErrorKind* kind;  // none where the content budget speaks first
+  const ErrorKind* kind;
   const char* text;
 };
 
@@ -60,7 +60,7 @@ TEST_F(SharedOddFiles, LoadingEndsAtOnceInAnErrorNamingTheFile) {
        [](auto& t) { MakeSparse(t.base() / "shared/maps/5.map", int64_t{4} << 30, "SKRM"); },
        &files::kTooLarge, "read shared/maps/5.map: more than 436647919 bytes"},
       {"animations of 4 GiB",
-       [](auto& t) { MakeSparse(t.base() / "shared/anim.json", int64_t{4} << 30, "{"); }, nullptr,
+       [](auto& t) { MakeSparse(t.base() / "shared/anim.json", int64_t{4} << 30, "{"); }, &files::kTooLarge,
        "shared/anim.json: 4096.0 MiB of JSON, over the budget of 64.0 MiB for one file"},
   };
   ASSERT_TRUE(LoadShared(base()).has_value()) << "the folder loads before it is spoilt";
@@ -74,9 +74,7 @@ TEST_F(SharedOddFiles, LoadingEndsAtOnceInAnErrorNamingTheFile) {
     const auto loaded = LoadShared(base());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     ASSERT_FALSE(loaded.has_value());
-    if (row.kind != nullptr) {
-      EXPECT_TRUE(loaded.error().Is(*row.kind)) << loaded.error().Text();
-    }
+    EXPECT_TRUE(loaded.error().Is(*row.kind)) << loaded.error().Text();
     EXPECT_EQ(loaded.error().Text(), row.text);
     std::filesystem::remove_all(base());
     std::filesystem::rename(kept, base());
