@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +116,16 @@ class DataMethods {
 inline constexpr int kMaxPlainDepth = 65;
 inline constexpr int64_t kMaxPlainValues = 1'000'000;
 Result<json::Value> PlainValue(Runtime& r, const luau::Value& value);
-// The script value of JSON data: objects and arrays as fresh tables, null as nil (a null element
-// leaves a hole, a null member is left out). A number beyond the double range fails.
-Result<luau::Value> FromJson(luau::State& s, const json::Value& value);
+// Host work over text (reading JSON, writing it, joining names) is charged to the running
+// budget one step for this many bytes, besides a step for each value or instance it makes or
+// walks.
+inline constexpr int64_t kBytesPerStep = 64;
+// JSON text nests at most this deep; scripts' own encodings nest at most 65 levels.
+inline constexpr int kMaxJsonDepth = 256;
+// The script value of JSON text: objects and arrays as fresh tables, null as nil (a null element
+// leaves a hole, a null member is left out). Nothing for text that is not JSON, nests deeper
+// than kMaxJsonDepth or holds a number beyond the double range; an error of kind
+// dm::kOutOfBudget when the budget ends first.
+Result<std::optional<luau::Value>> DecodeJson(luau::State& s, std::string_view text, dm::Budget& budget);
 
 }  // namespace tarvik::script

@@ -42,6 +42,12 @@ constexpr std::string_view kStartServices[] = {
 
 }  // namespace
 
+void RaiseFailure(luau::State& s, const Error& failure) {
+  if (failure.Is(dm::kOutOfMemory)) s.Raise(std::string(luau::kNotEnoughMemory));
+  if (failure.Is(dm::kOutOfBudget)) s.RaiseBudgetEnd();
+  s.RaiseError("{}", failure.Text());
+}
+
 Runtime::Runtime(dm::DataModel& model, const RuntimeOptions& options)
     : dm_(model), clockSource_(options.Clock) {
   if (!clockSource_) throw std::logic_error("script: a runtime needs a clock");

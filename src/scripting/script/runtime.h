@@ -67,6 +67,11 @@ struct RuntimeOptions {
   const dmgui::TextMeasurer* Measurer = nullptr;
 };
 
+// Raises a failure of host work done for a script as the calling script's error: a refusal of
+// memory as the engine's own memory error, an ended budget as the budget's own error, anything
+// else after the script's position.
+[[noreturn]] void RaiseFailure(luau::State& s, const Error& failure);
+
 class Runtime {
  public:
   // The data model must outlive the runtime.
@@ -125,7 +130,8 @@ class Runtime {
   std::string Describe(const luau::Value& value);
 
   // Host work done for a script (instances cloned, nodes walked), charged to the running budget
-  // one step per unit: pass it to the data model's walks.
+  // one step per unit, and the memory the tree keeps for scripts, counted against their memory
+  // ceiling: pass it to the data model's walks.
   dm::Budget& WorkBudget() { return workBudget_; }
 
   // Extension points for the embedding side.
@@ -234,6 +240,9 @@ class Runtime {
    public:
     explicit VmBudget(Runtime& r) : r_(r) {}
     bool Charge(int64_t steps) override { return r_.vm_->Charge(steps); }
+    bool Hold(int64_t bytes) override { return r_.vm_->Hold(bytes); }
+    void Keep(int64_t bytes) override { r_.vm_->Keep(bytes); }
+    void Free(int64_t bytes) override { r_.vm_->Free(bytes); }
 
    private:
     Runtime& r_;
