@@ -146,16 +146,25 @@ InstanceRef Instance::FindFirstChild(std::string_view name, bool recursive) cons
   // order: a stack of instances still to search gives that order without recursion.
   // A whole-subtree search costs as much as the tree is big: each instance searched is a step
   // of the running budget, and the search gives up when the budget ends.
+  // A search of the children alone costs a step for each child looked at.
   Budget* budget = recursive && dm_ ? dm_->HostBudget : nullptr;
   std::vector<const Instance*> toSearch{this};
   while (!toSearch.empty()) {
     if (budget && !budget->Charge(1)) return nullptr;
     const Instance* node = toSearch.back();
     toSearch.pop_back();
+    int64_t looked = 0;
     for (const InstanceRef& child : node->children_) {
-      if (child->name_ == name) return child;
+      ++looked;
+      if (child->name_ == name) {
+        if (!recursive) chargeWalk(looked);
+        return child;
+      }
     }
-    if (!recursive) return nullptr;
+    if (!recursive) {
+      chargeWalk(looked);
+      return nullptr;
+    }
     for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
       toSearch.push_back(it->get());
   }
@@ -163,9 +172,15 @@ InstanceRef Instance::FindFirstChild(std::string_view name, bool recursive) cons
 }
 
 InstanceRef Instance::FindFirstChildOfClass(std::string_view className, bool isA) const {
+  int64_t looked = 0;
   for (const InstanceRef& child : children_) {
-    if (child->ClassName() == className || (isA && child->IsA(className))) return child;
+    ++looked;
+    if (child->ClassName() == className || (isA && child->IsA(className))) {
+      chargeWalk(looked);
+      return child;
+    }
   }
+  chargeWalk(looked);
   return nullptr;
 }
 

@@ -279,7 +279,7 @@ const HostWork kHostWork[] = {
      "local e = Instance.new('BindableEvent') local depth = 0 "
      "e.Event:Connect(function(s) depth += 1 e:Fire(s) end) e:Fire(string.rep('x', 2^24)) "
      "error(depth < 40 and 'not enough memory' or 'too deep: ' .. depth, 0)",
-     {kMemory}},
+     {kMemory, kSteps}},
     {"encode_one_string_many_times",
      "local s = string.rep('x', 2^24) local t = {} for i = 1, 64 do t[i] = s end "
      "game:GetService('HttpService'):JSONEncode(t)",
@@ -292,6 +292,16 @@ const HostWork kHostWork[] = {
      "local text = '[' .. string.rep('0,', 1e8 - 1) .. '0]' "
      "game:GetService('HttpService'):JSONDecode(text)",
      {kSteps, kTime, kMemory}},
+    // Each read copies the text out of the tree, each search looks at every child: the budget
+    // pays by the size of the work, not by the call.
+    {"long_text_reads",
+     "local v = Instance.new('StringValue') v.Value = string.rep('x', 2^24) "
+     "for i = 1, 1e6 do local _ = v.Value end",
+     {kSteps}},
+    {"searches_of_many_children",
+     "local f = Instance.new('Folder') for i = 1, 5e3 do Instance.new('Folder', f) end "
+     "for i = 1, 1e6 do f:FindFirstChild('missing') end",
+     {kSteps}},
     {"full_names_of_a_deep_tree",
      "local top = Instance.new('Folder') local bottom = top "
      "for i = 1, 1000 do local f = Instance.new('Folder') f.Name = string.rep('n', 2^16) top.Parent = f top "

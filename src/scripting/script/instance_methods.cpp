@@ -150,6 +150,7 @@ MethodSet attributes(Runtime& r) {
       {"GetAttributes",
        [&r](State& s, const InstanceRef& self) {
          const auto& attrs = self->Attributes();
+         (void)r.WorkBudget().Charge(static_cast<int64_t>(attrs.size()));
          luau::Table out = s.CreateTable(0, sizeHint(attrs.size()));
          for (const auto& [name, value] : attrs) out.RawSetString(name, r.ToLua(value));
          return s.Return(out);
@@ -217,6 +218,7 @@ void defineSmallClasses(Runtime& r) {
 }  // namespace
 
 int ReturnInstances(State& s, Runtime& r, const std::vector<InstanceRef>& items) {
+  (void)r.WorkBudget().Charge(static_cast<int64_t>(items.size()));
   luau::Table list = s.CreateTable(sizeHint(items.size()), 0);
   int i = 0;
   for (const InstanceRef& item : items) list.RawSetInt(++i, r.Handle(item));
@@ -224,6 +226,9 @@ int ReturnInstances(State& s, Runtime& r, const std::vector<InstanceRef>& items)
 }
 
 int ReturnStrings(State& s, const std::vector<std::string>& items) {
+  int64_t cost = static_cast<int64_t>(items.size());
+  for (const std::string& item : items) cost += static_cast<int64_t>(item.size()) / kBytesPerStep;
+  (void)s.Vm().Charge(cost);
   luau::Table list = s.CreateTable(sizeHint(items.size()), 0);
   int i = 0;
   for (const std::string& item : items) list.RawSetInt(++i, item);

@@ -9,6 +9,7 @@
 #include "foundation/json/strings.h"
 #include "foundation/text/numbers.h"
 #include "scripting/script/method_sets.h"
+#include "scripting/script/runtime.h"
 
 namespace tarvik::script {
 namespace {

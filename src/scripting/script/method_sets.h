@@ -116,10 +116,6 @@ class DataMethods {
 inline constexpr int kMaxPlainDepth = 65;
 inline constexpr int64_t kMaxPlainValues = 1'000'000;
 Result<json::Value> PlainValue(Runtime& r, const luau::Value& value);
-// Host work over text (reading JSON, writing it, joining names) is charged to the running
-// budget one step for this many bytes, besides a step for each value or instance it makes or
-// walks.
-inline constexpr int64_t kBytesPerStep = 64;
 // JSON text nests at most this deep; scripts' own encodings nest at most 65 levels.
 inline constexpr int kMaxJsonDepth = 256;
 // The script value of JSON text: objects and arrays as fresh tables, null as nil (a null element

@@ -220,6 +220,7 @@ void Runtime::buildBase() {
         else
           line += Describe(v);
       }
+      (void)vm_->Charge(static_cast<int64_t>(line.size()) / kBytesPerStep);
       Print(kind, line);
       return 0;
     }));

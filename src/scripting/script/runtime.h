@@ -67,6 +67,11 @@ struct RuntimeOptions {
   const dmgui::TextMeasurer* Measurer = nullptr;
 };
 
+// Host work over text (copying it in or out of the engine, reading JSON, writing it, joining
+// names) is charged to the running budget one step for this many bytes, besides a step for each
+// value or instance it makes or walks.
+inline constexpr int64_t kBytesPerStep = 64;
+
 // Raises a failure of host work done for a script as the calling script's error: a refusal of
 // memory as the engine's own memory error, an ended budget as the budget's own error, anything
 // else after the script's position.
@@ -114,7 +119,7 @@ class Runtime {
   // Host work of each frame, run after the due tasks and before Heartbeat (tweens step here).
   void AddFrameStep(std::function<void(double clock)> step) { frameSteps_.push_back(std::move(step)); }
 
-  // Conversions and script objects.
+  // Conversions and script objects. Text copied either way is charged to the running budget.
   luau::Value ToLua(const dm::Value& value);
   dm::Value FromLua(const luau::Value& value);
   Result<dm::Value> PropValue(const dm::Prop& prop, const luau::Value& value);
@@ -195,6 +200,7 @@ class Runtime {
   int instanceIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   int instanceNewIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   luau::Function connectFunction(bool once);
+  void chargeText(std::string_view text);
 
   // What a name read on an instance gives, resolved once per class: its method (nearest class
   // first), else Name, Parent, ClassName or its property, else its event. Prop is the property
