@@ -3,7 +3,10 @@
 #
 #   make test          debug build, every test              make play      the client (offline walk)
 #   make sanitize      every test under ASan and UBSan      make bench     speed targets (release)
-#   make fuzz          each fuzz target for FUZZ_SECONDS    make tidy      clang-tidy over our sources
+#                      and one offline walk's screenshot
+#   make tsan          the test programs that start tasks   make tidy      clang-tidy over our sources
+#                      under ThreadSanitizer (clang)
+#   make fuzz          each fuzz target for FUZZ_SECONDS
 #   make format        clang-format and StyLua              make format-check
 #   make assets        the sample world                     make bases     the sample bases
 #   make windows       the Windows x86-64 cross build (MinGW), its tests under Wine
@@ -26,7 +29,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 prepare = scripts/deps.sh $(2) && { [ -f build/$(1)/build.ninja ] || cmake --preset $(1) --log-level=WARNING $(CMAKE_ARGS); }
 ctest_filter = $(if $(TESTS),-R '$(TESTS)')
 
-.PHONY: all deps build test play assets bases bench fuzz sanitize format format-check tidy windows clean
+.PHONY: all deps build test play assets bases bench fuzz sanitize tsan format format-check tidy windows clean
 
 all: build
 
@@ -61,10 +64,24 @@ bench:
 	@cmake --build build/release -j $(JOBS) --target benchmarks
 	@bench/run build/release/bin
 
+# Besides the tests, the program itself walks the sample base once and writes a screenshot, so
+# that a fault on the way out (or in the GL driver it loads) fails the run too.
 sanitize:
 	@$(call prepare,sanitize)
 	@cmake --build build/sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS) $(ctest_filter)
+	@[ -f "$${SKARN_BASES_SRC:-build/bases-src}/ferrow/base.toml" ] || scripts/assets.sh assets build/sanitize/bin
+	@scripts/sanitized_walk.sh build/sanitize/bin
+
+# The test programs that start tasks (threads of jobs, links, servers, child processes): those of
+# foundation (jobs, crews, channels, clocks), platform (sockets, HTTP, processes, sound), wire
+# (connections, pins), game (the client's link) and the stand-in server. The preset's test
+# filter names the same programs.
+tsan_tests := foundation_tests platform_tests wire_tests game_tests standin_tests
+tsan:
+	@$(call prepare,tsan)
+	@cmake --build build/tsan -j $(JOBS) --target $(tsan_tests)
+	@ctest --preset tsan -j $(JOBS) $(ctest_filter)
 
 fuzz:
 	@$(call prepare,fuzz)

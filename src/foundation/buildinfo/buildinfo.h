@@ -1,11 +1,11 @@
 // What this build is: the source revision it was made from, and the settings it was made with
-// (service addresses, trusted keys, engine code). Every text that was left empty reads "dev"
-// through Or(); the raw accessors give the empty text for callers that must tell the two apart.
+// (service addresses, the trusted key, the signed lines, the engine code). Every text that was
+// left empty reads "dev" through Or(); the raw accessors give the empty text for callers that
+// must tell the two apart.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarvik::buildinfo {
 
@@ -24,8 +24,26 @@ std::string_view IdUrl();
 std::string_view UpdateUrl();
 std::string_view ArtifactsUrl();
 
-// Trusted Ed25519 public keys, lower-case hex.
-std::vector<std::string> TrustedKeys();
+// The artifact store's publishing key: a 32-byte Ed25519 public key in padded base64, or "" (no
+// store is trusted).
+std::string_view TrustedKey();
+
+// The lines that the artifact store's publisher signs in front of each kind of file, each one
+// ASCII line with its line feed (the build checks their lengths: 24, 23 and 22 bytes).
+std::string_view EngineManifestDomain();
+std::string_view MinimumEngineDomain();
+std::string_view LatestEngineDomain();
+
+// The first lines of the texts a game server signs for the identity service, one per kind,
+// distinct (the build checks them), without a line feed.
+struct SignedTextTags {
+  std::string_view Register;
+  std::string_view RegisterEngine;
+  std::string_view RegisterUnlisted;
+  std::string_view Beat;
+  std::string_view Characters;
+};
+SignedTextTags Tags();
 
 // "dev" in place of an empty text.
 std::string_view Or(std::string_view text, std::string_view fallback = "dev");
@@ -38,7 +56,15 @@ extern const char* const kEngineCode;
 extern const char* const kIdUrl;
 extern const char* const kUpdateUrl;
 extern const char* const kArtifactsUrl;
-extern const char* const kTrustedKeys;
+extern const char* const kTrustedKey;
+extern const char* const kDomainEngineManifest;
+extern const char* const kDomainMinimumEngine;
+extern const char* const kDomainLatestEngine;
+extern const char* const kTagRegister;
+extern const char* const kTagRegisterEngine;
+extern const char* const kTagRegisterUnlisted;
+extern const char* const kTagBeat;
+extern const char* const kTagCharacters;
 }  // namespace detail
 
 }  // namespace tarvik::buildinfo

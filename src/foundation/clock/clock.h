@@ -4,7 +4,9 @@
 // system's clock behind its caller's back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace tarvik::clock {
 
@@ -69,26 +71,37 @@ class SystemWall final : public Wall {
   WallTime Now() const override;
 };
 
-// Clocks that move only when told, for tests.
+// Clocks that move only when told, for tests. A test may move them while the tasks it started
+// read them, so both are safe to share between threads.
 class ManualMonotonic final : public Monotonic {
  public:
   explicit ManualMonotonic(Nanos start = 0) : now_(start) {}
-  Nanos Now() const override { return now_; }
-  void Advance(Nanos by) { now_ += by; }
-  void Set(Nanos now) { now_ = now; }
+  Nanos Now() const override { return now_.load(); }
+  void Advance(Nanos by) { now_.fetch_add(by); }
+  void Set(Nanos now) { now_.store(now); }
 
  private:
-  Nanos now_;
+  std::atomic<Nanos> now_;
 };
 
 class ManualWall final : public Wall {
  public:
   explicit ManualWall(WallTime start = {}) : now_(start) {}
-  WallTime Now() const override { return now_; }
-  void Advance(Nanos by) { now_.UnixNanos += by; }
-  void Set(WallTime now) { now_ = now; }
+  WallTime Now() const override {
+    const std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void Advance(Nanos by) {
+    const std::lock_guard lock(mutex_);
+    now_.UnixNanos += by;
+  }
+  void Set(WallTime now) {
+    const std::lock_guard lock(mutex_);
+    now_ = now;
+  }
 
  private:
+  mutable std::mutex mutex_;
   WallTime now_;
 };
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "foundation/clock/random.h"
 
 namespace tarvik::clock {
@@ -47,6 +51,38 @@ TEST(SystemClocks, MoveForward) {
   const SystemWall wall;
   EXPECT_GT(wall.Now().UnixSeconds(), 1'600'000'000);  // after 2020
   EXPECT_LT(std::abs(wall.Now().OffsetSeconds), 15 * 3600);
+}
+
+// Tests move the manual clocks while the tasks they started read them: no step is lost and no
+// reader sees a time torn between two writes.
+TEST(ManualClocks, AreSafeToShareBetweenThreads) {
+  constexpr int kThreads = 4, kSteps = 20'000;
+  ManualMonotonic monotonic(5);
+  ManualWall wall;
+  std::atomic<bool> torn = false, backwards = false;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Nanos last = 0;
+      for (int i = 0; i < kSteps; ++i) {
+        monotonic.Advance(1);
+        const Nanos now = monotonic.Now();
+        if (now < last) backwards = true;
+        last = now;
+        // Every time written keeps its offset equal to its nanoseconds modulo 1000; a read that
+        // mixed two writes would break that.
+        const int64_t n = int64_t{t} * 1'000'003 + i;
+        if (i % 2 == 0) wall.Set({.UnixNanos = n, .OffsetSeconds = static_cast<int32_t>(n % 1000)});
+        wall.Advance(kSecond);
+        const WallTime seen = wall.Now();
+        if (seen.OffsetSeconds != seen.UnixNanos % 1000) torn = true;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(monotonic.Now(), 5 + kThreads * kSteps);
+  EXPECT_FALSE(backwards);
+  EXPECT_FALSE(torn);
 }
 
 TEST(SeededRandom, RepeatsForOneSeedAndStaysInRange) {

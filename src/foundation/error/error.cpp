@@ -9,6 +9,8 @@ struct Error::Rep {
   const ErrorKind* kind = nullptr;
   std::optional<int64_t> code;
   std::vector<Error> causes;
+  std::shared_ptr<const void> detail;
+  const void* detailTag = nullptr;
 };
 
 Error::Error(std::shared_ptr<const Rep> rep) : rep_(std::move(rep)) {}
@@ -47,6 +49,19 @@ Error Error::Wrap(std::string_view context) const {
 
 Error Error::Caused(std::string text, std::vector<Error> causes) {
   return Error(std::make_shared<Rep>(Rep{std::move(text), nullptr, std::nullopt, std::move(causes)}));
+}
+
+Error Error::detailed(std::shared_ptr<const void> detail, const void* tag, std::string text) {
+  return Error(
+      std::make_shared<Rep>(Rep{std::move(text), nullptr, std::nullopt, {}, std::move(detail), tag}));
+}
+
+const void* Error::findDetail(const void* tag) const {
+  if (rep_->detailTag == tag) return rep_->detail.get();
+  for (const Error& cause : rep_->causes) {
+    if (const void* found = cause.findDetail(tag)) return found;
+  }
+  return nullptr;
 }
 
 Error Error::As(const ErrorKind& kind, std::optional<int64_t> code) const {

@@ -11,6 +11,12 @@
 // Kinds are identified by address: each package declares its own as
 //   inline constexpr ErrorKind kBadFrame{"transport: bad frame"};
 // and tests them with err.Is(kBadFrame), however deep the error was wrapped.
+//
+// An error may also carry one typed record, a detail (a service's refusal with its status and
+// code), which callers find again by its type through any wrapping, rather than reading the
+// text back:
+//   return Fail(Error::Detailed(Refusal{403, "banned"}, "service: banned"));
+//   if (const Refusal* refusal = err.Find<Refusal>()) ...
 #pragma once
 
 #include <cstdint>
@@ -69,9 +75,26 @@ class [[nodiscard]] Error {
   // The same text and causes, with a kind (and code) of its own in front.
   Error As(const ErrorKind& kind, std::optional<int64_t> code = std::nullopt) const;
 
+  // An error with this text that carries `detail`.
+  template <class T>
+  static Error Detailed(T detail, std::string text) {
+    return detailed(std::make_shared<const T>(std::move(detail)), &detailTag<T>, std::move(text));
+  }
+  // The detail of type T of the first error in the chain (depth first, this one included) that
+  // carries one, or null. It lives as long as this error.
+  template <class T>
+  const T* Find() const {
+    return static_cast<const T*>(findDetail(&detailTag<T>));
+  }
+
  private:
   struct Rep;
   explicit Error(std::shared_ptr<const Rep> rep);
+  // One address per detail type: the type's identity without run-time type information.
+  template <class T>
+  static constexpr char detailTag = 0;
+  static Error detailed(std::shared_ptr<const void> detail, const void* tag, std::string text);
+  const void* findDetail(const void* tag) const;
   std::shared_ptr<const Rep> rep_;
 };
 

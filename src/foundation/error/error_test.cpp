@@ -56,5 +56,32 @@ TEST(Error, AsGivesAKindWithoutChangingTheText) {
   EXPECT_EQ(fmt::format("<{}>", typed), "<no such file>");
 }
 
+struct Refusal {
+  int Status = 0;
+  std::string Code;
+};
+struct Other {
+  int Status = 0;
+};
+
+TEST(Error, ADetailIsFoundByTypeThroughWrappingKindsAndJoins) {
+  const Error refused = Error::Detailed(Refusal{409, "taken"}, "service: taken");
+  EXPECT_EQ(refused.Text(), "service: taken");
+  const Error outer =
+      Error::Caused("both", {Error(kTimeout, "first"), Wrapf(refused.As(kClosed), "call {}", 2)});
+  const Refusal* found = outer.Find<Refusal>();
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Status, 409);
+  EXPECT_EQ(found->Code, "taken");
+  EXPECT_TRUE(outer.Is(kClosed));
+  EXPECT_EQ(outer.Find<Other>(), nullptr);
+  EXPECT_EQ(Error("plain").Find<Refusal>(), nullptr);
+  // The first detail in the chain wins; a detail of another type does not hide it.
+  const Error two =
+      Error::Caused("two", {Error::Detailed(Other{1}, "o"), Error::Detailed(Refusal{400, ""}, "r"), refused});
+  EXPECT_EQ(two.Find<Refusal>()->Status, 400);
+  EXPECT_EQ(two.Find<Other>()->Status, 1);
+}
+
 }  // namespace
 }  // namespace tarvik

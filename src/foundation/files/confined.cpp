@@ -12,6 +12,19 @@ Result<File> OpenBeneath(const Path& root, std::string_view name) {
   return File::Adopt(handle, std::string(name));
 }
 
+Result<std::string> ReadBeneath(const Path& root, std::string_view name, size_t limit) {
+  TRY(File file, OpenBeneath(root, name));
+  return ReadWhole(file, limit);
+}
+
+Result<std::string> ReadHeadBeneath(const Path& root, std::string_view name, size_t count) {
+  TRY(File file, OpenBeneath(root, name));
+  std::string head(count, '\0');
+  TRY(const size_t have, ReadFull(file, std::as_writable_bytes(std::span(head))));
+  head.resize(have);
+  return head;
+}
+
 Result<FileInfo> InfoBeneath(const Path& root, std::string_view name) {
   TRY_VOID(CheckName("stat", name));
   TRY(const sys::Handle handle, sys::OpenBeneath(root, name, sys::Beneath::kInfo));

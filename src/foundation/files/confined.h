@@ -17,9 +17,17 @@ namespace tarvik::files {
 
 inline constexpr ErrorKind kOutside{"files: outside the root"};
 
-// `name` is "/"-separated and must pass CheckName ("." is the root itself). Fails with kBadName
-// before touching the disk, kOutside for a way out, kNotFound when it does not exist.
+// Every open of content goes through here. `name` is "/"-separated and must pass CheckName
+// ("." is the root itself). Fails with kBadName before touching the disk, kOutside for a way
+// out, kNotFound when it does not exist, and kNotRegular, without waiting, for anything but a
+// regular file (file.h).
 Result<File> OpenBeneath(const Path& root, std::string_view name);
+// The whole file beneath the root, at most `limit` bytes (ReadWhole of file.h): a file larger
+// than the limit fails with kTooLarge before any of it is read.
+Result<std::string> ReadBeneath(const Path& root, std::string_view name, size_t limit);
+// The first `count` bytes of the file beneath the root, or all of it when it is shorter: enough
+// for a format to judge its header before the body is read.
+Result<std::string> ReadHeadBeneath(const Path& root, std::string_view name, size_t count);
 // What the name leads to (a link inside the root is followed).
 Result<FileInfo> InfoBeneath(const Path& root, std::string_view name);
 

@@ -4,11 +4,12 @@
 
 namespace tarvik::files {
 
-Result<std::string> DiskTree::readFile(std::string_view name) const {
-  TRY(File file, OpenBeneath(root_, name));
-  TRY(const FileInfo info, file.Info());
-  if (info.Type == FileType::kFolder) return Fail(kInvalid, "read {}: is a folder", name);
-  return ReadAll(file);
+Result<std::string> DiskTree::readFile(std::string_view name, size_t limit) const {
+  return ReadBeneath(root_, name, limit);
+}
+
+Result<std::string> DiskTree::readHead(std::string_view name, size_t count) const {
+  return ReadHeadBeneath(root_, name, count);
 }
 
 Result<NodeType> DiskTree::stat(std::string_view name) const {

@@ -14,7 +14,8 @@ class DiskTree final : public Tree {
   const Path& Root() const { return root_; }
 
  private:
-  Result<std::string> readFile(std::string_view name) const override;
+  Result<std::string> readFile(std::string_view name, size_t limit) const override;
+  Result<std::string> readHead(std::string_view name, size_t count) const override;
   Result<NodeType> stat(std::string_view name) const override;
   Result<std::vector<TreeEntry>> list(std::string_view folder) const override;
 

@@ -39,8 +39,9 @@ Result<std::span<const std::byte>> EmbeddedTree::Bytes(std::string_view name) co
   return Fail(notFound("open", name));
 }
 
-Result<std::string> EmbeddedTree::readFile(std::string_view name) const {
+Result<std::string> EmbeddedTree::readFile(std::string_view name, size_t limit) const {
   TRY(const auto bytes, Bytes(name));
+  if (bytes.size() > limit) return Fail(tooLarge(name, limit));
   return std::string(AsText(bytes));
 }
 

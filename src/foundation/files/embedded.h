@@ -29,7 +29,7 @@ class EmbeddedTree final : public Tree {
   Result<std::span<const std::byte>> Bytes(std::string_view name) const;
 
  private:
-  Result<std::string> readFile(std::string_view name) const override;
+  Result<std::string> readFile(std::string_view name, size_t limit) const override;
   Result<NodeType> stat(std::string_view name) const override;
   Result<std::vector<TreeEntry>> list(std::string_view folder) const override;
   const EmbeddedFile* find(std::string_view name) const;

@@ -1,6 +1,7 @@
 #include "foundation/files/file.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 
@@ -49,15 +50,89 @@ Result<void> File::Close() {
   return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);
 }
 
+Result<std::string> ReadWhole(File& file, size_t limit) {
+  const auto tooLarge = [&] { return Errorf(kTooLarge, "read {}: more than {} bytes", file.Name(), limit); };
+  TRY(const FileInfo info, file.Info());
+  const auto size = static_cast<uint64_t>(std::max<int64_t>(info.Size, 0));
+  if (size > limit) return Fail(tooLarge());
+  // The size is only a hint (the file may shrink or grow while it is read); the limit holds.
+  std::string out(static_cast<size_t>(size), '\0');
+  TRY(const size_t have, ReadFull(file, std::as_writable_bytes(std::span(out))));
+  out.resize(have);
+  if (have < size) return out;
+  auto rest = ReadAll(file, limit - have);
+  if (!rest) return Fail(rest.error().Is(kTooLarge) ? tooLarge() : rest.error());
+  out += *rest;
+  return out;
+}
+
 Result<std::string> Read(const Path& path) { return Read(path, std::numeric_limits<size_t>::max()); }
 
 Result<std::string> Read(const Path& path, size_t limit) {
   TRY(File file, File::Open(path));
-  return ReadAll(file, limit).transform_error([&](const Error& error) {
-    return error.Is(kTooLarge) ? Errorf(kTooLarge, "read {}: more than {} bytes", ToUtf8(path), limit)
-                               : error;
-  });
+  return ReadWhole(file, limit);
 }
+
+namespace {
+
+// Temporaries are named "<name>.tmp-<process>-<counter>", beside the file so that a rename or a
+// link stays on one file system.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The process whose temporary of `file` this name is, or -1.
+int64_t temporaryOwner(std::string_view name, std::string_view file) {
+  if (!name.starts_with(file)) return -1;
+  name.remove_prefix(file.size());
+  if (!name.starts_with(kTemporaryMark)) return -1;
+  name.remove_prefix(kTemporaryMark.size());
+  const char* const end = name.data() + name.size();
+  int64_t pid = -1;
+  uint64_t count = 0;
+  const auto [afterPid, pidError] = std::from_chars(name.data(), end, pid);
+  if (pidError != std::errc() || afterPid == end || *afterPid != '-') return -1;
+  const auto [afterCount, countError] = std::from_chars(afterPid + 1, end, count);
+  if (countError != std::errc() || afterCount != end) return -1;
+  return pid;
+}
+
+// Removes the temporaries of the path that processes now gone left behind (killed between
+// creating and renaming). Best effort: a folder that cannot be listed keeps them.
+void removeDeadTemporaries(const Path& path) {
+  const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
+  const std::string file = ToUtf8(path.filename());
+  const int64_t own = sys::OwnProcessId();
+  std::error_code code;
+  for (std::filesystem::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    const std::string name = ToUtf8(it->path().filename());
+    const int64_t owner = temporaryOwner(name, file);
+    if (owner < 0 || owner == own || sys::ProcessAlive(owner)) continue;
+    std::error_code ignored;
+    if (it->symlink_status(ignored).type() == std::filesystem::file_type::regular) {
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
+}
+
+struct Temporary {
+  Path Name;
+  sys::Handle Handle;
+};
+
+// A new temporary of the path, created exclusively, so it never takes over another's file.
+Result<Temporary> createTemporary(const Path& path, Mode mode) {
+  static std::atomic<uint64_t> counter{0};
+  removeDeadTemporaries(path);
+  const int64_t pid = sys::OwnProcessId();
+  for (int attempt = 0;; ++attempt) {
+    Path temporary = path;
+    temporary += FromUtf8(fmt::format("{}{}-{}", kTemporaryMark, pid, counter.fetch_add(1)));
+    auto handle = sys::OpenWrite(temporary, mode, sys::Create::kExclusive);
+    if (handle) return Temporary{std::move(temporary), *handle};
+    if (!handle.error().Is(kExists) || attempt == 100) return Unexpected(std::move(handle).error());
+  }
+}
+
+}  // namespace
 
 Result<void> WriteInPlace(const Path& path, std::string_view bytes, Mode mode) {
   const std::string name = ToUtf8(path);
@@ -84,18 +159,27 @@ ReplacingWriter::ReplacingWriter(ReplacingWriter&& other) noexcept
 
 ReplacingWriter::~ReplacingWriter() { abandon(); }
 
+Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode) {
+  TRY(const Temporary temporary, createTemporary(path, mode));
+  const std::string name = ToUtf8(temporary.Name);
+  auto written = sys::WriteAll(temporary.Handle, AsBytes(bytes), name);
+  if (written) written = sys::Sync(temporary.Handle, name);
+  const auto closed = sys::Close(temporary.Handle, name);
+  std::error_code linked;
+  if (written && closed) std::filesystem::create_hard_link(temporary.Name, path, linked);
+  std::error_code ignored;
+  std::filesystem::remove(temporary.Name, ignored);
+  TRY_VOID(written);
+  TRY_VOID(closed);
+  if (linked == std::errc::file_exists) return false;
+  if (linked) return Fail(sys::SystemError(linked, "link", ToUtf8(path)));
+  sys::SyncFolder(path.parent_path());
+  return true;
+}
+
 Result<ReplacingWriter> ReplacingWriter::Create(const Path& path, Mode mode) {
-  // The temporary lies beside the file, so the rename stays on one file system. Its name holds
-  // the process and a counter; an exclusive create never takes over someone else's file.
-  static std::atomic<uint64_t> counter{0};
-  const int64_t pid = sys::OwnProcessId();
-  for (int attempt = 0;; ++attempt) {
-    Path temporary = path;
-    temporary += FromUtf8(fmt::format(".tmp-{}-{}", pid, counter.fetch_add(1)));
-    auto handle = sys::OpenWrite(temporary, mode, sys::Create::kExclusive);
-    if (handle) return ReplacingWriter(path, std::move(temporary), *handle);
-    if (!handle.error().Is(kExists) || attempt == 100) return Unexpected(std::move(handle).error());
-  }
+  TRY(Temporary temporary, createTemporary(path, mode));
+  return ReplacingWriter(path, std::move(temporary.Name), temporary.Handle);
 }
 
 Result<void> ReplacingWriter::Write(std::span<const std::byte> bytes) {

@@ -27,6 +27,11 @@ inline constexpr Mode kPrivateFolderMode{0700};
 
 enum class FileType { kFile, kFolder, kLink, kOther };
 
+// Opening for reading takes regular files only, and never waits: a named pipe, a socket, a
+// device or a folder fails at once with kNotRegular ("open <name>: a named pipe, not a regular
+// file").
+inline constexpr ErrorKind kNotRegular{"files: not a regular file"};
+
 struct FileInfo {
   FileType Type = FileType::kOther;
   int64_t Size = 0;
@@ -57,16 +62,27 @@ class File final : public Reader {
   std::string name_;
 };
 
+// The rest of an open file, at most `limit` bytes: a file whose size passes the limit fails
+// with kTooLarge ("read <name>: more than <limit> bytes") before a byte of it is read, and one
+// that grows while it is read fails the same way once it passes.
+Result<std::string> ReadWhole(File& file, size_t limit);
+
 // The whole file. Missing files fail with kNotFound.
 Result<std::string> Read(const Path& path);
-// As Read, failing with kTooLarge beyond `limit` bytes.
+// As Read, failing with kTooLarge beyond `limit` bytes, before reading when the size says so.
 Result<std::string> Read(const Path& path, size_t limit);
 
 Result<void> WriteInPlace(const Path& path, std::string_view bytes, Mode mode = kFileMode);
 Result<void> WriteReplace(const Path& path, std::string_view bytes, Mode mode = kFileMode);
+// Makes a file that is never rewritten (keys): the bytes go to a temporary beside the path, are
+// synced to the disk, and the temporary is linked into place only where nothing is. A reader
+// sees the whole file or none, and of two makers at once one wins. False when a file was there
+// already (it is left as it was).
+Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode = kFileMode);
 
 // A file written under a temporary name and renamed over its path by Commit. Dropped without
-// Commit, or after a failed write, it leaves the old file and no temporary behind.
+// Commit, or after a failed write, it leaves the old file and no temporary behind. The temporary
+// of a process that was killed on the way stays; the next writer of the path removes it.
 class ReplacingWriter final : public Writer {
  public:
   ReplacingWriter(ReplacingWriter&& other) noexcept;

@@ -47,6 +47,11 @@ bool PidLock::Dead(const Path& path, const clock::Wall& wall) {
 }
 
 Result<PidLock> PidLock::Take(const Path& path, const clock::Wall& wall) {
+  // Without the guard, a second taker that judged the old lock dead too would remove the
+  // first one's fresh lock and take it as well.
+  Path guardPath = path;
+  guardPath += ".guard";
+  TRY(const FileLock guard, FileLock::Acquire(guardPath));
   if (Dead(path, wall)) (void)Remove(path);
   const std::string name = ToUtf8(path);
   auto handle = sys::OpenWrite(path, kPrivateFileMode, sys::Create::kExclusive);

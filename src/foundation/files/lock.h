@@ -5,7 +5,9 @@
 // file, and a crashed holder's lock is recognised as dead and taken over: its process no longer
 // exists, or its content is not a process id and it has not been touched for 30 minutes (a
 // holder that crashed between creating and writing it). The holder's own lock is never dead, so
-// a second taker in the same process is refused too.
+// a second taker in the same process is refused too. Takers judge, remove and create under a
+// FileLock on the sibling file "<name>.guard", so that two who both judge a lock dead never
+// both take it.
 //
 // FileLock: the system's exclusive lock on an open file, released by the system when the
 // process ends, for files that several processes read and write.
@@ -29,7 +31,8 @@ class PidLock {
   ~PidLock();  // releases, ignoring a failure
 
   // Removes a dead lock at the path, then takes it. A live lock fails with kLockHeld (and
-  // kExists); other failures are the system's, and leave no file behind.
+  // kExists); other failures are the system's, and leave no file behind. Waits while another
+  // taker judges.
   static Result<PidLock> Take(const Path& path, const clock::Wall& wall);
   // Removes the file. Later calls do nothing.
   Result<void> Release();

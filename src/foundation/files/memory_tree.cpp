@@ -25,8 +25,11 @@ Result<void> MemoryTree::Add(std::string_view name, std::string content) {
   return {};
 }
 
-Result<std::string> MemoryTree::readFile(std::string_view name) const {
-  if (const auto at = files_.find(name); at != files_.end()) return at->second;
+Result<std::string> MemoryTree::readFile(std::string_view name, size_t limit) const {
+  if (const auto at = files_.find(name); at != files_.end()) {
+    if (at->second.size() > limit) return Fail(tooLarge(name, limit));
+    return at->second;
+  }
   if (stat(name)) return Fail(kInvalid, "read {}: is a folder", name);
   return Fail(notFound("open", name));
 }

@@ -20,7 +20,7 @@ class MemoryTree final : public Tree {
   size_t Size() const { return files_.size(); }
 
  private:
-  Result<std::string> readFile(std::string_view name) const override;
+  Result<std::string> readFile(std::string_view name, size_t limit) const override;
   Result<NodeType> stat(std::string_view name) const override;
   Result<std::vector<TreeEntry>> list(std::string_view folder) const override;
 

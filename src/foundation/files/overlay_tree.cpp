@@ -4,9 +4,17 @@
 
 namespace tarvik::files {
 
-Result<std::string> OverlayTree::readFile(std::string_view name) const {
+Result<std::string> OverlayTree::readFile(std::string_view name, size_t limit) const {
   for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
-    auto read = (*layer)->ReadFile(name);
+    auto read = (*layer)->ReadFile(name, limit);
+    if (read || !read.error().Is(kNotFound)) return read;
+  }
+  return Fail(notFound("open", name));
+}
+
+Result<std::string> OverlayTree::readHead(std::string_view name, size_t count) const {
+  for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+    auto read = (*layer)->ReadHead(name, count);
     if (read || !read.error().Is(kNotFound)) return read;
   }
   return Fail(notFound("open", name));

@@ -16,7 +16,8 @@ class OverlayTree final : public Tree {
  private:
   // A layer's failure other than kNotFound is returned at once: a broken file is not hidden by
   // a lower layer's copy.
-  Result<std::string> readFile(std::string_view name) const override;
+  Result<std::string> readFile(std::string_view name, size_t limit) const override;
+  Result<std::string> readHead(std::string_view name, size_t count) const override;
   Result<NodeType> stat(std::string_view name) const override;
   Result<std::vector<TreeEntry>> list(std::string_view folder) const override;
 

@@ -17,6 +17,16 @@ Result<std::string> ReadAll(Reader& reader, size_t limit) {
   }
 }
 
+Result<size_t> ReadFull(Reader& reader, std::span<std::byte> buffer) {
+  size_t have = 0;
+  while (have < buffer.size()) {
+    TRY(const size_t got, reader.Read(buffer.subspan(have)));
+    if (got == 0) break;
+    have += got;
+  }
+  return have;
+}
+
 Result<int64_t> Copy(Writer& to, Reader& from) {
   int64_t total = 0;
   std::array<std::byte, size_t{64} * 1024> buffer;

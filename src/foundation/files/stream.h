@@ -40,6 +40,8 @@ inline std::string_view AsText(std::span<const std::byte> bytes) {
 // Everything the reader yields up to its end; more than `limit` bytes fail with kTooLarge
 // before more than limit + one buffer is held.
 Result<std::string> ReadAll(Reader& reader, size_t limit = std::numeric_limits<size_t>::max());
+// Fills the buffer, or stops at the end of the stream; returns the number of bytes read.
+Result<size_t> ReadFull(Reader& reader, std::span<std::byte> buffer);
 // Copies until the reader ends; returns the number of bytes copied.
 Result<int64_t> Copy(Writer& to, Reader& from);
 

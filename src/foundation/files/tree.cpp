@@ -1,8 +1,10 @@
 #include "foundation/files/tree.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/files/path.h"
+#include "foundation/files/stream.h"
 
 namespace tarvik::files {
 
@@ -10,9 +12,24 @@ Error Tree::notFound(std::string_view op, std::string_view name) {
   return Errorf(kNotFound, "{} {}: file does not exist", op, name);
 }
 
-Result<std::string> Tree::ReadFile(std::string_view name) const {
+Error Tree::tooLarge(std::string_view name, size_t limit) {
+  return Errorf(kTooLarge, "read {}: more than {} bytes", name, limit);
+}
+
+Result<std::string> Tree::ReadFile(std::string_view name, size_t limit) const {
   TRY_VOID(CheckName("open", name));
-  return readFile(name);
+  return readFile(name, limit);
+}
+
+Result<std::string> Tree::ReadHead(std::string_view name, size_t count) const {
+  TRY_VOID(CheckName("open", name));
+  return readHead(name, count);
+}
+
+Result<std::string> Tree::readHead(std::string_view name, size_t count) const {
+  TRY(std::string whole, readFile(name, std::numeric_limits<size_t>::max()));
+  if (whole.size() > count) whole.resize(count);
+  return whole;
 }
 
 Result<NodeType> Tree::Stat(std::string_view name) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/files/caps.h"
 #include "foundation/files/walk.h"
 
 namespace tarvik::files {
@@ -30,7 +31,12 @@ class Tree {
  public:
   virtual ~Tree() = default;
 
-  Result<std::string> ReadFile(std::string_view name) const;
+  // The whole file, at most `limit` bytes: a larger one fails with kTooLarge (stream.h), on
+  // disk before any of it is read.
+  Result<std::string> ReadFile(std::string_view name, size_t limit = kFileCap) const;
+  // The first `count` bytes, or the whole file when it is shorter: a format judges its header
+  // with them before the body is read.
+  Result<std::string> ReadHead(std::string_view name, size_t count) const;
   Result<NodeType> Stat(std::string_view name) const;
   bool Exists(std::string_view name) const;
   bool IsFolder(std::string_view name) const;
@@ -43,10 +49,13 @@ class Tree {
   Tree& operator=(const Tree&) = default;
 
   static Error notFound(std::string_view op, std::string_view name);
+  static Error tooLarge(std::string_view name, size_t limit);
 
  private:
   // Called with checked names only.
-  virtual Result<std::string> readFile(std::string_view name) const = 0;
+  virtual Result<std::string> readFile(std::string_view name, size_t limit) const = 0;
+  // By default the head of the whole file, for trees that hold their files in memory.
+  virtual Result<std::string> readHead(std::string_view name, size_t count) const;
   virtual Result<NodeType> stat(std::string_view name) const = 0;
   // In any order; List sorts.
   virtual Result<std::vector<TreeEntry>> list(std::string_view folder) const = 0;

@@ -12,7 +12,8 @@
 //     as \u2028 and \u2029, each byte that is not valid UTF-8 as \ufffd, and "<", ">", "&" as
 //     \u003c, \u003e, \u0026 when EscapeHtml is on (else raw, as is all other text);
 //   - numbers: integers in decimal; floats by text::FormatJson, a float field judged on its float
-//     value (0.1f writes 0.1); NaN and infinities fail with "json: unsupported value: NaN";
+//     value (0.1f writes 0.1), or with FloatPoint by text::FormatJsonFloat (2.0, -0.0); NaN and
+//     infinities fail with "json: unsupported value: NaN";
 //   - a std::vector or std::map is written [] or {} when empty; an absent std::optional as null
 //     (so std::optional<std::vector<T>> is the list that can be written null); omission follows
 //     the field's flags (fields.h);

@@ -27,6 +27,14 @@ class Parser {
   Unexpected fail(std::string_view message) const {
     return Fail(kSyntax, "json: line {}, column {}: {}", line_, at_ - lineStart_ + 1, message);
   }
+  // Counts bytes of parsed values against MaxDecoded, before they are made.
+  Result<void> charge(uint64_t bytes) {
+    decoded_ += bytes;
+    if (options_.MaxDecoded == 0 || decoded_ <= options_.MaxDecoded) return {};
+    return Fail(fail(fmt::format("the parsed values pass the limit of {} bytes", options_.MaxDecoded))
+                    .error()
+                    .As(kTooLarge));
+  }
   Unexpected failEnd() const {
     return Unexpected(Error(kSyntax, "json: unexpected end of input").As(kUnexpectedEnd));
   }
@@ -81,6 +89,7 @@ class Parser {
         break;
       default: {
         TRY(const std::string_view number, parseNumber());
+        TRY_VOID(charge(number.size()));
         v = Value::NumberText(std::string(number));
       }
     }
@@ -114,6 +123,7 @@ class Parser {
       if (text_[at_] != '"')
         return fail("invalid character " + describe(text_[at_]) +
                     " looking for beginning of object key string");
+      TRY_VOID(charge(sizeof(Member)));
       Member& member = members.emplace_back();
       TRY_VOID(parseString(member.Key));
       skipSpace();
@@ -148,6 +158,7 @@ class Parser {
     }
     while (true) {
       skipSpace();
+      TRY_VOID(charge(sizeof(Value)));
       TRY_VOID(parseValue(items.emplace_back(), depth));
       skipSpace();
       if (at_ >= text_.size()) return failEnd();
@@ -194,7 +205,11 @@ class Parser {
 
   Result<void> parseString(std::string& out) {
     ++at_;
-    switch (ReadString(text_, at_, out)) {
+    const size_t before = out.size();
+    const StringStop stop = ReadString(text_, at_, out);
+    // The text is counted as soon as it is read: at most one string's bytes past the limit.
+    TRY_VOID(charge(out.size() - before));
+    switch (stop) {
       case StringStop::Closed:
         return {};
       case StringStop::Control:
@@ -214,6 +229,7 @@ class Parser {
   size_t at_ = 0;
   uint32_t line_ = 1;
   size_t lineStart_ = 0;
+  uint64_t decoded_ = sizeof(Value);  // the root
 };
 
 }  // namespace

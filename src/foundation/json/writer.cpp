@@ -140,14 +140,14 @@ void Writer::Uint(uint64_t u) {
 
 void Writer::Double(double d) {
   beforeValue();
-  auto text = text::FormatJson(d);
+  auto text = options_.FloatPoint ? text::FormatJsonFloat(d) : text::FormatJson(d);
   if (!text) return Fail(Error(kUnsupported, text.error().Text()));
   out_ += *text;
 }
 
 void Writer::Float(float f) {
   beforeValue();
-  auto text = text::FormatJson(f);
+  auto text = options_.FloatPoint ? text::FormatJsonFloat(f) : text::FormatJson(f);
   if (!text) return Fail(Error(kUnsupported, text.error().Text()));
   out_ += *text;
 }

@@ -23,6 +23,7 @@ struct WriteOptions {
   bool FinalNewline = false;  // end the text with one line feed
   bool EscapeHtml = true;     // "<", ">", "&" as \u003c, \u003e, \u0026
   bool DurationText = false;  // text::Duration as "1m30s" rather than a count of nanoseconds
+  bool FloatPoint = false;    // a float always with a point or an exponent: 1.0, -0.0
 };
 
 class Writer {

@@ -96,6 +96,13 @@ Result<std::string> formatJson(F value) {
 }
 
 template <class F>
+Result<std::string> formatJsonFloat(F value) {
+  TRY(std::string out, formatJson(value));
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+template <class F>
 std::string formatPlain(F value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
@@ -108,6 +115,8 @@ std::string FormatG(double value) { return formatG(value); }
 std::string FormatG(float value) { return formatG(value); }
 Result<std::string> FormatJson(double value) { return formatJson(value); }
 Result<std::string> FormatJson(float value) { return formatJson(value); }
+Result<std::string> FormatJsonFloat(double value) { return formatJsonFloat(value); }
+Result<std::string> FormatJsonFloat(float value) { return formatJsonFloat(value); }
 std::string FormatPlain(double value) { return formatPlain(value); }
 std::string FormatPlain(float value) { return formatPlain(value); }
 

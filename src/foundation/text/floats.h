@@ -7,6 +7,8 @@
 //   FormatJson   JSON numbers: exponent form only below 1e-6 or from 1e21 on: 1e-7, 1e+21,
 //                0.000001, 100000000000000000000; no ".0" on whole numbers. NaN and infinities
 //                have no JSON form and fail with "json: unsupported value: NaN" (+Inf, -Inf).
+//                FormatJsonFloat is the same but keeps a float a float for readers that tell
+//                the two apart: a whole number gets ".0" (1.0, -0.0, 100000000000000000000.0).
 //   FormatPlain  never an exponent: 1000000, 0.0000001.
 //   FormatLuau   the script host's number text (values as host code shows them to scripts,
 //                string properties): "inf", "-inf", "nan"; a whole number below 1e15 in
@@ -25,6 +27,8 @@ std::string FormatG(double value);
 std::string FormatG(float value);
 Result<std::string> FormatJson(double value);
 Result<std::string> FormatJson(float value);
+Result<std::string> FormatJsonFloat(double value);
+Result<std::string> FormatJsonFloat(float value);
 std::string FormatPlain(double value);
 std::string FormatPlain(float value);
 std::string FormatLuau(double value);

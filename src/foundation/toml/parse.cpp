@@ -37,9 +37,7 @@ std::string dateTimeText(const ::toml::date_time& dt) {
 std::string floatText(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d > 0 ? "+Inf" : "-Inf";
-  std::string text = *text::FormatJson(d);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
+  return *text::FormatJsonFloat(d);
 }
 
 json::Value convert(const ::toml::node& node) {

@@ -21,8 +21,9 @@
 //
 // Writing (Encode): tables in field order, the scalars and lists of a table first, then its
 // nested tables as [a.b] and lists of records as [[a.b]]; absent optionals are left out (TOML has
-// no null), and the field flags omit as in JSON. Times are written as RFC 3339 texts and
-// durations as duration texts ("1m30s"), which read back as times and durations.
+// no null), and the field flags omit as in JSON. A float field is always written as a TOML float
+// (2.0, -0.0), so it reads back as the same float and never as an integer. Times are written as RFC 3339
+// texts and durations as duration texts ("1m30s"), which read back as times and durations.
 #pragma once
 
 #include <string>
@@ -68,7 +69,7 @@ Result<T> Decode(std::string_view text, const ReadOptions& options = {}) {
 
 template <class T>
 Result<std::string> Encode(const T& record) {
-  json::Writer writer(json::WriteOptions{.EscapeHtml = false, .DurationText = true});
+  json::Writer writer(json::WriteOptions{.EscapeHtml = false, .DurationText = true, .FloatPoint = true});
   json::Codec<T>::Write(writer, record);
   TRY(const std::string encoded, writer.Finish());
   TRY(const json::Value document, detail::toValue(encoded));

@@ -116,6 +116,31 @@ TEST(Toml, FloatsKeepTheirKind) {
   EXPECT_TRUE(std::isinf(Decode<Shape>("speed = -inf").value().Speed));
 }
 
+TEST(Toml, FloatFieldsAreWrittenAsFloats) {
+  const struct {
+    double value;
+    std::string_view line;
+  } cases[] = {
+      {-0.0, "speed = -0.0\n"},
+      {0.0, "speed = 0.0\n"},
+      {2.0, "speed = 2.0\n"},
+      {-3.0, "speed = -3.0\n"},
+      {1e20, "speed = 100000000000000000000.0\n"},
+      {1e21, "speed = 1e+21\n"},
+      {-1e-7, "speed = -1e-7\n"},
+      {0.1, "speed = 0.1\n"},
+  };
+  for (const auto& c : cases) {
+    Shape s;
+    s.Speed = c.value;
+    const std::string written = Encode(s).value();
+    EXPECT_NE(written.find(c.line), std::string::npos) << c.value << "\n" << written;
+    const Shape back = Decode<Shape>(written).value();
+    EXPECT_EQ(back.Speed, c.value) << written;
+    EXPECT_EQ(std::signbit(back.Speed), std::signbit(c.value)) << written;
+  }
+}
+
 TEST(Toml, WritesAndReadsBack) {
   const Shape s = Decode<Shape>(kShape).value();
   const std::string written = Encode(s).value();

@@ -5,13 +5,16 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/files/caps.h"
+
 namespace tarvik::audio {
 namespace {
 
 // The bytes of "<folder>/<name>.ogg"; names from scripts are checked by the tree.
 Result<std::vector<std::byte>> ReadOgg(const files::Tree& tree, std::string_view folder,
                                        std::string_view name) {
-  TRY(const std::string text, tree.ReadFile(files::JoinName(folder, std::string(name) + ".ogg")));
+  TRY(const std::string text,
+      tree.ReadFile(files::JoinName(folder, std::string(name) + ".ogg"), files::kSoundCap));
   std::vector<std::byte> bytes(text.size());
   std::memcpy(bytes.data(), text.data(), text.size());
   return bytes;

@@ -17,7 +17,6 @@ constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kGreen{0, 255, 0, 255};
 constexpr Color kBlue{0, 0, 255, 255};
 constexpr Color kWhite{255, 255, 255, 255};
-constexpr std::array<uint32_t, 4> kNoTint = {0xffffff, 0xffffff, 0xffffff, 0xffffff};
 
 // Sheet 1: a red column then a blue one, 4 by 4 each; sheet 2: white 4 by 4.
 class SpriteDrawing : public gfx::testing::GfxTest {

@@ -1,8 +1,10 @@
 #include "model/base/listing.h"
 
+#include <limits>
 #include <unordered_map>
 
 #include "foundation/crypto/sha256.h"
+#include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
@@ -28,13 +30,16 @@ class FileHasher {
  public:
   FileHasher() : buffer_(kBufferSize) {}
 
-  Result<StreamHash> operator()(files::Reader& stream) {
+  // Stops once more than `limit` bytes came: the size then tells that the file is not the one
+  // expected, without reading what may not end.
+  Result<StreamHash> operator()(files::Reader& stream, int64_t limit = std::numeric_limits<int64_t>::max()) {
     int64_t size = 0;
     for (;;) {
       TRY(const size_t got, stream.Read(buffer_));
       if (got == 0) break;
       hash_.Update(std::span(buffer_).first(got));
       size += static_cast<int64_t>(got);
+      if (size > limit) break;
     }
     return StreamHash{text::Hex(hash_.Finish()), size};
   }
@@ -53,7 +58,7 @@ Result<StreamHash> HashOf(files::Reader& stream) {
 }
 
 Result<Files> ReadFiles(const files::Path& file) {
-  TRY(const std::string bytes, files::Read(file).transform_error(Wrap("base")));
+  TRY(const std::string bytes, files::Read(file, files::kDataCap).transform_error(Wrap("base")));
   const std::string context = fmt::format("base: {}", kListingFile);
   TRY(ListingFile decoded, json::Decode<ListingFile>(bytes, {.Strict = true}).transform_error(Wrap(context)));
   for (const auto& [path, entry] : decoded.Listing) {
@@ -102,10 +107,14 @@ Result<void> Check(const Files& listing, const files::Path& folder, const PathFi
     if (!filter(path)) continue;
     // Confined: a listed name or a link inside the base cannot lead the check out of it.
     TRY(files::File file, files::OpenBeneath(folder, path).transform_error(Wrap("base")));
-    TRY(const StreamHash hash, hasher(file).transform_error(Wrap("base")));
-    if (hash.SHA256 != entry.SHA256 || hash.Size != entry.Size) {
-      return Fail("base: {} changed since the base was made (vexal validate tells all)", path);
-    }
+    const auto changed = [&] {
+      return Errorf("base: {} changed since the base was made (vexal validate tells all)", path);
+    };
+    // The listed size is known before reading: a file of another size is not read at all.
+    TRY(const files::FileInfo info, file.Info().transform_error(Wrap("base")));
+    if (info.Size != entry.Size) return Fail(changed());
+    TRY(const StreamHash hash, hasher(file, entry.Size).transform_error(Wrap("base")));
+    if (hash.SHA256 != entry.SHA256 || hash.Size != entry.Size) return Fail(changed());
   }
   return {};
 }

@@ -1,12 +1,13 @@
 #include "model/content/world_file.h"
 
-#include "foundation/files/file.h"
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/toml/toml.h"
 #include "model/content/folder.h"
 
 namespace tarvik::content {
 Result<LoadedShape> LoadShape(const files::Path& folder) {
-  auto bytes = files::Read(Under(folder, kWorldFile));
+  auto bytes = files::ReadBeneath(folder, kWorldFile, files::kDataCap);
   if (!bytes) {
     if (bytes.error().Is(kNotFound))
       return LoadedShape{std::make_shared<const grid::Shape>(grid::DefaultShape()), {}};

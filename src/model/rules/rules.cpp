@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/toml/toml.h"
 
@@ -60,9 +62,8 @@ Result<Rules> ReadRules(const SectionReader& read) {
 }
 
 Result<Rules> LoadRules(const files::Path& folder) {
-  const files::Path dir = folder / "rules";
   return ReadRules([&](std::string_view section) {
-    return files::Read(dir / files::FromUtf8(std::string(section) + ".toml"));
+    return files::ReadBeneath(folder, fmt::format("rules/{}.toml", section), files::kDataCap);
   });
 }
 

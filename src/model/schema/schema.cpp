@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/text/quote.h"
 #include "foundation/text/unicode.h"
@@ -13,7 +15,7 @@
 namespace tarvik::schema {
 
 Result<Schema> LoadSchema(const files::Path& folder) {
-  auto text = files::Read(folder / "schema" / "character.toml");
+  auto text = files::ReadBeneath(folder, "schema/character.toml", files::kDataCap);
   if (!text) return Fail(text.error().Wrap("schema"));
   return DecodeSchema(*text);
 }

@@ -1,6 +1,7 @@
 #include "model/serverdata/server.h"
 
-#include "foundation/files/file.h"
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "model/content/folder.h"
 
 namespace tarvik::serverdata {
@@ -29,14 +30,13 @@ Result<void> SaveServer(const files::Path& folder, const Server& server) {
 }
 
 Result<Server> LoadServerData(const files::Path& folder) {
-  TRY(const std::string data, files::Read(content::Under(folder, content::kServerDataFile)));
+  TRY(const std::string data, files::ReadBeneath(folder, content::kServerDataFile, files::kDataCap));
   TRY(Server server, content::DecodeJson<Server>(data).transform_error(
                          [](const Error& e) { return Wrapf(e, "decode {}", content::kServerDataFile); }));
   server.Maps.clear();
-  TRY(const content::NumberedFiles maps,
-      content::ListNumbered(content::Under(folder, content::kServerMapsFolder), ".json"));
+  TRY(const content::NumberedFiles maps, content::ListNumbered(folder, content::kServerMapsFolder, ".json"));
   for (const int64_t number : maps.Numbers) {
-    TRY(const std::string bytes, files::Read(maps.Paths.at(number)));
+    TRY(const std::string bytes, files::ReadBeneath(folder, maps.Names.at(number), files::kDataCap));
     TRY(ServerMap map, content::DecodeJson<ServerMap>(bytes).transform_error(
                            [number](const Error& e) { return Wrapf(e, "server map {}", number); }));
     server.Maps.insert_or_assign(number, std::make_shared<const ServerMap>(std::move(map)));

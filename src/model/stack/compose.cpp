@@ -1,5 +1,6 @@
 #include "model/stack/compose.h"
 
+#include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "foundation/text/numbers.h"
 #include "foundation/toml/toml.h"
@@ -13,14 +14,17 @@ namespace {
 
 constexpr std::string_view kMapSuffix = ".map";
 
-// The file beneath the layer, or nothing when it is not there.
-Result<std::optional<std::string>> readOptional(const files::Path& layer, std::string_view name) {
-  auto file = files::OpenBeneath(layer, name);
+// The file beneath the mod's folder, or nothing when it is not there. A file the mod's listing
+// names holds no more than its listed size; another no more than its kind's cap.
+Result<std::optional<std::string>> readOptional(const Mod& mod, std::string_view name, size_t cap) {
+  const auto listed = mod.Files.find(std::string(name));
+  const size_t limit = listed == mod.Files.end() ? cap : static_cast<size_t>(listed->second.Size);
+  auto file = files::OpenBeneath(mod.Dir, name);
   if (!file) {
     if (file.error().Is(kNotFound)) return std::optional<std::string>();
     return Fail(file.error());
   }
-  TRY(std::string bytes, files::ReadAll(*file));
+  TRY(std::string bytes, files::ReadWhole(*file, limit));
   return std::optional<std::string>(std::move(bytes));
 }
 
@@ -47,19 +51,33 @@ Result<void> layGraphics(content::Shared& shared, const Mod& mod, const std::str
   return {};
 }
 
-Result<void> layMaps(content::Shared& shared, const Mod& mod, const std::string& ref) {
+// As the base's maps: every file's header is judged against the budget, with the maps already
+// laid, before the first of the mod's grids is made.
+Result<void> layMaps(content::Shared& shared, const Mod& mod, const std::string& ref,
+                     const content::Budget& budget) {
+  struct MapFile {
+    int64_t number;
+    std::string bytes;
+  };
+  std::vector<MapFile> files;
+  content::TileBudget tiles(budget, shared.Maps);
   for (const std::string& path : LayerFiles(mod.Dir, content::kMapsFolder)) {
     if (!path.ends_with(kMapSuffix)) continue;
     std::string_view stem = std::string_view(path).substr(path.rfind('/') + 1);
     stem.remove_suffix(kMapSuffix.size());
     auto number = text::ParseInt(stem);
     if (!number) continue;
-    TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, path));
+    TRY(std::optional<std::string> bytes, readOptional(mod, path, content::kMapFileCap));
     if (!bytes) return Fail(kNotFound, "open {}: file does not exist", path);
-    TRY(grid::Grid map, grid::ReadGrid(*bytes, shared.WorldShape).transform_error([&](const Error& e) {
-      return Wrapf(e, "{}: map {}", ref, *number);
+    TRY_VOID(tiles.Take(path, *number, *bytes).transform_error(Wrap(ref)));
+    files.push_back({*number, std::move(*bytes)});
+  }
+  for (MapFile& file : files) {
+    TRY(grid::Grid map, grid::ReadGrid(file.bytes, shared.WorldShape).transform_error([&](const Error& e) {
+      return Wrapf(e, "{}: map {}", ref, file.number);
     }));
-    shared.Maps.insert_or_assign(*number, std::move(map));
+    std::string().swap(file.bytes);
+    shared.Maps.insert_or_assign(file.number, std::move(map));
   }
   return {};
 }
@@ -84,13 +102,13 @@ std::vector<std::string> LayerFiles(const files::Path& layer, std::string_view f
   return found;
 }
 
-Result<content::Shared> ComposeShared(const Stack& stack) {
-  TRY(content::LoadedShared loaded, content::LoadShared(stack.Base.Dir));
+Result<content::Shared> ComposeShared(const Stack& stack, const content::Budget& budget) {
+  TRY(content::LoadedShared loaded, content::LoadShared(stack.Base.Dir, budget));
   content::Shared shared = std::move(loaded.Content);
   for (const Mod& mod : stack.Mods) {
     const std::string ref = mod.Ref();
     TRY_VOID(layGraphics(shared, mod, ref));
-    TRY_VOID(layMaps(shared, mod, ref));
+    TRY_VOID(layMaps(shared, mod, ref, budget));
   }
   return shared;
 }
@@ -99,7 +117,7 @@ Result<texts::Texts> ComposeTexts(const Stack& stack, std::string_view language)
   TRY(texts::Texts composed, texts::LoadTexts(stack.Base.Dir, language));
   const std::string name = fmt::format("{}/{}.toml", content::kTextFolder, language);
   for (const Mod& mod : stack.Mods) {
-    TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, name));
+    TRY(const std::optional<std::string> bytes, readOptional(mod, name, files::kDataCap));
     if (!bytes) continue;
     TRY(texts::Texts layer, toml::Decode<texts::Texts>(*bytes).transform_error(Wrap(mod.Ref() + ": texts")));
     layTexts(composed, std::move(layer));
@@ -112,7 +130,7 @@ Result<Interface> ComposeInterface(const Stack& stack) {
   TRY(uilayout::Keys keys, uilayout::LoadKeys(stack.Base.Dir));
   constexpr std::string_view kWidgetsFile = "ui/widgets.toml";
   for (const Mod& mod : stack.Mods) {
-    TRY(const std::optional<std::string> bytes, readOptional(mod.Dir, kWidgetsFile));
+    TRY(const std::optional<std::string> bytes, readOptional(mod, kWidgetsFile, files::kDataCap));
     if (!bytes) continue;
     TRY(std::vector<uilayout::Widget> widgets,
         uilayout::ParseWidgets(*bytes).transform_error(

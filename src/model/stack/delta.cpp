@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/text/numbers.h"
 #include "foundation/toml/toml.h"
@@ -106,7 +108,7 @@ Result<json::Value> Extend(const json::Value& current, const json::Value& add) {
 
 Result<std::optional<Delta>> ReadDelta(const files::Path& folder, std::string_view table) {
   const std::string name = fmt::format("data/{}.delta.toml", table);
-  auto bytes = files::Read(folder / files::FromUtf8(name).make_preferred());
+  auto bytes = files::ReadBeneath(folder, name, files::kDataCap);
   if (!bytes) {
     if (bytes.error().Is(kNotFound)) return std::optional<Delta>();
     return Fail(bytes.error());

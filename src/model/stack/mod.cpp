@@ -1,5 +1,7 @@
 #include "model/stack/mod.h"
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/text/quote.h"
 #include "foundation/toml/toml.h"
@@ -36,7 +38,8 @@ std::string Mod::Ref() const { return Manifest.ID + "@" + Manifest.Version; }
 
 Result<Mod> LoadMod(const files::Path& folder) {
   const std::string name = files::ToUtf8(folder);
-  TRY(const std::string bytes, files::Read(folder / files::FromUtf8(kModFile)).transform_error(Wrap("mod")));
+  TRY(const std::string bytes,
+      files::ReadBeneath(folder, kModFile, files::kDataCap).transform_error(Wrap("mod")));
   TRY(ModManifest manifest,
       toml::Decode<ModManifest>(bytes).transform_error(Wrap(fmt::format("mod: {}", name))));
   TRY_VOID(Check(manifest).transform_error(Wrap(fmt::format("mod {}", name))));

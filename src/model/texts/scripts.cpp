@@ -1,5 +1,7 @@
 #include "model/texts/scripts.h"
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
 
@@ -15,7 +17,7 @@ Result<std::optional<ScriptFiles>> LoadLua(const files::Path& folder, std::strin
   TRY_VOID(files::Walk(root, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
     const std::string_view relative = entry.Relative;
     if (entry.Type == files::FileType::kFile && (relative.ends_with(".lua") || relative.ends_with(".luau"))) {
-      TRY(std::string bytes, files::Read(entry.Full));
+      TRY(std::string bytes, files::ReadBeneath(root, entry.Relative, files::kScriptCap));
       scripts.insert_or_assign(entry.Relative, std::move(bytes));
     }
     return files::WalkStep::kContinue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/text/quote.h"
 #include "foundation/toml/toml.h"
@@ -10,9 +12,9 @@ namespace tarvik::texts {
 
 Result<Texts> LoadTexts(const files::Path& folder, std::string_view language) {
   auto wrap = [](const Error& e) { return e.Wrap("texts"); };
-  TRY(const files::Path path,
-      files::SafeJoin(folder, fmt::format("text/{}.toml", language)).transform_error(wrap));
-  TRY(const std::string bytes, files::Read(path).transform_error(wrap));
+  TRY(const std::string bytes,
+      files::ReadBeneath(folder, fmt::format("text/{}.toml", language), files::kDataCap)
+          .transform_error(wrap));
   TRY(Texts texts, toml::Decode<Texts>(bytes).transform_error(
                        [language](const Error& e) { return Wrapf(e, "texts: {}", language); }));
   if (texts.Notices.empty()) return Fail("texts: no notices");

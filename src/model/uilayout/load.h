@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "foundation/error/error.h"
-#include "foundation/files/file.h"
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/path.h"
 
 namespace tarvik::uilayout::detail {
@@ -15,7 +16,7 @@ namespace tarvik::uilayout::detail {
 template <class T>
 Result<T> LoadUiFile(const files::Path& baseFolder, std::string_view name,
                      Result<T> (*parse)(std::string_view), T (*builtin)()) {
-  auto text = files::Read(baseFolder / "ui" / files::FromUtf8(name));
+  auto text = files::ReadBeneath(baseFolder, "ui/" + std::string(name), files::kDataCap);
   if (!text) {
     if (text.error().Is(kNotFound)) return builtin();
     return Fail(std::move(text).error());

@@ -2,6 +2,14 @@
 
 #include <SDL.h>
 
+#ifdef TARVIK_LEAK_CHECK
+#include <dlfcn.h>
+#include <link.h>
+
+#include <set>
+#include <string>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,6 +23,34 @@ namespace tarvik::gfx {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+#ifdef TARVIK_LEAK_CHECK
+// Under the leak checker, the modules that opening the window loaded (the GL library and its
+// driver) stay mapped to the end. Unloaded at the window's close, as they otherwise are, they
+// take their globals with them, and the memory those still held looks leaked, from a module
+// the checker can no longer name.
+std::set<std::string> loadedModules() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+void keepLoadedSince(const std::set<std::string>& before) {
+  for (const std::string& name : loadedModules()) {
+    if (!before.contains(name)) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+}
+#else
+struct NoModules {};
+NoModules loadedModules() { return {}; }
+void keepLoadedSince(NoModules) {}
+#endif
 
 Button buttonOf(uint8_t sdl) {
   switch (sdl) {
@@ -156,6 +192,7 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+  const auto modules = loadedModules();
   if (options.Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return Fail("gfx: cannot start the video system: {}", SDL_GetError());
@@ -169,6 +206,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
                                   std::max(options.Width, 1), std::max(options.Height, 1), flags);
   if (impl->window == nullptr) return Fail("gfx: cannot open a window: {}", SDL_GetError());
   TRY(impl->device, detail::Device::Create(impl->window, options.VSync));
+  keepLoadedSince(modules);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 

@@ -6,6 +6,9 @@
 #include "platform/http/client.h"
 
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <mutex>
@@ -97,6 +100,22 @@ Result<void> defaultRedirect(Request& next, std::span<const Request> previous) {
 }
 
 std::once_flag curlReady;
+
+// Adds the client's extra authorities to the store that the library loaded for this connection.
+CURLcode addRoots(CURL*, void* sslContext, void* user) {
+  const auto* roots = static_cast<const std::vector<std::string>*>(user);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+  for (const std::string& pem : *roots) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    X509* certificate = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!certificate) return CURLE_SSL_CERTPROBLEM;
+    const int added = X509_STORE_add_cert(store, certificate);
+    X509_free(certificate);
+    if (added != 1) return CURLE_SSL_CERTPROBLEM;
+  }
+  return CURLE_OK;
+}
 
 }  // namespace
 
@@ -409,6 +428,12 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
   }
   if (options.maxIdle > 0) curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdle));
+  if (!options.extraRoots.empty()) {
+    // A store kept between connections would carry these authorities to other clients.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, addRoots);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &options.extraRoots);
+  }
   if (options.refuseLocal) {
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Response::Transfer::onOpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, t.get());

@@ -61,6 +61,9 @@ struct ClientOptions {
   // nullopt: the environment's proxy settings; "": no proxy whatever the environment says.
   std::optional<std::string> proxy;
   bool refuseLocal = false;  // refuse this machine and its local networks
+  // Authorities trusted for HTTPS besides the system's, as PEM certificates: the test authority
+  // of the stand-ins. The program itself never sets any.
+  std::vector<std::string> extraRoots;
   // Redirects: followed when this is empty, at most 10 requests in all, and Authorization is
   // dropped when the host or scheme changes.
   RedirectCheck redirect;

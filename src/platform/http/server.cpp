@@ -60,7 +60,7 @@ Result<std::unique_ptr<Server>> Server::Start(ServerOptions options, Handler han
 
   auto serve = [handler = std::move(handler), token = impl->closing.get_token()](const httplib::Request& in,
                                                                                  httplib::Response& out) {
-    ServerRequest request{in.method, in.path};
+    ServerRequest request{in.method, in.path, in.target};
     for (const auto& [name, value] : in.params) request.query.push_back({name, value});
     for (const auto& [name, value] : in.headers) request.headers.push_back({name, value});
     request.body = in.body;

@@ -19,7 +19,8 @@ namespace tarvik::http {
 
 struct ServerRequest {
   std::string method;
-  std::string path;  // without the query
+  std::string path;    // without the query
+  std::string target;  // the path and query as sent, still escaped
   std::vector<Header> query;
   std::vector<Header> headers;
   std::string body;

@@ -38,6 +38,13 @@ Result<Header> ReadHeader(std::span<const std::byte> data);
 // ReadHeader, then the size limits: "W × H pixels, more than an image may have" (kTooLarge).
 Result<Header> CheckHeader(std::span<const std::byte> data);
 
+// How many of a file's first bytes its header is judged by, before the rest is read: more than
+// the header of any real picture needs.
+inline constexpr size_t kHeadBytes = size_t{1} << 20;
+// The most bytes a file with this header can hold: every pixel at its widest (four channels of
+// 16 bits) stored without compression, with room for the format's framing and its metadata.
+size_t FileLimit(const Header& header);
+
 // The whole picture, premultiplied, with its bounds at 0,0. Safe on any thread.
 Result<Picture> Decode(std::span<const std::byte> data);
 

@@ -1,4 +1,5 @@
 // Sizes from file headers, read by hand so that the limits apply before any decoder runs.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -118,6 +119,13 @@ Result<Header> ReadHeader(std::span<const std::byte> data) {
     return tiff(b);
   }
   return Fail(kUnknownFormat, "not a PNG, JPEG or TIFF picture");
+}
+
+size_t FileLimit(const Header& header) {
+  constexpr size_t kFraming = size_t{16} << 20;
+  const auto width = static_cast<size_t>(std::clamp(header.Width, 0, kMaxSide));
+  const auto height = static_cast<size_t>(std::clamp(header.Height, 0, kMaxSide));
+  return (width * 8 + 1) * height + kFraming;
 }
 
 Result<Header> CheckHeader(std::span<const std::byte> data) {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
@@ -82,6 +85,60 @@ TEST_F(SecretTest, ADamagedKeyFileIsReportedNotReplaced) {
   std::string line;
   std::getline(file, line);
   EXPECT_EQ(line, "not a key");
+}
+
+TEST_F(SecretTest, AnEmptyKeyFileIsReplacedAnyOtherWrongOneIsAnError) {
+  fs::create_directories(folder_ / "keys");
+  std::ofstream(options_.keyFile).flush();  // what a maker killed after creating it left
+  auto box = SecretBox::Open(options_);
+  ASSERT_TRUE(box) << box.error().Text();
+  EXPECT_EQ(fs::file_size(options_.keyFile), 65u);
+  EXPECT_EQ(fs::status(options_.keyFile).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string sealed = box->Protect("token").value();
+  EXPECT_EQ(SecretBox::Open(options_)->Unprotect(sealed).value_or(""), "token");
+
+  const std::string key(64, 'a');
+  for (const std::string& content : {key + "a\n", key.substr(1) + "\n", std::string("\n"), key + key,
+                                     std::string(5000, 'a'), std::string("\0", 1)}) {
+    std::ofstream(options_.keyFile, std::ios::binary | std::ios::trunc) << content;
+    auto damaged = SecretBox::Open(options_);
+    ASSERT_FALSE(damaged) << content.size();
+    EXPECT_TRUE(damaged.error().Is(kSecretDamaged)) << damaged.error().Text();
+    std::ifstream file(options_.keyFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), content) << "never overwritten";
+  }
+}
+
+TEST_F(SecretTest, FirstStartsAtOnceAllGetTheOneKeyThatWasWritten) {
+  constexpr int kStarts = 8;
+  for (const bool emptyFirst : {false, true}) {
+    fs::remove_all(folder_);
+    if (emptyFirst) {
+      fs::create_directories(folder_ / "keys");
+      std::ofstream(options_.keyFile).flush();
+    }
+    std::vector<std::optional<SecretBox>> boxes(kStarts);
+    std::vector<std::string> errors(kStarts);
+    std::vector<std::thread> starts;
+    for (int i = 0; i < kStarts; ++i) {
+      starts.emplace_back([&, i] {
+        auto box = SecretBox::Open(options_);
+        if (box)
+          boxes[i].emplace(std::move(*box));
+        else
+          errors[i] = box.error().Text();
+      });
+    }
+    for (auto& start : starts) start.join();
+    const SecretBox kept = SecretBox::Open(options_).value();
+    for (int i = 0; i < kStarts; ++i) {
+      ASSERT_TRUE(boxes[i]) << errors[i];
+      const std::string sealed = boxes[i]->Protect("token").value();
+      EXPECT_EQ(kept.Unprotect(sealed).value_or("other key"), "token")
+          << i << (emptyFirst ? " over an empty file" : "");
+    }
+  }
 }
 
 }  // namespace

@@ -8,4 +8,8 @@ namespace tarvik::os {
 
 std::string_view SystemName();
 
+// Whether a running program's file can be replaced by renaming another file over it (POSIX);
+// where it cannot (Windows), it can still be renamed away.
+bool RunningProgramReplaceable();
+
 }  // namespace tarvik::os

@@ -93,6 +93,7 @@ SignalRef Instance::signalIn(SignalMap& map, std::string_view name) {
 
 SignalRef Instance::signalOf(SignalMap& map, std::string_view name) {
   SignalRef signal = signalIn(map, name);
+  if (!signal->OwnerClass) signal->OwnerClass = class_;
   if (destroyed_ && !signal->Retired()) signal->Retire();
   return signal;
 }
@@ -382,11 +383,24 @@ void Instance::markGui() {
   if (class_->IsGui() && dm_) dm_->MarkStructure();
 }
 
-Result<void> Instance::SetAttribute(const std::string& name, const Value& value) {
+void Instance::SetAttribute(const std::string& name, const Value& value) {
+  (void)setAttribute(name, value, false);
+}
+
+Result<void> Instance::TrySetAttribute(const std::string& name, const Value& value) {
+  return setAttribute(name, value, true);
+}
+
+Result<void> Instance::setAttribute(const std::string& name, const Value& value, bool refusable) {
   const auto found = attrs_.find(name);
   const Value& current = found == attrs_.end() ? kNothing : found->second;
   if (Same(current, value)) return {};
-  if (!hold(attributeBytes(name, value) - attributeBytes(name, current))) return outOfMemory();
+  const int64_t growth = attributeBytes(name, value) - attributeBytes(name, current);
+  if (!refusable) {
+    keep(growth);
+  } else if (!hold(growth)) {
+    return outOfMemory();
+  }
   if (IsNothing(value)) {
     attrs_.erase(found);
   } else if (found == attrs_.end()) {

@@ -159,7 +159,10 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // the budget ends the partial copy is destroyed and the error has kind kOutOfBudget.
   // (when a copy does not fit the memory ceiling, the error has kind kOutOfMemory).
   Result<InstanceRef> Clone(Budget* budget = nullptr);
-  Result<void> SetAttribute(const std::string& name, const Value& value);
+  // Host code's write of an attribute (Nothing removes it), counted but never refused.
+  void SetAttribute(const std::string& name, const Value& value);
+  // A script's: past the memory ceiling it fails (kOutOfMemory) and changes nothing.
+  Result<void> TrySetAttribute(const std::string& name, const Value& value);
   // True when the set changed.
   Result<bool> AddTag(const std::string& tag);
 
@@ -194,6 +197,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   void store(const Prop& prop, const Value& value);
   // The change in counted bytes that storing the value would make.
   int64_t growth(const Prop& prop, const Value& value) const;
+  Result<void> setAttribute(const std::string& name, const Value& value, bool refusable);
   // Memory counting (see Budget): hold may refuse, keep never does; a negative change frees.
   bool hold(int64_t bytes);
   void keep(int64_t bytes);

@@ -19,6 +19,7 @@
 
 namespace tarvik::dm {
 
+class Class;
 class Signal;
 
 // The script-side object of a signal or an instance, kept by the runtime on the host object.
@@ -67,6 +68,9 @@ class Signal : public std::enable_shared_from_this<Signal> {
   size_t Handlers() const { return conns_.size(); }
 
   std::unique_ptr<Handle> ScriptHandle;
+  // The class of the instance whose event this is; null for a signal of no instance. Rights
+  // that hang on a service reach its signals through it.
+  std::shared_ptr<const Class> OwnerClass;
   // Gives the signal a new script object, weakened at once when the signal is retired.
   void SetScriptHandle(std::unique_ptr<Handle> handle) {
     ScriptHandle = std::move(handle);

@@ -228,7 +228,7 @@ TEST_F(TreeTest, ADestroyThatAHandlerAbortsCanRunAgain) {
 TEST_F(TreeTest, CloneCopiesTheSubtree) {
   const InstanceRef top = dm.Make("Frame", "top");
   ASSERT_TRUE(top->Set("ZIndex", 4.0));
-  EXPECT_TRUE(top->SetAttribute("hp", 3.0));
+  top->SetAttribute("hp", 3.0);
   EXPECT_TRUE(top->AddTag("ui"));
   top->Data = StoreKey{"k"};
   const InstanceRef a = dm.Make("TextLabel", "a", top), b = Folder("b", top);
@@ -299,12 +299,12 @@ TEST_F(TreeTest, WritesPastTheMemoryCeilingChangeNothing) {
   const Case cases[] = {
       {"name", [&](const InstanceRef& i) { return i->Set("Name", big); }},
       {"text property", [&](const InstanceRef& i) { return i->Set("Value", big); }},
-      {"attribute value", [&](const InstanceRef& i) { return i->SetAttribute("a", big); }},
-      {"attribute name", [&](const InstanceRef& i) { return i->SetAttribute(big, 1.0); }},
+      {"attribute value", [&](const InstanceRef& i) { return i->TrySetAttribute("a", big); }},
+      {"attribute name", [&](const InstanceRef& i) { return i->TrySetAttribute(big, 1.0); }},
       {"tag", [&](const InstanceRef& i) { return i->AddTag(big).transform([](bool) {}); }},
       {"copy",
        [&](const InstanceRef& i) {
-         EXPECT_TRUE(i->SetAttribute("b", std::string(40 << 10, 'y')));
+         EXPECT_TRUE(i->TrySetAttribute("b", std::string(40 << 10, 'y')));
          return i->Clone().transform([](const InstanceRef&) {});
        }},
   };
@@ -330,7 +330,7 @@ TEST_F(TreeTest, WritesPastTheMemoryCeilingChangeNothing) {
   {
     const InstanceRef v = dm.Make("StringValue", "v");
     ASSERT_TRUE(v->Set("Value", std::string(10 << 10, 'z')));
-    ASSERT_TRUE(v->SetAttribute("k", std::string(10 << 10, 'z')));
+    ASSERT_TRUE(v->TrySetAttribute("k", std::string(10 << 10, 'z')));
     const InstanceRef copy = *v->Clone();
     EXPECT_GT(memory.held, start + (40 << 10));
     EXPECT_EQ(memory.held, start + v->Held() + copy->Held());
@@ -454,11 +454,11 @@ TEST_F(TreeTest, AttributesAndTags) {
   int own = 0;
   x->AttributeChanged("hp")->Connect([&](std::span<const Value>) { ++own; });
   Watch(x, {"AttributeChanged"});
-  EXPECT_TRUE(x->SetAttribute("hp", 1.0));
-  EXPECT_TRUE(x->SetAttribute("hp", 1.0));  // unchanged
-  EXPECT_TRUE(x->SetAttribute("hp", std::string("1")));
-  EXPECT_TRUE(x->SetAttribute("hp", Nothing{}));
-  EXPECT_TRUE(x->SetAttribute("other", Nothing{}));  // absent already
+  x->SetAttribute("hp", 1.0);
+  x->SetAttribute("hp", 1.0);  // unchanged
+  x->SetAttribute("hp", std::string("1"));
+  x->SetAttribute("hp", Nothing{});
+  x->SetAttribute("other", Nothing{});  // absent already
   EXPECT_EQ(own, 3);
   EXPECT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "x.AttributeChanged(hp)");

@@ -3,6 +3,7 @@
 #include "scripting/exchange/input.h"
 #include "scripting/exchange/output.h"
 #include "scripting/exchange/package.h"
+#include "scripting/exchange/store.h"
 #include "scripting/exchange/view.h"
 
 namespace tarvik::exchange {
@@ -67,8 +68,20 @@ std::optional<PictureSize> UI::Size(std::string_view path) const {
   return found->second;
 }
 
-bool Package::Has(std::string_view permission) const {
-  return std::ranges::find(Permissions, permission) != Permissions.end();
+}  // namespace tarvik::exchange
+
+namespace tarvik::exchange {
+
+Result<void> StoreFits(const Store& store) {
+  int64_t sum = 0;
+  for (const auto& [key, value] : store) {
+    const auto k = static_cast<int64_t>(key.size()), v = static_cast<int64_t>(value.size());
+    if (k < 1 || k > kStoreKeyMax) return Fail("a key of 1 to {} bytes", kStoreKeyMax);
+    if (v > kStoreValueMax) return Fail("a value of more than {} bytes", kStoreValueMax);
+    sum += k + v;
+    if (sum > kStoreTotalMax) return Fail("more than {} bytes in all", kStoreTotalMax);
+  }
+  return {};
 }
 
 }  // namespace tarvik::exchange

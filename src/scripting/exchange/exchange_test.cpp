@@ -6,6 +6,7 @@
 #include "scripting/exchange/input.h"
 #include "scripting/exchange/output.h"
 #include "scripting/exchange/package.h"
+#include "scripting/exchange/store.h"
 
 namespace tarvik::exchange {
 namespace {
@@ -102,7 +103,7 @@ Output fullOutput() {
   out.Music = 3;
   out.Audio = AudioSet{
       .Music = false, .Sounds = true, .Ambient = true, .Sound3D = false, .MusicVolume = 0, .SoundVolume = 70};
-  out.Store = {{"seen", "true"}};
+  out.Store = Store{{"seen", "true"}};
   out.Reports = {"main:3: boom"};
   out.Commands = {"tienda", "shop"};
   out.Spent = std::chrono::microseconds(1500);

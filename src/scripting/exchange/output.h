@@ -105,9 +105,10 @@ struct Output {
   std::vector<int64_t> Sounds;
   int64_t Music = 0;  // 0 for none
   std::optional<AudioSet> Audio;
-  std::map<std::string, std::string> Store;  // the whole store, only in a frame where it changed
-  std::vector<std::string> Reports;          // script errors, refusals and the engine's faults
-  std::vector<std::string> Commands;         // words of the enabled script chat commands
+  // The whole store, present exactly in a frame where it changed, also when it became empty.
+  std::optional<std::map<std::string, std::string>> Store;
+  std::vector<std::string> Reports;   // script errors, refusals and the engine's faults
+  std::vector<std::string> Commands;  // words of the enabled script chat commands
   text::Duration Spent{};
   std::vector<dmgui::Draw> GUI;
   bool GUISet = false;           // GUI replaces the last draw list

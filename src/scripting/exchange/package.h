@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/fields/fields.h"
+#include "model/scriptpkg/package.h"
 
 namespace tarvik::exchange {
 
@@ -29,7 +30,8 @@ struct UI {
   std::map<std::string, PictureSize> Sizes;  // by picture path, for the pictures the layout names
   // Asked instead of Sizes when set. It exists only in process and is not a listed field, so it
   // never travels; across the process boundary the other side answers from Sizes.
-  std::function<std::optional<PictureSize>(std::string_view path)> SizeOf;
+  using SizeLookup = std::function<std::optional<PictureSize>(std::string_view path)>;
+  SizeLookup SizeOf;
   bool Kit = false;  // the engine runs the interface kit (the built-in one or a base's copy)
   static constexpr auto Fields(auto& f) {
     return f("Layout", &UI::Layout), f("Screen", &UI::Screen), f("Sizes", &UI::Sizes), f("Kit", &UI::Kit);
@@ -38,22 +40,7 @@ struct UI {
   std::optional<PictureSize> Size(std::string_view path) const;
 };
 
-// One script package.
-struct Package {
-  std::string Owner;                           // "base", a mod's id, or "core" for the interface kit
-  std::string Name;                            // the display name
-  std::map<std::string, fields::Bytes> Files;  // "/"-separated path inside the package to its source
-  std::vector<std::string> Permissions;
-  bool Required = false;  // the game cannot be played with this package's scripts refused
-  bool Kit = false;       // a base's own copy of the interface kit
-  friend bool operator==(const Package&, const Package&) = default;
-  static constexpr auto Fields(auto& f) {
-    return f("Owner", &Package::Owner), f("Name", &Package::Name), f("Files", &Package::Files),
-           f("Permissions", &Package::Permissions), f("Required", &Package::Required),
-           f("Kit", &Package::Kit);
-  }
-  // Whether Permissions holds exactly that name.
-  bool Has(std::string_view permission) const;
-};
+// One script package; gathered from a stack by scriptpkg::Collect.
+using Package = scriptpkg::Package;
 
 }  // namespace tarvik::exchange

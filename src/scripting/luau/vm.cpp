@@ -14,6 +14,7 @@
 #include <luacode.h>
 #include <lualib.h>
 
+#include "foundation/files/caps.h"
 #include "scripting/luau/core.h"
 
 namespace tarvik::luau {
@@ -114,6 +115,10 @@ Result<std::string> compileBytes(std::string_view source) {
   lua_CompileOptions options{};
   options.optimizationLevel = 2;
   options.debugLevel = 1;
+  // Paths from these globals name instances, which change under a running script: a constant
+  // path must be read when it runs, not once when the chunk loads.
+  static const char* const kMutableGlobals[] = {"game", "Game", "workspace", "Workspace", "script", nullptr};
+  options.mutableGlobals = kMutableGlobals;
   size_t size = 0;
   char* bytes = nullptr;
   try {
@@ -273,7 +278,7 @@ Result<Function> State::Load(std::string_view source, std::string_view name,
 
 Result<Function> State::LoadReader(files::Reader& reader, std::string_view name,
                                    const std::optional<Table>& env) const {
-  TRY(const std::string source, files::ReadAll(reader));
+  TRY(const std::string source, files::ReadAll(reader, files::kScriptCap));
   return Load(source, name, env);
 }
 

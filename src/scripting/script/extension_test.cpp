@@ -56,10 +56,12 @@ TEST_F(Embedding, GuardedOperationsAskFirstAndARefusalChangesNothing) {
             "false bad argument #2 (Enum.CoreGuiType expected)\n"
             "false no StarterGui:SetCoreGuiEnabled\n"
             "true");
+  // A method of a service instance asks "use" first, the refused ones too.
   EXPECT_THAT(asked, ::testing::ElementsAre("new Frame", "service HttpService", "service HttpService",
                                             "service Players", "new TextBox", "call TextBox:CaptureFocus",
-                                            "service UserInputService", "service StarterGui",
-                                            "call StarterGui:SetCoreGuiEnabled"));
+                                            "service UserInputService", "use UserInputService",
+                                            "service StarterGui", "use StarterGui", "use StarterGui",
+                                            "call StarterGui:SetCoreGuiEnabled", "use StarterGui"));
   EXPECT_EQ(model.FindService("HttpService"), nullptr);
 }
 

@@ -2,6 +2,7 @@
 // Argument 1 is the instance the method was called on, whatever its class: a method taken from
 // one instance and called with another runs on that other one.
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "scripting/script/method_sets.h"
@@ -107,6 +108,12 @@ MethodSet tree(Runtime& r) {
        }},
       {"Clone",
        [&r](State& s, const InstanceRef& self) {
+         // A copy makes instances as Instance.new does, so it asks for each class it makes.
+         if (r.Guard) {
+           std::set<std::string, std::less<>> classes{self->ClassName()};
+           for (const InstanceRef& d : self->Descendants(&r.WorkBudget())) classes.insert(d->ClassName());
+           for (const std::string& name : classes) r.Permit(s, "new", name);
+         }
          auto copy = self->Clone(&r.WorkBudget());
          if (!copy) RaiseFailure(s, copy.error());
          return s.Return(r.Handle(*copy));
@@ -144,7 +151,7 @@ MethodSet attributes(Runtime& r) {
          dm::Value value = r.FromLua(s.Get(3));
          if (!attributeValue(value))
            s.ArgError(3, "an attribute holds a string, number, boolean or data type");
-         if (auto set = self->SetAttribute(s.CheckString(2), value); !set) RaiseFailure(s, set.error());
+         if (auto set = self->TrySetAttribute(s.CheckString(2), value); !set) RaiseFailure(s, set.error());
          return 0;
        }},
       {"GetAttributes",

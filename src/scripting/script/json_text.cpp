@@ -3,6 +3,8 @@
 // second copy of the document outside the engine, whose memory ceiling then bounds it) and
 // charges the running budget one step for each value made and one for each kBytesPerStep bytes
 // read, stopping when the budget ends. Strings are read as the program's JSON reader reads them.
+// Data already parsed (a kept value, a layout) is turned into tables under the same charges.
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -193,7 +195,75 @@ class Reader {
   std::vector<Open> open_;
 };
 
+bool container(const json::Value& v) { return v.IsArray() || v.IsObject(); }
+
+luau::Table tableFor(luau::State& s, const json::Value& v) {
+  const size_t n = v.IsArray() ? v.Items().size() : v.Members().size();
+  const int hint = static_cast<int>(std::min<size_t>(n, 1 << 24));
+  return v.IsArray() ? s.CreateTable(hint, 0) : s.CreateTable(0, hint);
+}
+
+Result<luau::Value> scalar(const json::Value& v) {
+  switch (v.GetKind()) {
+    case json::Value::Kind::Bool:
+      return luau::Value(v.AsBool());
+    case json::Value::Kind::Number: {
+      TRY(const double n, text::ParseFloat(v.Text()));
+      return luau::Value(n);
+    }
+    case json::Value::Kind::String:
+      return luau::Value(v.Text());
+    default:
+      return luau::Value();
+  }
+}
+
 }  // namespace
+
+// Level by level with a stack of its own: the depth is the text's.
+Result<luau::Value> FromJson(luau::State& s, const json::Value& value) {
+  if (!container(value)) return scalar(value);
+  struct Level {
+    const json::Value* v;
+    luau::Table t;
+    size_t next = 0;
+  };
+  const luau::Table top = tableFor(s, value);
+  std::vector<Level> stack{{&value, top}};
+  int64_t made = 0, bytes = 0;
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    const bool array = level.v->IsArray();
+    const size_t size = array ? level.v->Items().size() : level.v->Members().size();
+    if (level.next == size) {
+      stack.pop_back();
+      continue;
+    }
+    const size_t i = level.next++;
+    const json::Value& child = array ? level.v->Items()[i] : level.v->Members()[i].Val;
+    if (++made % kValuesPerCharge == 0) {
+      if (!s.Vm().Charge(kValuesPerCharge + bytes / kBytesPerStep))
+        return Fail(dm::kOutOfBudget, "the script's budget ended");
+      bytes = 0;
+    }
+    luau::Value converted;
+    std::optional<luau::Table> nested;
+    if (container(child)) {
+      nested = tableFor(s, child);
+      converted = *nested;
+    } else {
+      TRY(converted, scalar(child));
+      bytes += static_cast<int64_t>(child.Text().size());
+    }
+    // A nil element leaves a hole; a later member of the same name wins, and nil removes it.
+    if (array)
+      level.t.RawSetInt(static_cast<int>(std::min<size_t>(i + 1, 1 << 30)), converted);
+    else
+      level.t.RawSetString(level.v->Members()[i].Key, converted);
+    if (nested) stack.push_back({&child, *nested});
+  }
+  return luau::Value(top);
+}
 
 Result<std::optional<luau::Value>> DecodeJson(luau::State& s, std::string_view text, dm::Budget& budget) {
   return Reader(text, budget).Run(s);

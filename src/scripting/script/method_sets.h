@@ -123,5 +123,8 @@ inline constexpr int kMaxJsonDepth = 256;
 // than kMaxJsonDepth or holds a number beyond the double range; an error of kind
 // dm::kOutOfBudget when the budget ends first.
 Result<std::optional<luau::Value>> DecodeJson(luau::State& s, std::string_view text, dm::Budget& budget);
+// The script value of JSON data already parsed, the same way and under the same charges; a
+// number beyond the double range fails.
+Result<luau::Value> FromJson(luau::State& s, const json::Value& value);
 
 }  // namespace tarvik::script

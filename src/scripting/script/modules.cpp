@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/files/caps.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "scripting/script/runtime.h"
@@ -85,7 +86,7 @@ const files::Tree* Modules::tree(std::string_view alias) const {
 }
 
 std::optional<std::string> Modules::packageMain(const files::Tree& tree, std::string_view folder) const {
-  auto text = tree.ReadFile(join(folder, "package.json"));
+  auto text = tree.ReadFile(join(folder, "package.json"), files::kDataCap);
   if (!text) return std::nullopt;
   auto doc = json::Parse(*text);
   if (!doc || !doc->IsObject()) return std::nullopt;
@@ -138,7 +139,7 @@ Result<luau::Value> Modules::Load(luau::State& s, const std::string& canonical) 
   Split where = split(canonical);
   const files::Tree* fs = tree(where.alias);
   if (!fs) return Fail("{}: nothing is mounted at @{}", canonical, where.alias);
-  TRY(const std::string source, fs->ReadFile(treeName(where.path)));
+  TRY(const std::string source, fs->ReadFile(treeName(where.path), files::kScriptCap));
   luau::Table env = r_.Env();
   env.RawSetString("script", ScriptRef(canonical));
   TRY(const luau::Function fn, s.Load(source, canonical, env));
@@ -157,7 +158,7 @@ Result<void> Modules::Start(std::string_view canonical) {
   Split where = split(canonical);
   const files::Tree* fs = tree(where.alias);
   if (!fs) return Fail("{}: nothing is mounted at @{}", canonical, where.alias);
-  TRY(const std::string source, fs->ReadFile(treeName(where.path)));
+  TRY(const std::string source, fs->ReadFile(treeName(where.path), files::kScriptCap));
   luau::Table env = r_.Env();
   env.RawSetString("script", ScriptRef(canonical));
   TRY(const luau::Function fn, r_.Vm().Load(source, canonical, env));

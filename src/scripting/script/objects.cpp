@@ -193,6 +193,7 @@ dm::SignalRef Runtime::CheckSignal(luau::State& s, int n) {
 luau::Function Runtime::connectFunction(bool once) {
   return vm_->NewNamedFunction(once ? "Once" : "Connect", [this, once](luau::State& s) {
     dm::SignalRef signal = CheckSignal(s, 1);
+    if (signal->OwnerClass) PermitUse(s, *signal->OwnerClass);
     luau::Function fn = s.CheckFunction(2);
     auto handler = [this, fn](std::span<const dm::Value> args) {
       std::vector<luau::Value> values;
@@ -230,6 +231,7 @@ void Runtime::makeObjectMetas() {
   sigMethods.RawSetString("Once", connectFunction(true));
   sigMethods.RawSetString("Wait", vm.NewNamedFunction("Wait", [this](luau::State& s) {
     dm::SignalRef signal = CheckSignal(s, 1);
+    if (signal->OwnerClass) PermitUse(s, *signal->OwnerClass);
     auto running = s.Running();
     if (!running || !s.IsYieldable()) s.RaiseError("Wait may only be called from a thread that can yield");
     signal->Once([this, th = *running](std::span<const dm::Value> args) mutable {

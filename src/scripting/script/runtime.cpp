@@ -169,6 +169,7 @@ void Runtime::Def(std::string_view className, MethodSet methods) {
     table.insert_or_assign(
         name, vm_->NewNamedFunction(std::move(full), [this, m = std::move(method)](luau::State& s) {
           dm::InstanceRef self = CheckInstance(s, 1);
+          PermitUse(s, self->GetClass());
           return m(s, self);
         }));
   }

@@ -106,6 +106,12 @@ class Runtime {
   Result<void> Allowed(luau::State& s, std::string_view permission, std::string_view detail);
   // Allowed, raising the hook's refusal as the calling script's error.
   void Permit(luau::State& s, std::string_view permission, std::string_view detail);
+  // Asks "use" with the class name before a method of a service instance runs, or a handler is
+  // connected to one of its signals: a service found among the root's children is reached
+  // without GetService.
+  void PermitUse(luau::State& s, const dm::Class& cls) {
+    if (Guard && cls.Service()) Permit(s, "use", cls.Name());
+  }
 
   // A new per-script environment: writable, reading through to the base, _G is itself.
   luau::Table Env();

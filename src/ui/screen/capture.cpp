@@ -1,5 +1,6 @@
 #include "ui/screen/capture.h"
 
+#include "foundation/files/file.h"
 #include "platform/gfx/draw.h"
 #include "platform/image/codec.h"
 
@@ -20,6 +21,10 @@ void Capture::Draw(gfx::Image& screen) {
 }
 
 Result<> WritePng(const files::Path& path, const gfx::Image& screen) {
+  // The picture is renamed over whatever the path names, which would replace a device, a pipe
+  // or a socket as readily as an old picture: only a regular file may be there.
+  if (auto info = files::Info(path); info && info->Type != files::FileType::kFile)
+    return Fail(kInvalid, "screenshot: {} is not a regular file", files::ToUtf8(path));
   return image::WritePng(path, gfx::ReadPixels(screen)).transform_error(Wrap("screenshot"));
 }
 

@@ -42,7 +42,8 @@ class Capture : public gfx::Game {
 };
 
 // Writes the picture as a PNG, making the missing folders first. The file appears whole or not
-// at all: it is written under another name and renamed into place.
+// at all: it is written under another name and renamed into place. A path that names anything
+// but a regular file (a folder, a device, a pipe, a socket, or a link to one) is refused.
 Result<> WritePng(const files::Path& path, const gfx::Image& screen);
 
 }  // namespace tarvik::screen

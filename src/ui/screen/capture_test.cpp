@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "foundation/files/file.h"
 #include "platform/gfx/draw.h"
@@ -98,6 +103,36 @@ TEST_F(CaptureTest, AFailedWriteEndsTheLoopWithItsError) {
   EXPECT_FALSE(ended.error().Is(gfx::kEnd));
   EXPECT_NE(ended.error().Text().find("screenshot"), std::string::npos) << ended.error().Text();
   EXPECT_EQ(game.drawn, 1);
+}
+
+TEST_F(CaptureTest, APathThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
+  ASSERT_TRUE(files::MakeFolders(folder / "folder").has_value());
+  const files::Path fifo = folder / "fifo", socket = folder / "socket", link = folder / "link";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket.native().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink(fifo, link);
+  for (const files::Path& path : {fifo, socket, link, folder / "folder", files::Path("/dev/null")}) {
+    const auto before = files::LinkInfo(path).value();
+    Frames game;
+    Capture capture(game, path, 1);
+    auto ended = run(capture, 5);
+    ASSERT_FALSE(ended.has_value());
+    EXPECT_FALSE(ended.error().Is(gfx::kEnd)) << files::ToUtf8(path);
+    EXPECT_EQ(ended.error().Text(), "screenshot: " + files::ToUtf8(path) + " is not a regular file");
+    EXPECT_EQ(files::LinkInfo(path).value().Type, before.Type) << files::ToUtf8(path);
+  }
+  ::close(listener);
+  // A regular file there is replaced, as always.
+  ASSERT_TRUE(files::WriteInPlace(folder / "old.png", "old").has_value());
+  Frames game;
+  Capture capture(game, folder / "old.png", 1);
+  EXPECT_TRUE(run(capture, 5).error().Is(gfx::kEnd));
+  EXPECT_NE(files::Read(folder / "old.png").value(), "old");
 }
 
 }  // namespace

@@ -1,7 +1,4 @@
-#include <filesystem>
-#include <system_error>
 
-#include "foundation/crypto/random.h"
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
@@ -34,24 +31,15 @@ Result<crypto::KeyPair> readKey(const files::Path& path, std::string_view conten
   return pairOf(key);
 }
 
-// Writes a new key beside the path and links it into place only where no file is: of two first
-// callers, one links and the other finds its key and reads that one.
+// Writes a new key whole beside the path and links it into place only where no file is: of two
+// first callers, one links and the other finds its key and reads that one.
 Result<crypto::KeyPair> createKey(const files::Path& path) {
   TRY(const crypto::KeyPair pair, crypto::GenerateKeyPair());
   TRY_VOID(files::MakeFolders(path.parent_path().empty() ? files::Path(".") : path.parent_path(),
                               files::kPrivateFolderMode));
-  TRY(const auto suffix, crypto::RandomBytes(8));
-  files::Path temporary = path;
-  temporary += ".new-" + text::Hex(suffix);
-  TRY_VOID(files::WriteInPlace(temporary, text::Hex(pair.Private.Seed) + "\n", files::kPrivateFileMode));
-  std::error_code linked;
-  std::filesystem::create_hard_link(temporary, path, linked);
-  std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
-  if (!linked) return pair;
-  if (linked != std::errc::file_exists) {
-    return Fail("identity: {}: {}", files::ToUtf8(path), linked.message());
-  }
+  TRY(const bool made, files::WriteNew(path, text::Hex(pair.Private.Seed) + "\n", files::kPrivateFileMode)
+                           .transform_error(Wrap("identity")));
+  if (made) return pair;
   TRY(const std::string content, files::Read(path));
   return readKey(path, content);
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
 #include <unistd.h>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "foundation/files/file.h"
 #include "foundation/files/lock.h"
@@ -61,6 +66,34 @@ TEST_F(PidLockTest, BadContentIsDeadOnlyAfterThirtyMinutes) {
   }
   EXPECT_TRUE(PidLock::Take(lockPath(), wallAfter(29)).error().Is(kLockHeld));
   EXPECT_TRUE(PidLock::Take(lockPath(), wallAfter(31)).has_value());
+}
+
+TEST_F(PidLockTest, TakersThatAllJudgeADeadLockDeadLeaveOneHolder) {
+  const clock::SystemWall wall;
+  const std::string dead = std::to_string(endedPid());
+  for (int round = 0; round < 100; ++round) {
+    put("upload.lock", dead);
+    std::atomic<int> ready{0};
+    std::vector<std::optional<PidLock>> taken(6);
+    std::vector<std::thread> takers;
+    for (auto& slot : taken) {
+      takers.emplace_back([&, slot = &slot] {
+        ++ready;
+        while (ready < static_cast<int>(taken.size())) {
+        }
+        if (auto lock = PidLock::Take(lockPath(), wall)) *slot = std::move(*lock);
+      });
+    }
+    for (auto& taker : takers) taker.join();
+    const auto holders =
+        std::count_if(taken.begin(), taken.end(), [](auto& lock) { return lock.has_value(); });
+    ASSERT_EQ(holders, 1) << "round " << round;
+    for (auto& lock : taken) {
+      if (lock) {
+        ASSERT_TRUE(lock->Release());
+      }
+    }
+  }
 }
 
 TEST_F(PidLockTest, AMissingLockIsNotDead) { EXPECT_FALSE(PidLock::Dead(lockPath(), clock::SystemWall())); }

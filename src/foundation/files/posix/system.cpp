@@ -32,10 +32,14 @@ FileType typeOf(mode_t mode) {
   return FileType::kOther;
 }
 
+// Reads open without blocking (a named pipe with no writer would wait for one for good); the
+// flag is cleared once the descriptor is known to be a regular file.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
 int flagsFor(Beneath purpose) {
   switch (purpose) {
     case Beneath::kRead:
-      return O_RDONLY | O_CLOEXEC | O_NOCTTY;
+      return kReadFlags;
     case Beneath::kFolder:
       return O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     case Beneath::kInfo:
@@ -46,6 +50,41 @@ int flagsFor(Beneath purpose) {
 #endif
   }
   return O_RDONLY | O_CLOEXEC;
+}
+
+// What a name that is not a regular file leads to, in words.
+std::string_view whatIs(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+Error notRegular(mode_t mode, std::string_view name) {
+  return Error(kNotRegular, fmt::format("open {}: {}, not a regular file", name, whatIs(mode)));
+}
+
+// A descriptor opened for reading becomes a regular file's blocking descriptor, or is closed
+// and refused.
+Result<Handle> regularOnly(int fd, std::string_view name) {
+  struct stat facts{};
+  if (fstat(fd, &facts) != 0) {
+    Error error = LastError("stat", name);
+    close(fd);
+    return Fail(std::move(error));
+  }
+  if (!S_ISREG(facts.st_mode)) {
+    close(fd);
+    return Fail(notRegular(facts.st_mode, name));
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    Error error = LastError("open", name);
+    close(fd);
+    return Fail(std::move(error));
+  }
+  return Handle{fd};
 }
 
 Error outside(std::string_view name) {
@@ -65,9 +104,13 @@ Result<Handle> openByElements(int root, std::string_view name, Beneath purpose) 
     const int flags = last ? flagsFor(purpose) | O_NOFOLLOW : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     const int next = openat(at, element.c_str(), flags);
     const int error = errno;
+    struct stat facts{};
+    const bool unopenable =
+        next < 0 && last && error == ENXIO && fstatat(at, element.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0;
     close(at);
+    if (unopenable) return Fail(notRegular(facts.st_mode, name));
     if (next < 0) return Fail(error == ELOOP ? outside(name) : errnoError(error, "open", name));
-    if (last) return Handle{next};
+    if (last) return purpose == Beneath::kRead ? regularOnly(next, name) : Result<Handle>(Handle{next});
     at = next;
     start = end + 1;
   }
@@ -78,9 +121,15 @@ Result<Handle> openByElements(int root, std::string_view name, Beneath purpose) 
 Error LastError(std::string_view op, std::string_view name) { return errnoError(errno, op, name); }
 
 Result<Handle> OpenRead(const Path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return Fail(LastError("open", ToUtf8(path)));
-  return Handle{fd};
+  const std::string name = ToUtf8(path);
+  const int fd = open(path.c_str(), kReadFlags);
+  if (fd < 0) {
+    // A socket cannot be opened at all; say what it is rather than "no such device".
+    struct stat facts{};
+    if (errno == ENXIO && stat(path.c_str(), &facts) == 0) return Fail(notRegular(facts.st_mode, name));
+    return Fail(LastError("open", name));
+  }
+  return regularOnly(fd, name);
 }
 
 Result<Handle> OpenWrite(const Path& path, Mode mode, Create create) {
@@ -158,8 +207,22 @@ Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purp
   const long fd = syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
   const int error = errno;
   if (fd >= 0 || (error != ENOSYS && error != EPERM)) {
+    if (fd >= 0) {
+      close(rootFd);
+      return purpose == Beneath::kRead ? regularOnly(static_cast<int>(fd), name) : Result<Handle>(Handle{fd});
+    }
+    if (error == ENXIO && purpose == Beneath::kRead) {
+      // A socket cannot be opened at all; say what it is rather than "no such device".
+      how.flags = static_cast<uint64_t>(flagsFor(Beneath::kInfo));
+      const long path = syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
+      struct stat facts{};
+      const bool known = path >= 0 && fstat(static_cast<int>(path), &facts) == 0;
+      if (path >= 0) close(static_cast<int>(path));
+      close(rootFd);
+      if (known) return Fail(notRegular(facts.st_mode, name));
+      return Fail(errnoError(error, "open", name));
+    }
     close(rootFd);
-    if (fd >= 0) return Handle{fd};
     return Fail(error == EXDEV ? outside(name) : errnoError(error, "open", name));
   }
   // No openat2 (an old kernel, or a filter that forbids it): fall through to the element walk.

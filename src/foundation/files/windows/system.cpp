@@ -42,12 +42,44 @@ Handle wrap(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+Error notRegular(std::string_view what, std::string_view name) {
+  return Error(kNotRegular, fmt::format("open {}: {}, not a regular file", name, what));
+}
+
+// Reads take regular files only: a device ("CON", "NUL"), a pipe or a folder is refused.
+Result<Handle> regularOnly(HANDLE handle, std::string_view name) {
+  const DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION facts{};
+  std::string_view what;
+  if (type == FILE_TYPE_PIPE) {
+    what = "a named pipe";
+  } else if (type != FILE_TYPE_DISK) {
+    what = "a device";
+  } else if (!GetFileInformationByHandle(handle, &facts)) {
+    Error error = winError(GetLastError(), "stat", name);
+    CloseHandle(handle);
+    return Fail(std::move(error));
+  } else if (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    what = "a folder";
+  }
+  if (what.empty()) return wrap(handle);
+  CloseHandle(handle);
+  return Fail(notRegular(what, name));
+}
+
 Result<Handle> openExisting(const Path& path, std::string_view name, bool folder) {
   const HANDLE handle =
       CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Fail(winError(GetLastError(), "open", name));
-  return wrap(handle);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (!folder && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return Fail(notRegular("a folder", name));
+    return Fail(winError(error, "open", name));
+  }
+  if (folder) return wrap(handle);
+  return regularOnly(handle, name);
 }
 
 FileType typeOf(DWORD attributes) {
@@ -143,7 +175,7 @@ Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purp
       start = end + 1;
     }
   }
-  return openExisting(at, name, purpose != Beneath::kRead || name == ".");
+  return openExisting(at, name, purpose != Beneath::kRead);
 }
 
 Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name) {

@@ -15,4 +15,6 @@ std::string_view SystemName() {
 #endif
 }
 
+bool RunningProgramReplaceable() { return true; }
+
 }  // namespace tarvik::os

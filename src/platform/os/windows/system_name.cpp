@@ -4,4 +4,6 @@ namespace tarvik::os {
 
 std::string_view SystemName() { return "windows-amd64"; }
 
+bool RunningProgramReplaceable() { return false; }
+
 }  // namespace tarvik::os

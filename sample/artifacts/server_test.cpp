@@ -1,0 +1,110 @@
+#include "sample/artifacts/server.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/http/client.h"
+#include "sample/testca/authority.h"
+
+namespace tarvik::storestandin {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(FileServerTls, TheClientTrustsTheTestAuthorityOnlyWhenGivenIt) {
+  auto authority = testca::Make();
+  ASSERT_TRUE(authority) << authority.error().Text();
+  auto server = FileServer::Start("127.0.0.1:0", authority->Server);
+  ASSERT_TRUE(server) << server.error().Text();
+  (*server)->Put("a/b.txt", "hello");
+  const std::string url = (*server)->Url() + "/a/b.txt";
+  ASSERT_TRUE(url.starts_with("https://"));
+
+  http::Client trusting({.extraRoots = {authority->RootPem}});
+  auto got = trusting.Fetch({.url = url});
+  ASSERT_TRUE(got) << got.error().Text();
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body, "hello");
+
+  auto stranger = testca::Make();
+  ASSERT_TRUE(stranger);
+  http::Client plain;
+  http::Client other({.extraRoots = {stranger->RootPem}});
+  for (http::Client* client : {&plain, &other}) {
+    auto refused = client->Fetch({.url = url});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().Is(http::kTransport)) << refused.error().Text();
+  }
+  EXPECT_EQ((*server)->Count("a/b.txt").Bytes, 5);
+}
+
+TEST(FileServerFaults, EachFaultIsWhatTheClientMeets) {
+  auto server = FileServer::Start();
+  ASSERT_TRUE(server) << server.error().Text();
+  FileServer& s = **server;
+  const std::string body(100000, 'k');
+  s.Put("f", body);
+  http::Client client;
+  const std::string url = s.Url() + "/f";
+
+  struct Row {
+    const char* name;
+    Fault fault;
+    bool ok;        // the fetch succeeds
+    int status;     // its status when it does
+    bool sameBody;  // and the body is the file's
+  };
+  const Row rows[] = {
+      {"none", Fault{}, true, 200, true},
+      {"slow", Fault::Slow(40000, 20ms), true, 200, true},
+      {"wrong bytes", Fault::WrongBytes(), true, 200, false},
+      {"status", Fault::Answer(503, "busy"), true, 503, false},
+      {"cut", Fault::Cut(1000), false, 0, false},
+      {"longer than sent", Fault::WrongLength(10), false, 0, false},
+      {"endless", Fault::Endless(), false, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    s.SetFault("f", row.fault);
+    auto got = client.Fetch({.url = url}, {.time = 5s, .maxBody = 1 << 20});
+    ASSERT_EQ(got.has_value(), row.ok) << (got ? "" : fmt::format("{}", got.error()));
+    if (!got) continue;
+    EXPECT_EQ(got->status, row.status);
+    EXPECT_EQ(got->body == body, row.sameBody);
+    if (row.fault.What == Fault::Kind::kWrongBytes) {
+      EXPECT_EQ(got->body.size(), body.size());
+    }
+  }
+
+  // A shorter declared length ends the body there.
+  s.SetFault("f", Fault::WrongLength(-10));
+  auto shorter = client.Fetch({.url = url});
+  ASSERT_TRUE(shorter) << shorter.error().Text();
+  EXPECT_EQ(shorter->body.size(), body.size() - 10);
+
+  // A stall sends its part and then nothing: the request runs out of time with that much read.
+  s.SetFault("f", Fault::Stall(500));
+  const int64_t before = s.Count("f").Bytes;
+  const auto start = std::chrono::steady_clock::now();
+  auto stalled = client.Fetch({.url = url}, {.time = 700ms});
+  ASSERT_FALSE(stalled);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
+  EXPECT_EQ(s.Count("f").Bytes - before, 500);
+
+  // A redirect, followed by the client; a fault that applies once goes after it.
+  s.Put("g", "there");
+  s.SetFault("f", Fault::Redirect(s.Url() + "/g"));
+  auto moved = client.Fetch({.url = url});
+  ASSERT_TRUE(moved) << moved.error().Text();
+  EXPECT_EQ(moved->body, "there");
+  s.SetFault("f", Fault{.What = Fault::Kind::kStatus, .Status = 500, .Times = 1});
+  EXPECT_EQ(client.Fetch({.url = url})->status, 500);
+  EXPECT_EQ(client.Fetch({.url = url})->status, 200);
+
+  auto missing = client.Fetch({.url = s.Url() + "/nothing"});
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_GE(s.Count("f").Requests, 12);
+}
+
+}  // namespace
+}  // namespace tarvik::storestandin

@@ -1,0 +1,98 @@
+#include "foundation/files/temporary.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "foundation/files/system.h"
+
+namespace tarvik::files {
+
+namespace {
+
+// Unpredictable enough to keep apart processes that start at the same moment; the exclusive
+// create settles any clash that remains.
+std::string randomPart() {
+  static std::atomic<uint64_t> counter{0};
+  thread_local std::mt19937_64 random{std::random_device{}() ^ uint64_t(sys::OwnProcessId())};
+  return fmt::format("{:x}{:x}", random() & 0xffffffffff, counter.fetch_add(1));
+}
+
+}  // namespace
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, sys::kNoHandle)) {
+  other.path_.clear();
+}
+
+TempFile::~TempFile() { abandon(); }
+
+Result<TempFile> TempFile::Create(const files::Path& folder, std::string_view pattern, Mode mode) {
+  const size_t star = pattern.find('*');
+  if (star == std::string_view::npos)
+    return Fail(kBadName, "files: temporary pattern {} holds no \"*\"", pattern);
+  for (int attempt = 0;; ++attempt) {
+    const std::string name =
+        fmt::format("{}{}{}", pattern.substr(0, star), randomPart(), pattern.substr(star + 1));
+    files::Path path = folder / FromUtf8(name);
+    auto handle = sys::OpenWrite(path, mode, sys::Create::kExclusive);
+    if (handle) return TempFile(std::move(path), *handle);
+    if (!handle.error().Is(kExists) || attempt == 100) return Unexpected(std::move(handle).error());
+  }
+}
+
+Result<void> TempFile::Write(std::span<const std::byte> bytes) {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: file closed", ToUtf8(path_));
+  return sys::WriteAll(handle_, bytes, ToUtf8(path_));
+}
+
+Result<void> TempFile::Close() {
+  if (handle_ == sys::kNoHandle) return {};
+  return sys::Close(std::exchange(handle_, sys::kNoHandle), ToUtf8(path_));
+}
+
+Result<void> TempFile::Rename(const files::Path& target) {
+  if (path_.empty()) return Fail(kClosed, "rename {}: the temporary is gone", ToUtf8(target));
+  TRY_VOID(Close());
+  std::error_code code;
+  std::filesystem::rename(path_, target, code);
+  if (code) return Fail(sys::SystemError(code, "rename", ToUtf8(target)));
+  path_.clear();
+  return {};
+}
+
+Result<files::Path> TempFile::Keep() {
+  if (path_.empty()) return Fail(kClosed, "keep: the temporary is gone");
+  TRY_VOID(Close());
+  return std::exchange(path_, files::Path());
+}
+
+void TempFile::abandon() {
+  if (handle_ != sys::kNoHandle) (void)sys::Close(std::exchange(handle_, sys::kNoHandle), ToUtf8(path_));
+  if (!path_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    path_.clear();
+  }
+}
+
+bool MadeFrom(std::string_view name, std::string_view pattern) {
+  const size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return name == pattern;
+  const std::string_view head = pattern.substr(0, star);
+  const std::string_view tail = pattern.substr(star + 1);
+  return name.size() >= head.size() + tail.size() && name.starts_with(head) && name.ends_with(tail);
+}
+
+Result<void> SetModified(const files::Path& path, int64_t unixNanos) {
+  const auto system = std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(unixNanos));
+  const auto time = std::chrono::file_clock::from_sys(system);
+  std::error_code code;
+  std::filesystem::last_write_time(
+      path, std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(time), code);
+  if (code) return Fail(sys::SystemError(code, "touch", ToUtf8(path)));
+  return {};
+}
+
+}  // namespace tarvik::files

@@ -1,0 +1,307 @@
+// Installing: every file into the cache, then the tree built in a locked staging folder beside
+// the target (files placed, mods set apart and checked, the base assembled, over an importer's
+// output for imported bases), proved equal to the server's stack, and only then swapped in.
+#include <filesystem>
+
+#include "foundation/files/file.h"
+#include "foundation/files/walk.h"
+#include "foundation/text/quote.h"
+#include "model/base/base.h"
+#include "model/base/verify.h"
+#include "model/stack/stack.h"
+#include "online/install/session.h"
+#include "online/resource/archives.h"
+
+namespace tarvik::install {
+
+namespace {
+
+void logf(files::Writer* log, std::string_view text) {
+  if (log) (void)log->Write(files::AsBytes(text));
+}
+
+// Discards what is written.
+class NoLog final : public files::Writer {
+ public:
+  Result<void> Write(std::span<const std::byte>) override { return {}; }
+};
+
+files::Path withSuffix(const files::Path& path, std::string_view suffix) {
+  files::Path out = path;
+  out += files::FromUtf8(suffix);
+  return out;
+}
+
+// Removes everything in the folder but the lock file its builder holds.
+Result<void> emptyStaging(const files::Path& staging) {
+  std::error_code code;
+  for (std::filesystem::directory_iterator it(staging, code), end; !code && it != end; it.increment(code)) {
+    if (it->path().filename() != files::FromUtf8(kStagingLock)) TRY_VOID(files::RemoveAll(it->path()));
+  }
+  if (code) return Fail("install: reading {}: {}", files::ToUtf8(staging), code.message());
+  return {};
+}
+
+// The first entry below the folder that is not a folder, relative to it; empty for none.
+std::string firstFile(const files::Path& folder) {
+  std::string found;
+  (void)files::Walk(folder, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
+    if (entry.Type == files::FileType::kFolder) return files::WalkStep::kContinue;
+    found = entry.Relative;
+    return Fail("found");
+  });
+  return found;
+}
+
+}  // namespace
+
+Result<void> CopyTree(const files::Path& from, const files::Path& to) {
+  return files::Walk(from, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
+    const files::Path target = entry.Relative == "." ? to : to / files::FromUtf8(entry.Relative);
+    if (entry.Type == files::FileType::kFolder) {
+      TRY_VOID(files::MakeFolders(target));
+    } else if (entry.Type == files::FileType::kFile) {
+      if (files::LinkInfo(target)) return Fail("{} would overwrite what the importer wrote", entry.Relative);
+      TRY(const std::string bytes, files::Read(entry.Full));
+      TRY_VOID(files::WriteInPlace(target, bytes, files::kFileMode));
+    } else {
+      return Fail("{} is not a regular file", files::ToUtf8(entry.Full));
+    }
+    return files::WalkStep::kContinue;
+  });
+}
+
+Result<void> Swap(const files::Path& from, const files::Path& to) {
+  TRY_VOID(files::MakeFolders(to.parent_path()));
+  const files::Path aside = withSuffix(to, ".replaced");
+  const bool had = files::LinkInfo(to).has_value();
+  if (had) {
+    TRY_VOID(files::RemoveAll(aside));
+    TRY_VOID(files::Rename(to, aside));
+  }
+  if (auto moved = files::Rename(from, to); !moved) {
+    if (had) (void)files::Rename(aside, to);
+    return moved;
+  }
+  if (had) (void)files::RemoveAll(aside);
+  return {};
+}
+
+namespace {
+
+Result<void> move(const files::Path& from, const files::Path& to) {
+  if (Swap(from, to)) return {};
+  TRY_VOID(CopyTree(from, to));
+  return files::RemoveAll(from);
+}
+
+Result<void> onlyABase(const files::Path& folder) {
+  const auto info = files::LinkInfo(folder);
+  if (!info) return info.error().Is(kNotFound) ? Result<void>() : Unexpected(info.error());
+  std::error_code code;
+  const bool empty = std::filesystem::is_empty(folder, code);
+  if (code) return Fail("install: reading {}: {}", files::ToUtf8(folder), code.message());
+  if (empty || files::Exists(folder / "base.toml")) return {};
+  return Fail("{} is not empty and holds no base; refusing to replace it", files::ToUtf8(folder));
+}
+
+}  // namespace
+
+// The steps of one Install, over the session's manifest.
+class Session::Build {
+ public:
+  Build(Session& session, const tasks::StopToken& stop, const OnProgress& progress, const Options& options)
+      : s_(session),
+        stop_(stop),
+        progress_(progress),
+        options_(options),
+        log_(options.Log ? options.Log : &noLog_) {}
+
+  Result<size_t> Run(const files::Path& staging, std::vector<files::Path>& modDirs) {
+    const files::Path placed = staging / "placed";
+    TRY_VOID(place(placed));
+    const std::vector<std::string> ids = s_.modIDs();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const files::Path from = placed / "mods" / files::FromUtf8(ids[i]);
+      const files::Path to = staging / "mods" / files::FromUtf8(ids[i]);
+      TRY_VOID(files::MakeFolders(to.parent_path()));
+      if (!files::IsFolder(from) || !files::Rename(from, to)) {
+        return Fail("install: the server lists the mod {} and hands out none", s_.f_.Mods[i]);
+      }
+      TRY_VOID(s_.loadMod(to, i));
+      modDirs.push_back(to);
+    }
+    if (const std::string stray = firstFile(placed / "mods"); !stray.empty()) {
+      return Fail("install: the server hands out mods it does not list: mods/{}", stray);
+    }
+    TRY_VOID(files::RemoveAll(placed / "mods"));
+    TRY(const Importer convert, importer(placed));
+    TRY(base::Base built, assemble(staging / "base", placed, convert));
+    TRY_VOID(files::RemoveAll(placed));
+    const size_t count = built.Files.size();
+    TRY(const stack::Stack stack, stack::Open(std::move(built), modDirs));
+    if (stack.Hash() != s_.f_.Hash) {
+      return Fail("install: what was built (hash {}) is not the server's (hash {})", stack.Hash(),
+                  s_.f_.Hash);
+    }
+    if (stack.ID() != s_.f_.Base)
+      return Fail("install: what was built is {}, not the server's {}", stack.ID(), s_.f_.Base);
+    return count;
+  }
+
+  files::Writer& Log() { return *log_; }
+
+ private:
+  void report(const Progress& progress) const {
+    if (progress_) progress_(progress);
+  }
+
+  Result<void> place(const files::Path& folder) {
+    Progress progress{.Stage = "place", .Files = int64_t(s_.f_.Files.size())};
+    for (const auto& file : s_.f_.Files) progress.Bytes += file.Size;
+    report(progress);
+    const resource::Cache cache = s_.lib_.Cache();
+    for (const resource::BaseFile& file : s_.f_.Files) {
+      TRY_VOID(stop_.Check());
+      TRY_VOID(resource::Place(cache, folder, std::span(&file, 1)));
+      ++progress.FilesDone;
+      progress.BytesDone += file.Size;
+      report(progress);
+    }
+    return {};
+  }
+
+  Result<files::Path> originalsOf(const base::Source& source) {
+    if (!options_.Originals.empty()) return files::FromUtf8(options_.Originals);
+    if (source.Zip.empty()) return Fail(ErrNoArchive());
+    std::shared_ptr<http::Client> client = options_.HTTP ? options_.HTTP : s_.setup_.Mirror;
+    if (!client) client = resource::NewMirrorClient(s_.setup_.AllowLocal);
+    TRY(const files::Path archive,
+        resource::Download(stop_, *client, source.Zip, source.SHA256, s_.lib_.Archives()));
+    std::string name = source.SHA256;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const files::Path dest = s_.lib_.Originals() / files::FromUtf8(name);
+    if (files::IsFolder(dest)) return dest;
+    const files::Path unpacking = withSuffix(dest, kUnpackingSuffix);
+    TRY_VOID(files::RemoveAll(unpacking));
+    TRY_VOID(resource::Unzip(archive, unpacking));
+    TRY_VOID(files::Rename(unpacking, dest));
+    return dest;
+  }
+
+  Result<Importer> importer(const files::Path& placed) {
+    TRY(const base::Manifest manifest,
+        base::ReadManifest(placed / "base.toml").transform_error(Wrap("the server's base")));
+    if (manifest.Assets.Mode != "import")
+      return Importer([](const Sources&, const files::Path&, files::Writer&) -> Result<void> { return {}; });
+    const Importers* table = s_.setup_.ImporterTable.get();
+    const auto found = table ? table->find(manifest.Assets.Importer) : Importers::const_iterator();
+    if (!table || found == table->end()) {
+      return Fail("{}: no importer called {}", manifest.ID, text::Quote(manifest.Assets.Importer));
+    }
+    TRY(const files::Path originals, originalsOf(manifest.Assets.From));
+    Sources sources = options_.Sources;
+    sources.Client = files::ToUtf8(originals / files::FromUtf8(manifest.Assets.From.Client));
+    sources.Server = files::ToUtf8(originals / files::FromUtf8(manifest.Assets.From.Server));
+    sources.Strict = true;
+    logf(log_, fmt::format("importing {} from {}\n", manifest.ID, files::ToUtf8(originals)));
+    report(Progress{.Stage = "import"});
+    return Importer(
+        [convert = found->second, sources](const Sources&, const files::Path& out, files::Writer& log) {
+          return convert(sources, out, log);
+        });
+  }
+
+  Result<base::Base> assemble(const files::Path& baseDir, const files::Path& placed,
+                              const Importer& convert) {
+    TRY_VOID(files::MakeFolders(baseDir));
+    TRY_VOID(convert(Sources{}, baseDir, *log_));
+    TRY_VOID(CopyTree(placed, baseDir).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
+    TRY(base::Files listing, base::Scan(baseDir));
+    TRY(const base::Files handed, base::Scan(placed));
+    for (auto& [path, entry] : listing) {
+      const auto same = handed.find(path);
+      entry.Hand = same != handed.end() && same->second.SHA256 == entry.SHA256;
+    }
+    TRY_VOID(base::Write(listing, baseDir));
+    TRY(base::Base loaded, base::Load(baseDir));
+    const std::vector<std::string> problems = base::Verify(loaded);
+    if (!problems.empty()) {
+      for (const std::string& problem : problems) logf(log_, fmt::format("  {}\n", problem));
+      return Fail("the base has {} problems", problems.size());
+    }
+    return loaded;
+  }
+
+  Session& s_;
+  const tasks::StopToken& stop_;
+  const OnProgress& progress_;
+  const Options& options_;
+  NoLog noLog_;
+  files::Writer* log_;
+};
+
+Result<install::Installed> Session::Install(const tasks::StopToken& stop, const OnProgress& progress,
+                                            const Options& options) {
+  TRY_VOID(stop.Check());
+  files::Path target;
+  if (!options.BaseDir.empty()) {
+    target = files::FromUtf8(options.BaseDir).lexically_normal();
+    if (target.has_filename() == false) target = target.parent_path();
+    TRY_VOID(onlyABase(target));
+  } else {
+    const auto [record, installed] = Installed();
+    if (installed) {
+      if (!options.Server.empty()) TRY_VOID(lib_.Remember(options.Server, record));
+      return record;
+    }
+    target = lib_.Bases() / files::FromUtf8(Name());
+  }
+
+  // The staging folder exists, locked, before any file is taken, so that no pruning or trimming
+  // removes cache files this install counts on; it goes on every way out.
+  const files::Path staging = withSuffix(target, kStagingSuffix);
+  auto lock = LockStaging(staging);
+  if (!lock) {
+    if (lock.error().Is(files::kLockHeld))
+      return Fail(Errorf(kStagingBusy, "{}: {}", kStagingBusy.name, files::ToUtf8(staging)));
+    return Unexpected(std::move(lock).error());
+  }
+  struct Cleanup {
+    files::Path path;
+    ~Cleanup() { (void)files::RemoveAll(path); }
+  } cleanup{staging};
+
+  TRY_VOID(take(stop, "files", f_.Files, progress));
+  TRY_VOID(emptyStaging(staging));
+  Build build(*this, stop, progress, options);
+  std::vector<files::Path> modDirs;
+  auto built = build.Run(staging, modDirs);
+  if (!built) return Fail(PreferStop(stop, std::move(built).error()));
+  TRY_VOID(stop.Check());
+
+  install::Installed record;
+  if (options.BaseDir.empty()) {
+    (void)files::Remove(staging / files::FromUtf8(kStagingLock));
+    TRY_VOID(Swap(staging, target));
+    record = layout(target);
+  } else {
+    TRY_VOID(Swap(staging / "base", target));
+    record = install::Installed{.ID = f_.Base, .Hash = f_.Hash, .BaseDir = files::ToUtf8(target)};
+    const std::vector<std::string> ids = modIDs();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const files::Path mods =
+          options.ModsDir.empty() ? files::Path("mods") : files::FromUtf8(options.ModsDir);
+      const files::Path dest = mods / files::FromUtf8(ids[i]);
+      TRY_VOID(move(staging / "mods" / files::FromUtf8(ids[i]), dest));
+      logf(&build.Log(), fmt::format("mod {} in {}\n", f_.Mods[i], files::ToUtf8(dest)));
+      record.ModDirs.push_back(files::ToUtf8(dest));
+    }
+  }
+  logf(&build.Log(),
+       fmt::format("{} in {}: {} files\nhash {}\n", record.ID, record.BaseDir, *built, record.Hash));
+  if (!options.Server.empty()) TRY_VOID(lib_.Remember(options.Server, record));
+  return record;
+}
+
+}  // namespace tarvik::install

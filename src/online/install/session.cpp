@@ -1,0 +1,294 @@
+#include "online/install/session.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/files/temporary.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/quote.h"
+#include "model/base/base.h"
+#include "model/base/manifest.h"
+#include "model/stack/stack.h"
+#include "online/resource/chunks.h"
+#include "online/resource/mirror.h"
+
+namespace tarvik::install {
+
+Error ErrNoArchive() { return Error(kNoArchive, std::string(kNoArchive.name)); }
+
+CloseOnCancel::CloseOnCancel(const tasks::StopToken& stop, resource::Conn* conn) : conn_(conn) {
+  if (!conn_ || !conn_->Closable()) return;
+  if (const auto left = stop.Remaining()) {
+    deadline_ = conn_->SetReadDeadline(net::After(std::chrono::nanoseconds(*left))).has_value();
+  }
+  callback_.emplace(stop.Std(), std::function<void()>([conn] { conn->Close(); }));
+}
+
+CloseOnCancel::~CloseOnCancel() {
+  callback_.reset();  // waits for a running callback, so the connection outlives it
+  if (deadline_) (void)conn_->SetReadDeadline(net::kNoDeadline);
+}
+
+namespace {
+
+bool lowerHex64(std::string_view text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+}  // namespace
+
+Error PreferStop(const tasks::StopToken& stop, Error failure) {
+  if (auto stopped = stop.Check(); !stopped) return std::move(stopped).error();
+  return failure;
+}
+
+Result<std::unique_ptr<Session>> Session::Open(const tasks::StopToken& stop, resource::Conn& conn,
+                                               Library lib, Setup setup) {
+  TRY_VOID(stop.Check());
+  std::unique_ptr<Session> session(new Session(std::move(lib), std::move(setup)));
+  session->conn_ = &conn;
+  {
+    const CloseOnCancel armed(stop, &conn);
+    auto read = resource::ReadManifest(conn);
+    if (!read) return Fail(PreferStop(stop, std::move(read).error()));
+    session->f_ = std::move(*read);
+  }
+  const resource::Fetched& f = session->f_;
+  if (!lowerHex64(f.Hash)) {
+    return Fail("install: the server does not say the hash of its base ({})", text::Quote(f.Hash));
+  }
+  if (!base::ValidRef(std::string_view(f.Base).substr(0, f.Base.find('+')))) {
+    return Fail("install: the server names its base {}", text::Quote(f.Base));
+  }
+  return session;
+}
+
+Result<std::unique_ptr<Session>> Session::Connect(const tasks::StopToken& stop, Dial dial, Library lib,
+                                                  Setup setup) {
+  TRY(std::unique_ptr<resource::Conn> conn, dial());
+  TRY(std::unique_ptr<Session> session, Open(stop, *conn, std::move(lib), std::move(setup)));
+  session->own_ = std::move(conn);
+  session->dial_ = std::move(dial);
+  Result<std::string> mirror = std::string();
+  {
+    const CloseOnCancel armed(stop, session->conn_);
+    mirror = resource::Artifacts(*session->conn_);
+  }
+  if (auto stopped = stop.Check(); !stopped) {
+    session->closeOwn();
+    return Unexpected(std::move(stopped).error());
+  }
+  if (mirror && !mirror->empty()) {
+    session->mirror_ = std::move(*mirror);
+    session->closeOwn();
+  } else if (!mirror && !mirror.error().Is(resource::kNotHTTPS)) {
+    session->closeOwn();  // a later step dials afresh
+  }
+  return session;
+}
+
+Session::~Session() { Close(); }
+
+void Session::closeOwn() {
+  if (own_) own_->Close();
+  own_.reset();
+  conn_ = nullptr;
+}
+
+void Session::Close() {
+  if (dial_) closeOwn();
+}
+
+Result<resource::Conn*> Session::connection(const tasks::StopToken& stop) {
+  if (conn_) return conn_;
+  if (!dial_) return Fail("install: the connection to the server is closed");
+  TRY(std::unique_ptr<resource::Conn> fresh,
+      dial_().transform_error([](const Error& e) { return e.Wrap("install: dialing the server again"); }));
+  Result<void> same;
+  {
+    const CloseOnCancel armed(stop, fresh.get());
+    same = resource::Reopen(*fresh, f_);
+  }
+  if (!same) {
+    fresh->Close();
+    return Fail(PreferStop(stop, same.error().Wrap("install: dialing the server again")));
+  }
+  own_ = std::move(fresh);
+  conn_ = own_.get();
+  return conn_;
+}
+
+std::string Session::Name() const {
+  std::string id = f_.Base.substr(0, f_.Base.find('@'));
+  crypto::Sha256 hash;
+  hash.Update(f_.Hash + "\n");
+  for (const resource::BaseFile& file : f_.Files) {
+    hash.Update(fmt::format("{} {}\n", file.Path, resource::HexOf(file.Hash)));
+  }
+  const crypto::Sha256Digest digest = hash.Finish();
+  return id + "@" + text::Hex(std::span<const std::byte>(digest)).substr(0, 12);
+}
+
+std::vector<std::string> Session::modIDs() const {
+  std::vector<std::string> out;
+  for (const std::string& mod : f_.Mods) out.push_back(mod.substr(0, mod.find('@')));
+  return out;
+}
+
+install::Installed Session::layout(const files::Path& root) const {
+  install::Installed out{.ID = f_.Base, .Hash = f_.Hash, .BaseDir = files::ToUtf8(root / "base")};
+  for (const std::string& id : modIDs())
+    out.ModDirs.push_back(files::ToUtf8(root / "mods" / files::FromUtf8(id)));
+  return out;
+}
+
+std::pair<install::Installed, bool> Session::Installed() const {
+  install::Installed record = layout(lib_.Bases() / files::FromUtf8(Name()));
+  if (!Whole(record)) return {record, false};
+  auto loaded = base::Load(files::FromUtf8(record.BaseDir));
+  if (!loaded) return {record, false};
+  std::vector<files::Path> mods;
+  for (const std::string& dir : record.ModDirs) mods.push_back(files::FromUtf8(dir));
+  const auto opened = stack::Open(std::move(*loaded), mods);
+  return {record, opened && opened->Hash() == f_.Hash && opened->ID() == f_.Base};
+}
+
+int64_t Session::Missing() const {
+  const resource::Cache cache = lib_.Cache();
+  int64_t out = 0;
+  for (const resource::BaseFile& file : f_.Files) {
+    if (!cache.Has(file.Hash)) out += file.Size;
+  }
+  return out;
+}
+
+Result<stack::Mod> Session::loadMod(const files::Path& folder, size_t index) const {
+  const std::string& entry = f_.Mods[index];
+  TRY(stack::Mod mod, stack::LoadMod(folder).transform_error(
+                          [&](const Error& e) { return e.Wrap(fmt::format("install: {}", entry)); }));
+  if (mod.Ref() != entry) return Fail("install: the server lists {} and hands out {}", entry, mod.Ref());
+  return mod;
+}
+
+Result<void> Session::take(const tasks::StopToken& stop, std::string_view stage,
+                           std::span<const resource::BaseFile> files, const OnProgress& progress) {
+  const resource::Cache cache = lib_.Cache();
+  std::vector<resource::BaseFile> missing;
+  Progress report{.Stage = std::string(stage)};
+  for (const resource::BaseFile& file : files) {
+    if (cache.Has(file.Hash)) continue;
+    missing.push_back(file);
+    ++report.Files;
+    report.Bytes += file.Size;
+  }
+  const auto tell = [&] {
+    if (progress) progress(report);
+  };
+  tell();
+  const resource::OnBytes onBytes = [&](int64_t n) {
+    report.BytesDone += n;
+    tell();
+  };
+  const resource::OnFile onFile = [&](const resource::BaseFile&) {
+    ++report.FilesDone;
+    tell();
+  };
+  if (!mirror_.empty() && setup_.Mirror && !missing.empty()) {
+    auto left = resource::TakeHTTP(stop, *setup_.Mirror, mirror_, cache, onBytes, onFile, missing);
+    if (!left) return Fail(PreferStop(stop, std::move(left).error()));
+    missing = std::move(*left);
+  }
+  if (missing.empty()) return {};
+  TRY(resource::Conn* const conn, connection(stop));
+  Result<void> taken;
+  {
+    const CloseOnCancel armed(stop, conn);
+    taken = resource::TakeFiles(stop, *conn, cache, missing, onBytes, onFile);
+  }
+  if (!taken) return Fail(PreferStop(stop, std::move(taken).error()));
+  return stop.Check();
+}
+
+namespace {
+
+// Each layer's manifest and everything in its "client" folder, in the manifest's order. A
+// layer whose root matches but whose test fails passes the file on to the next layer.
+std::vector<resource::BaseFile> earlyFiles(const resource::Fetched& f, const std::vector<std::string>& ids) {
+  struct Layer {
+    std::string root, manifest;
+  };
+  std::vector<Layer> layers = {{"", "base.toml"}};
+  for (const std::string& id : ids) layers.push_back({"mods/" + id + "/", "mod.toml"});
+  std::vector<resource::BaseFile> out;
+  for (const resource::BaseFile& file : f.Files) {
+    for (const Layer& layer : layers) {
+      if (!file.Path.starts_with(layer.root)) continue;
+      const std::string_view rest = std::string_view(file.Path).substr(layer.root.size());
+      if (rest == layer.manifest || rest.starts_with("client/")) {
+        out.push_back(file);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// A fresh folder in the library, removed with everything in it when this goes.
+class EarlyFolder {
+ public:
+  static Result<EarlyFolder> Make(const files::Path& library) {
+    TRY_VOID(files::MakeFolders(library));
+    for (int attempt = 0;; ++attempt) {
+      files::Path path;
+      {
+        // A probe file takes a unique name; it goes at the end of this block, and the folder
+        // takes its name.
+        TRY(const files::TempFile probe, files::TempFile::Create(library, std::string(kEarlyPrefix) + "*"));
+        path = probe.Where();
+      }
+      std::error_code code;
+      if (std::filesystem::create_directory(path, code)) return EarlyFolder(path);
+      if (attempt == 10)
+        return Fail("install: cannot make a folder in {}: {}", files::ToUtf8(library), code.message());
+    }
+  }
+  EarlyFolder(EarlyFolder&& other) noexcept : path_(std::exchange(other.path_, files::Path())) {}
+  ~EarlyFolder() {
+    if (!path_.empty()) (void)files::RemoveAll(path_);
+  }
+  const files::Path& Path() const { return path_; }
+
+ private:
+  explicit EarlyFolder(files::Path path) : path_(std::move(path)) {}
+  files::Path path_;
+};
+
+}  // namespace
+
+Result<std::vector<scriptpkg::Package>> Session::Early(const tasks::StopToken& stop,
+                                                       const OnProgress& progress) {
+  TRY_VOID(stop.Check());
+  const std::vector<std::string> ids = modIDs();
+  const std::vector<resource::BaseFile> early = earlyFiles(f_, ids);
+  int64_t weight = 0;
+  for (const resource::BaseFile& file : early) weight += file.Size;
+  if (weight > kMaxEarly) {
+    return Fail("the server's scripts weigh {} MB, more than the {} MB a player is shown", weight >> 20,
+                kMaxEarly >> 20);
+  }
+  TRY_VOID(take(stop, "scripts", early, progress));
+  TRY(const EarlyFolder folder, EarlyFolder::Make(lib_.Dir));
+  TRY_VOID(resource::Place(lib_.Cache(), folder.Path(), early));
+  TRY(base::Manifest manifest,
+      base::ReadManifest(folder.Path() / "base.toml").transform_error(Wrap("the server's base")));
+  stack::Stack partial{.Base = base::Base{.Dir = folder.Path(), .Manifest = std::move(manifest)}};
+  for (size_t i = 0; i < ids.size(); ++i) {
+    TRY(stack::Mod mod, loadMod(folder.Path() / "mods" / files::FromUtf8(ids[i]), i));
+    partial.Mods.push_back(std::move(mod));
+  }
+  return scriptpkg::Collect(partial, setup_.BuiltInKit);
+}
+
+}  // namespace tarvik::install

@@ -1,0 +1,96 @@
+#include "online/resource/cache.h"
+
+#include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/files/temporary.h"
+#include "foundation/files/walk.h"
+#include "foundation/text/encoding.h"
+
+namespace tarvik::resource {
+
+Error ErrBusy() { return Error(kBusy, std::string(kBusy.name)); }
+Error ErrChanged() { return Error(kChanged, std::string(kChanged.name)); }
+Error ErrMismatch() { return Error(kMismatch, std::string(kMismatch.name)); }
+
+std::string HexOf(const Hash& hash) { return text::Hex(std::as_bytes(std::span(hash))); }
+
+std::optional<Hash> CachedName(std::string_view name) {
+  if (name.size() != 64) return std::nullopt;
+  const auto bytes = text::ParseHex(name);
+  if (!bytes || bytes->size() != 32) return std::nullopt;
+  Hash out{};
+  for (size_t i = 0; i < 32; ++i) out[i] = uint8_t((*bytes)[i]);
+  return out;
+}
+
+Hash HashOf(std::string_view bytes) {
+  const crypto::Sha256Digest digest = crypto::Sha256Of(bytes);
+  Hash out{};
+  for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(digest[i]);
+  return out;
+}
+
+Result<int64_t> CopyHashed(files::Reader& from, files::Writer& to, crypto::Sha256* hasher, int64_t limit) {
+  std::vector<std::byte> buffer(64 * 1024);
+  int64_t done = 0;
+  while (done < limit) {
+    const size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), limit - done));
+    TRY(const size_t got, from.Read(std::span(buffer.data(), want)));
+    if (got == 0) break;
+    const auto piece = std::span<const std::byte>(buffer.data(), got);
+    if (hasher) hasher->Update(piece);
+    TRY_VOID(to.Write(piece));
+    done += int64_t(got);
+  }
+  return done;
+}
+
+std::string PartPattern(const Hash& hash) { return HexOf(hash) + ".*.part"; }
+
+files::Path Cache::Path(const Hash& hash) const {
+  const std::string hex = HexOf(hash);
+  return Dir / hex.substr(0, 2) / hex;
+}
+
+bool Cache::Has(const Hash& hash) const { return files::LinkInfo(Path(hash)).has_value(); }
+
+Result<void> Cache::Put(const Hash& hash, std::span<const std::byte> data) const {
+  const crypto::Sha256Digest digest = crypto::Sha256Of(data);
+  if (!std::equal(digest.begin(), digest.end(), std::as_bytes(std::span(hash)).begin()))
+    return Fail(ErrMismatch());
+  const files::Path target = Path(hash);
+  TRY_VOID(files::MakeFolders(target.parent_path()));
+  TRY(files::TempFile part,
+      files::TempFile::Create(target.parent_path(), PartPattern(hash), files::kFileMode));
+  TRY_VOID(part.Write(data));
+  return part.Rename(target);
+}
+
+Result<void> Cache::PutFrom(const Hash& hash, files::Reader& reader, int64_t size) const {
+  const files::Path target = Path(hash);
+  TRY_VOID(files::MakeFolders(target.parent_path()));
+  TRY(files::TempFile part, files::TempFile::Create(target.parent_path(), PartPattern(hash)));
+  crypto::Sha256 hasher;
+  auto copied = CopyHashed(reader, part, &hasher, size + 1);
+  auto closed = part.Close();
+  if (!copied) return Unexpected(std::move(copied).error());
+  if (!closed) return closed;
+  const crypto::Sha256Digest digest = hasher.Finish();
+  if (*copied != size || !std::equal(digest.begin(), digest.end(), std::as_bytes(std::span(hash)).begin())) {
+    return Fail(ErrMismatch());
+  }
+  return part.Rename(target);
+}
+
+void Cache::Prune(const std::function<bool(const Hash&)>& keep, int64_t beforeUnixNanos) const {
+  (void)files::Walk(Dir, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
+    if (entry.Type == files::FileType::kFolder) return files::WalkStep::kContinue;
+    const auto hash = CachedName(files::ToUtf8(entry.Full.filename()));
+    if (!hash || keep(*hash)) return files::WalkStep::kContinue;
+    const auto info = files::LinkInfo(entry.Full);
+    if (info && info->ModifiedUnixNanos < beforeUnixNanos) (void)files::Remove(entry.Full);
+    return files::WalkStep::kContinue;
+  });
+}
+
+}  // namespace tarvik::resource

@@ -1,0 +1,88 @@
+#include "online/resource/cache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/clock/clock.h"
+#include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/files/temporary.h"
+#include "foundation/files/test_folder.h"
+
+namespace tarvik::resource {
+namespace {
+
+class CacheTest : public files::TestFolder {
+ protected:
+  size_t entries() const {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::recursive_directory_iterator(root())) ++n;
+    return n;
+  }
+  const Cache cache{root()};
+};
+
+TEST_F(CacheTest, StoresOnlyWhatMatchesItsHash) {
+  const Hash hash = HashOf("content");
+  EXPECT_EQ(cache.Path(hash), root() / HexOf(hash).substr(0, 2) / HexOf(hash));
+  EXPECT_FALSE(cache.Has(hash));
+  EXPECT_TRUE(cache.Put(hash, files::AsBytes("other")).error().Is(kMismatch));
+  EXPECT_EQ(entries(), 0u);
+  ASSERT_TRUE(cache.Put(hash, files::AsBytes("content")));
+  EXPECT_TRUE(cache.Has(hash));
+  EXPECT_EQ(files::Read(cache.Path(hash)).value_or(""), "content");
+
+  const Hash streamed = HashOf("streamed");
+  for (const std::string_view body : {"streamed!", "streame"}) {
+    files::BytesReader reader(body);
+    EXPECT_TRUE(cache.PutFrom(streamed, reader, 8).error().Is(kMismatch)) << body;
+  }
+  files::BytesReader wrong("streamex");
+  EXPECT_TRUE(cache.PutFrom(streamed, wrong, 8).error().Is(kMismatch));
+  EXPECT_FALSE(cache.Has(streamed));
+  EXPECT_EQ(entries(), 3u);  // the first content and its folder, and the empty folder of the second
+  files::BytesReader right("streamed");
+  ASSERT_TRUE(cache.PutFrom(streamed, right, 8));
+  EXPECT_EQ(files::Read(cache.Path(streamed)).value_or(""), "streamed");
+}
+
+TEST_F(CacheTest, PrunesOnlyOldUnkeptCachedFiles) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  const int64_t old = now - 2 * 3600 * clock::kSecond;
+  const Hash kept = HashOf("kept"), gone = HashOf("gone"), fresh = HashOf("fresh");
+  for (const auto& [hash, bytes] : {std::pair{kept, "kept"}, {gone, "gone"}, {fresh, "fresh"}}) {
+    ASSERT_TRUE(cache.Put(hash, files::AsBytes(bytes)));
+  }
+  ASSERT_TRUE(files::SetModified(cache.Path(kept), old));
+  ASSERT_TRUE(files::SetModified(cache.Path(gone), old));
+  const std::string hex = HexOf(gone);
+  const files::Path folder = cache.Path(gone).parent_path();
+  const std::vector<files::Path> others = {folder / (hex + ".x1.part"), folder / hex.substr(1),
+                                           folder / (hex + "0")};
+  for (const auto& path : others) {
+    ASSERT_TRUE(files::WriteInPlace(path, "x"));
+    ASSERT_TRUE(files::SetModified(path, old));
+  }
+  cache.Prune([&](const Hash& hash) { return hash == kept; }, now - 3600 * clock::kSecond);
+  EXPECT_TRUE(cache.Has(kept));
+  EXPECT_FALSE(cache.Has(gone));
+  EXPECT_TRUE(cache.Has(fresh));
+  for (const auto& path : others) EXPECT_TRUE(files::Exists(path)) << path;
+  EXPECT_TRUE(files::IsFolder(folder));
+}
+
+TEST(CachedName, TakesExactlySixtyFourHexDigits) {
+  const std::string hex(64, 'a');
+  EXPECT_TRUE(CachedName(hex));
+  EXPECT_TRUE(CachedName(std::string(64, 'F')));
+  EXPECT_FALSE(CachedName(hex.substr(1)));
+  EXPECT_FALSE(CachedName(hex + "a"));
+  EXPECT_FALSE(CachedName(hex.substr(1) + "g"));
+  EXPECT_FALSE(CachedName(hex + ".x.part"));
+}
+
+}  // namespace
+}  // namespace tarvik::resource

@@ -1,0 +1,64 @@
+#include "platform/os/key_file.h"
+
+#include <openssl/rand.h>
+
+#include "foundation/files/file.h"
+#include "foundation/files/lock.h"
+#include "platform/os/secret.h"
+
+namespace tarvik::os {
+
+namespace {
+
+constexpr size_t kKeySize = 32;
+constexpr size_t kMostBytes = 4096;  // far more than any form of a key takes
+
+}  // namespace
+
+Result<std::string> FreshKey() {
+  std::string key(kKeySize, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeySize) != 1)
+    return Fail("secret: no random bytes");
+  return key;
+}
+
+Result<std::optional<std::string>> ReadKeyFile(const std::string& path, const KeyFileForm& form) {
+  auto bytes = files::Read(files::FromUtf8(path), kMostBytes);
+  if (!bytes) {
+    if (bytes.error().Is(kNotFound)) return std::nullopt;
+    if (bytes.error().Is(files::kTooLarge))
+      return Fail(kSecretDamaged, "secret: {} does not hold a key", path);
+    return Fail(kPermission, "secret: {}", bytes.error().Text());
+  }
+  if (bytes->empty()) return std::nullopt;
+  TRY(std::string key, form.Read(*bytes, path));
+  if (key.size() != kKeySize) return Fail(kSecretDamaged, "secret: {} does not hold a key", path);
+  return key;
+}
+
+Result<std::string> MakeKeyFile(const std::string& path, const std::string& key, const KeyFileForm& form) {
+  const files::Path file = files::FromUtf8(path);
+  const auto failed = Wrap("secret");
+  TRY_VOID(files::MakeFolders(file.parent_path(), files::kPrivateFolderMode).transform_error(failed));
+  TRY(const std::string bytes, form.Write(key));
+  TRY(const bool made, files::WriteNew(file, bytes, files::kPrivateFileMode).transform_error(failed));
+  if (made) return key;
+  TRY(const auto first, ReadKeyFile(path, form));
+  if (first) return *first;
+  // An empty file. It is removed only under a lock, and looked at again once the lock is held,
+  // so that of two makers the second finds the first one's key rather than removing it.
+  files::Path lockFile = file;
+  lockFile += ".lock";
+  TRY(const files::FileLock lock, files::FileLock::Acquire(lockFile).transform_error(failed));
+  TRY(const auto again, ReadKeyFile(path, form));
+  if (again) return *again;
+  if (auto removed = files::Remove(file); !removed && !removed.error().Is(kNotFound))
+    return Fail(failed(removed.error()));
+  TRY(const bool replaced, files::WriteNew(file, bytes, files::kPrivateFileMode).transform_error(failed));
+  if (replaced) return key;
+  TRY(const auto maker, ReadKeyFile(path, form));
+  if (maker) return *maker;
+  return Fail(kSecretDamaged, "secret: {} does not hold a key", path);
+}
+
+}  // namespace tarvik::os
