@@ -305,6 +305,19 @@ TEST(JsonRead, BrokenTextReadsAsReplacement) {
   EXPECT_EQ(v.Items()[3].Text(), "\ufffd\ufffdA");
 }
 
+TEST(JsonRead, BrokenStringsSayWhere) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\"a\x01\"", "json: line 1, column 3: invalid character byte 0x01 in string literal"},
+      {R"("a\q")", "json: line 1, column 4: invalid character 'q' in string escape code"},
+      {R"("\u12x4")", "json: line 1, column 4: invalid character in \\u hexadecimal escape"},
+      {R"("\u12)", "json: unexpected end of input"},
+      {R"("abc)", "json: unexpected end of input"},
+      {R"("a\)", "json: unexpected end of input"},
+  };
+  for (const auto& [text, error] : cases) EXPECT_EQ(Parse(text).error().Text(), error) << text;
+  EXPECT_EQ(Parse(R"("\"\\\/\b\f\n\r\t\u00e9")").value().Text(), "\"\\/\b\f\n\r\t\u00e9");
+}
+
 struct Envelope {
   bool Ok = false;
   Raw Data;
