@@ -18,7 +18,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libpng-dev libjpeg-dev libtiff-dev
   libfreetype-dev libharfbuzz-dev libvorbis-dev fonts-inter-variable
   libseccomp-dev libsecret-1-dev
-  xvfb xauth libgl1-mesa-dri openssl
+  xvfb xauth libgl1-mesa-dri openssl time
 )
 for extra in "$@"; do
   case "$extra" in

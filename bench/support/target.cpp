@@ -63,11 +63,14 @@ Verdict Judge(const Target& target, const Results& results) {
   const double speed = throughput ? measured->bytes / measured->seconds : 1 / measured->seconds;
   const double baseline_speed = throughput ? baseline->bytes / baseline->seconds : 1 / baseline->seconds;
   const double ratio = speed / baseline_speed;
-  const bool holds = ratio >= target.goal;
-  return {
-      fmt::format("target {}: {} ({:.3g}x) against {} {}, {}: {}", target.name, Figure(*measured, throughput),
-                  ratio, target.baseline, Figure(*baseline, throughput), goal, holds ? "holds" : "short"),
-      holds};
+  const bool inTime = target.within <= 0 || measured->seconds <= target.within;
+  const bool holds = ratio >= target.goal && inTime;
+  const std::string within =
+      target.within > 0 ? fmt::format(" and at most {}", Figure({.seconds = target.within}, false)) : "";
+  return {fmt::format("target {}: {} ({:.3g}x) against {} {}, {}{}: {}", target.name,
+                      Figure(*measured, throughput), ratio, target.baseline, Figure(*baseline, throughput),
+                      goal, within, holds ? "holds" : "short"),
+          holds};
 }
 
 int Report(std::span<const Target> targets, const Results& results) {

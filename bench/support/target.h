@@ -36,6 +36,9 @@ struct Target {
   std::string measured;
   std::string baseline;
   double goal = 1;
+  // Above 0: one operation of `measured` must also take at most this many seconds, for targets
+  // that set a time as well as a ratio (the baseline then only shows what the time is made of).
+  double within = 0;
 };
 
 // Every run of every benchmark of one program, by benchmark name.

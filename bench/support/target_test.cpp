@@ -26,6 +26,20 @@ TEST(BenchTarget, TimesWithoutBytesCompareOperationsPerSecond) {
   EXPECT_EQ(verdict.line, "target load: 20 ms (0.5x) against Inflate 10 ms, goal 0.5x: holds");
 }
 
+TEST(BenchTarget, ATimeLimitHoldsBesideTheRatio) {
+  Results results;
+  results.Add("Ready", {.seconds = 0.12});
+  results.Add("Bare", {.seconds = 0.002});
+  const Verdict holds =
+      Judge({.name = "ready", .measured = "Ready", .baseline = "Bare", .goal = 0, .within = 0.15}, results);
+  EXPECT_TRUE(holds.holds);
+  EXPECT_EQ(holds.line,
+            "target ready: 120 ms (0.0167x) against Bare 2 ms, goal 0x and at most 150 ms: holds");
+  EXPECT_FALSE(
+      Judge({.name = "ready", .measured = "Ready", .baseline = "Bare", .goal = 0, .within = 0.1}, results)
+          .holds);
+}
+
 TEST(BenchTarget, TakesTheMedianRunAndCallsAMissingBenchmarkShort) {
   Results results;
   for (double seconds : {0.009, 0.001, 0.002}) results.Add("Copy", {.seconds = seconds, .bytes = 1e6});

@@ -47,16 +47,34 @@ Result<> Server::prepare(std::string_view address, bool listen) {
   TRY(key_, identity::LoadOrCreateKey(options_.Folder / "identity.key"));
   TRY(const KeptCertificate certificate, KeepCertificate(options_.Folder, options_.ChangedCertificate));
   fingerprint_ = certificate.Fingerprint;
-  for (const ContentFile& file : options_.Content.Files) {
-    const crypto::Sha256Digest digest = crypto::Sha256Of(std::string_view(file.Bytes));
-    Hash hash{};
-    std::memcpy(hash.data(), digest.data(), hash.size());
-    hashes_.push_back(hash);
-  }
+  served_ = serve(options_.Content);
   if (!listen) return {};
   TRY(listener_, net::ListenTls(address, certificate.Pem));
   acceptor_ = std::thread([this] { acceptLoop(); });
   return {};
+}
+
+std::shared_ptr<const Server::Served> Server::serve(standin::Content content) {
+  auto out = std::make_shared<Served>();
+  for (const ContentFile& file : content.Files) {
+    const crypto::Sha256Digest digest = crypto::Sha256Of(std::string_view(file.Bytes));
+    Hash hash{};
+    std::memcpy(hash.data(), digest.data(), hash.size());
+    out->Hashes.push_back(hash);
+  }
+  out->Content = std::move(content);
+  return out;
+}
+
+std::shared_ptr<const Server::Served> Server::served() const {
+  std::lock_guard lock(mutex_);
+  return served_;
+}
+
+void Server::Restart(standin::Content content) {
+  auto fresh = serve(std::move(content));
+  std::lock_guard lock(mutex_);
+  served_ = std::move(fresh);
 }
 
 void Server::acceptLoop() {

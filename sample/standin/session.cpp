@@ -65,7 +65,7 @@ std::span<const Server::Session::Route> Server::Session::routes() {
       {GetManifest::kOp, [](Session& s, MessageRef m) { return s.manifest(as<GetManifest>(m).Page); }},
       {GetArtifacts::kOp,
        [](Session& s, MessageRef) {
-         return s.send({Artifacts{.URL = s.server_.options_.Content.ArtifactsURL}});
+         return s.send({Artifacts{.URL = s.server_.served()->Content.ArtifactsURL}});
        }},
       {GetChunk::kOp, [](Session& s, MessageRef m) { return s.chunk(as<GetChunk>(m)); }},
       {Hello::kOp, [](Session& s, MessageRef m) { return s.hello(as<Hello>(m)); }},
@@ -164,43 +164,72 @@ bool Server::Session::answer(MessageRef message) {
 }
 
 Result<> Server::Session::manifest(uint16_t page) {
-  const Content& content = server_.options_.Content;
+  const auto served = server_.served();
+  const Content& content = served->Content;
+  ContentFaults& faults = server_.contents_;
   const size_t per = std::clamp<size_t>(content.FilesPerPage, 1, kMaxList);
   const size_t pages = std::max<size_t>(1, (content.Files.size() + per - 1) / per);
+  ++faults.PagesSent;
+  if (int(page) == faults.FailPage) return send({Failure{.Code = faults.PageCode.load()}});
   if (page >= pages) return send({refuse(Refusal::kFiles)});
   Manifest out{.Base = content.Base,
                .Name = content.Name,
                .Licenses = content.Licenses,
                .Hash = content.Hash,
                .Mods = content.Mods,
-               .Pages = uint16_t(pages)};
+               .Pages = uint16_t(faults.Pages > 0 ? faults.Pages.load() : int(pages))};
   for (size_t i = page * per; i < std::min(content.Files.size(), (page + 1) * per); ++i) {
     out.Files.push_back({.Path = content.Files[i].Path,
-                         .Hash = server_.hashes_[i],
+                         .Hash = served->Hashes[i],
                          .Size = uint32_t(content.Files[i].Bytes.size())});
   }
+  if (faults.HostilePath && !out.Files.empty()) out.Files.front().Path = "../escape";
   return send({out});
 }
 
 // A file the base does not hold, or an offset past its end, is a changed base to the client.
 Result<> Server::Session::chunk(const GetChunk& ask) {
-  const auto& hashes = server_.hashes_;
+  const auto served = server_.served();
+  ContentFaults& faults = server_.contents_;
+  const int64_t index = faults.ChunksSent++;
+  const auto& hashes = served->Hashes;
   const auto found = std::ranges::find(hashes, ask.Hash);
+  if (index == faults.FailChunk) return send({Failure{.Code = faults.ChunkCode.load()}});
   if (found == hashes.end()) return send({refuse(Refusal::kFiles)});
-  const std::string& bytes = server_.options_.Content.Files[size_t(found - hashes.begin())].Bytes;
+  const std::string& bytes = served->Content.Files[size_t(found - hashes.begin())].Bytes;
   if (ask.Offset > bytes.size() || (ask.Offset == bytes.size() && !bytes.empty())) {
     return send({refuse(Refusal::kFiles)});
   }
-  const size_t size = std::min(kChunkBytes, bytes.size() - ask.Offset);
+  size_t size = std::min(kChunkBytes, bytes.size() - ask.Offset);
+  if (index == faults.Short) size = std::min<size_t>(size, 1000);
   Chunk out{.Hash = ask.Hash, .Offset = ask.Offset, .Size = uint32_t(bytes.size())};
   out.Data.assign(bytes.begin() + ask.Offset, bytes.begin() + ask.Offset + size);
+  if (index == faults.Oversized) {
+    // One byte too many; a full chunk, which the wire cannot carry larger, names a larger content.
+    if (out.Data.size() < kMaxBytes) {
+      out.Data.push_back('+');
+    } else {
+      ++out.Size;
+    }
+  }
+  faults.ChunkBytes += int64_t(out.Data.size());
+  if (index == faults.Reorder) {
+    held_ = std::move(out);
+    return {};
+  }
+  if (held_) {
+    const Chunk later = std::move(*held_);
+    held_.reset();
+    return send({out, later});
+  }
   return send({out});
 }
 
 Result<> Server::Session::hello(const Hello& hello) {
   const Options& options = server_.options_;
   if (hello.Version != options.Protocol) return send({refuse(Refusal::kVersion)});
-  if (hello.Base != options.Content.Base || hello.Hash != options.Content.Hash) {
+  const auto served = server_.served();
+  if (hello.Base != served->Content.Base || hello.Hash != served->Content.Hash) {
     return send({refuse(Refusal::kFiles)});
   }
   {
@@ -211,9 +240,9 @@ Result<> Server::Session::hello(const Hello& hello) {
   const std::string signedFingerprint =
       server_.switches_.WrongProof ? std::string(64, '0') : server_.CertificateFingerprint();
   const crypto::Signature proof = crypto::Sign(server_.key_.Private, identity::TlsMessage(signedFingerprint));
-  Welcome welcome{.Base = options.Content.Base,
+  Welcome welcome{.Base = served->Content.Base,
                   .Schema = options.Schema,
-                  .ServerID = options.ServerID,
+                  .ServerID = server_.serverID(),
                   .Pace = options.Pace};
   const auto* key = reinterpret_cast<const uint8_t*>(server_.key_.Public.Bytes.data());
   welcome.ServerKey.assign(key, key + 32);
@@ -224,8 +253,8 @@ Result<> Server::Session::hello(const Hello& hello) {
 
 Result<> Server::Session::authenticate(const Authenticate& ask) {
   const std::string ticket(ask.Token.begin(), ask.Token.end());
-  auto claims = CheckTicket(ticket, server_.options_.Issuer, server_.options_.ServerID,
-                            server_.KeyFingerprint(), server_.wall_.Now().UnixSeconds());
+  auto claims = CheckTicket(ticket, server_.options_.Issuer, server_.serverID(), server_.KeyFingerprint(),
+                            server_.wall_.Now().UnixSeconds());
   std::vector<std::string> characters;
   {
     std::lock_guard lock(server_.mutex_);
@@ -233,6 +262,7 @@ Result<> Server::Session::authenticate(const Authenticate& ask) {
       claims = Fail("ticket refused");
     } else {
       characters = server_.accounts_[claims->Sub];
+      server_.signedIn_.insert(claims->Sub);
     }
   }
   if (!claims) return send({refuse(Refusal::kTicket)});

@@ -69,6 +69,7 @@ class Server::Session final : public World::Peer {
   std::string account_;                   // the signed-in account
   uint32_t actor_ = 0;                    // the player's actor in the world, once entered
   std::optional<protocol::Window> open_;  // the server window last sent
+  std::optional<protocol::Chunk> held_;   // a chunk answer that goes after the next one
 };
 
 }  // namespace tarvik::standin

@@ -26,6 +26,7 @@
 #include "foundation/crypto/ed25519.h"
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
+#include "online/idclient/client.h"
 #include "platform/net/dial.h"
 #include "platform/net/stream.h"
 #include "sample/standin/world.h"
@@ -93,6 +94,26 @@ struct Switches {
   std::atomic<bool> NotWelcome = false;  // Hello is answered with Account in place of Welcome
 };
 
+// Faults of content connections, each acted out on the socket for every content connection,
+// and what they delivered. An index counts the answers of its kind from the server's start
+// (pages: the page number asked for); -1 switches a fault off.
+struct ContentFaults {
+  std::atomic<int> FailPage = -1;  // this page is answered with Failure PageCode
+  std::atomic<uint8_t> PageCode = 10;
+  std::atomic<int64_t> FailChunk = -1;  // this chunk answer is Failure ChunkCode instead
+  std::atomic<uint8_t> ChunkCode = 10;
+  std::atomic<int64_t> Reorder = -1;      // this chunk answer goes after the next one
+  std::atomic<int64_t> Short = -1;        // this chunk answer carries 1000 bytes
+  std::atomic<int64_t> Oversized = -1;    // this chunk answer carries one byte too many (or, when
+                                          // full, names a content one byte larger)
+  std::atomic<int> Pages = 0;             // >0: every manifest page claims this page count
+  std::atomic<bool> HostilePath = false;  // the first listed file is placed at "../escape"
+
+  std::atomic<int64_t> PagesSent = 0;
+  std::atomic<int64_t> ChunksSent = 0;  // chunk answers, failures included
+  std::atomic<int64_t> ChunkBytes = 0;  // data bytes in chunk answers
+};
+
 class Server {
  public:
   // Keeps (or makes) the certificate and key in options.Folder, and listens with TLS 1.3 on
@@ -120,6 +141,12 @@ class Server {
   // The server key's fingerprint, which tickets name as "srv_key".
   std::string KeyFingerprint() const;
   Switches& Faults() { return switches_; }
+  ContentFaults& Contents() { return contents_; }
+  // As a server restarted with other content: every later answer (greetings included) is about
+  // this content; connections stay open.
+  void Restart(standin::Content content);
+  // The content being served now.
+  standin::Content Serving() const { return served()->Content; }
 
   // Sends a message on every play connection that has greeted (Restarting, Bye, anything).
   // Map-bound messages go only to connections that have entered the world.
@@ -154,6 +181,15 @@ class Server {
   // The characters an account has now.
   std::vector<std::string> Characters(const std::string& account) const;
 
+  // Registers this server in the identity service's directory, signed with the server's key.
+  // From then on the directory's identifier is the server's: Welcome names it and tickets
+  // must be for it.
+  Result<std::string> Announce(const idclient::Client& directory, const idclient::Listing& listing);
+  // A signed heartbeat (the accounts signed in since the start, the content hash), and a signed
+  // report of an account's characters. Both need Announce first.
+  Result<> Beat(const idclient::Client& directory);
+  Result<> ReportCharacters(const idclient::Client& directory, const std::string& account);
+
  private:
   class Session;
   friend class Session;
@@ -161,13 +197,23 @@ class Server {
   Result<> prepare(std::string_view address, bool listen);
   void acceptLoop();
   void record(protocol::Message message);
+  // The directory's identifier once announced, else the one the options give.
+  std::string serverID() const;
 
   Options options_;
   const clock::Wall& wall_;
   Switches switches_;
+  ContentFaults contents_;
+  // The content being served and the hash of each of its files, replaced whole by Restart.
+  struct Served {
+    standin::Content Content;
+    std::vector<protocol::Hash> Hashes;
+  };
+  std::shared_ptr<const Served> served() const;
+  static std::shared_ptr<const Served> serve(standin::Content content);
+  std::shared_ptr<const Served> served_;  // guarded by mutex_
   crypto::KeyPair key_;
-  std::string fingerprint_;             // guarded by mutex_: ChangeCertificate replaces it
-  std::vector<protocol::Hash> hashes_;  // of each content file, in order
+  std::string fingerprint_;  // guarded by mutex_: ChangeCertificate replaces it
   std::unique_ptr<net::Listener> listener_;
   std::thread acceptor_;
 
@@ -175,6 +221,8 @@ class Server {
   mutable std::condition_variable arrived_;
   std::vector<protocol::Message> received_;
   std::set<std::string> usedNonces_;
+  std::set<std::string> signedIn_;  // accounts, by the tickets they came with
+  std::string directoryID_;
   std::map<std::string, std::vector<std::string>> accounts_;
   uint32_t nextActor_ = kFirstPlayer;
   World world_;

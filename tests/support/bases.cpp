@@ -29,6 +29,69 @@ constexpr std::string_view kTexts =
 
 std::string MapFile(int64_t w, int64_t h) { return grid::EncodeGrid(grid::Grid::Sized(w, h)); }
 
+namespace {
+
+// Bits in the order deflate packs them: from the low bit of each byte up.
+class BitWriter {
+ public:
+  void Bits(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) put((value >> i) & 1);
+  }
+  // A Huffman code, which deflate sends from its high bit down.
+  void Code(uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) put((code >> i) & 1);
+  }
+  std::string Finish() {
+    if (used_ > 0) out_.push_back(char(current_));
+    return std::move(out_);
+  }
+
+ private:
+  void put(uint32_t bit) {
+    current_ |= bit << used_;
+    if (++used_ == 8) {
+      out_.push_back(char(current_));
+      current_ = 0;
+      used_ = 0;
+    }
+  }
+  std::string out_;
+  uint32_t current_ = 0;
+  int used_ = 0;
+};
+
+// A zlib stream of n zero bytes: one literal zero, then copies of 258 bytes at distance 1, then
+// literal zeros for the rest; the fixed codes are those of RFC 1951, 3.2.6.
+std::string zeroStream(uint64_t n) {
+  BitWriter bits;
+  bits.Bits(1, 1);  // the last block
+  bits.Bits(1, 2);  // fixed codes
+  constexpr uint32_t kLiteralZero = 0x30, kLength258 = 0xC5, kEnd = 0;
+  bits.Code(kLiteralZero, 8);
+  uint64_t left = n - 1;
+  for (; left >= 258; left -= 258) {
+    bits.Code(kLength258, 8);
+    bits.Code(0, 5);  // distance 1
+  }
+  for (; left > 0; --left) bits.Code(kLiteralZero, 8);
+  bits.Code(kEnd, 7);
+  std::string out = std::string("\x78\x01") + bits.Finish();
+  constexpr uint64_t kAdlerBase = 65521;
+  const uint32_t adler = uint32_t((n % kAdlerBase) << 16 | 1);  // the sums of n zeros
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(adler >> shift));
+  return out;
+}
+
+}  // namespace
+
+std::string LargestMapFile() {
+  constexpr uint16_t kSide = 4096;
+  constexpr uint64_t kRecord = 2 + 6 * 4;
+  std::string file = std::string("SKRMP4") + char(0) + char(6) + char(4) + char(kSide & 0xff) +
+                     char(kSide >> 8) + char(kSide & 0xff) + char(kSide >> 8);
+  return file + zeroStream(uint64_t{kSide} * kSide * kRecord);
+}
+
 BaseBuilder::BaseBuilder(files::Path dir, std::string id, std::string version)
     : dir_(std::move(dir)), id_(std::move(id)), version_(std::move(version)) {}
 

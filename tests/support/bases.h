@@ -52,4 +52,9 @@ class ModBuilder {
 // A map grid file of w by h empty tiles.
 std::string MapFile(int64_t w, int64_t h);
 
+// A P4 map file of the largest size, 4096 by 4096 empty tiles of six layers of 4-byte graphics
+// (436 MB of records in 2.6 MB), made without a grid: its stream is one fixed-code deflate block
+// of back references, which any zlib reader inflates.
+std::string LargestMapFile();
+
 }  // namespace tarvik::testsupport

@@ -236,6 +236,54 @@ TEST(JsonRead, StrictTrailingDepthAndSyntax) {
     EXPECT_TRUE(Parse(bad).error().Is(kSyntax)) << bad;
 }
 
+TEST(JsonRead, ParsedValuesStayWithinTheirLimit) {
+  // Two bytes of text per number, tens of bytes per parsed number: the limit is on the latter.
+  std::string numbers = "[";
+  for (int i = 0; i < 100000; ++i) numbers += "1,";
+  numbers += "1]";
+  std::string keys = "{";
+  for (int i = 0; i < 20000; ++i) keys += fmt::format("\"k{}\":0,", i);
+  keys += "\"end\":0}";
+  const std::string longText = "\"" + std::string(300000, 'a') + "\"";
+  std::string escapes = "\"";
+  for (int i = 0; i < 100000; ++i) escapes += "\\n";
+  escapes += "\"";
+
+  constexpr uint64_t kKiB = 1024;
+  struct Case {
+    const std::string& text;
+    uint64_t limit;
+    bool parses;
+  };
+  const Case cases[] = {
+      {numbers, 0, true},
+      {numbers, 64 * kKiB, false},
+      {numbers, 64 * 1024 * kKiB, true},
+      {keys, 64 * kKiB, false},
+      {keys, 64 * 1024 * kKiB, true},
+      {longText, 64 * kKiB, false},
+      {longText, 1024 * kKiB, true},
+      {escapes, 64 * kKiB, false},
+      {escapes, 1024 * kKiB, true},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = Parse(c.text, {.MaxDecoded = c.limit});
+    ASSERT_EQ(parsed.has_value(), c.parses) << c.text.substr(0, 20) << " within " << c.limit;
+    if (c.parses) continue;
+    EXPECT_TRUE(parsed.error().Is(kTooLarge));
+    EXPECT_TRUE(parsed.error().Text().starts_with("json: line 1, column "));
+    EXPECT_TRUE(
+        parsed.error().Text().ends_with(fmt::format("the parsed values pass the limit of {} bytes", c.limit)))
+        << parsed.error().Text();
+  }
+  // The limit holds for typed reads too, and stops early: far fewer values than the text holds.
+  const auto typed = Decode<std::vector<int>>(numbers, {.MaxDecoded = 64 * kKiB});
+  ASSERT_FALSE(typed);
+  EXPECT_TRUE(typed.error().Is(kTooLarge));
+  EXPECT_LT(std::stoul(typed.error().Text().substr(std::string_view("json: line 1, column ").size())),
+            10000u);
+}
+
 struct Need {
   int A = 0;
   static constexpr auto Fields(auto& f) { return f("a", &Need::A, fields::kRequired); }

@@ -27,6 +27,14 @@ class Parser {
   Unexpected fail(std::string_view message) const {
     return Fail(kSyntax, "json: line {}, column {}: {}", line_, at_ - lineStart_ + 1, message);
   }
+  // Counts bytes of parsed values against MaxDecoded, before they are made.
+  Result<void> charge(uint64_t bytes) {
+    decoded_ += bytes;
+    if (options_.MaxDecoded == 0 || decoded_ <= options_.MaxDecoded) return {};
+    return Fail(fail(fmt::format("the parsed values pass the limit of {} bytes", options_.MaxDecoded))
+                    .error()
+                    .As(kTooLarge));
+  }
   Unexpected failEnd() const {
     return Unexpected(Error(kSyntax, "json: unexpected end of input").As(kUnexpectedEnd));
   }
@@ -81,6 +89,7 @@ class Parser {
         break;
       default: {
         TRY(const std::string_view number, parseNumber());
+        TRY_VOID(charge(number.size()));
         v = Value::NumberText(std::string(number));
       }
     }
@@ -114,6 +123,7 @@ class Parser {
       if (text_[at_] != '"')
         return fail("invalid character " + describe(text_[at_]) +
                     " looking for beginning of object key string");
+      TRY_VOID(charge(sizeof(Member)));
       Member& member = members.emplace_back();
       TRY_VOID(parseString(member.Key));
       skipSpace();
@@ -148,6 +158,7 @@ class Parser {
     }
     while (true) {
       skipSpace();
+      TRY_VOID(charge(sizeof(Value)));
       TRY_VOID(parseValue(items.emplace_back(), depth));
       skipSpace();
       if (at_ >= text_.size()) return failEnd();
@@ -232,10 +243,12 @@ class Parser {
           if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
           ++end;
         }
+        TRY_VOID(charge(end - at_));
         out.append(text_.substr(at_, end - at_));
         at_ = end;
         continue;
       }
+      TRY_VOID(charge(4));  // at most one character's bytes
       const text::Decoded d = text::DecodeAt(text_, at_);
       if (d.Valid) {
         out.append(text_.substr(at_, d.Size));
@@ -247,6 +260,7 @@ class Parser {
   }
 
   Result<void> parseEscape(std::string& out) {
+    TRY_VOID(charge(4));  // at most one character's bytes
     ++at_;
     if (at_ >= text_.size()) return failEnd();
     const char e = text_[at_++];
@@ -308,6 +322,7 @@ class Parser {
   size_t at_ = 0;
   uint32_t line_ = 1;
   size_t lineStart_ = 0;
+  uint64_t decoded_ = sizeof(Value);  // the root
 };
 
 }  // namespace

@@ -21,11 +21,16 @@ inline constexpr ErrorKind kType{"json: wrong type"};
 inline constexpr ErrorKind kUnknownKey{"json: unknown key"};
 inline constexpr ErrorKind kMissingKey{"json: missing key"};
 inline constexpr ErrorKind kTooDeep{"json: nested too deep"};
+inline constexpr ErrorKind kTooLarge{"json: too large"};
 
 struct ReadOptions {
   bool Strict = false;         // a key that matches no field is an error
   bool AllowTrailing = false;  // read the first value and ignore what follows it
   int MaxDepth = 1000;         // arrays and objects nested deeper fail
+  // Bytes the parsed values may take (each value's record, each member's, and the bytes of every
+  // text), counted before each is made; 0 is no limit. A text of a few bytes per value decodes
+  // to tens of bytes per value, so this, not the text's length, bounds what a document costs.
+  uint64_t MaxDecoded = 0;
 };
 
 struct FieldDesc;

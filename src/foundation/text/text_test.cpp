@@ -120,6 +120,41 @@ TEST(Numbers, SignsAndRanges) {
   for (const char* bad : {"inf", "nan", "", "1.5x", "e5"}) EXPECT_FALSE(ParseFloat(bad).has_value()) << bad;
 }
 
+TEST(Numbers, ArithmeticSaturatesAtTheEnds) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t a, b, sum, difference, product;
+  };
+  const Case cases[] = {
+      {2, 3, 5, -1, 6},
+      {kMax, 1, kMax, kMax - 1, kMax},
+      {kMax, kMax, kMax, 0, kMax},
+      {kMin, -1, kMin, kMin + 1, kMax},
+      {kMin, kMin, kMin, 0, kMax},
+      {kMin, 1, kMin + 1, kMin, kMin},
+      {kMax, kMin, -1, kMax, kMin},
+      {0, kMin, kMin, kMax, 0},
+      {-3, kMax, kMax - 3, kMin, kMin},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SatAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    EXPECT_EQ(SatSub(c.a, c.b), c.difference) << c.a << " - " << c.b;
+    EXPECT_EQ(SatMul(c.a, c.b), c.product) << c.a << " * " << c.b;
+  }
+
+  // 2^31 - 1, 2^31, 2^32, 2^63 - 1 and -2^63, as a size or a coordinate from a file may be.
+  EXPECT_EQ(SatCast<int>(2147483647), 2147483647);
+  EXPECT_EQ(SatCast<int>(2147483648), 2147483647);
+  EXPECT_EQ(SatCast<int>(4294967296), 2147483647);
+  EXPECT_EQ(SatCast<int>(kMax), 2147483647);
+  EXPECT_EQ(SatCast<int>(kMin), -2147483647 - 1);
+  EXPECT_EQ(SatCast<int>(-5), -5);
+  EXPECT_EQ(SatCast<uint8_t>(-1), 0);
+  EXPECT_EQ(SatCast<uint8_t>(256), 255);
+  EXPECT_EQ(SatCast<uint64_t>(kMax), uint64_t(kMax));
+  EXPECT_EQ(SatCast<int64_t>(kMin), kMin);
+}
+
 TEST(Encoding, HexAndBase64) {
   EXPECT_EQ(Hex(std::string_view("\x01\xab\xff", 3)), "01abff");
   EXPECT_EQ(AsText(ParseHex("01ABff").value()), std::string_view("\x01\xab\xff", 3));

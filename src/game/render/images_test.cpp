@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
 #include "foundation/clock/clock.h"
+#include "foundation/files/disk_tree.h"
+#include "foundation/files/file.h"
 #include "foundation/files/memory_tree.h"
 #include "foundation/files/stream.h"
 #include "platform/gfx/test_window.h"
@@ -113,6 +120,52 @@ TEST_F(ImagesTest, FailuresAreLoggedOnceAndNeverReadAgain) {
   EXPECT_NE(console_.Text().find("image graphics/8.png: "), std::string::npos) << console_.Text();
   EXPECT_FALSE(images.Load(""));
   EXPECT_FALSE(images.Sheet(8));
+}
+
+// Pictures on disk whose size lies: the header is judged from the head of the file, so a file
+// that claims gigabytes costs no more than its head, while a real picture larger than the head
+// still loads whole.
+TEST_F(ImagesTest, JudgesAPictureByItsHeadBeforeReadingItsBody) {
+  const files::Path folder = files::Path(::testing::TempDir()) / ("images-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto write = [&](std::string_view name, std::string_view head, uintmax_t size) {
+    ASSERT_TRUE(files::WriteInPlace(folder / name, head).has_value());
+    if (size > head.size()) std::filesystem::resize_file(folder / name, size);
+  };
+  constexpr uintmax_t kHuge = uintmax_t{4} << 30;
+  image::Picture noise(600, 600);  // about 1.4 MB that do not compress: larger than the head
+  uint32_t seed = 1;
+  for (int y = 0; y < noise.Height(); ++y) {
+    for (uint8_t& b : noise.Row(y)) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  }
+  const auto noisy = image::EncodePng(noise);
+  ASSERT_TRUE(noisy.has_value());
+  ASSERT_GT(noisy->size(), image::kHeadBytes);
+  write("zeros.png", "", kHuge);
+  write("claims.png", pngHeader(16, 16), kHuge);
+  write("big.png", pngHeader(6000, 6000), kHuge);
+  write("small.png", png(4, 4, kRed), 0);
+  write("noise.png", files::AsText(*noisy), 0);
+
+  const struct {
+    std::string_view name, error;
+  } cases[] = {
+      {"zeros.png", "image zeros.png: zeros.png: not a PNG, JPEG or TIFF picture"},
+      {"claims.png", "image claims.png: read claims.png: more than 16779280 bytes"},
+      {"big.png", "image big.png: big.png: 6000 \u00d7 6000 pixels, more than an image may have"},
+  };
+  const files::DiskTree disk(folder);
+  Images images(disk, kImageBudget, &log_);
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& c : cases) {
+    EXPECT_FALSE(images.Load(c.name)) << c.name;
+    EXPECT_NE(console_.Text().find(c.error), std::string::npos) << console_.Text();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(Fits(disk, "big.png").has_value());
+  EXPECT_EQ(images.Load("small.png").Width(), 4);
+  EXPECT_EQ(images.Load("noise.png").Width(), 600);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ImagesTest, EvictsTheLeastRecentlyUsedAndKeepsTheLast) {

@@ -1,15 +1,11 @@
 // The drawing half of the image cache: sprite lists onto canvases.
-#include <limits>
-
+#include "foundation/text/numbers.h"
 #include "game/render/images.h"
 
 namespace tarvik::render {
 namespace {
 
-int clamped(int64_t v) {
-  return static_cast<int>(
-      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
+int clamped(int64_t v) { return text::SatCast<int>(v); }
 
 // The sprite's source rectangle with its corners in order.
 gfx::Rect sourceOf(const scene::Sprite& s) {

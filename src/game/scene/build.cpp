@@ -1,19 +1,23 @@
 #include "game/scene/build.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "foundation/text/numbers.h"
 #include "model/world/trigger.h"
 
 namespace tarvik::scene {
 namespace {
 
+// Positions are sums of numbers from content (a graphic's size, a body's head offset, a shape's
+// head drop) and from the wire (tiles, walk offsets): any of them may be near either end of the
+// 64-bit range, so every sum saturates, and a sprite's fields are the nearest 32-bit values.
+using text::SatAdd;
+using text::SatMul;
+using text::SatSub;
+
 constexpr int64_t kHalfTile = kTile / 2;
 
-int32_t narrow(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
+int32_t narrow(int64_t v) { return text::SatCast<int32_t>(v); }
 
 enum class Pass : uint8_t { Ground, Objects, Roof, None };
 
@@ -51,10 +55,10 @@ struct Window {
 };
 
 Window windowOf(const View& v, ViewSize size, const grid::Grid& g, Margins m) {
-  return {std::max<int64_t>(1, v.X - m.left - size.Cols / 2),
-          std::max<int64_t>(1, v.Y - m.above - size.Rows / 2),
-          std::min(g.Width(), v.X + m.right + size.Cols / 2),
-          std::min(g.Height(), v.Y + m.below + size.Rows / 2)};
+  return {std::max<int64_t>(1, SatSub(v.X, m.left + size.Cols / 2)),
+          std::max<int64_t>(1, SatSub(v.Y, m.above + size.Rows / 2)),
+          std::min(g.Width(), SatAdd(v.X, m.right + size.Cols / 2)),
+          std::min(g.Height(), SatAdd(v.Y, m.below + size.Rows / 2))};
 }
 
 // Appends graphics to a sprite list, resolved through the shared content and culled against a
@@ -95,10 +99,10 @@ class Placer {
   void Place(const content::Graphic* r, int64_t x, int64_t y, bool centred, Dress&& dress) {
     if (r == nullptr) return;
     if (centred) {
-      x += kHalfTile - r->W / 2;
-      y += kTile - r->H;
+      x = SatAdd(x, SatSub(kHalfTile, r->W / 2));
+      y = SatAdd(y, SatSub(kTile, r->H));
     }
-    if (x < picture_.Cols && y < picture_.Rows && x + r->W > 0 && y + r->H > 0) {
+    if (x < picture_.Cols && y < picture_.Rows && SatAdd(x, r->W) > 0 && SatAdd(y, r->H) > 0) {
       Sprite& s = out_.emplace_back(SpriteOf(*r, x, y));
       dress(s);
     }
@@ -151,7 +155,8 @@ ViewSize View::Size() const {
 
 Point View::ScreenOf(int64_t x, int64_t y) const {
   const ViewSize s = Size();
-  return {(x + s.Cols / 2 - X) * kTile - OffX, (y + s.Rows / 2 - Y) * kTile - OffY};
+  return {SatSub(SatMul(SatSub(SatAdd(x, s.Cols / 2), X), kTile), OffX),
+          SatSub(SatMul(SatSub(SatAdd(y, s.Rows / 2), Y), kTile), OffY)};
 }
 
 const Label* Scene::LabelOf(const Sprite& sprite) const {
@@ -226,8 +231,8 @@ class Builder {
   template <class Visit>
   void walk(const Window& w, Visit&& visit) {
     for (int64_t y = w.y0; y <= w.y1; ++y) {
-      const int64_t py = y * kTile + originY_;
-      for (int64_t x = w.x0; x <= w.x1; ++x) visit(x, y, Point{x * kTile + originX_, py}, g_.At(x, y));
+      const int64_t py = SatAdd(y * kTile, originY_);
+      for (int64_t x = w.x0; x <= w.x1; ++x) visit(x, y, Point{SatAdd(x * kTile, originX_), py}, g_.At(x, y));
     }
   }
 
@@ -281,7 +286,7 @@ class Builder {
       }
       for (int32_t i = out_.firstActor_[cell]; i >= 0; i = out_.nextActor_[size_t(i)]) {
         const Actor& a = v_.Actors[size_t(i)];
-        actor(a, at.X + a.OffX, at.Y + a.OffY);
+        actor(a, SatAdd(at.X, a.OffX), SatAdd(at.Y, a.OffY));
       }
       layersOf(tile, at, Pass::Objects);
     });
@@ -310,8 +315,9 @@ class Builder {
         // The head is drawn at its first frame, whose height sets how far it drops.
         const content::Graphic* first = resolve(head, 0);
         const int64_t drop = first != nullptr ? g_.HeadDrop(first->H) : 0;
-        place_.Place(first, x + b.HeadX, y + b.HeadY + drop, true);
-        draw(directional(anim.Helmets, a.Helmet, h), x + b.HeadX, y + b.HeadY, 0, true);
+        const int64_t headX = SatAdd(x, b.HeadX), headY = SatAdd(y, b.HeadY);
+        place_.Place(first, headX, SatAdd(headY, drop), true);
+        draw(directional(anim.Helmets, a.Helmet, h), headX, headY, 0, true);
         draw(directional(anim.Weapons, a.Weapon, h), x, y, w, true);
         draw(directional(anim.Shields, a.Shield, h), x, y, w, true);
       }
@@ -322,7 +328,7 @@ class Builder {
     if (a.FX > 0 && a.FX < static_cast<int64_t>(anim.FXs.size())) {
       const content::FX& e = anim.FXs[size_t(a.FX)];
       const size_t from = out.size();
-      draw(e.Graphic, x + e.OffX, y + e.OffY, a.FXTicks, true);
+      draw(e.Graphic, SatAdd(x, e.OffX), SatAdd(y, e.OffY), a.FXTicks, true);
       for (size_t i = from; i < out.size(); ++i) {
         out[i].Translucent = true;
         out[i].Opacity = e.Opacity;
@@ -330,8 +336,8 @@ class Builder {
       }
     }
     for (const Aura& au : a.Auras) aura(au, x, y);
-    if (!a.Name.empty()) label(x + kHalfTile, y + kTile, a.Name, {}, a.NameColor, 0);
-    if (!a.Guild.empty()) label(x + kHalfTile, y + kTile, a.Guild, "<", a.NameColor, 1);
+    if (!a.Name.empty()) label(SatAdd(x, kHalfTile), SatAdd(y, kTile), a.Name, {}, a.NameColor, 0);
+    if (!a.Guild.empty()) label(SatAdd(x, kHalfTile), SatAdd(y, kTile), a.Guild, "<", a.NameColor, 1);
   }
 
   // A label sprite; `open` non-empty brackets the text ("<" text ">").
@@ -366,7 +372,7 @@ class Builder {
       const double angle = p.Angle > 0 && p.Angle <= 360 ? p.Angle + 180 : 0;
       if (resized) {
         // Not culled. The drawn width comes from the height value and the height from the width.
-        Sprite& stretched = out_.sprites_.emplace_back(Placer::SpriteOf(*r, x + p.X, y + p.Y));
+        Sprite& stretched = out_.sprites_.emplace_back(Placer::SpriteOf(*r, SatAdd(x, p.X), SatAdd(y, p.Y)));
         stretched.Tinted = true;
         stretched.Tints = s.Tints;
         stretched.Additive = s.Additive;
@@ -374,7 +380,7 @@ class Builder {
         stretched.DW = narrow(s.ResizeH);
         stretched.DH = narrow(s.ResizeW);
       }
-      place_.Place(r, x + p.X, y + p.Y, true, [&](Sprite& ordinary) {
+      place_.Place(r, SatAdd(x, p.X), SatAdd(y, p.Y), true, [&](Sprite& ordinary) {
         ordinary.Tinted = true;
         ordinary.Tints = colours;
         ordinary.Additive = s.Additive;
@@ -391,8 +397,8 @@ class Builder {
   Layers layers_;
   Window objects_{};
   // ScreenOf(x, y) is (x * 32 + originX_, y * 32 + originY_).
-  int64_t originX_ = (size_.Cols / 2 - v_.X) * kTile - v_.OffX;
-  int64_t originY_ = (size_.Rows / 2 - v_.Y) * kTile - v_.OffY;
+  int64_t originX_ = SatSub(SatMul(SatSub(size_.Cols / 2, v_.X), kTile), v_.OffX);
+  int64_t originY_ = SatSub(SatMul(SatSub(size_.Rows / 2, v_.Y), kTile), v_.OffY);
 };
 
 void Build(const View& view, Scene& out) {

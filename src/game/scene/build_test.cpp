@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 namespace tarvik::scene {
 namespace {
 
@@ -257,6 +260,94 @@ TEST_F(SceneTest, HiddenBodiesStillShowEffectsAurasAndNames) {
   actors[0] = {.X = 10, .Y = 10, .Body = 1, .Fade = 0.4f};
   sheets();
   EXPECT_EQ(of(kBody)[0].Opacity, 0.4f);
+}
+
+// Sizes and offsets from content and the wire may be anything a 64-bit number holds: positions
+// saturate, so what lies beyond the view is culled and what reaches into it keeps its true place.
+TEST_F(SceneTest, NumbersAtTheEndsOfTheRangeSaturate) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max(),
+                    kMin32 = std::numeric_limits<int32_t>::min();
+  const content::Anim original = shared_.Animations;
+  const std::vector<int64_t> dressed = {kBody, kHead, kHelmet, kSword, kShield, 0};
+  const std::vector<int64_t> headless = {kBody, kSword, kShield, 0};
+  const struct {
+    const char* what;
+    std::function<void(content::Anim&, grid::Shape&, Actor&)> change;
+    std::vector<int64_t> sheets;
+    int32_t labelX;  // 0: not looked at
+  } cases[] = {
+      {"as it is", [](content::Anim&, grid::Shape&, Actor&) {}, dressed, 0},
+      {"body height -2^63",
+       [](content::Anim& a, grid::Shape&, Actor&) { a.Graphics[kBody].H = kMin; },
+       {kHead, kHelmet, kSword, kShield, 0},
+       0},
+      {"body height -2^63 + 1",
+       [](content::Anim& a, grid::Shape&, Actor&) { a.Graphics[kBody].H = kMin + 1; },
+       {kHead, kHelmet, kSword, kShield, 0},
+       0},
+      {"body width -2^63",
+       [](content::Anim& a, grid::Shape&, Actor&) { a.Graphics[kBody].W = kMin; },
+       {kHead, kHelmet, kSword, kShield, 0},
+       0},
+      {"body 2^63 - 1 square",
+       [](content::Anim& a, grid::Shape&, Actor&) { a.Graphics[kBody].W = a.Graphics[kBody].H = kMax; },
+       dressed, 0},
+      {"head y 2^63 - 1", [](content::Anim& a, grid::Shape&, Actor&) { a.Bodies[1].HeadY = kMax; }, headless,
+       0},
+      {"head y -2^63", [](content::Anim& a, grid::Shape&, Actor&) { a.Bodies[1].HeadY = kMin; }, headless, 0},
+      {"head x 2^31", [](content::Anim& a, grid::Shape&, Actor&) { a.Bodies[1].HeadX = int64_t{1} << 31; },
+       headless, 0},
+      {"head x -2^32",
+       [](content::Anim& a, grid::Shape&, Actor&) { a.Bodies[1].HeadX = -(int64_t{1} << 32); }, headless, 0},
+      {"tall drop 2^63 - 1",
+       [](content::Anim&, grid::Shape& s, Actor& actor) {
+         s.Heads.TallDrop = kMax;
+         actor.Head = 2;
+       },
+       {kBody, kHelmet, kSword, kShield, 0},
+       0},
+      {"effect offset 2^63 - 1",
+       [](content::Anim& a, grid::Shape&, Actor& actor) {
+         a.FXs[1].OffY = kMax;
+         actor.FX = 1;
+       },
+       dressed, 0},
+      {"walk offset 2^63 - 1",
+       [](content::Anim&, grid::Shape&, Actor& actor) { actor.OffX = kMax; },
+       {0},
+       kMax32},
+      {"walk offset -2^63",
+       [](content::Anim&, grid::Shape&, Actor& actor) { actor.OffX = kMin; },
+       {0},
+       kMin32},
+  };
+  for (const auto& c : cases) {
+    shared_.Animations = original;
+    std::vector<Actor> actors = {
+        {.X = 10, .Y = 10, .Body = 1, .Head = 1, .Helmet = 1, .Weapon = 1, .Shield = 1, .Name = "Ana"}};
+    auto own = std::make_shared<grid::Shape>(grid::DefaultShape());
+    c.change(shared_.Animations, *own, actors[0]);
+    grid_.SetShape(own);
+    view_.Actors = actors;
+    EXPECT_EQ(sheets(), c.sheets) << c.what;
+    for (const Sprite& s : scene_.Sprites()) {
+      if (s.IsLabel() && c.labelX != 0) {
+        EXPECT_EQ(s.X, c.labelX) << c.what;
+      }
+    }
+  }
+
+  // A body of the largest size that reaches into the view is drawn where its corner is, clamped.
+  shared_.Animations = original;
+  content::Graphic& body = shared_.Animations.Graphics[kBody];
+  body.W = body.H = kMax;
+  std::vector<Actor> actors = {{.X = 10, .Y = 10, .Body = 1}};
+  view_.Actors = actors;
+  sheets();
+  ASSERT_EQ(of(kBody).size(), 1u);
+  const Sprite big = of(kBody)[0];
+  EXPECT_EQ((std::array{big.X, big.Y, big.W, big.H}), (std::array{kMin32, kMin32, kMax32, kMax32}));
 }
 
 TEST_F(SceneTest, ParticlesAreTintedTurnedAndStretched) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "foundation/text/numbers.h"
 #include "game/scene/sprite.h"
 #include "model/content/shared.h"
 #include "model/grid/grid.h"
@@ -77,7 +78,7 @@ struct View {
   // The view in pixels.
   ViewSize Pixels() const {
     const ViewSize s = Size();
-    return {s.Cols * kTile, s.Rows * kTile};
+    return {text::SatMul(s.Cols, kTile), text::SatMul(s.Rows, kTile)};
   }
   // The view position of a tile's top-left corner.
   Point ScreenOf(int64_t x, int64_t y) const;

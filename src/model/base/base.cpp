@@ -4,6 +4,7 @@
 #include "foundation/text/quote.h"
 #include "model/base/patterns.h"
 #include "model/basesrc/basesrc.h"
+#include "model/content/folder.h"
 
 namespace tarvik::base {
 
@@ -48,7 +49,12 @@ Result<Base> Open(std::string_view target, const files::Path& program) {
   TRY(const files::Path folder, Locate(target, program));
   TRY(Base base, Load(folder));
   // Pictures, sounds, documents and tests may differ without harm; data and server files not.
-  TRY_VOID(Check(base.Files, folder, [](std::string_view path) { return Shared(path) || ServerOnly(path); }));
+  const auto checked = [](std::string_view path) { return Shared(path) || ServerOnly(path); };
+  // The listed sizes are judged before any file is hashed: hashing a huge file takes seconds.
+  for (const auto& [path, entry] : base.Files) {
+    if (checked(path)) TRY_VOID(content::CheckSize(path, uint64_t(entry.Size)).transform_error(Wrap("base")));
+  }
+  TRY_VOID(Check(base.Files, folder, checked));
   return base;
 }
 

@@ -103,6 +103,21 @@ TEST_F(Bases, OpenChecksDataFilesOnly) {
             "base: shared/anim.json changed since the base was made (vexal validate tells all)");
 }
 
+TEST_F(Bases, OpenJudgesListedSizesBeforeHashingAnything) {
+  // A listing may claim any size; one past a JSON file's budget is refused from the listing
+  // alone, before seconds of hashing (the file itself need not be that large).
+  const files::Path dir = build(root() / "b");
+  const files::Path listing = dir / "assets.manifest";
+  std::string text = files::Read(listing).value();
+  const size_t entry = text.find("\"shared/anim.json\"");
+  ASSERT_NE(entry, std::string::npos) << text;
+  const size_t size = text.find("\"size\": ", entry) + std::string_view("\"size\": ").size();
+  text.replace(size, text.find_first_not_of("0123456789", size) - size, "1099511627776");
+  ASSERT_TRUE(files::WriteInPlace(listing, text));
+  EXPECT_EQ(Open(files::ToUtf8(dir), "/p").error().Text(),
+            "base: shared/anim.json: 1048576.0 MiB of JSON, over the budget of 64.0 MiB for one file");
+}
+
 TEST_F(Bases, DistributableAndPlayersCopy) {
   const files::Path dir = root() / "imp";
   testsupport::BaseBuilder(dir)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "foundation/crypto/sha256.h"
@@ -184,6 +185,25 @@ TEST_F(ListingDisk, CheckDoesNotFollowLinksOutOfTheBase) {
   ASSERT_TRUE(CheckPath("c:/outside.json"));
   const Files drive = {{"c:/outside.json", Entry{sha("a"), 1}}};
   EXPECT_TRUE(Check(drive, root() / "base", Shared).error().Is(files::kBadName));
+}
+
+// The listing tells each file's size before it is read: a listed file that now claims 4 GiB is
+// found changed at once, without reading it, and so is one that grew by a byte.
+TEST_F(ListingDisk, CheckComparesTheListedSizeBeforeReading) {
+  put("base/shared/a.json", "a");
+  put("base/shared/b.json", "b");
+  const Files listing = Scan(root() / "base").value();
+  std::filesystem::resize_file(root() / "base/shared/a.json", uintmax_t{4} << 30);
+  const auto start = std::chrono::steady_clock::now();
+  auto checked = Check(listing, root() / "base", Shared);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().Text(),
+            "base: shared/a.json changed since the base was made (vexal validate tells all)");
+  put("base/shared/a.json", "a");
+  put("base/shared/b.json", "bb");
+  EXPECT_NE(Check(listing, root() / "base", Shared).error().Text().find("shared/b.json changed"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,20 @@
 
 namespace tarvik::content {
 
+Result<void> CheckSize(std::string_view relative, uint64_t size, const Budget& budget) {
+  if (relative.ends_with(".json") && size > budget.JsonFile) {
+    return Fail(files::kTooLarge, "{}: {} of JSON, over the budget of {} for one file", relative,
+                SizeText(size), SizeText(budget.JsonFile));
+  }
+  return {};
+}
+
+std::string SizeText(uint64_t bytes) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  if (bytes < kMiB) return fmt::format("{} bytes", bytes);
+  return fmt::format("{:.1f} MiB", static_cast<double>(bytes) / kMiB);
+}
+
 files::Path Under(const files::Path& folder, std::string_view relative) {
   return folder / files::FromUtf8(relative);
 }

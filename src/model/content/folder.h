@@ -29,6 +29,23 @@ inline constexpr std::string_view kServerMapsFolder = "server/maps";
 inline constexpr std::string_view kTextFolder = "text";
 inline constexpr std::string_view kScriptsFolder = "scripts";
 
+// Ceilings on what a content folder's files may decode to, judged before the memory is taken:
+// the formats allow files whose decoded form no machine holds (eight maps of the largest size
+// take 3.5 GiB). Large enough for any real game.
+struct Budget {
+  uint64_t MapTiles = uint64_t{1} << 30;   // bytes of the decoded tiles of all of a game's maps
+  uint64_t JsonFile = uint64_t{64} << 20;  // bytes of the parsed values of one JSON file
+};
+
+// Refuses, before it is read or hashed, a file of a content folder whose size alone passes its
+// budget: a JSON file (".json") longer than the budget of one. Each parsed value costs more than
+// its text, so a longer text could decode within the budget only as white space or escapes,
+// which no writer of content makes. Other files pass.
+Result<void> CheckSize(std::string_view relative, uint64_t size, const Budget& budget = {});
+
+// A count of bytes as a refusal shows it: "812 bytes", "1344.8 MiB".
+std::string SizeText(uint64_t bytes);
+
 // A "/"-separated relative name below a content folder, as a path of this system.
 files::Path Under(const files::Path& folder, std::string_view relative);
 
@@ -65,10 +82,11 @@ Result<void> WriteJson(const files::Path& folder, std::string_view relative, con
   return WriteFile(folder, relative, *text);
 }
 
-// Decodes a content JSON file leniently (unknown keys ignored, key case not significant).
+// Decodes a content JSON file leniently (unknown keys ignored, key case not significant), within
+// the budget of one JSON file.
 template <class T>
-Result<T> DecodeJson(std::string_view text) {
-  return json::Decode<T>(text);
+Result<T> DecodeJson(std::string_view text, const Budget& budget = {}) {
+  return json::Decode<T>(text, {.MaxDecoded = budget.JsonFile});
 }
 
 }  // namespace tarvik::content

@@ -12,6 +12,7 @@
 #include "foundation/files/path.h"
 #include "model/content/anim.h"
 #include "model/content/effects.h"
+#include "model/content/folder.h"
 #include "model/grid/grid.h"
 #include "model/grid/shape.h"
 #include "model/particles/system.h"
@@ -34,8 +35,24 @@ struct LoadedShared {
 };
 
 // Reads the shared content of a content folder afresh. shared/anim.json and shared/maps must
-// exist; world.toml, particles.json and shared/effects may not.
-Result<LoadedShared> LoadShared(const files::Path& folder);
+// exist; world.toml, particles.json and shared/effects may not. Every map's header is judged
+// against the budget before any map is decoded, and each JSON file is parsed within it.
+Result<LoadedShared> LoadShared(const files::Path& folder, const Budget& budget = {});
+
+// The decoded tiles of a game's maps against Budget::MapTiles, for readers that add map files
+// to the maps already held (a base's, then each mod's).
+class TileBudget {
+ public:
+  TileBudget(const Budget& budget, const std::map<int64_t, grid::Grid>& held);
+  // Counts the map file that will be stored under `number`, in place of what is held there, and
+  // fails naming the file (`name`) when the maps would pass the budget.
+  Result<void> Take(std::string_view name, int64_t number, std::string_view file);
+
+ private:
+  uint64_t limit_;
+  uint64_t used_ = 0;
+  std::map<int64_t, uint64_t> bytes_;  // by map number
+};
 
 // Writes anim.json, every map, particles.json when there are particle systems, and the effects
 // of each map that has any. world.toml is not written, and files of maps or effects no longer in

@@ -7,6 +7,7 @@
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
 #include "model/grid/map_file.h"
+#include "support/bases.h"
 
 namespace tarvik::content {
 namespace {
@@ -118,6 +119,89 @@ TEST_F(SharedFolder, Failures) {
   EXPECT_TRUE(LoadShared(root()).error().Is(kNotFound));
   std::filesystem::remove(root() / "shared/anim.json");
   EXPECT_TRUE(LoadShared(root()).error().Is(kNotFound));
+}
+
+TEST_F(SharedFolder, EightMapsOfTheLargestSizePassTheBudgetBeforeAnyIsDecoded) {
+  // 448 MiB of tiles each: two fit the 1 GiB of the default budget, the third does not, and
+  // the refusal comes from the headers, before a single grid is made.
+  const std::string largest = testsupport::LargestMapFile();
+  for (int number = 1; number <= 8; ++number) put(fmt::format("shared/maps/{}.map", number), largest);
+  const auto loaded = LoadShared(root());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().Text(),
+            "shared/maps/3.map: the maps' tiles would take 1344.0 MiB, over the budget of 1024.0 MiB");
+}
+
+TEST_F(SharedFolder, MapsCountTogetherAgainstTheBudgetSetting) {
+  put("shared/maps/2.map", map2);    // 4 tiles
+  put("shared/maps/10.map", map10);  // 3 tiles
+  constexpr uint64_t kTile = sizeof(grid::Tile);
+  const struct {
+    uint64_t budget;
+    std::string failure;
+  } cases[] = {
+      {7 * kTile, ""},
+      {7 * kTile - 1, fmt::format("shared/maps/10.map: the maps' tiles would take {} bytes, over the budget "
+                                  "of {} bytes",
+                                  7 * kTile, 7 * kTile - 1)},
+      {4 * kTile - 1, fmt::format("shared/maps/2.map: the maps' tiles would take {} bytes, over the budget "
+                                  "of {} bytes",
+                                  4 * kTile, 4 * kTile - 1)},
+  };
+  for (const auto& c : cases) {
+    const auto loaded = LoadShared(root(), {.MapTiles = c.budget});
+    EXPECT_EQ(loaded ? "" : loaded.error().Text(), c.failure);
+    if (loaded) {
+      EXPECT_EQ(loaded->Content.Maps.size(), 2u);
+    }
+  }
+}
+
+TEST_F(SharedFolder, JsonFilesPassTheBudgetByTheirSizeOrByWhatTheyDecodeTo) {
+  const auto frames = [](size_t n) {
+    std::string list = "1";
+    while (list.size() < 2 * n) list += "," + list;  // doubling: a big text in a few steps
+    list.resize(2 * n - 1);
+    return R"({"graphics": {"1": {"sheet": 1}, "2": {"frames": [)" + list + "]}}}";
+  };
+  // Over 64 MiB of text: refused by its size, unread. Under its budget, a text of many frames:
+  // by the values they parse to, after a part of the text.
+  put("shared/anim.json", frames(34 * 1024 * 1024));
+  auto loaded = LoadShared(root());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().Text(),
+            "shared/anim.json: 68.0 MiB of JSON, over the budget of 64.0 MiB for one file");
+
+  put("shared/anim.json", frames(200000));  // 400 KB of text, 16 MB of parsed values
+  loaded = LoadShared(root(), {.JsonFile = 8 << 20});
+  ASSERT_FALSE(loaded);
+  EXPECT_TRUE(loaded.error().Is(json::kTooLarge));
+  EXPECT_TRUE(loaded.error().Text().starts_with("decode shared/anim.json: json: line 1, column "))
+      << loaded.error().Text();
+  EXPECT_TRUE(loaded.error().Text().ends_with(": the parsed values pass the limit of 8388608 bytes"));
+  put("shared/anim.json", frames(1000));
+  loaded = LoadShared(root());
+  ASSERT_TRUE(loaded) << loaded.error().Text();
+  EXPECT_EQ(loaded->Content.Animations.Graphics.at(2).Frames.size(), 1000u);
+
+  // Every JSON file of the folder on its own, within the setting.
+  const std::string particles = R"({"1": {"name": "smoke"}})";
+  const std::string effects = R"({"lights": [{"x": 1}]})";
+  const struct {
+    size_t particlesPad, effectsPad;
+    std::string failure;
+  } cases[] = {
+      {0, 0, ""},
+      {1500, 0, "shared/particles.json: 1524 bytes of JSON, over the budget of 1024 bytes for one file"},
+      {0, 1500, "shared/effects/3.json: 1522 bytes of JSON, over the budget of 1024 bytes for one file"},
+  };
+  put("shared/anim.json", "{}");
+  for (const auto& c : cases) {
+    put("shared/particles.json", particles + std::string(c.particlesPad, ' '));
+    put("shared/effects/3.json", effects + std::string(c.effectsPad, ' '));
+    loaded = LoadShared(root(), {.JsonFile = 1024});
+    EXPECT_EQ(loaded ? "" : loaded.error().Text(), c.failure);
+  }
 }
 
 TEST_F(SharedFolder, SaveWritesWhatIsThereAndRefusesMapsItCannotReadBack) {

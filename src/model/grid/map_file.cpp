@@ -214,6 +214,16 @@ Result<Grid> readAny(std::string_view file) {
 
 }  // namespace
 
+uint64_t TilesOf(std::string_view file) {
+  if (file.size() < 7 || file.substr(0, 4) != kMagic) return 0;
+  const std::string_view version = file.substr(4, 2);
+  if (version == "P1" || version == "P2" || version == "P3") return kClassicTiles;
+  if (version != "P4" || file.size() < kP4Header) return 0;
+  const size_t width = u16At(file, 9), height = u16At(file, 11);
+  if (width < 1 || width > kMaxMapSide || height < 1 || height > kMaxMapSide) return 0;
+  return uint64_t{width} * height;
+}
+
 Result<Grid> ReadGrid(std::string_view file, std::shared_ptr<const Shape> shape) {
   TRY(Grid grid, readAny(file));
   grid.SetShape(std::move(shape));

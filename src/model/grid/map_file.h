@@ -24,4 +24,9 @@ std::string EncodeGrid(const Grid& grid);
 // header that claims more tiles than the stream holds costs no more memory than the stream.
 Result<Grid> ReadGrid(std::string_view file, std::shared_ptr<const Shape> shape);
 
+// The tiles a map grid file decodes to, from its header alone, so that a reader can judge the
+// memory of many maps before it decodes any: 10000 for P1 to P3, width times height for P4; 0
+// for a header that ReadGrid refuses (it says why).
+uint64_t TilesOf(std::string_view file);
+
 }  // namespace tarvik::grid

@@ -119,6 +119,33 @@ TEST(MapFile, HugeClaimFailsOnTheStreamItHas) {
   EXPECT_EQ(errorOf(file), "map grid: row 2: unexpected end of stream");
 }
 
+TEST(MapFile, TilesAreCountedFromTheHeaderAlone) {
+  auto sixLayers = std::make_shared<Shape>(DefaultShape());
+  sixLayers->Layers.resize(6, {"objects", true});
+  Grid p2 = Grid::Sized(100, 100);
+  p2.SetShape(sixLayers);
+  Grid p3 = Grid::Sized(100, 100);
+  p3.Set(1, 1, Tile{.Layers = {70000}});
+  const struct {
+    std::string file;
+    uint64_t tiles;
+  } cases[] = {
+      {EncodeGrid(Grid()), 10000},
+      {EncodeGrid(p2), 10000},
+      {EncodeGrid(p3), 10000},
+      {EncodeGrid(Grid::Sized(120, 80)), 9600},
+      {p4Header(6, 4, 4096, 4096), 16777216},  // the claim, whatever the stream holds
+      {p4Header(1, 2, 1, 1), 1},
+      {p4Header(1, 2, 0, 5), 0},
+      {p4Header(1, 2, 4097, 1), 0},
+      {"SKRMP4\x01", 0},
+      {"SKRMP9" + std::string(20, '\0'), 0},
+      {"SKRN" + EncodeGrid(Grid()).substr(4), 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TilesOf(c.file), c.tiles) << c.file.substr(0, 6);
+}
+
 TEST(MapFile, WriterPicksTheVersion) {
   Grid six;
   six.SetShape(shapeOfLayers(6));

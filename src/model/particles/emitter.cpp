@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/text/numbers.h"
+
 namespace tarvik::particles {
 namespace {
 
@@ -31,12 +33,6 @@ int64_t nearest(double v) {
   if (rest > 0.5 || (rest == 0.5 && odd)) ++i;
   if (rest < -0.5 || (rest == -0.5 && odd)) --i;
   return i;
-}
-
-int64_t add(int64_t a, int64_t b) {
-  int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMax : kMin;
-  return sum;
 }
 
 // Truncating towards zero; the one quotient that overflows (the minimum by -1) saturates.
@@ -107,7 +103,7 @@ void Emitter::move(Slot& p) {
     // would otherwise count down for ever and keep its emitter from being done.
     if (stopped_ && p.life <= 0) p.graphic = 0;
     if (sys_.Gravity) {
-      p.vy = add(p.vy, sys_.GravityStrength);
+      p.vy = text::SatAdd(p.vy, sys_.GravityStrength);
       if (p.y > 0) p.vy = sys_.BounceStrength;
     }
     if (sys_.Spin) {
@@ -120,8 +116,8 @@ void Emitter::move(Slot& p) {
     if (sys_.MoveY) p.vy = rollNearest(sys_.MY1, sys_.MY2);
   }
   if (sys_.Friction != 0) {
-    p.x = add(p.x, divide(p.vx, sys_.Friction));
-    p.y = add(p.y, divide(p.vy, sys_.Friction));
+    p.x = text::SatAdd(p.x, divide(p.vx, sys_.Friction));
+    p.y = text::SatAdd(p.y, divide(p.vy, sys_.Friction));
   }
   if (p.life != kMin) --p.life;
 }

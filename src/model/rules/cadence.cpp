@@ -2,32 +2,17 @@
 
 #include <algorithm>
 
+#include "foundation/text/numbers.h"
+
 namespace tarvik::rules {
 namespace {
 
-constexpr size_t idx(Act act) { return static_cast<size_t>(act); }
-
 // Intervals may hold any 64-bit value when a caller builds them by hand: sums saturate.
-int64_t add(int64_t a, int64_t b) {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out))
-    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  return out;
-}
+using text::SatAdd;
+using text::SatMul;
+using text::SatSub;
 
-int64_t sub(int64_t a, int64_t b) {
-  int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out))
-    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  return out;
-}
-
-int64_t mul(int64_t a, int64_t b) {
-  int64_t out = 0;
-  if (__builtin_mul_overflow(a, b, &out))
-    return (a < 0) == (b < 0) ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  return out;
-}
+constexpr size_t idx(Act act) { return static_cast<size_t>(act); }
 
 bool covers(const Window& window, Act act) {
   return std::find(window.Acts.begin(), window.Acts.end(), act) != window.Acts.end();
@@ -73,18 +58,18 @@ Clock::DueTimes Clock::due(Act act) const {
   if (idx(act) >= kActs) return {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()};
   const size_t a = idx(act);
   const size_t k = clockOf(act);
-  int64_t t = add(last_[k], pace_.Own[k]);
+  int64_t t = SatAdd(last_[k], pace_.Own[k]);
   int64_t comboAt = std::numeric_limits<int64_t>::max();
   const Combo& c = pace_.Combos[a];
   const int64_t partner = last_[idx(c.After)];
   // The combo is open once its partner has happened and it has not been spent since.
   if (c.Ms > 0 && partner > kNever && combo_[a] <= partner) {
-    comboAt = add(partner, c.Ms);
-    t = std::min(t, std::max(comboAt, add(last_[k], c.Least)));
+    comboAt = SatAdd(partner, c.Ms);
+    t = std::min(t, std::max(comboAt, SatAdd(last_[k], c.Least)));
   }
   for (size_t i = 0; i < kActs; ++i) {
     const int64_t delay = pace_.After[a][i];
-    if (delay > 0 && clockOf(i) != k) t = std::max(t, add(last_[i], delay));
+    if (delay > 0 && clockOf(i) != k) t = std::max(t, SatAdd(last_[i], delay));
   }
   for (size_t w = 0; w < pace_.Windows.size(); ++w)
     if (covers(pace_.Windows[w], act)) t = std::max(t, opens_[w]);
@@ -101,8 +86,8 @@ bool Clock::Try(Act act, int64_t now) {
   for (size_t w = 0; w < pace_.Windows.size(); ++w) {
     const Window& window = pace_.Windows[w];
     if (window.Ms <= 0 || !covers(window, act)) continue;
-    const int64_t q = sub(now, epoch_) / window.Ms;  // toward zero
-    opens_[w] = add(epoch_, mul(window.Ms, add(q, 1)));
+    const int64_t q = SatSub(now, epoch_) / window.Ms;  // toward zero
+    opens_[w] = SatAdd(epoch_, SatMul(window.Ms, SatAdd(q, 1)));
   }
   return true;
 }

@@ -51,19 +51,33 @@ Result<void> layGraphics(content::Shared& shared, const Mod& mod, const std::str
   return {};
 }
 
-Result<void> layMaps(content::Shared& shared, const Mod& mod, const std::string& ref) {
+// As the base's maps: every file's header is judged against the budget, with the maps already
+// laid, before the first of the mod's grids is made.
+Result<void> layMaps(content::Shared& shared, const Mod& mod, const std::string& ref,
+                     const content::Budget& budget) {
+  struct MapFile {
+    int64_t number;
+    std::string bytes;
+  };
+  std::vector<MapFile> files;
+  content::TileBudget tiles(budget, shared.Maps);
   for (const std::string& path : LayerFiles(mod.Dir, content::kMapsFolder)) {
     if (!path.ends_with(kMapSuffix)) continue;
     std::string_view stem = std::string_view(path).substr(path.rfind('/') + 1);
     stem.remove_suffix(kMapSuffix.size());
     auto number = text::ParseInt(stem);
     if (!number) continue;
-    TRY(const std::optional<std::string> bytes, readOptional(mod, path, content::kMapFileCap));
+    TRY(std::optional<std::string> bytes, readOptional(mod, path, content::kMapFileCap));
     if (!bytes) return Fail(kNotFound, "open {}: file does not exist", path);
-    TRY(grid::Grid map, grid::ReadGrid(*bytes, shared.WorldShape).transform_error([&](const Error& e) {
-      return Wrapf(e, "{}: map {}", ref, *number);
+    TRY_VOID(tiles.Take(path, *number, *bytes).transform_error(Wrap(ref)));
+    files.push_back({*number, std::move(*bytes)});
+  }
+  for (MapFile& file : files) {
+    TRY(grid::Grid map, grid::ReadGrid(file.bytes, shared.WorldShape).transform_error([&](const Error& e) {
+      return Wrapf(e, "{}: map {}", ref, file.number);
     }));
-    shared.Maps.insert_or_assign(*number, std::move(map));
+    std::string().swap(file.bytes);
+    shared.Maps.insert_or_assign(file.number, std::move(map));
   }
   return {};
 }
@@ -88,13 +102,13 @@ std::vector<std::string> LayerFiles(const files::Path& layer, std::string_view f
   return found;
 }
 
-Result<content::Shared> ComposeShared(const Stack& stack) {
-  TRY(content::LoadedShared loaded, content::LoadShared(stack.Base.Dir));
+Result<content::Shared> ComposeShared(const Stack& stack, const content::Budget& budget) {
+  TRY(content::LoadedShared loaded, content::LoadShared(stack.Base.Dir, budget));
   content::Shared shared = std::move(loaded.Content);
   for (const Mod& mod : stack.Mods) {
     const std::string ref = mod.Ref();
     TRY_VOID(layGraphics(shared, mod, ref));
-    TRY_VOID(layMaps(shared, mod, ref));
+    TRY_VOID(layMaps(shared, mod, ref, budget));
   }
   return shared;
 }

@@ -22,8 +22,9 @@ namespace tarvik::stack {
 // Graphic numbers of a composed content go up to the largest signed 32-bit number.
 inline constexpr int64_t kMaxGraphic = 2147483647;
 
-// The base's shared content with each mod's graphics delta and map files.
-Result<content::Shared> ComposeShared(const Stack& stack);
+// The base's shared content with each mod's graphics delta and map files; the maps of the base
+// and of every mod together stay within the budget.
+Result<content::Shared> ComposeShared(const Stack& stack, const content::Budget& budget = {});
 
 // The base's texts of the language with each mod's text/<language>.toml laid over them.
 Result<texts::Texts> ComposeTexts(const Stack& stack, std::string_view language);

@@ -68,6 +68,35 @@ TEST_F(Compose, ModFailuresNameTheMod) {
       sharedFailure({mod("map").File("shared/maps/3.map", "SKRM")}).starts_with("map@1.0.0: map 3: "));
 }
 
+TEST_F(Compose, ModMapsCountWithTheBaseAgainstTheBudget) {
+  // The base holds two maps of 3 x 2 tiles; a mod's map in place of one counts instead of it.
+  constexpr uint64_t kTile = sizeof(grid::Tile);
+  const struct {
+    std::vector<std::pair<std::string, int64_t>> maps;  // file, side of a square map
+    uint64_t budget;
+    std::string failure;
+  } cases[] = {
+      {{{"shared/maps/1.map", 4}}, 22 * kTile, ""},
+      {{{"shared/maps/1.map", 4}},
+       22 * kTile - 1,
+       fmt::format(
+           "m@1.0.0: shared/maps/1.map: the maps' tiles would take {} bytes, over the budget of {} bytes",
+           22 * kTile, 22 * kTile - 1)},
+      {{{"shared/maps/3.map", 2}, {"shared/maps/deep/4.map", 2}},
+       20 * kTile - 1,
+       fmt::format("m@1.0.0: shared/maps/deep/4.map: the maps' tiles would take {} bytes, over the budget of "
+                   "{} bytes",
+                   20 * kTile, 20 * kTile - 1)},
+  };
+  for (const auto& c : cases) {
+    ModBuilder m = mod("m");
+    for (const auto& [file, side] : c.maps) m.File(file, MapFile(side, side));
+    auto shared = ComposeShared(stack({m}), {.MapTiles = c.budget});
+    EXPECT_EQ(shared ? "" : shared.error().Text(), c.failure);
+    std::filesystem::remove_all(root() / "m");
+  }
+}
+
 TEST_F(Compose, MapLinksDoNotLeadOutOfTheMod) {
   put("outside/9.map", MapFile(2, 2));
   ModBuilder linked = mod("link");

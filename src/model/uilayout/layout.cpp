@@ -25,6 +25,9 @@ Result<void> checkWidget(std::string_view name, const Widget& widget) {
 
 Result<void> Layout::checkPanel() const {
   if (Screen.Width <= 0 || Screen.Height <= 0) return Fail("screen: want a width and a height");
+  if (Screen.Width > kMaxScreenSide || Screen.Height > kMaxScreenSide)
+    return Fail("screen {}x{}: larger than a window can be, want up to {} a side", Screen.Width,
+                Screen.Height, kMaxScreenSide);
   if (Console.Lines <= 0 || Console.LineHeight <= 0 || Console.Width <= 0)
     return Fail("console: want lines, line_height and width");
   if (Inventory.Columns <= 0 || Inventory.Rows <= 0 || Inventory.Slot <= 0)

@@ -26,6 +26,10 @@
 
 namespace tarvik::uilayout {
 
+// The largest side of the virtual screen: the window and the pictures made at its size (a
+// capture, the offscreen frame) cannot be larger, and nothing reads back a larger picture.
+inline constexpr int64_t kMaxScreenSide = 8192;
+
 struct Layout {
   Size Screen;
   Point View;

@@ -165,6 +165,30 @@ TEST(Layout, PanelChecks) {
   for (const Case& c : cases) EXPECT_EQ(CheckMessage(c.Text), c.Want) << c.Text;
 }
 
+// A screen larger than a window can be is refused; the numbers are those a file may hold, cast
+// to a window's int they would make a 1 x 1 or 1 x 600 window.
+TEST(Layout, ScreenFitsAWindow) {
+  const auto screen = [](std::string_view w, std::string_view h) {
+    std::string doc = Doc("");
+    doc.replace(0, doc.find('\n'), fmt::format("screen = {{ width = {}, height = {} }}", w, h));
+    return doc;
+  };
+  const Case cases[] = {
+      {screen("8192", "8192"), ""},
+      {screen("8193", "600"), "screen 8193x600: larger than a window can be, want up to 8192 a side"},
+      {screen("2147483648", "600"),
+       "screen 2147483648x600: larger than a window can be, want up to 8192 a side"},
+      {screen("4294967296", "600"),
+       "screen 4294967296x600: larger than a window can be, want up to 8192 a side"},
+      {screen("800", "4294967297"),
+       "screen 800x4294967297: larger than a window can be, want up to 8192 a side"},
+      {screen("9223372036854775807", "9223372036854775807"),
+       "screen 9223372036854775807x9223372036854775807: larger than a window can be, want up to 8192 a side"},
+      {screen("-9223372036854775808", "600"), "screen: want a width and a height"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckMessage(c.Text), c.Want) << c.Text;
+}
+
 TEST(Layout, MapAndOptionChecks) {
   const Case cases[] = {
       {Doc("[minimap]\narea = [10, 10, 0, 0]\n"), ""},

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "foundation/error/error.h"
+#include "foundation/text/numbers.h"
 #include "model/uilayout/codec.h"
 
 namespace tarvik::uilayout {
@@ -18,9 +19,9 @@ namespace tarvik::uilayout {
 // Placeholder values by name, as the play screen supplies them to Fill.
 using Values = std::map<std::string, std::string, std::less<>>;
 
-int64_t SatAdd(int64_t a, int64_t b);
-int64_t SatSub(int64_t a, int64_t b);
-int64_t SatMul(int64_t a, int64_t b);
+using text::SatAdd;
+using text::SatMul;
+using text::SatSub;
 // A float as the nearest integer that fits: nan gives 0, huge values the limits.
 int64_t ClampToInt(double d);
 

@@ -1,76 +1,15 @@
-// Accounts, sessions, entry tickets, characters and the directory: one JSON call each. Request
-// records list their fields in byte order of their keys, the order the service reads them in.
+// Accounts, sessions, entry tickets, characters and the directory: one JSON call each.
 #include <fmt/format.h>
 
-#include "online/idclient/answers.h"
 #include "online/idclient/client.h"
+#include "online/idclient/wire.h"
 #include "platform/http/escape.h"
 #include "wire/identity/identity.h"
 
 namespace tarvik::idclient {
 namespace {
 
-struct EmailBody {
-  std::string Email;
-  static constexpr auto Fields(auto& f) { return f("email", &EmailBody::Email); }
-};
-struct CodeBody {
-  std::string Code;
-  std::string Email;
-  static constexpr auto Fields(auto& f) { return f("code", &CodeBody::Code), f("email", &CodeBody::Email); }
-};
-struct AccountBody {
-  std::string Email;
-  std::string Name;
-  std::string Password;
-  static constexpr auto Fields(auto& f) {
-    return f("email", &AccountBody::Email), f("name", &AccountBody::Name),
-           f("password", &AccountBody::Password);
-  }
-};
-struct ResetBody {
-  std::string Code;
-  std::string Email;
-  std::string Password;
-  static constexpr auto Fields(auto& f) {
-    return f("code", &ResetBody::Code), f("email", &ResetBody::Email), f("password", &ResetBody::Password);
-  }
-};
-struct LogInBody {
-  std::string Email;
-  std::string Password;
-  static constexpr auto Fields(auto& f) {
-    return f("email", &LogInBody::Email), f("password", &LogInBody::Password);
-  }
-};
-struct ServerBody {
-  std::string Server;
-  static constexpr auto Fields(auto& f) { return f("server", &ServerBody::Server); }
-};
-
-struct SessionAnswer {
-  std::string Session;
-  std::string Name;
-  static constexpr auto Fields(auto& f) {
-    return f("session", &SessionAnswer::Session), f("name", &SessionAnswer::Name);
-  }
-};
-struct TokenAnswer {
-  std::string Token;
-  static constexpr auto Fields(auto& f) { return f("token", &TokenAnswer::Token); }
-};
-struct CharactersAnswer {
-  std::vector<Character> Characters;
-  static constexpr auto Fields(auto& f) { return f("characters", &CharactersAnswer::Characters); }
-};
-struct ServersAnswer {
-  std::vector<idclient::Server> Servers;
-  static constexpr auto Fields(auto& f) { return f("servers", &ServersAnswer::Servers); }
-};
-struct KeysAnswer {
-  std::vector<std::string> Keys;
-  static constexpr auto Fields(auto& f) { return f("keys", &KeysAnswer::Keys); }
-};
+using namespace wire;
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // Accounts, the directory and the signed requests of game servers, against a scripted service.
 #include <gtest/gtest.h>
 
+#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "online/idclient/client.h"
 #include "online/idclient/service_testing.h"
-#include "online/idclient/tags.h"
 
 namespace tarvik::idclient {
 namespace {
@@ -129,25 +129,26 @@ TEST_F(AccountsTest, KeysAreParsedAndAnEmptyOrBadListFails) {
 }
 
 TEST_F(AccountsTest, SignedTextsAreTheTagAndTheLines) {
+  const buildinfo::SignedTextTags tags = buildinfo::Tags();
   Listing l = listing();
   l.Engine = "motor-2";
-  EXPECT_EQ(RegisterMessage(l, 5), std::string(tags::kRegister) +
-                                       "\nMi Servidor\ngame.example:7666\nferrow\n" + kHash + "\ncc-by\n5");
-  EXPECT_EQ(RegisterEngineMessage(l, 5), std::string(tags::kRegisterEngine) +
+  EXPECT_EQ(RegisterMessage(l, 5),
+            std::string(tags.Register) + "\nMi Servidor\ngame.example:7666\nferrow\n" + kHash + "\ncc-by\n5");
+  EXPECT_EQ(RegisterEngineMessage(l, 5), std::string(tags.RegisterEngine) +
                                              "\nMi Servidor\ngame.example:7666\nferrow\n" + kHash +
                                              "\ncc-by\nmotor-2\n5");
   l.Engine.clear();
-  EXPECT_EQ(RegisterUnlistedMessage(l, 5), std::string(tags::kRegisterUnlisted) +
+  EXPECT_EQ(RegisterUnlistedMessage(l, 5), std::string(tags.RegisterUnlisted) +
                                                "\nMi Servidor\ngame.example:7666\nferrow\n" + kHash +
                                                "\ncc-by\n\nunlisted\n5");
-  EXPECT_EQ(BeatMessage("s/1", 3, "hh", 5), std::string(tags::kBeat) + "\ns/1\n3\nhh\n5");
+  EXPECT_EQ(BeatMessage("s/1", 3, "hh", 5), std::string(tags.Beat) + "\ns/1\n3\nhh\n5");
   const CharacterReport reports[] = {{"Ana <1>", "Maga", 4, 99}};
   EXPECT_EQ(CharactersMessage("s", "acc", reports, 5),
-            std::string(tags::kCharacters) + "\ns\nacc\n5\n" +
+            std::string(tags.Characters) + "\ns\nacc\n5\n" +
                 R"([{"name":"Ana \u003c1\u003e","class":"Maga","level":4,"seen":99}])");
-  EXPECT_EQ(CharactersMessage("s", "acc", {}, 5), std::string(tags::kCharacters) + "\ns\nacc\n5\n[]");
-  const std::set<std::string> distinct = {tags::kRegister, tags::kRegisterEngine, tags::kRegisterUnlisted,
-                                          tags::kBeat, tags::kCharacters};
+  EXPECT_EQ(CharactersMessage("s", "acc", {}, 5), std::string(tags.Characters) + "\ns\nacc\n5\n[]");
+  const std::set<std::string_view> distinct = {tags.Register, tags.RegisterEngine, tags.RegisterUnlisted,
+                                               tags.Beat, tags.Characters};
   EXPECT_EQ(distinct.size(), 5u);
 }
 

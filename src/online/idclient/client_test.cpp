@@ -199,6 +199,14 @@ TEST(Client, KeepSessionDropsTheTokenOffItsOriginAndStopsAtTheTenthRedirect) {
   withBody.url = "https://id.example/v1/c";
   EXPECT_TRUE(keepSession(withBody, first));
 
+  // Back on the origin after a hop elsewhere, the first request's session goes along again.
+  http::Request back = at("https://id.example/v1/c", "Bearer other");
+  back.RemoveHeader("Authorization");
+  const std::vector<http::Request> away = {at("https://id.example/v1/a"), at("https://cdn.example/v1/b")};
+  ASSERT_TRUE(keepSession(back, away));
+  ASSERT_EQ(back.headers.size(), 1u);
+  EXPECT_EQ(back.headers[0].value, "Bearer t");
+
   std::vector<http::Request> nine(9, at("https://id.example/"));
   http::Request next = at("https://id.example/");
   EXPECT_TRUE(keepSession(next, nine));
@@ -250,6 +258,17 @@ TEST(Client, RedirectsOfBothKindsOfCallThroughTheRealClient) {
   EXPECT_EQ(other.Last().method, "GET");
   EXPECT_EQ(other.Last().HeaderValue("Authorization"), std::nullopt);
 
+  // Out and back: the other host sees no token, the origin sees it again.
+  other.Answer([&](const http::ServerRequest&) -> http::ServerResponse {
+    return {302, {{"Location", origin.URL() + "/v1/home"}}, "text/plain", ""};
+  });
+  auto bounced = client.send({}, "tok", "GET", "/v1/moved", nullptr, -1, "");
+  ASSERT_TRUE(bounced) << bounced.error().Text();
+  bounced->Body.Close();
+  EXPECT_EQ(other.Last().HeaderValue("Authorization"), std::nullopt);
+  EXPECT_EQ(origin.Last().target, "/v1/home");
+  EXPECT_EQ(origin.Last().HeaderValue("Authorization"), "Bearer tok");
+
   const size_t before = origin.Requests().size();
   const auto loop = client.send({}, "", "GET", "/v1/loop", nullptr, -1, "");
   ASSERT_FALSE(loop);
@@ -271,6 +290,26 @@ TEST(Client, ACallersClientKeepsItsOwnRedirectHandling) {
   EXPECT_TRUE(result.error().Text().starts_with("tarvik-id: 307 Temporary Redirect: "))
       << result.error().Text();
   EXPECT_EQ(origin.Requests().size(), 1u);
+}
+
+TEST(Client, TransportFailuresComeBackAsTheHttpClientReportsThem) {
+  int port = 0;
+  {
+    ScriptedService gone;
+    port = gone.Port();
+  }
+  for (const std::string& url :
+       {"http://127.0.0.1:" + std::to_string(port), std::string("http://bad host name")}) {
+    const Client client{.URL = url};
+    const auto called = client.callAs({}, "", "GET", "/v1/x", nullptr, nullptr);
+    ASSERT_FALSE(called) << url;
+    EXPECT_TRUE(called.error().Is(http::kTransport)) << called.error().Text();
+    EXPECT_EQ(called.error().Find<Error>(), nullptr);
+    EXPECT_FALSE(called.error().Text().starts_with("tarvik-id")) << called.error().Text();
+    const auto sent = client.send({}, "", "GET", "/v1/x", nullptr, -1, "");
+    ASSERT_FALSE(sent);
+    EXPECT_TRUE(sent.error().Is(http::kTransport)) << sent.error().Text();
+  }
 }
 
 TEST(Client, AStoppedContextEndsTheCall) {

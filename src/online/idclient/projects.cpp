@@ -1,50 +1,16 @@
 // The projects service: projects, their versions, file contents and branch moves.
 #include <fmt/format.h>
 
-#include "online/idclient/answers.h"
 #include "online/idclient/client.h"
+#include "online/idclient/wire.h"
 #include "platform/http/escape.h"
 
 namespace tarvik::idclient {
 namespace {
 
+using namespace wire;
+
 constexpr size_t kMaxVersionBytes = 16 << 20;
-
-struct CreateBody {
-  std::string Name;
-  bool Public = false;
-  std::string Title;
-  static constexpr auto Fields(auto& f) {
-    return f("name", &CreateBody::Name), f("public", &CreateBody::Public), f("title", &CreateBody::Title);
-  }
-};
-struct FilesBody {
-  std::vector<repos::File> Files;
-  static constexpr auto Fields(auto& f) { return f("files", &FilesBody::Files); }
-};
-// Manifests travel embedded as JSON values, in this order of keys.
-struct RefBody {
-  json::Raw Manifest;
-  std::vector<json::Raw> Ancestors;
-  std::string Expect;
-  static constexpr auto Fields(auto& f) {
-    return f("manifest", &RefBody::Manifest), f("ancestors", &RefBody::Ancestors, fields::kOmitEmpty),
-           f("expect", &RefBody::Expect);
-  }
-};
-
-struct ProjectsAnswer {
-  std::vector<idclient::Project> Projects;
-  static constexpr auto Fields(auto& f) { return f("projects", &ProjectsAnswer::Projects); }
-};
-struct VersionsAnswer {
-  std::vector<repos::Manifest> Versions;
-  static constexpr auto Fields(auto& f) { return f("versions", &VersionsAnswer::Versions); }
-};
-struct PacksAnswer {
-  std::vector<repos::Pack> Packs;
-  static constexpr auto Fields(auto& f) { return f("packs", &PacksAnswer::Packs); }
-};
 
 std::string blobPath(std::string_view owner, std::string_view name, std::string_view sha256) {
   return ProjectPath(owner, name) + "/blobs/" + http::EscapePathSegment(sha256);

@@ -2,54 +2,16 @@
 // each signed with the server's key over a text that begins with the tag of its kind.
 #include <fmt/format.h>
 
+#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/text/encoding.h"
-#include "online/idclient/answers.h"
 #include "online/idclient/client.h"
-#include "online/idclient/tags.h"
+#include "online/idclient/wire.h"
 #include "platform/http/escape.h"
 
 namespace tarvik::idclient {
 namespace {
 
-struct RegisterBody {
-  std::string Address;
-  int64_t At = 0;
-  std::string Base;
-  std::optional<std::string> Engine;
-  std::string Flags;
-  std::string Hash;
-  std::string Key;
-  std::string Name;
-  std::string Signature;
-  bool Unlisted = false;
-  static constexpr auto Fields(auto& f) {
-    return f("address", &RegisterBody::Address), f("at", &RegisterBody::At), f("base", &RegisterBody::Base),
-           f("engine", &RegisterBody::Engine, fields::kOmitEmpty), f("flags", &RegisterBody::Flags),
-           f("hash", &RegisterBody::Hash), f("key", &RegisterBody::Key), f("name", &RegisterBody::Name),
-           f("signature", &RegisterBody::Signature),
-           f("unlisted", &RegisterBody::Unlisted, fields::kOmitZero);
-  }
-};
-struct BeatBody {
-  int64_t At = 0;
-  std::string Hash;
-  int Players = 0;
-  std::string Signature;
-  static constexpr auto Fields(auto& f) {
-    return f("at", &BeatBody::At), f("hash", &BeatBody::Hash), f("players", &BeatBody::Players),
-           f("signature", &BeatBody::Signature);
-  }
-};
-struct CharactersBody {
-  std::string Account;
-  int64_t At = 0;
-  std::vector<CharacterReport> Characters;
-  std::string Signature;
-  static constexpr auto Fields(auto& f) {
-    return f("account", &CharactersBody::Account), f("at", &CharactersBody::At),
-           f("characters", &CharactersBody::Characters), f("signature", &CharactersBody::Signature);
-  }
-};
+using namespace wire;
 
 std::string lines(std::initializer_list<std::string_view> parts) {
   std::string out;
@@ -84,17 +46,18 @@ Result<std::string> registerOnce(const Client& client, const Context& context, c
 }  // namespace
 
 std::string RegisterMessage(const Listing& l, int64_t at) {
-  return lines({tags::kRegister, l.Name, l.Address, l.Base, l.Hash, l.Flags, fmt::format("{}", at)});
+  return lines(
+      {buildinfo::Tags().Register, l.Name, l.Address, l.Base, l.Hash, l.Flags, fmt::format("{}", at)});
 }
 
 std::string RegisterEngineMessage(const Listing& l, int64_t at) {
-  return lines(
-      {tags::kRegisterEngine, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine, fmt::format("{}", at)});
+  return lines({buildinfo::Tags().RegisterEngine, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine,
+                fmt::format("{}", at)});
 }
 
 std::string RegisterUnlistedMessage(const Listing& l, int64_t at) {
-  return lines({tags::kRegisterUnlisted, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine, "unlisted",
-                fmt::format("{}", at)});
+  return lines({buildinfo::Tags().RegisterUnlisted, l.Name, l.Address, l.Base, l.Hash, l.Flags, l.Engine,
+                "unlisted", fmt::format("{}", at)});
 }
 
 std::string RegistrationMessage(const Listing& listing, int64_t at) {
@@ -104,14 +67,15 @@ std::string RegistrationMessage(const Listing& listing, int64_t at) {
 }
 
 std::string BeatMessage(std::string_view server, int players, std::string_view hash, int64_t at) {
-  return lines({tags::kBeat, server, fmt::format("{}", players), hash, fmt::format("{}", at)});
+  return lines({buildinfo::Tags().Beat, server, fmt::format("{}", players), hash, fmt::format("{}", at)});
 }
 
 std::string CharactersMessage(std::string_view server, std::string_view account,
                               std::span<const CharacterReport> reports, int64_t at) {
   const std::vector<CharacterReport> list(reports.begin(), reports.end());
   // Records of texts and integers always encode.
-  return lines({tags::kCharacters, server, account, fmt::format("{}", at), EncodeBody(list).value()});
+  return lines(
+      {buildinfo::Tags().Characters, server, account, fmt::format("{}", at), EncodeBody(list).value()});
 }
 
 Result<std::string> Client::Register(const Context& context, const crypto::PrivateKey& key,

@@ -1,8 +1,11 @@
 #include "online/install/session.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/files/temporary.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/quote.h"
 #include "model/base/base.h"
@@ -206,6 +209,86 @@ Result<void> Session::take(const tasks::StopToken& stop, std::string_view stage,
   }
   if (!taken) return Fail(PreferStop(stop, std::move(taken).error()));
   return stop.Check();
+}
+
+namespace {
+
+// Each layer's manifest and everything in its "client" folder, in the manifest's order. A
+// layer whose root matches but whose test fails passes the file on to the next layer.
+std::vector<resource::BaseFile> earlyFiles(const resource::Fetched& f, const std::vector<std::string>& ids) {
+  struct Layer {
+    std::string root, manifest;
+  };
+  std::vector<Layer> layers = {{"", "base.toml"}};
+  for (const std::string& id : ids) layers.push_back({"mods/" + id + "/", "mod.toml"});
+  std::vector<resource::BaseFile> out;
+  for (const resource::BaseFile& file : f.Files) {
+    for (const Layer& layer : layers) {
+      if (!file.Path.starts_with(layer.root)) continue;
+      const std::string_view rest = std::string_view(file.Path).substr(layer.root.size());
+      if (rest == layer.manifest || rest.starts_with("client/")) {
+        out.push_back(file);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// A fresh folder in the library, removed with everything in it when this goes.
+class EarlyFolder {
+ public:
+  static Result<EarlyFolder> Make(const files::Path& library) {
+    TRY_VOID(files::MakeFolders(library));
+    for (int attempt = 0;; ++attempt) {
+      files::Path path;
+      {
+        // A probe file takes a unique name; it goes at the end of this block, and the folder
+        // takes its name.
+        TRY(const files::TempFile probe, files::TempFile::Create(library, std::string(kEarlyPrefix) + "*"));
+        path = probe.Where();
+      }
+      std::error_code code;
+      if (std::filesystem::create_directory(path, code)) return EarlyFolder(path);
+      if (attempt == 10)
+        return Fail("install: cannot make a folder in {}: {}", files::ToUtf8(library), code.message());
+    }
+  }
+  EarlyFolder(EarlyFolder&& other) noexcept : path_(std::exchange(other.path_, files::Path())) {}
+  ~EarlyFolder() {
+    if (!path_.empty()) (void)files::RemoveAll(path_);
+  }
+  const files::Path& Path() const { return path_; }
+
+ private:
+  explicit EarlyFolder(files::Path path) : path_(std::move(path)) {}
+  files::Path path_;
+};
+
+}  // namespace
+
+Result<std::vector<scriptpkg::Package>> Session::Early(const tasks::StopToken& stop,
+                                                       const OnProgress& progress) {
+  TRY_VOID(stop.Check());
+  const std::vector<std::string> ids = modIDs();
+  const std::vector<resource::BaseFile> early = earlyFiles(f_, ids);
+  int64_t weight = 0;
+  for (const resource::BaseFile& file : early) weight += file.Size;
+  if (weight > kMaxEarly) {
+    return Fail("the server's scripts weigh {} MB, more than the {} MB a player is shown", weight >> 20,
+                kMaxEarly >> 20);
+  }
+  TRY_VOID(take(stop, "scripts", early, progress));
+  TRY(const EarlyFolder folder, EarlyFolder::Make(lib_.Dir));
+  TRY_VOID(resource::Place(lib_.Cache(), folder.Path(), early));
+  TRY(base::Manifest manifest,
+      base::ReadManifest(folder.Path() / "base.toml").transform_error(Wrap("the server's base")));
+  stack::Stack partial{.Base = base::Base{.Dir = folder.Path(), .Manifest = std::move(manifest)}};
+  for (size_t i = 0; i < ids.size(); ++i) {
+    TRY(stack::Mod mod, loadMod(folder.Path() / "mods" / files::FromUtf8(ids[i]), i));
+    partial.Mods.push_back(std::move(mod));
+  }
+  return scriptpkg::Collect(partial, setup_.BuiltInKit);
 }
 
 }  // namespace tarvik::install

@@ -23,6 +23,7 @@
 #include "foundation/files/path.h"
 #include "foundation/files/stream.h"
 #include "foundation/tasks/stop.h"
+#include "model/scriptpkg/package.h"
 #include "model/stack/mod.h"
 #include "online/install/library.h"
 #include "online/resource/conn.h"
@@ -62,6 +63,8 @@ using Importers = std::map<std::string, Importer, std::less<>>;
 struct Setup {
   std::shared_ptr<http::Client> Mirror;
   std::shared_ptr<const Importers> ImporterTable;
+  scriptpkg::Files
+      BuiltInKit;  // the interface kit this program carries, which a base's copy is compared with
   bool AllowLocal = false;
 };
 
@@ -104,6 +107,9 @@ class Session {
   int64_t Missing() const;
   // The tree this content goes to, and whether it is installed there and matches the server.
   std::pair<install::Installed, bool> Installed() const;
+  // The server's client scripts before anything is installed: each layer's manifest and its
+  // "client" folder, taken into the cache (at most 16 MiB) and gathered into script packages.
+  Result<std::vector<scriptpkg::Package>> Early(const tasks::StopToken& stop, const OnProgress& progress);
   Result<install::Installed> Install(const tasks::StopToken& stop, const OnProgress& progress,
                                      const Options& options);
 

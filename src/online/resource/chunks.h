@@ -17,7 +17,7 @@
 
 namespace tarvik::resource {
 
-inline constexpr size_t kChunkBytes = 16384;
+inline constexpr size_t kChunkBytes = protocol::kChunkBytes;
 inline constexpr size_t kChunkWindow = 64;
 
 // Fetches every content of `files` that the cache lacks. onBytes hears each chunk's data length;

@@ -38,17 +38,19 @@ Game::~Game() { SwitchOff(); }
 
 Result<std::unique_ptr<Game>> Game::NewWith(const std::vector<exchange::Package>& packages,
                                             const exchange::Store& store,
-                                            const std::optional<exchange::UI>& ui) {
+                                            const std::optional<exchange::UI>& ui,
+                                            const dmgui::TextMeasurer* measurer) {
   TRY(UIState state, NewUIState(ui));
   std::unique_ptr<Game> game(new Game(store));
   game->c_.Ui = std::move(state);
-  TRY_VOID(game->start(packages, ui));
+  TRY_VOID(game->start(packages, ui, measurer));
   return game;
 }
 
 Result<void> Game::start(const std::vector<exchange::Package>& packages,
-                         const std::optional<exchange::UI>& ui) {
-  rt_ = std::make_unique<script::Runtime>(model_, script::RuntimeOptions{.Clock = &clock_});
+                         const std::optional<exchange::UI>& ui, const dmgui::TextMeasurer* measurer) {
+  rt_ = std::make_unique<script::Runtime>(model_,
+                                          script::RuntimeOptions{.Clock = &clock_, .Measurer = measurer});
   c_.Rt = rt_.get();
   pkgs_ = packages;
   rt_->Steps = kStepBudget;
@@ -176,6 +178,14 @@ Result<std::unique_ptr<exchange::Engine>> InProcess(const std::vector<exchange::
                                                     const std::optional<exchange::UI>& ui) {
   TRY(auto game, Game::NewWith(packages, store, ui));
   return std::unique_ptr<exchange::Engine>(std::move(game));
+}
+
+exchange::Starter InProcessMeasuring(const dmgui::TextMeasurer& measurer) {
+  return [&measurer](const std::vector<exchange::Package>& packages, const exchange::Store& store,
+                     const std::optional<exchange::UI>& ui) -> Result<std::unique_ptr<exchange::Engine>> {
+    TRY(auto game, Game::NewWith(packages, store, ui, &measurer));
+    return std::unique_ptr<exchange::Engine>(std::move(game));
+  };
 }
 
 scriptpkg::Files ClientFiles() {

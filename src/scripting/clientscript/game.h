@@ -22,10 +22,12 @@ namespace tarvik::clientscript {
 class Game final : public exchange::Engine {
  public:
   // A runtime for the packages, their store and the interface settings (none for a game's own
-  // scripts); the main scripts have run when it returns.
+  // scripts); the main scripts have run when it returns. The measurer lays out texts and must
+  // outlive the engine; none measures without fonts.
   static Result<std::unique_ptr<Game>> NewWith(const std::vector<exchange::Package>& packages,
                                                const exchange::Store& store,
-                                               const std::optional<exchange::UI>& ui);
+                                               const std::optional<exchange::UI>& ui,
+                                               const dmgui::TextMeasurer* measurer = nullptr);
   ~Game() override;
 
   exchange::Output Frame(const exchange::Input& in) override;
@@ -36,7 +38,8 @@ class Game final : public exchange::Engine {
 
  private:
   explicit Game(const exchange::Store& store);
-  Result<void> start(const std::vector<exchange::Package>& packages, const std::optional<exchange::UI>& ui);
+  Result<void> start(const std::vector<exchange::Package>& packages, const std::optional<exchange::UI>& ui,
+                     const dmgui::TextMeasurer* measurer);
   void draw(const exchange::Input& in);
   exchange::Output take();
 
@@ -56,6 +59,8 @@ class Game final : public exchange::Engine {
 Result<std::unique_ptr<exchange::Engine>> InProcess(const std::vector<exchange::Package>& packages,
                                                     const exchange::Store& store,
                                                     const std::optional<exchange::UI>& ui);
+// The same with a text measurer, which must outlive every engine the starter makes.
+exchange::Starter InProcessMeasuring(const dmgui::TextMeasurer& measurer);
 
 // The built-in interface kit's files: the top level of the kit folder, by name.
 scriptpkg::Files ClientFiles();

@@ -122,3 +122,45 @@ TEST(Kit, ASizeLookupIsAskedInsteadOfTheSizes) {
 
 }  // namespace
 }  // namespace tarvik::clientscript
+
+namespace tarvik::clientscript {
+namespace {
+
+// Server packages share one React-Lua. Its scheduler serves both packages' roots from the
+// threads the first package's render started, so the second package's host instances are made
+// on the first one's credit.
+TEST(SharedReact, TheSecondPackagesRenderRunsOnTheFirstPackagesCredit) {
+  const auto root = [](std::string_view cls) {
+    return std::string(R"(
+      local React = require("@pkg/@jsdotlua/react")
+      local ReactRoblox = require("@pkg/@jsdotlua/react-roblox")
+      local folder = Instance.new("Folder")
+      folder.Name = ")") +
+           std::string(cls) + R"("
+      folder.Parent = workspace
+      ReactRoblox.createRoot(folder):render(React.createElement(")" +
+           std::string(cls) + R"(", {}))
+    )";
+  };
+  const std::string watch = R"(
+    game:GetService("RunService").Heartbeat:Connect(function()
+      local f = workspace:FindFirstChild("TextChatCommand")
+      print(#f:GetChildren())
+    end)
+  )";
+  auto game = Game::NewWith({testing::Pkg("a", {{"main.luau", root("Frame") + watch}}, {"keys"}),
+                             testing::Pkg("b", {{"main.luau", root("TextChatCommand")}})},
+                            {}, std::nullopt);
+  ASSERT_TRUE(game) << game.error().Text();
+  exchange::Output out;
+  std::vector<std::string> reports;
+  for (int tick = 1; tick <= 3; ++tick) {
+    out = (*game)->Frame(testing::At(tick));
+    for (std::string& r : out.Reports) reports.push_back(std::move(r));
+  }
+  EXPECT_EQ(out.Log, std::vector<std::string>{"print: 1"});
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+}  // namespace
+}  // namespace tarvik::clientscript

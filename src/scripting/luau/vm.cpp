@@ -14,6 +14,7 @@
 #include <luacode.h>
 #include <lualib.h>
 
+#include "foundation/files/caps.h"
 #include "scripting/luau/core.h"
 
 namespace tarvik::luau {
@@ -245,7 +246,7 @@ Result<Function> State::Load(std::string_view source, std::string_view name,
 
 Result<Function> State::LoadReader(files::Reader& reader, std::string_view name,
                                    const std::optional<Table>& env) const {
-  TRY(const std::string source, files::ReadAll(reader));
+  TRY(const std::string source, files::ReadAll(reader, files::kScriptCap));
   return Load(source, name, env);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/numbers.h"
 #include "platform/gfx/draw.h"
 
 namespace tarvik::app {
@@ -132,7 +133,7 @@ gfx::Size App::Layout(int outsideWidth, int outsideHeight) {
 }
 
 gfx::Size App::LayoutScreen(int w, int h) {
-  view_ = {static_cast<int>(layout_.Screen.Width), static_cast<int>(layout_.Screen.Height)};
+  view_ = {text::SatCast<int>(layout_.Screen.Width), text::SatCast<int>(layout_.Screen.Height)};
   if (!screen_ || screen_->Kind() != ScreenKind::Play) return view_;
   switch (screen_->Frame()) {
     case Framing::Watching:

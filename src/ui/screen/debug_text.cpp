@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/numbers.h"
 #include "platform/gfx/draw.h"
 #include "platform/image/picture.h"
 
@@ -33,8 +34,9 @@ void DebugText::Print(gfx::Image& target, std::string_view text, int x, int y, g
   if (!atlas_) atlas_ = makeAtlas();
   constexpr gfx::Color kShadow{0, 0, 0, 200};
   // The shadow of every line first, so that no shadow falls over a neighbouring glyph's ink.
+  // The pen runs in 64 bits: a text may start anywhere an int can say, and run past its end.
   for (const auto& [tint, dx] : {std::pair{kShadow, 1}, std::pair{color, 0}}) {
-    int cx = x, cy = y;
+    int64_t cx = x, cy = y;
     for (const char c : text) {
       if (c == '\n') {
         cx = x;
@@ -44,11 +46,12 @@ void DebugText::Print(gfx::Image& target, std::string_view text, int x, int y, g
       if (c != ' ') {
         const int g = glyphIndex(c);
         const gfx::Image glyph = atlas_.Sub({g * kAdvance, 0, g * kAdvance + kGlyphWidth, kGlyphHeight});
-        gfx::DrawImage(
-            target, glyph,
-            {.Geo = gfx::Matrix::Scaling(scale, scale).Translate(scale * (cx + dx), scale * (cy + dx)),
-             .Scale = gfx::ColorScale::Of(tint),
-             .Sampling = gfx::Filter::Crisp});
+        gfx::DrawImage(target, glyph,
+                       {.Geo = gfx::Matrix::Scaling(scale, scale)
+                                   .Translate(scale * static_cast<double>(cx + dx),
+                                              scale * static_cast<double>(cy + dx)),
+                        .Scale = gfx::ColorScale::Of(tint),
+                        .Sampling = gfx::Filter::Crisp});
       }
       cx += kAdvance;
     }
@@ -56,7 +59,7 @@ void DebugText::Print(gfx::Image& target, std::string_view text, int x, int y, g
 }
 
 gfx::Rect DebugText::Measure(std::string_view text, int x, int y) {
-  int longest = 0, current = 0, lines = 1;
+  int64_t longest = 0, current = 0, lines = 1;
   for (const char c : text) {
     if (c == '\n') {
       ++lines;
@@ -65,8 +68,9 @@ gfx::Rect DebugText::Measure(std::string_view text, int x, int y) {
     }
     longest = std::max(longest, ++current);
   }
-  const int width = longest == 0 ? 0 : (longest - 1) * kAdvance + kGlyphWidth;
-  return {x, y, x + width, y + (lines - 1) * kLineHeight + kGlyphHeight};
+  const int64_t width = longest == 0 ? 0 : (longest - 1) * kAdvance + kGlyphWidth;
+  const int64_t height = (lines - 1) * kLineHeight + kGlyphHeight;
+  return {x, y, text::SatCast<int>(x + width), text::SatCast<int>(y + height)};
 }
 
 }  // namespace tarvik::screen

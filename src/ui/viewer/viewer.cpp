@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/text/numbers.h"
 #include "game/render/blit.h"
 #include "game/scene/build.h"
 #include "platform/gfx/draw.h"
@@ -66,7 +67,7 @@ Result<std::unique_ptr<Viewer>> Viewer::New(render::Images& images, int64_t map,
 Viewer::Viewer(render::Images& images, int64_t map, content::Shared shared, uilayout::Layout layout)
     : images_(images), shared_(std::move(shared)), layout_(std::move(layout)), map_(map) {
   const grid::ViewSize size = viewSizeOf(shared_);
-  view_ = gfx::Image::New(static_cast<int>(size.Width) * kTile, static_cast<int>(size.Height) * kTile);
+  view_ = gfx::Image::New(text::SatCast<int>(size.Width) * kTile, text::SatCast<int>(size.Height) * kTile);
 }
 
 Result<> Viewer::Update(const gfx::Input& input) {
@@ -97,7 +98,8 @@ void Viewer::changeMap(int direction) {
 }
 
 gfx::Size Viewer::Layout(int outsideWidth, int outsideHeight) {
-  const gfx::Size logical{static_cast<int>(layout_.Screen.Width), static_cast<int>(layout_.Screen.Height)};
+  const gfx::Size logical{text::SatCast<int>(layout_.Screen.Width),
+                          text::SatCast<int>(layout_.Screen.Height)};
   const screen::Fitted fitted = fit_.Layout(logical, outsideWidth, outsideHeight);
   return {fitted.Width, fitted.Height};
 }
@@ -113,7 +115,7 @@ void Viewer::Draw(gfx::Image& screen) {
       [](std::string_view when) { return when.empty() || when == "inventory"; }, values);
 
   drawWorld();
-  const auto vx = static_cast<int>(layout_.View.X), vy = static_cast<int>(layout_.View.Y);
+  const int vx = text::SatCast<int>(layout_.View.X), vy = text::SatCast<int>(layout_.View.Y);
   render::DrawImage(canvas, view_, {.Geo = gfx::Matrix::Translation(vx, vy)});
   debug_.Print(screen,
                fmt::format("map {} ({},{})  arrows: walk  PgUp/PgDn: map", map_, player_.X, player_.Y), vx, 4,

@@ -2,6 +2,7 @@
 
 #include "foundation/files/disk_tree.h"
 #include "foundation/files/overlay_tree.h"
+#include "foundation/text/numbers.h"
 #include "model/base/base.h"
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
@@ -26,7 +27,7 @@ Result<std::unique_ptr<OfflineWalk>> Walk(std::string_view baseName, int64_t map
   for (const files::Path& dir : overlay.Dirs()) layers.push_back(std::make_unique<files::DiskTree>(dir));
   walk->Files = std::make_unique<files::OverlayTree>(std::move(layers));
   walk->Images = std::make_unique<render::Images>(*walk->Files, render::kImageBudget, &log);
-  walk->Size = {static_cast<int>(ui.Layout.Screen.Width), static_cast<int>(ui.Layout.Screen.Height)};
+  walk->Size = {text::SatCast<int>(ui.Layout.Screen.Width), text::SatCast<int>(ui.Layout.Screen.Height)};
   TRY(walk->Viewer, viewer::Viewer::New(*walk->Images, map, x, y, std::move(shared), std::move(ui.Layout)));
   return walk;
 }

@@ -7,6 +7,7 @@
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
+#include "model/base/listing.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "support/sample_world.h"
@@ -110,6 +111,40 @@ TEST_F(WalkTest, EachFailureSaysWhatFailed) {
   EXPECT_TRUE(newer.error().Text().starts_with("load content from " + baseFolder + ": "))
       << newer.error().Text();
   EXPECT_NE(newer.error().Text().find(">=99.0"), std::string::npos) << newer.error().Text();
+}
+
+// Numbers of the base's layout at the ends of what a file may hold: a screen larger than a window
+// can be is refused before a window is asked for; a world view far to the right is drawn off
+// the picture, with the frame and its help line drawn as ever.
+TEST_F(WalkTest, LayoutNumbersAtTheEndsOfTheRange) {
+  auto world = testsupport::WriteSampleWorld(folder);
+  ASSERT_TRUE(world.has_value()) << world.error().Text();
+  const files::Path layoutFile = world->Base / "ui/layout.toml";
+  const std::string layout = files::Read(layoutFile).value();
+  ASSERT_TRUE(layout.starts_with("screen = { width = 800, height = 600 }\nview = { x = 4, y = 136 }\n"));
+  const auto withLines = [&](std::string_view screen, std::string_view view) {
+    std::string text = layout;
+    text.replace(0, text.find("\n", text.find('\n') + 1), fmt::format("{}\n{}", screen, view));
+    ASSERT_TRUE(files::WriteInPlace(layoutFile, text).has_value());
+    ASSERT_TRUE(base::Write(base::Scan(world->Base).value(), world->Base).has_value());  // listed anew
+  };
+  for (const char* side : {"2147483648", "4294967296", "9223372036854775807"}) {
+    withLines(fmt::format("screen = {{ width = {}, height = 600 }}", side), "view = { x = 4, y = 136 }");
+    auto walk = Walk(files::ToUtf8(world->Base), 1, 58, 45, folder / "skarnclient", log);
+    ASSERT_FALSE(walk.has_value()) << side;
+    EXPECT_NE(walk.error().Text().find(fmt::format("screen {}x600: larger than a window can be", side)),
+              std::string::npos)
+        << walk.error().Text();
+  }
+
+  withLines("screen = { width = 800, height = 600 }", "view = { x = 2147483647, y = -9223372036854775808 }");
+  auto walk = Walk(files::ToUtf8(world->Base), 1, 58, 45, folder / "skarnclient", log);
+  ASSERT_TRUE(walk.has_value()) << walk.error().Text();
+  EXPECT_EQ((*walk)->Size, (gfx::Size{800, 600}));
+  auto binding = window_->Bind();
+  ASSERT_TRUE((*walk)->Viewer->Update({}).has_value());
+  const image::Picture drawn = frame(*(*walk)->Viewer, (*walk)->Size);
+  EXPECT_EQ(drawn.Width(), 800);
 }
 
 }  // namespace

@@ -1,88 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "foundation/files/confined.h"
 #include "foundation/files/disk_tree.h"
 #include "foundation/files/file.h"
+#include "foundation/files/posix/odd_files.h"
 #include "foundation/files/test_folder.h"
 
 namespace tarvik::files {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Should an open wait on a named pipe after all, this opens the pipe's other end after two
-// seconds so that the test fails on its time instead of hanging.
-class PipeRescue {
- public:
-  explicit PipeRescue(Path pipe)
-      : thread_([this, pipe = std::move(pipe)] {
-          std::unique_lock lock(mutex_);
-          if (done_.wait_for(lock, std::chrono::seconds(2), [this] { return finished_; })) return;
-          const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
-          if (fd >= 0) ::close(fd);
-        }) {}
-  ~PipeRescue() {
-    {
-      std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_one();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::jthread thread_;
-};
+using testing::MakePipe;
+using testing::MakeSparse;
+using testing::PipeRescue;
 
 class NotRegularTest : public TestFolder {
  public:
   void SetUp() override { put("outside", "secret"), put("game/ok", "fine"); }
   Path game() const { return root() / "game"; }
-
-  void makePipe(std::string_view name) { ASSERT_EQ(::mkfifo((game() / name).c_str(), 0644), 0); }
-  void makeSocket(std::string_view name) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = ToUtf8(game() / name);
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    path.copy(address.sun_path, path.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    sockets_.push_back(fd);
-  }
-  // A device of the zero kind inside the folder, when the tests may make one; else a link to it.
-  void makeDevice(std::string_view name) {
-    if (::mknod((game() / name).c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0)
-      std::filesystem::create_symlink("/dev/zero", game() / name);
-  }
-  void makeSparse(std::string_view name, int64_t size) {
-    const int fd = ::open((game() / name).c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
-  }
-  ~NotRegularTest() override {
-    for (const int fd : sockets_) ::close(fd);
-  }
-
- private:
-  std::vector<int> sockets_;
 };
 
 struct Hostile {
@@ -96,9 +37,9 @@ struct Hostile {
 
 TEST_F(NotRegularTest, RefusesWhatIsNotARegularFileAtOnceAndNamesIt) {
   const Hostile cases[] = {
-      {"pipe", [](NotRegularTest& t) { t.makePipe("pipe"); }, &kNotRegular,
+      {"pipe", [](NotRegularTest& t) { MakePipe(t.game() / "pipe"); }, &kNotRegular,
        "open pipe: a named pipe, not a regular file", &kNotRegular},
-      {"sock", [](NotRegularTest& t) { t.makeSocket("sock"); }, &kNotRegular,
+      {"sock", [](NotRegularTest& t) { testing::MakeSocket(t.game() / "sock"); }, &kNotRegular,
        "open sock: a socket, not a regular file", &kNotRegular},
       {"zero", [](NotRegularTest& t) { std::filesystem::create_symlink("/dev/zero", t.game() / "zero"); },
        &kOutside, "open zero: leads outside its folder", &kNotRegular},
@@ -129,8 +70,37 @@ TEST_F(NotRegularTest, RefusesWhatIsNotARegularFileAtOnceAndNamesIt) {
   }
 }
 
+TEST_F(NotRegularTest, EveryWayOfOpeningRefusesAPipeAtOnce) {
+  MakePipe(game() / "pipe");
+  const PipeRescue rescue(game() / "pipe");
+  const Path pipe = game() / "pipe";
+  const DiskTree tree(game());
+  const struct {
+    const char* name;
+    std::function<Result<void>()> open;
+  } ways[] = {
+      {"File::Open", [&] { return File::Open(pipe).transform([](auto&&) {}); }},
+      {"Read", [&] { return Read(pipe).transform([](auto&&) {}); }},
+      {"Read with a limit", [&] { return Read(pipe, 10).transform([](auto&&) {}); }},
+      {"OpenBeneath", [&] { return OpenBeneath(game(), "pipe").transform([](auto&&) {}); }},
+      {"ReadBeneath", [&] { return ReadBeneath(game(), "pipe", 10).transform([](auto&&) {}); }},
+      {"ReadHeadBeneath", [&] { return ReadHeadBeneath(game(), "pipe", 10).transform([](auto&&) {}); }},
+      {"a tree's ReadFile", [&] { return tree.ReadFile("pipe").transform([](auto&&) {}); }},
+      {"a tree's ReadHead", [&] { return tree.ReadHead("pipe", 10).transform([](auto&&) {}); }},
+  };
+  for (const auto& way : ways) {
+    const auto start = Clock::now();
+    const Result<void> opened = way.open();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << way.name;
+    ASSERT_FALSE(opened.has_value()) << way.name;
+    EXPECT_TRUE(opened.error().Is(kNotRegular)) << way.name << ": " << opened.error().Text();
+  }
+}
+
 TEST_F(NotRegularTest, ADeviceInsideTheFolderIsRefusedUnread) {
-  makeDevice("dev");
+  // A device of the zero kind inside the folder, where the test may make one; else a link to it.
+  if (::mknod((game() / "dev").c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0)
+    std::filesystem::create_symlink("/dev/zero", game() / "dev");
   const auto read = ReadBeneath(game(), "dev", 1 << 20);
   ASSERT_FALSE(read.has_value());
   // A link to the device leads out; the device itself is not a regular file.
@@ -139,7 +109,7 @@ TEST_F(NotRegularTest, ADeviceInsideTheFolderIsRefusedUnread) {
 }
 
 TEST_F(NotRegularTest, ALimitIsKeptBeforeReadingAndWhileReading) {
-  makeSparse("huge", int64_t{4} << 30);
+  MakeSparse(game() / "huge", int64_t{4} << 30);
   put("game/nine", "123456789");
   const auto start = Clock::now();
   const auto huge = ReadBeneath(game(), "huge", 1 << 20);
@@ -156,13 +126,13 @@ TEST_F(NotRegularTest, ALimitIsKeptBeforeReadingAndWhileReading) {
 }
 
 TEST_F(NotRegularTest, AHeadIsReadWithoutTheBody) {
-  makeSparse("huge", int64_t{4} << 30);
+  MakeSparse(game() / "huge", int64_t{4} << 30);
   const auto start = Clock::now();
   EXPECT_EQ(ReadHeadBeneath(game(), "huge", 8).value(), std::string(8, '\0'));
   EXPECT_EQ(DiskTree(game()).ReadHead("huge", 8).value(), std::string(8, '\0'));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(ReadHeadBeneath(game(), "ok", 100).value(), "fine");
-  makePipe("pipe");
+  MakePipe(game() / "pipe");
   const PipeRescue rescue(game() / "pipe");
   EXPECT_TRUE(ReadHeadBeneath(game(), "pipe", 8).error().Is(kNotRegular));
 }

@@ -1,0 +1,52 @@
+#include "online/importing/importing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/files/file.h"
+#include "foundation/files/test_folder.h"
+
+namespace tarvik::importing {
+namespace {
+
+class ImportingTest : public files::TestFolder {};
+
+TEST_F(ImportingTest, HoldsTheFiveGamesAndNoneSucceedsWithoutWriting) {
+  const install::Importers table = Registry();
+  ASSERT_EQ(table.size(), kGames.size());
+  for (const std::string_view game : kGames) {
+    ASSERT_TRUE(table.contains(game)) << game;
+    files::StringWriter log;
+    const auto converted = table.at(std::string(game))(install::Sources{.NoAudio = true}, root(), log);
+    ASSERT_FALSE(converted) << game;
+    EXPECT_TRUE(converted.error().Is(kCannotConvert));
+    EXPECT_TRUE(converted.error().Text().starts_with(std::string(game) +
+                                                     ": importing: cannot convert this game yet"));
+    EXPECT_EQ(log.Text(), "warning: no SoundFont found, music is skipped (see README)\n");
+    EXPECT_TRUE(std::filesystem::is_empty(root()));
+  }
+}
+
+TEST_F(ImportingTest, ChecksTheConverterAndTheSoundFont) {
+  files::StringWriter log;
+  const auto missing = CheckSources({.FFmpeg = files::ToUtf8(root() / "no-such-ffmpeg")}, {}, log);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().Text().starts_with("ffmpeg is needed for audio (or pass --no-audio): "))
+      << missing.error().Text();
+  EXPECT_TRUE(missing.error().Is(kNotFound));
+
+  ASSERT_TRUE(files::MakeFolders(root() / "fonts"));
+  ASSERT_TRUE(files::WriteInPlace(root() / "fonts/b.sf2", "sf"));
+  ASSERT_TRUE(files::WriteInPlace(root() / "fonts/a.sf2", "sf"));
+  auto found = CheckSources({.NoAudio = true}, {.SoundFonts = root() / "fonts"}, log);
+  EXPECT_EQ(std::move(found).value_or(""), files::ToUtf8(root() / "fonts/a.sf2"));
+  EXPECT_EQ(log.Text(), "");
+  EXPECT_EQ(CheckSources({.SoundFont = files::ToUtf8(root() / "fonts/b.sf2"), .NoAudio = true}, {}, log)
+                .value_or(""),
+            files::ToUtf8(root() / "fonts/b.sf2"));
+  EXPECT_FALSE(CheckSources({.SoundFont = files::ToUtf8(root() / "none.sf2"), .NoAudio = true}, {}, log));
+}
+
+}  // namespace
+}  // namespace tarvik::importing
