@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "foundation/files/caps.h"
 #include "foundation/files/system.h"
 
 namespace tarvik::files {
@@ -66,7 +67,7 @@ Result<std::string> ReadWhole(File& file, size_t limit) {
   return out;
 }
 
-Result<std::string> Read(const Path& path) { return Read(path, std::numeric_limits<size_t>::max()); }
+Result<std::string> Read(const Path& path) { return Read(path, kFileCap); }
 
 Result<std::string> Read(const Path& path, size_t limit) {
   TRY(File file, File::Open(path));
