@@ -14,6 +14,7 @@ class Parser {
   Parser(std::string_view text, const ReadOptions& options) : text_(text), options_(options) {}
 
   Result<Value> Run() {
+    TRY_VOID(judgeAhead());
     skipSpace();
     Value value;
     TRY_VOID(parseValue(value, 0));
@@ -27,6 +28,31 @@ class Parser {
   Unexpected fail(std::string_view message) const {
     return Fail(kSyntax, "json: line {}, column {}: {}", line_, at_ - lineStart_ + 1, message);
   }
+  // Each comma outside a string stands between two values (or members), each of which costs at
+  // least a value's record: a text of millions of small values passes the limit by this count,
+  // found at the speed of a scan, before the first value is made. Trailing text is not read.
+  Result<void> judgeAhead() const {
+    if (options_.MaxDecoded == 0 || options_.AllowTrailing) return {};
+    uint64_t commas = 0;
+    bool inString = false;
+    for (const char *p = text_.data(), *end = p + text_.size(); p < end; ++p) {
+      if (inString) {
+        if (*p == '\\') {
+          ++p;
+        } else if (*p == '"') {
+          inString = false;
+        }
+      } else if (*p == ',') {
+        ++commas;
+      } else if (*p == '"') {
+        inString = true;
+      }
+    }
+    if (commas * sizeof(Value) <= options_.MaxDecoded) return {};
+    return Fail(kTooLarge, "json: {} values or more: the parsed values pass the limit of {} bytes",
+                commas + 1, options_.MaxDecoded);
+  }
+
   // Counts bytes of parsed values against MaxDecoded, before they are made.
   Result<void> charge(uint64_t bytes) {
     decoded_ += bytes;
