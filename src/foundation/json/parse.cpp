@@ -57,6 +57,9 @@ class Parser {
   Result<void> charge(uint64_t bytes) {
     decoded_ += bytes;
     if (options_.MaxDecoded == 0 || decoded_ <= options_.MaxDecoded) return {};
+    return tooLarge();
+  }
+  Unexpected tooLarge() const {
     return Fail(fail(fmt::format("the parsed values pass the limit of {} bytes", options_.MaxDecoded))
                     .error()
                     .As(kTooLarge));
@@ -231,10 +234,16 @@ class Parser {
 
   Result<void> parseString(std::string& out) {
     ++at_;
+    const size_t start = at_;
     const size_t before = out.size();
     const StringStop stop = ReadString(text_, at_, out);
-    // The text is counted as soon as it is read: at most one string's bytes past the limit.
-    TRY_VOID(charge(out.size() - before));
+    // The text is counted as soon as it is read: at most one string's bytes past the limit, and
+    // never more than the source text itself, which escapes only shorten. The refusal points at
+    // the string's start.
+    if (!charge(out.size() - before)) {
+      at_ = start;
+      return tooLarge();
+    }
     switch (stop) {
       case StringStop::Closed:
         return {};
