@@ -13,6 +13,7 @@
 #include "online/resource/chunks.h"
 #include "online/resource/mirror.h"
 #include "sample/artifacts/server.h"
+#include "sample/installs/served.h"
 #include "sample/standin/standin.h"
 #include "sample/testca/authority.h"
 #include "support/bases.h"
@@ -20,30 +21,6 @@
 
 namespace tarvik::standin {
 namespace {
-
-// The content a server plays: every file of the base and of each mod (under mods/<id>/).
-Content contentOf(const files::Path& base, const std::vector<files::Path>& mods) {
-  Content out;
-  auto add = [&](const files::Path& folder, const std::string& prefix) {
-    (void)files::Walk(folder, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
-      if (entry.Type == files::FileType::kFile) {
-        out.Files.push_back({prefix + entry.Relative, files::Read(entry.Full).value_or("")});
-      }
-      return files::WalkStep::kContinue;
-    });
-  };
-  add(base, "");
-  auto opened = stack::Open(*base::Load(base), mods);
-  EXPECT_TRUE(opened) << opened.error().Text();
-  for (size_t i = 0; i < mods.size(); ++i) {
-    add(mods[i], "mods/" + opened->Mods[i].Manifest.ID + "/");
-    out.Mods.push_back(opened->Mods[i].Ref());
-  }
-  out.Base = opened->ID();
-  out.Hash = opened->Hash();
-  out.FilesPerPage = 3;
-  return out;
-}
 
 class InstallFromStandinTest : public files::TestFolder {
  protected:

@@ -145,6 +145,8 @@ class Server {
   // As a server restarted with other content: every later answer (greetings included) is about
   // this content; connections stay open.
   void Restart(standin::Content content);
+  // The content being served now.
+  standin::Content Serving() const { return served()->Content; }
 
   // Sends a message on every play connection that has greeted (Restarting, Bye, anything).
   // Map-bound messages go only to connections that have entered the world.

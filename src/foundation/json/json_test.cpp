@@ -271,17 +271,24 @@ TEST(JsonRead, ParsedValuesStayWithinTheirLimit) {
     ASSERT_EQ(parsed.has_value(), c.parses) << c.text.substr(0, 20) << " within " << c.limit;
     if (c.parses) continue;
     EXPECT_TRUE(parsed.error().Is(kTooLarge));
-    EXPECT_TRUE(parsed.error().Text().starts_with("json: line 1, column "));
     EXPECT_TRUE(
         parsed.error().Text().ends_with(fmt::format("the parsed values pass the limit of {} bytes", c.limit)))
         << parsed.error().Text();
   }
-  // The limit holds for typed reads too, and stops early: far fewer values than the text holds.
+  // Many values are counted before any is made; a few large ones where the parse reaches them.
+  EXPECT_EQ(Parse(numbers, {.MaxDecoded = 64 * kKiB}).error().Text(),
+            "json: 100001 values or more: the parsed values pass the limit of 65536 bytes");
+  EXPECT_EQ(Parse(longText, {.MaxDecoded = 64 * kKiB}).error().Text(),
+            "json: line 1, column 2: the parsed values pass the limit of 65536 bytes");
+  // Commas inside strings are text, not values; text after the value is not judged when it is
+  // not read.
+  const std::string commaText = "\"" + std::string(100000, ',') + "\\\"" + std::string(100000, ',') + "\"";
+  EXPECT_TRUE(Parse(commaText, {.MaxDecoded = 1024 * kKiB}));
+  EXPECT_TRUE(Parse("[1] " + numbers, {.AllowTrailing = true, .MaxDecoded = 64 * kKiB}));
+  // The limit holds for typed reads too.
   const auto typed = Decode<std::vector<int>>(numbers, {.MaxDecoded = 64 * kKiB});
   ASSERT_FALSE(typed);
   EXPECT_TRUE(typed.error().Is(kTooLarge));
-  EXPECT_LT(std::stoul(typed.error().Text().substr(std::string_view("json: line 1, column ").size())),
-            10000u);
 }
 
 struct Need {

@@ -14,6 +14,7 @@ class Parser {
   Parser(std::string_view text, const ReadOptions& options) : text_(text), options_(options) {}
 
   Result<Value> Run() {
+    TRY_VOID(judgeAhead());
     skipSpace();
     Value value;
     TRY_VOID(parseValue(value, 0));
@@ -27,10 +28,38 @@ class Parser {
   Unexpected fail(std::string_view message) const {
     return Fail(kSyntax, "json: line {}, column {}: {}", line_, at_ - lineStart_ + 1, message);
   }
+  // Each comma outside a string stands between two values (or members), each of which costs at
+  // least a value's record: a text of millions of small values passes the limit by this count,
+  // found at the speed of a scan, before the first value is made. Trailing text is not read.
+  Result<void> judgeAhead() const {
+    if (options_.MaxDecoded == 0 || options_.AllowTrailing) return {};
+    uint64_t commas = 0;
+    bool inString = false;
+    for (const char *p = text_.data(), *end = p + text_.size(); p < end; ++p) {
+      if (inString) {
+        if (*p == '\\') {
+          ++p;
+        } else if (*p == '"') {
+          inString = false;
+        }
+      } else if (*p == ',') {
+        ++commas;
+      } else if (*p == '"') {
+        inString = true;
+      }
+    }
+    if (commas * sizeof(Value) <= options_.MaxDecoded) return {};
+    return Fail(kTooLarge, "json: {} values or more: the parsed values pass the limit of {} bytes",
+                commas + 1, options_.MaxDecoded);
+  }
+
   // Counts bytes of parsed values against MaxDecoded, before they are made.
   Result<void> charge(uint64_t bytes) {
     decoded_ += bytes;
     if (options_.MaxDecoded == 0 || decoded_ <= options_.MaxDecoded) return {};
+    return tooLarge();
+  }
+  Unexpected tooLarge() const {
     return Fail(fail(fmt::format("the parsed values pass the limit of {} bytes", options_.MaxDecoded))
                     .error()
                     .As(kTooLarge));
@@ -205,10 +234,16 @@ class Parser {
 
   Result<void> parseString(std::string& out) {
     ++at_;
+    const size_t start = at_;
     const size_t before = out.size();
     const StringStop stop = ReadString(text_, at_, out);
-    // The text is counted as soon as it is read: at most one string's bytes past the limit.
-    TRY_VOID(charge(out.size() - before));
+    // The text is counted as soon as it is read: at most one string's bytes past the limit, and
+    // never more than the source text itself, which escapes only shorten. The refusal points at
+    // the string's start.
+    if (!charge(out.size() - before)) {
+      at_ = start;
+      return tooLarge();
+    }
     switch (stop) {
       case StringStop::Closed:
         return {};
