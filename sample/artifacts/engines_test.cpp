@@ -2,25 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "foundation/buildinfo/buildinfo.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "online/engines/store.h"
 #include "platform/os/system_name.h"
+#include "sample/artifacts/server_testing.h"
 #include "sample/artifacts/store.h"
+#include "sample/testca/authority.h"
 
 namespace tarvik::storestandin {
 namespace {
 
 using namespace std::chrono_literals;
 
-class EngineStoreTest : public files::TestFolder {
+class EngineStoreTest : public ServedFolder {
  protected:
   void SetUp() override {
-    auto started = FileServer::Start();
-    ASSERT_TRUE(started) << started.error().Text();
-    server = std::move(*started);
+    ServedFolder::SetUp();
+    if (HasFatalFailure()) return;
     PublishEngine(*server, build(code));
   }
   static EngineBuild build(const std::string& code, std::string built = "2026-03-01T00:00:00Z") {
@@ -31,14 +33,13 @@ class EngineStoreTest : public files::TestFolder {
         {{"linux-amd64", "linux program of " + code}, {"windows-amd64", "windows program of " + code}}};
   }
   engines::Store store(std::string platform = "linux-amd64") {
-    return engines::Store{.Url = server->Url() + "/",
+    return engines::Store{.URL = server->Url() + "/",
                           .Dir = root() / "engines",
                           .Platform = std::move(platform),
-                          .Log = [this](std::string_view line) { logged.emplace_back(line); },
+                          .Logf = [this](std::string_view line) { logged.emplace_back(line); },
                           .Keys = artifacts::Keyring{{KeyId(TestKey().Public), TestKey().Public}}};
   }
   Result<files::Path> get(const engines::Store& s, std::string_view c) { return s.Get({}, c, nullptr); }
-  std::unique_ptr<FileServer> server;
   std::vector<std::string> logged;
   const std::string code = Sha256Hex("engine A");
   const std::string other = Sha256Hex("engine B");
@@ -72,6 +73,35 @@ TEST_F(EngineStoreTest, BringsAnotherEngineOnceAndKeepsItForBothPlatformNames) {
       EXPECT_FALSE(files::ToUtf8(entry.path().filename()).starts_with(".vexal-update-"));
   }
   EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(EngineStoreTest, OverHttpsCertifiedByTheTestAuthority) {
+  auto authority = testca::Make();
+  ASSERT_TRUE(authority) << authority.error().Text();
+  auto secure = FileServer::Start("127.0.0.1:0", authority->Server);
+  ASSERT_TRUE(secure) << secure.error().Text();
+  PublishEngine(**secure, build(code));
+  http::Client client({.extraRoots = {authority->RootPem}});
+  engines::Store s = store();
+  s.URL = (*secure)->Url();
+  s.Client = &client;
+  auto program = get(s, code);
+  ASSERT_TRUE(program) << program.error().Text();
+  EXPECT_EQ(files::Read(*program).value(), "linux program of " + code);
+  std::filesystem::remove_all(root() / "engines");
+  s.Client = nullptr;  // the default client knows no test authority
+  EXPECT_FALSE(get(s, code));
+}
+
+TEST_F(EngineStoreTest, AManifestThatCannotBeKeptIsOnlyLogged) {
+  std::filesystem::create_directories(root() / "engines" / code / "manifest" / "in the way");
+  auto program = get(store(), code);
+  ASSERT_TRUE(program) << program.error().Text();
+  EXPECT_TRUE(files::Exists(*program));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(
+      logged[0].starts_with(fmt::format("engines: keeping the manifest of engine {}: ", code.substr(0, 12))))
+      << logged[0];
 }
 
 TEST_F(EngineStoreTest, CodesAreCheckedBeforeAnyFileOrNetwork) {
@@ -146,7 +176,7 @@ TEST_F(EngineStoreTest, ARetiredEngineIsRefusedFetchedOrKept) {
   // With the store out of reach, the kept minimum still holds; with the kept manifest gone, the
   // build may be retired and cannot be told.
   engines::Store away = store();
-  away.Url = "http://store.example";
+  away.URL = "http://store.example";
   EXPECT_TRUE(get(away, code).error().Is(engines::kRetired));
   std::filesystem::remove(root() / "engines" / code / "manifest");
   auto unknown = get(away, code);
@@ -185,7 +215,7 @@ TEST_F(EngineStoreTest, MinimumTroublesAreLoggedAndNeverFailAGet) {
 
 TEST_F(EngineStoreTest, NoStoreNoPlatformNoFolderFormAndNoLeftovers) {
   engines::Store away = store();
-  away.Url = "http://store.example";
+  away.URL = "http://store.example";
   EXPECT_TRUE(get(away, code).error().Is(engines::kNoStore));
   // With no minimum known, a present program is returned untested even without a store.
   ASSERT_TRUE(files::MakeFolders(root() / "engines" / other));
@@ -227,12 +257,29 @@ TEST_F(KeptFileTest, OneSignatureLineThenTheBytes) {
   const files::Path path = root() / "manifest";
   ASSERT_TRUE(engines::WriteKept(path, "{}\n", "vexal-sig 1 k s\n\n\n"));
   EXPECT_EQ(*files::Read(path), "vexal-sig 1 k s\n{}\n");
-  EXPECT_FALSE(files::Exists(root() / "manifest.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(root()))
+    EXPECT_EQ(entry.path().filename(), "manifest");
   auto read = engines::ReadKept(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->Signature, "vexal-sig 1 k s\n");
   EXPECT_EQ(read->Bytes, "{}\n");
   EXPECT_EQ(engines::WriteKept(path, "", "a\nb").error().Text(), "a signature of more than a line");
+
+  // Writers of one kept file at once leave one whole of theirs.
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 6; ++i) {
+      writers.emplace_back([&, i] {
+        (void)engines::WriteKept(path, std::string(200000 + i, static_cast<char>('a' + i)), "sig");
+      });
+    }
+    for (auto& writer : writers) writer.join();
+    auto whole = engines::ReadKept(path);
+    ASSERT_TRUE(whole);
+    ASSERT_GE(whole->Bytes.size(), 200000u);
+    const size_t writer = whole->Bytes.size() - 200000;
+    EXPECT_EQ(whole->Bytes, std::string(200000 + writer, static_cast<char>('a' + writer)));
+  }
 
   put("unsigned", "\n{}");
   EXPECT_EQ(engines::ReadKept(root() / "unsigned")->Signature, "");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
@@ -9,6 +10,7 @@
 #include "online/selfupdate/address.h"
 #include "online/selfupdate/download.h"
 #include "online/selfupdate/update.h"
+#include "sample/artifacts/server_testing.h"
 #include "sample/artifacts/store.h"
 
 namespace tarvik::storestandin {
@@ -17,12 +19,11 @@ namespace {
 using namespace std::chrono_literals;
 using selfupdate::Release;
 
-class DownloadTest : public files::TestFolder {
+class DownloadTest : public ServedFolder {
  protected:
   void SetUp() override {
-    auto started = FileServer::Start();
-    ASSERT_TRUE(started) << started.error().Text();
-    server = std::move(*started);
+    ServedFolder::SetUp();
+    if (HasFatalFailure()) return;
     for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<char>((i * 7919) % 251);
     PublishUpdate(*server, "cliente", "v2", "2026-05-01T00:00:00Z", {{"linux-amd64", program}});
   }
@@ -44,7 +45,6 @@ class DownloadTest : public files::TestFolder {
   size_t entries() const {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(root()), {}));
   }
-  std::unique_ptr<FileServer> server;
   std::string program = std::string(300000, '\0');
   std::vector<std::pair<int64_t, int64_t>> reports;
   const std::string plain = "cliente/skarnclient-linux-amd64";
@@ -71,11 +71,19 @@ TEST_F(DownloadTest, AFailedGzipFallsBackToThePlainFormCountedAfresh) {
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_EQ(files::Read(*got).value(), program);
     std::filesystem::remove(*got);
-    const auto restart = std::find_if(reports.begin(), reports.end(), [&](auto& r) {
-      return r.second == static_cast<int64_t>(program.size());
-    });
+    // Compressed counts against the gzip size, then counts from nothing against the plain size.
+    const int64_t plainSize = static_cast<int64_t>(program.size());
+    const auto restart =
+        std::find_if(reports.begin(), reports.end(), [&](auto& r) { return r.second == plainSize; });
     ASSERT_NE(restart, reports.end());
-    EXPECT_LE(restart->first, 65536);
+    EXPECT_EQ(restart - reports.begin() > 0, fault.What != Fault::Kind::kStatus);
+    for (auto r = reports.begin(); r != restart; ++r) EXPECT_EQ(r->second, release().Entry.Gzip->Size);
+    for (auto r = restart; r != reports.end(); ++r) {
+      EXPECT_EQ(r->second, plainSize);
+      if (r != restart) {
+        EXPECT_GT(r->first, (r - 1)->first);
+      }
+    }
     EXPECT_EQ(reports.back().first, static_cast<int64_t>(program.size()));
   }
   EXPECT_EQ(entries(), 0u);
@@ -96,7 +104,7 @@ TEST_F(DownloadTest, WhenBothFormsFailBothFailuresAreTold) {
 
 TEST_F(DownloadTest, SizeAndDigestAreHeldToThePublishedOnes) {
   Release r = release();
-  r.GzipUrl.clear();
+  r.GzipURL.clear();
   struct Row {
     const char* name;
     std::function<void(Release&)> change;
@@ -133,7 +141,7 @@ TEST_F(DownloadTest, SizeAndDigestAreHeldToThePublishedOnes) {
 
 TEST_F(DownloadTest, AStallHeadsItsMessageButASlowSteadyServerNeverStalls) {
   Release r = release();
-  r.GzipUrl.clear();
+  r.GzipURL.clear();
   server->SetFault(plain, Fault::Stall(1000));
   const auto start = std::chrono::steady_clock::now();
   auto stalled = download(r, 300ms);
@@ -166,7 +174,7 @@ TEST_F(DownloadTest, CancellingEndsTheDownloadWithinASecondAndTriesNoPlainForm) 
 
 TEST_F(DownloadTest, RedirectsGoOnlyToTrustedAddresses) {
   Release r = release();
-  r.GzipUrl.clear();
+  r.GzipURL.clear();
   server->Put("elsewhere/program", program);
   server->SetFault(plain, Fault::Redirect(server->Url() + "/elsewhere/program"));
   auto followed = download(r);
@@ -184,7 +192,7 @@ class UpdaterTest : public DownloadTest {
  protected:
   selfupdate::Updater updater() {
     put("skarnclient", "running program");
-    return selfupdate::Updater{.ManifestUrl = server->Url() + "/cliente/latest.json",
+    return selfupdate::Updater{.ManifestURL = server->Url() + "/cliente/latest.json",
                                .Current = "v1",
                                .Built = *text::ParseRfc3339("2026-04-01T00:00:00Z"),
                                .Platform = "linux-amd64",
@@ -213,7 +221,7 @@ TEST_F(UpdaterTest, TheThirdAddressAnswersAndItsFilesAreTaken) {
   EXPECT_TRUE(result->Updated);
   EXPECT_EQ(result->Reason, "");
   EXPECT_EQ(result->Release.Version, "v2");
-  EXPECT_EQ(result->Release.Url, server->Url() + "/descargas/skarnclient-linux-amd64");
+  EXPECT_EQ(result->Release.URL, server->Url() + "/descargas/skarnclient-linux-amd64");
   EXPECT_EQ(files::Read(root() / "skarnclient").value(), program);
   EXPECT_EQ(files::Read(root() / "skarnclient.old").value(), "running program");
   const std::vector<selfupdate::Stage> want = {selfupdate::Stage::kChecking, selfupdate::Stage::kDownloading,
@@ -226,7 +234,33 @@ TEST_F(UpdaterTest, TheThirdAddressAnswersAndItsFilesAreTaken) {
   ASSERT_FALSE(failed);
   const std::string text = failed.error().Text();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
-  EXPECT_TRUE(text.starts_with(u.ManifestUrl + ": ")) << text;
+  EXPECT_TRUE(text.starts_with(u.ManifestURL + ": ")) << text;
+}
+
+TEST_F(UpdaterTest, EachAddressHasItsTimeAndACancelledCheckTriesNoOther) {
+  auto u = updater();
+  u.CheckTimeout = 300ms;
+  server->SetFault("cliente/latest.json", Fault::Stall(5));
+  const auto start = std::chrono::steady_clock::now();
+  auto late = run(u);
+  ASSERT_FALSE(late);
+  EXPECT_TRUE(late.error().Is(kTimeout)) << late.error().Text();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+
+  PublishUpdate(*server, "descargas", "v2", "2026-05-01T00:00:00Z", {{"linux-amd64", program}});
+  u.CheckTimeout = 30s;
+  u.Fallback = {server->Url() + "/descargas/latest.json"};
+  tasks::StopSource source;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(200ms);
+    source.Stop();
+  });
+  auto cancelled = u.Run(source.Token(), nullptr);
+  canceller.join();
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(cancelled.error().Is(kCancelled)) << cancelled.error().Text();
+  EXPECT_EQ(server->Count("descargas/latest.json").Requests, 0);
+  EXPECT_EQ(files::Read(root() / "skarnclient").value(), "running program");
 }
 
 TEST_F(UpdaterTest, ReasonsNotToInstall) {

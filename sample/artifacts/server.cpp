@@ -12,11 +12,16 @@ constexpr size_t kHeadLimit = 64 << 10;
 constexpr size_t kPiece = 64 << 10;
 constexpr auto kIdle = std::chrono::seconds(60);
 
+constexpr int64_t kBodyLimit = int64_t(1) << 30;
+constexpr std::string_view kControl = "_control/";
+
 struct Request {
   std::string method;
   std::string path;
+  std::map<std::string, std::string> query;
   bool close = false;
   int64_t bodySize = 0;
+  std::string body;
 };
 
 std::string_view trim(std::string_view text) {
@@ -59,7 +64,17 @@ std::optional<Request> parseHead(std::string_view head) {
   if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
   request.method = std::string(line.substr(0, first));
   std::string_view target = line.substr(first + 1, second - first - 1);
-  target = target.substr(0, target.find('?'));
+  if (const size_t mark = target.find('?'); mark != std::string_view::npos) {
+    std::string_view query = target.substr(mark + 1);
+    while (!query.empty()) {
+      const std::string_view pair = query.substr(0, query.find('&'));
+      const size_t equals = pair.find('=');
+      request.query[unescape(pair.substr(0, equals))] =
+          equals == std::string_view::npos ? "" : unescape(pair.substr(equals + 1));
+      query.remove_prefix(std::min(query.size(), pair.size() + 1));
+    }
+    target = target.substr(0, mark);
+  }
   while (!target.empty() && target.front() == '/') target.remove_prefix(1);
   request.path = unescape(target);
   request.close = line.substr(second + 1) == "HTTP/1.0";
@@ -122,6 +137,7 @@ struct FileServer::Impl {
   };
   std::vector<std::unique_ptr<Connection>> connections;
   std::atomic<bool> closing{false};
+  Control control;
 
   void accept() {
     for (;;) {
@@ -182,6 +198,11 @@ struct FileServer::Impl {
     }
   }
 
+  Control controlHandler() {
+    std::lock_guard lock(mutex);
+    return control;
+  }
+
   std::optional<Fault> takeFault(const std::string& path) {
     std::lock_guard lock(mutex);
     const auto found = faults.find(path);
@@ -194,6 +215,12 @@ struct FileServer::Impl {
   // Answers one request; false when the connection must end.
   bool answer(net::Stream& stream, const Request& request) {
     const bool body = request.method != "HEAD";
+    if (Control handler = controlHandler(); handler && request.path.starts_with(kControl)) {
+      const ControlAnswer reply =
+          handler({request.path.substr(kControl.size()), request.query, request.body});
+      return head(stream, reply.Status, reply.Body.size(), {"Content-Type: text/plain"}, request.close) &&
+             (!body || send(stream, request.path, reply.Body)) && !request.close;
+    }
     if (request.method != "GET" && request.method != "HEAD") {
       (void)head(stream, 405, 0, {}, true);
       return false;
@@ -278,16 +305,16 @@ struct FileServer::Impl {
         if (!got) return;
         buffer.append(reinterpret_cast<const char*>(chunk), *got);
       }
-      const auto request = parseHead(std::string_view(buffer).substr(0, end));
+      auto request = parseHead(std::string_view(buffer).substr(0, end));
       buffer.erase(0, end + 4);
-      if (!request) return;
-      // A request body is read and dropped.
-      int64_t left = request->bodySize - static_cast<int64_t>(buffer.size());
-      buffer.erase(0, static_cast<size_t>(std::min<int64_t>(request->bodySize, buffer.size())));
-      while (left > 0) {
-        auto got = stream.Read(std::span(chunk, static_cast<size_t>(std::min<int64_t>(left, sizeof chunk))));
+      if (!request || request->bodySize < 0 || request->bodySize > kBodyLimit) return;
+      const size_t size = static_cast<size_t>(request->bodySize);
+      request->body = buffer.substr(0, std::min(size, buffer.size()));
+      buffer.erase(0, request->body.size());
+      while (request->body.size() < size) {
+        auto got = stream.Read(std::span(chunk, std::min(size - request->body.size(), sizeof chunk)));
         if (!got) return;
-        left -= static_cast<int64_t>(*got);
+        request->body.append(reinterpret_cast<const char*>(chunk), *got);
       }
       if (!answer(stream, *request)) return;
     }
@@ -350,6 +377,11 @@ std::optional<std::string> FileServer::Get(const std::string& path) const {
 void FileServer::SetFault(std::string path, Fault fault) {
   std::lock_guard lock(impl_->mutex);
   impl_->faults[std::move(path)] = std::move(fault);
+}
+
+void FileServer::SetControl(Control control) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->control = std::move(control);
 }
 
 void FileServer::Clear() {

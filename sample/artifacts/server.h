@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,18 @@ struct Delivered {
   int64_t Bytes = 0;
 };
 
+// A request to the control route ("_control/..."), through which a program flips faults.
+struct ControlRequest {
+  std::string Path;  // after "_control/"
+  std::map<std::string, std::string> Query;
+  std::string Body;
+};
+struct ControlAnswer {
+  int Status = 200;
+  std::string Body;
+};
+using Control = std::function<ControlAnswer(const ControlRequest&)>;
+
 class FileServer {
  public:
   // Listens on `address` (port 0: a free one); with a certificate, speaks HTTPS.
@@ -82,6 +95,9 @@ class FileServer {
   // A fault for one path; Clear drops every fault.
   void SetFault(std::string path, Fault fault);
   void Clear();
+
+  // Serves "_control/..." through the handler (absent: those paths are plain files).
+  void SetControl(Control control);
 
   Delivered Count(const std::string& path) const;
   int64_t TotalBytes() const;

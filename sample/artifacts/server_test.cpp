@@ -1,5 +1,7 @@
 #include "sample/artifacts/server.h"
 
+#include "sample/artifacts/control.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/http/client.h"
@@ -29,7 +31,8 @@ TEST(FileServerTls, TheClientTrustsTheTestAuthorityOnlyWhenGivenIt) {
   ASSERT_TRUE(stranger);
   http::Client plain;
   http::Client other({.extraRoots = {stranger->RootPem}});
-  for (http::Client* client : {&plain, &other}) {
+  http::Client broken({.extraRoots = {"-----BEGIN CERTIFICATE-----\nbroken\n-----END CERTIFICATE-----\n"}});
+  for (http::Client* client : {&plain, &other, &broken}) {
     auto refused = client->Fetch({.url = url});
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().Is(http::kTransport)) << refused.error().Text();
@@ -104,6 +107,28 @@ TEST(FileServerFaults, EachFaultIsWhatTheClientMeets) {
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
   EXPECT_GE(s.Count("f").Requests, 12);
+}
+
+TEST(FileServerControl, AnotherProcessFlipsFaultsThroughTheControlRoute) {
+  auto server = FileServer::Start();
+  ASSERT_TRUE(server) << server.error().Text();
+  FileServer& s = **server;
+  s.SetControl(Controls(s));
+  http::Client client;
+  auto control = [&](std::string route, std::optional<std::string> body = std::nullopt) {
+    return client.Fetch(
+        {.method = body ? "POST" : "GET", .url = s.Url() + "/_control/" + route, .body = body});
+  };
+  ASSERT_EQ(control("put?path=cliente%2Flatest.json", "{}")->status, 200);
+  EXPECT_EQ(s.Get("cliente/latest.json"), "{}");
+  ASSERT_EQ(control("fault?path=cliente/latest.json&kind=status&status=503&location=busy")->status, 200);
+  auto faulted = client.Fetch({.url = s.Url() + "/cliente/latest.json"});
+  EXPECT_EQ(faulted->status, 503);
+  EXPECT_EQ(faulted->body, "busy");
+  EXPECT_EQ(control("count?path=cliente/latest.json")->body, "1 4\n");
+  EXPECT_EQ(control("fault?path=x&kind=sideways")->status, 400);
+  ASSERT_EQ(control("clear")->status, 200);
+  EXPECT_EQ(client.Fetch({.url = s.Url() + "/cliente/latest.json"})->body, "{}");
 }
 
 }  // namespace

@@ -127,4 +127,10 @@ std::string PutMirrored(FileServer& server, std::string_view bytes) {
   return path;
 }
 
+Archive PutSourceArchive(FileServer& server, std::string_view name, std::string zip) {
+  Archive archive{fmt::format("originales/{}.zip", name), Sha256Hex(zip), static_cast<int64_t>(zip.size())};
+  server.Put(archive.Path, std::move(zip));
+  return archive;
+}
+
 }  // namespace tarvik::storestandin

@@ -62,4 +62,12 @@ void PublishUpdate(FileServer& server, std::string_view folder, std::string_view
 // Puts bytes in the mirror at "files/xx/<sha256>" and returns that path.
 std::string PutMirrored(FileServer& server, std::string_view bytes);
 
+// A source archive of an original game, a zip (zip.h), at "originales/<name>.zip".
+struct Archive {
+  std::string Path;
+  std::string Sha256;
+  int64_t Size = 0;
+};
+Archive PutSourceArchive(FileServer& server, std::string_view name, std::string zip);
+
 }  // namespace tarvik::storestandin

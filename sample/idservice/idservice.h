@@ -33,6 +33,10 @@ struct Options {
   // Also serve HTTPS, with a certificate from an authority made at start that only clients
   // given RootPem() trust.
   bool Https = false;
+  // Answer the control routes that a test driving the program uses: GET /control/mail?to=ADDRESS
+  // (the newest code sent there), POST /control/faults (any of the switches below, and
+  // "redirect" with "redirectStatus") and GET /control/delivered (the counts by fault).
+  bool Control = false;
   // Each mail sent, as it goes (the program prints them); tests read Mail() instead.
   std::function<void(std::string_view to, std::string_view code)> OnMail;
 };

@@ -309,6 +309,37 @@ TEST_F(IdServiceTest, OverHttpsTheSameServiceAnswersAndAHopToItLeavesTheSessionB
   EXPECT_EQ(service_->Delivered("redirect"), 2);
 }
 
+TEST_F(IdServiceTest, TheProgramsControlRoutesReadMailAndSwitchFaults) {
+  Options options;
+  options.Issuer = *crypto::GenerateKeyPair();
+  options.Control = true;
+  auto service = Service::Start(std::move(options), wall_);
+  ASSERT_TRUE(service);
+  const idclient::Client client{.URL = (*service)->URL()};
+  http::Client control;
+  const auto call = [&](std::string method, std::string path,
+                        std::optional<std::string> body = std::nullopt) {
+    return control
+        .Fetch({.method = std::move(method), .url = (*service)->URL() + path, .body = std::move(body)})
+        .value();
+  };
+  ASSERT_TRUE(client.CreateAccount({}, kEmail, "Ana", kPassword));
+  const auto mail = call("GET", "/control/mail?to=ana%40example.org");
+  EXPECT_EQ(mail.status, 200);
+  EXPECT_EQ(mail.body, R"({"ok":true,"data":{"code":")" + (*service)->LastCode(kEmail).value() + R"("}})");
+  EXPECT_EQ(call("GET", "/control/mail?to=nadie%40example.org").status, 404);
+
+  EXPECT_EQ(call("POST", "/control/faults", R"({"status":503,"bare":true})").status, 200);
+  EXPECT_EQ(refusal(client.Servers({})), nullptr);
+  EXPECT_EQ(call("GET", "/control/delivered").body, R"({"ok":true,"data":{"status":1}})");
+  EXPECT_EQ(call("POST", "/control/faults", R"({"status":0})").status, 200);
+  EXPECT_TRUE(client.Servers({}));
+  EXPECT_EQ(call("POST", "/control/faults", R"({"stauts":0})").status, 400);
+
+  // A service started for tests in-process has no control routes.
+  EXPECT_EQ(control.Fetch({.url = service_->URL() + "/control/delivered"}).value().status, 404);
+}
+
 repos::Manifest versionOf(std::string_view project, std::vector<std::string> parents,
                           std::vector<std::pair<std::string, std::string>> files, std::string message) {
   repos::Manifest m{.Project = std::string(project),

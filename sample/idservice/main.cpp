@@ -1,6 +1,7 @@
 // Serves the identity stand-in on a port until interrupted: idservice [address] [issuer key file].
 // The issuer key file holds the seed that signs entry tickets (made on first use); the public
-// key is printed so that a game stand-in can be told to trust it. Mail is printed, not sent.
+// key is printed so that a game stand-in can be told to trust it. Mail is printed, not sent, and
+// tests read it and switch faults through the control routes.
 #include <csignal>
 #include <cstdio>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   options.Issuer = *issuer;
+  options.Control = true;
   options.OnMail = [](std::string_view to, std::string_view code) {
     fmt::print("idservice: mail to {}: code {}\n", to, code);
     std::fflush(stdout);

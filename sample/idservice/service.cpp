@@ -87,6 +87,7 @@ std::optional<http::ServerResponse> signIn(Service::State& state, Call& call) {
 // it on to itself).
 http::ServerResponse handle(Service::State& state, const http::ServerRequest& request, bool secure) {
   std::lock_guard lock(state.mutex);
+  if (auto control = Control(state, request)) return *control;
   ++state.requests;
   if (!state.redirectTo.empty() && !secure) {
     state.Count("redirect");

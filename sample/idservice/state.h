@@ -118,6 +118,8 @@ struct RouteRow {
   Route Handle;
 };
 std::span<const RouteRow> PeopleRoutes();
+// The answer of a control route, or nothing for a request that is not one.
+std::optional<http::ServerResponse> Control(Service::State& state, const http::ServerRequest& request);
 std::span<const RouteRow> ProjectRoutes();
 
 }  // namespace tarvik::idservice

@@ -1,7 +1,8 @@
 // Serves the stand-in game server on a port until interrupted, keeping its certificate and key
-// in a folder: standin <folder> [address] [issuer key in hexadecimal, or ""] [base folder]. With a base
-// folder it plays that base's start map and hands out its files; its creatures wander once a
-// second.
+// in a folder: standin <folder> [address] [issuer key in hexadecimal, or ""] [base folder, or ""]
+// [identity service address]. With a base folder it plays that base's start map and hands out its
+// files; its creatures wander once a second. With an identity service it registers in its
+// directory (trust that service's issuer key) and sends a heartbeat every 30 seconds.
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -29,8 +30,10 @@ Result<void> useBase(const files::Path& folder, standin::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 5) {
-    fmt::print(stderr, "usage: standin <folder> [address] [issuer key, or \"\"] [base folder]\n");
+  if (argc < 2 || argc > 6) {
+    fmt::print(stderr,
+               "usage: standin <folder> [address] [issuer key, or \"\"] [base folder, or \"\"] [identity "
+               "service]\n");
     return 2;
   }
   standin::Options options;
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
     }
     options.Issuer = *issuer;
   }
-  if (argc == 5) {
+  if (argc >= 5 && argv[4][0] != '\0') {
     if (auto used = useBase(files::FromUtf8(argv[4]), options); !used) {
       fmt::print(stderr, "standin: {}\n", used.error().Text());
       return 1;
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   const clock::SystemWall wall;
+  const standin::Content content = options.Content;
   auto server = standin::Server::Start(std::move(options), wall, argc >= 3 ? argv[2] : "127.0.0.1:7666");
   if (!server) {
     fmt::print(stderr, "standin: {}\n", server.error().Text());
@@ -64,8 +68,28 @@ int main(int argc, char** argv) {
   fmt::print("standin: serving on {}\n  certificate {}\n  server key {}\n", (*server)->Address(),
              (*server)->CertificateFingerprint(), (*server)->KeyFingerprint());
   std::fflush(stdout);
+  const idclient::Client directory{.URL = argc == 6 ? argv[5] : ""};
+  if (argc == 6) {
+    const idclient::Listing listing{.Name = "Stand-in " + content.Base.substr(0, content.Base.find('@')),
+                                    .Address = (*server)->Address(),
+                                    .Base = content.Base,
+                                    .Hash = content.Hash};
+    auto id = (*server)->Announce(directory, listing);
+    if (!id) {
+      fmt::print(stderr, "standin: {}\n", id.error().Text());
+      return 1;
+    }
+    fmt::print("  listed as {}\n", *id);
+    std::fflush(stdout);
+  }
   const timespec second{.tv_sec = 1, .tv_nsec = 0};
-  while (sigtimedwait(&signals, nullptr, &second) < 0) (*server)->Wander();
+  for (int tick = 1; sigtimedwait(&signals, nullptr, &second) < 0; ++tick) {
+    (*server)->Wander();
+    if (argc == 6 && tick % 30 == 0) {
+      if (auto beat = (*server)->Beat(directory); !beat)
+        fmt::print(stderr, "standin: {}\n", beat.error().Text());
+    }
+  }
   (*server)->Close();
   return 0;
 }

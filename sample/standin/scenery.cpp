@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "foundation/files/file.h"
+#include "foundation/files/confined.h"
 #include "model/base/base.h"
 #include "model/content/folder.h"
 #include "model/grid/map_file.h"
@@ -110,7 +110,7 @@ protocol::Schema schemaOf(const schema::Schema& schema) {
 // The walls of the map's grid file.
 Result<void> readWalls(const files::Path& base, uint16_t map, Scenery& scene) {
   TRY(const std::string tiles,
-      files::Read(base / files::FromUtf8(fmt::format("{}/{}.map", content::kMapsFolder, map))));
+      files::ReadBeneath(base, fmt::format("{}/{}.map", content::kMapsFolder, map), content::kMapFileCap));
   TRY(const grid::Grid grid, grid::ReadGrid(tiles, nullptr));
   scene.Side = narrow(std::min(grid.Width(), grid.Height()));
   scene.Blocked.resize(size_t(scene.Side) * scene.Side);
@@ -203,14 +203,14 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
 Result<Content> ServedContent(const files::Path& folder) {
   TRY(base::Base loaded, base::Load(folder));
   Content out{.Name = loaded.Manifest.Name};
-  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, size_t>> paths;  // with the listed size, the most each may hold
   for (const auto& [path, entry] : loaded.Files)
-    if (loaded.Distributable(path)) paths.push_back(path);
+    if (loaded.Distributable(path)) paths.emplace_back(path, static_cast<size_t>(entry.Size));
   TRY(const stack::Stack stack, stack::Open(std::move(loaded), {}));
   out.Base = stack.ID();
   out.Hash = stack.Hash();
-  for (std::string& path : paths) {
-    TRY(std::string bytes, files::Read(folder / files::FromUtf8(path)));
+  for (auto& [path, size] : paths) {
+    TRY(std::string bytes, files::ReadBeneath(folder, path, size));
     out.Files.push_back({.Path = std::move(path), .Bytes = std::move(bytes)});
   }
   return out;

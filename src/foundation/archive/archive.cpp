@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "foundation/files/file.h"
+
 namespace tarvik::archive {
 namespace {
 
@@ -93,6 +95,9 @@ Result<ArchiveReader> ArchiveReader::Open(files::Reader& source, Format format, 
 }
 
 Result<ArchiveReader> ArchiveReader::OpenFile(const files::Path& path, Format format, Limits limits) {
+  // The library opens the name itself, and would wait for good on a named pipe: the file is
+  // first opened as every file is (regular files only, never waiting).
+  TRY(const files::File regular, files::File::Open(path));
   TRY(auto state, State::prepared(format, limits));
 #if defined(_WIN32)
   const int code = archive_read_open_filename_w(state->handle, path.c_str(), kBlock);

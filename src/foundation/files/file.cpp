@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "foundation/files/caps.h"
 #include "foundation/files/system.h"
 
 namespace tarvik::files {
@@ -66,7 +67,7 @@ Result<std::string> ReadWhole(File& file, size_t limit) {
   return out;
 }
 
-Result<std::string> Read(const Path& path) { return Read(path, std::numeric_limits<size_t>::max()); }
+Result<std::string> Read(const Path& path) { return Read(path, kFileCap); }
 
 Result<std::string> Read(const Path& path, size_t limit) {
   TRY(File file, File::Open(path));
@@ -149,16 +150,6 @@ Result<void> WriteReplace(const Path& path, std::string_view bytes, Mode mode) {
   return writer.Commit();
 }
 
-ReplacingWriter::ReplacingWriter(Path path, Path temporary, intptr_t handle)
-    : path_(std::move(path)), temporary_(std::move(temporary)), handle_(handle) {}
-
-ReplacingWriter::ReplacingWriter(ReplacingWriter&& other) noexcept
-    : path_(std::move(other.path_)),
-      temporary_(std::move(other.temporary_)),
-      handle_(std::exchange(other.handle_, sys::kNoHandle)) {}
-
-ReplacingWriter::~ReplacingWriter() { abandon(); }
-
 Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode) {
   TRY(const Temporary temporary, createTemporary(path, mode));
   const std::string name = ToUtf8(temporary.Name);
@@ -176,6 +167,16 @@ Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode) {
   sys::SyncFolder(path.parent_path());
   return true;
 }
+
+ReplacingWriter::ReplacingWriter(Path path, Path temporary, intptr_t handle)
+    : path_(std::move(path)), temporary_(std::move(temporary)), handle_(handle) {}
+
+ReplacingWriter::ReplacingWriter(ReplacingWriter&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      handle_(std::exchange(other.handle_, sys::kNoHandle)) {}
+
+ReplacingWriter::~ReplacingWriter() { abandon(); }
 
 Result<ReplacingWriter> ReplacingWriter::Create(const Path& path, Mode mode) {
   TRY(Temporary temporary, createTemporary(path, mode));

@@ -67,7 +67,7 @@ class File final : public Reader {
 // that grows while it is read fails the same way once it passes.
 Result<std::string> ReadWhole(File& file, size_t limit);
 
-// The whole file. Missing files fail with kNotFound.
+// The whole file, at most kFileCap bytes (caps.h). Missing files fail with kNotFound.
 Result<std::string> Read(const Path& path);
 // As Read, failing with kTooLarge beyond `limit` bytes, before reading when the size says so.
 Result<std::string> Read(const Path& path, size_t limit);

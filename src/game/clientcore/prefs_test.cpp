@@ -5,6 +5,7 @@
 
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
+#include "platform/os/process.h"
 
 namespace tarvik::clientcore {
 namespace {
@@ -133,6 +134,22 @@ TEST_F(PrefsTest, DamagedFileIsKeptBeforeTheFirstSave) {
   EXPECT_EQ(read(kept), "{\"session\": broken");
   ASSERT_TRUE(file.Save(Prefs{.Name = "bo"}));
   EXPECT_EQ(read(kept), "{\"session\": broken");  // only the first save keeps a copy
+}
+
+// A save killed on the way leaves its temporary; the next save removes those of processes that
+// are gone, and keeps those of a live one, which may still be writing.
+TEST_F(PrefsTest, ASaveRemovesTheTemporariesOfEndedSaves) {
+  files::MakeFolders(path().parent_path()).value();
+  const files::Path folder = path().parent_path();
+  const std::string gone = "options.json.tmp-2147483646-3";  // no process has so high an id
+  const std::string live = fmt::format("options.json.tmp-{}-0", os::OwnPid());
+  files::WriteInPlace(folder / gone, "{\"name\": \"ha").value();
+  files::WriteInPlace(folder / live, "{").value();
+  PrefsFile file(path(), &*box_);
+  ASSERT_TRUE(file.Save(Prefs{.Name = "ana"}));
+  EXPECT_FALSE(files::Exists(folder / gone));
+  EXPECT_TRUE(files::Exists(folder / live));
+  EXPECT_EQ(file.Load().Prefs.Name, "ana");
 }
 
 // A come-back writes every one of its keys, empty or not; the record around it omits its empty

@@ -9,8 +9,8 @@ namespace tarvik::content {
 
 Result<void> CheckSize(std::string_view relative, uint64_t size, const Budget& budget) {
   if (relative.ends_with(".json") && size > budget.JsonFile) {
-    return Fail("{}: {} of JSON, over the budget of {} for one file", relative, SizeText(size),
-                SizeText(budget.JsonFile));
+    return Fail(files::kTooLarge, "{}: {} of JSON, over the budget of {} for one file", relative,
+                SizeText(size), SizeText(budget.JsonFile));
   }
   return {};
 }

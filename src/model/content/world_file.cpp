@@ -6,6 +6,7 @@
 #include "model/content/folder.h"
 
 namespace tarvik::content {
+
 Result<LoadedShape> LoadShape(const files::Path& folder) {
   auto bytes = files::ReadBeneath(folder, kWorldFile, files::kDataCap);
   if (!bytes) {
@@ -13,10 +14,15 @@ Result<LoadedShape> LoadShape(const files::Path& folder) {
       return LoadedShape{std::make_shared<const grid::Shape>(grid::DefaultShape()), {}};
     return Fail(bytes.error());
   }
+  TRY(std::shared_ptr<const grid::Shape> shape, DecodeShape(*bytes));
+  return LoadedShape{std::move(shape), std::move(*bytes)};
+}
+
+Result<std::shared_ptr<const grid::Shape>> DecodeShape(std::string_view text) {
   auto wrap = [](const Error& e) { return Wrapf(e, "{}", kWorldFile); };
-  TRY(grid::Shape shape, toml::Decode<grid::Shape>(*bytes).transform_error(wrap));
+  TRY(grid::Shape shape, toml::Decode<grid::Shape>(text).transform_error(wrap));
   TRY_VOID(shape.Check().transform_error(wrap));
-  return LoadedShape{std::make_shared<const grid::Shape>(std::move(shape)), std::move(*bytes)};
+  return std::make_shared<const grid::Shape>(std::move(shape));
 }
 
 }  // namespace tarvik::content

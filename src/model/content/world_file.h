@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
@@ -19,5 +20,8 @@ struct LoadedShape {
 // that matches no field fails) into a zero shape, so it must give at least the view and the
 // layers, and then checked.
 Result<LoadedShape> LoadShape(const files::Path& folder);
+
+// The text of a world.toml, decoded and checked as LoadShape does.
+Result<std::shared_ptr<const grid::Shape>> DecodeShape(std::string_view text);
 
 }  // namespace tarvik::content

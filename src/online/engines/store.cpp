@@ -47,14 +47,13 @@ Result<void> WriteKept(const files::Path& path, std::string_view bytes, std::str
   std::string content(signature);
   content += '\n';
   content += bytes;
-  files::Path temporary = path;
-  temporary += ".tmp";
-  TRY_VOID(files::WriteInPlace(temporary, content, files::kFileMode));
-  if (auto renamed = files::Rename(temporary, path); !renamed) {
-    (void)files::Remove(temporary);
-    return renamed;
-  }
-  return {};
+  // A name of its own for each writer: two calls that keep the same file at once must not
+  // write into one temporary.
+  TRY(files::TempFile temporary,
+      files::TempFile::Create(path.parent_path(), files::ToUtf8(path.filename()) + ".tmp*",
+                              files::kFileMode));
+  TRY_VOID(temporary.Write(files::AsBytes(content)));
+  return temporary.Rename(path);
 }
 
 Result<Kept> ReadKept(const files::Path& path) {
@@ -79,13 +78,13 @@ std::chrono::milliseconds Store::stall() const {
 artifacts::Keyring Store::keys() const { return Keys ? *Keys : artifacts::TrustedKeys(); }
 
 std::string Store::address(std::string_view path) const {
-  std::string_view base = Url;
+  std::string_view base = URL;
   while (base.ends_with('/')) base.remove_suffix(1);
   return fmt::format("{}/{}", base, path);
 }
 
 void Store::log(std::string line) const {
-  if (Log) Log(line);
+  if (Logf) Logf(line);
 }
 
 files::Path Store::Program(std::string_view code) const {
@@ -127,7 +126,7 @@ text::Time Store::minimum(const tasks::StopToken& stop) const {
       kept = artifacts::ParseMinimum(read->Bytes)->Built;
     }
   }
-  if (!Trusted(Url)) return kept;
+  if (!Trusted(URL)) return kept;
   const clock::SystemMonotonic clock;
   const tasks::StopToken bounded = stop.WithTimeout(clock, 5 * clock::kSecond);
   auto bytes = fetch(bounded, artifacts::kMinimumName);
@@ -183,7 +182,7 @@ Result<void> Store::checkKept(const tasks::StopToken& stop, std::string_view cod
     if (checked) return retired(code, checked->Manifest.Built, minimum);
     log(fmt::format("engines: the manifest kept in {}: {}", files::ToUtf8(keptPath), checked.error().Text()));
   }
-  if (Trusted(Url)) {
+  if (Trusted(URL)) {
     TRY(const Signed fetched, manifest(stop, code));
     keep(code, fetched);
     return retired(code, fetched.Manifest.Built, minimum);
@@ -218,7 +217,7 @@ Result<files::Path> Store::Get(const tasks::StopToken& stop, std::string_view co
     used(folder);
     return program;
   }
-  if (!Trusted(Url)) return Fail(Error(kNoStore, std::string(kNoStore.name)));
+  if (!Trusted(URL)) return Fail(Error(kNoStore, std::string(kNoStore.name)));
   TRY(auto order, release(stop, code));
   auto& [release, signed_] = order;
   TRY_VOID(retired(code, signed_.Manifest.Built, least));

@@ -31,12 +31,12 @@ inline constexpr size_t kMaxKept = 2 << 20;
 inline constexpr size_t kMaxFetched = 1 << 20;
 
 struct Store {
-  std::string Url;
-  files::Path Dir;                            // "engines" inside the library folder
-  std::string Platform;                       // os::SystemName()
-  http::Client* Client = nullptr;             // null: a default client
-  std::chrono::milliseconds Stall{0};         // one fetch, and a download's stall; zero or less: 30 s
-  std::function<void(std::string_view)> Log;  // absent: nothing is logged
+  std::string URL;
+  files::Path Dir;                             // "engines" inside the library folder
+  std::string Platform;                        // os::SystemName()
+  http::Client* Client = nullptr;              // null: a default client
+  std::chrono::milliseconds Stall{0};          // one fetch, and a download's stall; zero or less: 30 s
+  std::function<void(std::string_view)> Logf;  // absent: nothing is logged
   // The keys that the store's signatures are checked against; absent: artifacts::TrustedKeys().
   // Only tests against a stand-in store set it.
   std::optional<artifacts::Keyring> Keys;
@@ -74,7 +74,8 @@ struct Store {
 // Whether the store at the address may be used: HTTPS, or plain HTTP to this machine's loopback.
 bool Trusted(std::string_view address);
 
-// The kept form of a signed file: the signature line without trailing LFs, one LF, the bytes.
+// The kept form of a signed file: the signature line without trailing LFs, one LF, the bytes;
+// written under "<name>.tmp" and a random part, then renamed over the path.
 Result<void> WriteKept(const files::Path& path, std::string_view bytes, std::string_view signature);
 struct Kept {
   std::string Bytes;

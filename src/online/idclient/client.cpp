@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 namespace tarvik::idclient {
@@ -75,6 +76,12 @@ std::pair<std::string_view, std::string_view> originOf(std::string_view url) {
   return {url.substr(0, colon), rest.substr(0, rest.find_first_of("/?#"))};
 }
 
+bool sameName(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
 void setSession(http::Request& request, std::string_view session) {
   if (!session.empty()) request.SetHeader("Authorization", fmt::format("Bearer {}", session));
 }
@@ -87,8 +94,16 @@ tarvik::Error Error::AsError() const { return tarvik::Error::Detailed(*this, Tex
 
 Result<void> keepSession(http::Request& next, std::span<const http::Request> previous) {
   if (previous.size() >= 10) return Fail("tarvik-id: too many redirects");
-  if (originOf(next.url) == originOf(previous.front().url)) return {};
+  const http::Request& first = previous.front();
   next.RemoveHeader("Authorization");
+  if (originOf(next.url) == originOf(first.url)) {
+    // Back where the transfer began, the request carries the first one's session again, even
+    // after a hop elsewhere went without it.
+    for (const http::Header& header : first.headers) {
+      if (sameName(header.name, "Authorization")) next.headers.push_back(header);
+    }
+    return {};
+  }
   // A body (a password, a manifest) goes only where it was sent.
   if (next.body || next.bodyReader) {
     return Fail("tarvik-id: a request body is not sent on to {}", originOf(next.url).second);

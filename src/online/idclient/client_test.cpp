@@ -199,6 +199,14 @@ TEST(Client, KeepSessionDropsTheTokenOffItsOriginAndStopsAtTheTenthRedirect) {
   withBody.url = "https://id.example/v1/c";
   EXPECT_TRUE(keepSession(withBody, first));
 
+  // Back on the origin after a hop elsewhere, the first request's session goes along again.
+  http::Request back = at("https://id.example/v1/c", "Bearer other");
+  back.RemoveHeader("Authorization");
+  const std::vector<http::Request> away = {at("https://id.example/v1/a"), at("https://cdn.example/v1/b")};
+  ASSERT_TRUE(keepSession(back, away));
+  ASSERT_EQ(back.headers.size(), 1u);
+  EXPECT_EQ(back.headers[0].value, "Bearer t");
+
   std::vector<http::Request> nine(9, at("https://id.example/"));
   http::Request next = at("https://id.example/");
   EXPECT_TRUE(keepSession(next, nine));
@@ -249,6 +257,17 @@ TEST(Client, RedirectsOfBothKindsOfCallThroughTheRealClient) {
   EXPECT_EQ(record.Name, "other");
   EXPECT_EQ(other.Last().method, "GET");
   EXPECT_EQ(other.Last().HeaderValue("Authorization"), std::nullopt);
+
+  // Out and back: the other host sees no token, the origin sees it again.
+  other.Answer([&](const http::ServerRequest&) -> http::ServerResponse {
+    return {302, {{"Location", origin.URL() + "/v1/home"}}, "text/plain", ""};
+  });
+  auto bounced = client.send({}, "tok", "GET", "/v1/moved", nullptr, -1, "");
+  ASSERT_TRUE(bounced) << bounced.error().Text();
+  bounced->Body.Close();
+  EXPECT_EQ(other.Last().HeaderValue("Authorization"), std::nullopt);
+  EXPECT_EQ(origin.Last().target, "/v1/home");
+  EXPECT_EQ(origin.Last().HeaderValue("Authorization"), "Bearer tok");
 
   const size_t before = origin.Requests().size();
   const auto loop = client.send({}, "", "GET", "/v1/loop", nullptr, -1, "");

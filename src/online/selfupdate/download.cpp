@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -117,6 +118,74 @@ Error why(const StallTimer& timer, const Error& failure) {
   return Error::Caused(fmt::format("{}: {}", cause->Text(), failure.Text()), {*cause});
 }
 
+// Hashes and writes the file on a thread of its own, so that both overlap the transfer and its
+// inflating; at most kBlocks blocks of kBlock bytes wait between the two.
+class HashingWriter {
+ public:
+  static constexpr size_t kBlock = 1 << 20;
+  static constexpr size_t kBlocks = 8;
+
+  explicit HashingWriter(files::TempFile& file) : file_(file), thread_([this] { drain(); }) {}
+  ~HashingWriter() { (void)Finish(); }
+
+  // A block to fill, of kBlock bytes; hand it back with Put.
+  static std::string Block() { return std::string(kBlock, '\0'); }
+  // Queues the first `size` bytes of the block; false once writing failed.
+  bool Put(std::string block, size_t size) {
+    block.resize(size);
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queue_.size() < kBlocks || failure_; });
+    if (failure_) return false;
+    queue_.push_back(std::move(block));
+    ready_.notify_one();
+    return true;
+  }
+  // Waits for every queued block; the digest of all, or the first write failure.
+  Result<crypto::Sha256Digest> Finish() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ready_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    if (failure_) return Fail(*failure_);
+    return digest_.Finish();
+  }
+
+ private:
+  void drain() {
+    for (;;) {
+      std::string block;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !queue_.empty() || done_; });
+        if (queue_.empty()) return;
+        block = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      room_.notify_one();
+      digest_.Update(block);
+      if (auto put = file_.Write(files::AsBytes(block)); !put) {
+        std::lock_guard lock(mutex_);
+        failure_ = put.error();
+        queue_.clear();
+        room_.notify_all();
+        return;
+      }
+    }
+  }
+
+  files::TempFile& file_;
+  crypto::Sha256 digest_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::deque<std::string> queue_;
+  bool done_ = false;
+  std::optional<Error> failure_;
+  std::thread thread_;
+};
+
 struct Attempt {
   std::string_view url;
   int64_t expected;
@@ -142,23 +211,34 @@ Result<files::Path> download(const tasks::StopToken& stop, http::Client& client,
     source = &*inflating;
   }
 
-  crypto::Sha256 digest;
+  // Copy at most one byte more than published, hashing and writing behind the transfer.
+  HashingWriter sink(*temporary);
   int64_t written = 0;
-  std::byte buffer[64 << 10];
+  bool ended = false;
   std::optional<Error> failure;
-  while (written <= file.Size) {
-    const int64_t room = file.Size + 1 - written;
-    auto got = source->Read(std::span(buffer, static_cast<size_t>(std::min<int64_t>(room, sizeof buffer))));
-    if (!got) {
-      failure = got.error();
-      break;
+  while (!ended && !failure && written <= file.Size) {
+    std::string block = HashingWriter::Block();
+    size_t filled = 0;
+    while (filled < block.size() && written + static_cast<int64_t>(filled) <= file.Size) {
+      const int64_t room = file.Size + 1 - written - static_cast<int64_t>(filled);
+      const size_t want =
+          static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(block.size() - filled)));
+      auto got = source->Read(std::as_writable_bytes(std::span(block.data() + filled, want)));
+      if (!got) {
+        failure = got.error();
+        break;
+      }
+      if (*got == 0) {
+        ended = true;
+        break;
+      }
+      filled += *got;
     }
-    if (*got == 0) break;
-    const auto piece = std::span(buffer, *got);
-    digest.Update(piece);
-    if (auto put = temporary->Write(piece); !put) return Fail(put.error());
-    written += static_cast<int64_t>(*got);
+    written += static_cast<int64_t>(filled);
+    if (filled > 0 && !sink.Put(std::move(block), filled)) break;
   }
+  auto digest = sink.Finish();
+  if (!digest) return Fail(digest.error());
 
   if (counted.TooBig()) return Fail(*counted.TooBig());
   if (failure) {
@@ -168,7 +248,7 @@ Result<files::Path> download(const tasks::StopToken& stop, http::Client& client,
   }
   if (written > file.Size) return Fail("{} is bigger than published", attempt.url);
   if (written < file.Size) return Fail("{}: {} bytes of {}", attempt.url, written, file.Size);
-  const std::string sum = text::Hex(digest.Finish());
+  const std::string sum = text::Hex(*digest);
   if (sum != file.Sha256) return Fail("{}: sha256 {}, published {}", attempt.url, sum, file.Sha256);
   if (auto closed = temporary->Close(); !closed) return Fail(closed.error());
   TRY_VOID(files::SetMode(temporary->Where(), files::Mode{0755}));
@@ -183,12 +263,12 @@ Result<files::Path> Download(const tasks::StopToken& stop, http::Client* client,
   std::optional<http::Client> own;
   http::Client& use = client ? *client : own.emplace();
   const File& file = release.Entry;
-  if (release.GzipUrl.empty() || !file.Gzip) {
-    return download(stop, use, folder, stall, progress, file, {release.Url, file.Size, false});
+  if (release.GzipURL.empty() || !file.Gzip) {
+    return download(stop, use, folder, stall, progress, file, {release.URL, file.Size, false});
   }
-  auto packed = download(stop, use, folder, stall, progress, file, {release.GzipUrl, file.Gzip->Size, true});
+  auto packed = download(stop, use, folder, stall, progress, file, {release.GzipURL, file.Gzip->Size, true});
   if (packed || stop.Done()) return packed;
-  auto plain = download(stop, use, folder, stall, progress, file, {release.Url, file.Size, false});
+  auto plain = download(stop, use, folder, stall, progress, file, {release.URL, file.Size, false});
   if (plain) return plain;
   return Fail(Error::Caused(fmt::format("{}\n{}", packed.error().Text(), plain.error().Text()),
                             {packed.error(), plain.error()}));

@@ -58,9 +58,9 @@ Result<std::optional<Release>> Pick(const Manifest& manifest, std::string_view m
   if (running.empty() || running == manifest.Version || found == manifest.Files.end()) return std::nullopt;
   const File& file = found->second;
   Release release{manifest.Version, {}, {}, file};
-  TRY(release.Url, Resolve(manifestUrl, file.Path).transform_error(Wrap("the update manifest's address")));
+  TRY(release.URL, Resolve(manifestUrl, file.Path).transform_error(Wrap("the update manifest's address")));
   if (file.Gzip) {
-    TRY(release.GzipUrl,
+    TRY(release.GzipURL,
         Resolve(manifestUrl, file.Gzip->Path).transform_error(Wrap("the update manifest's address")));
   }
   return release;

@@ -56,8 +56,8 @@ struct Manifest {
 // The download order picked from a manifest.
 struct Release {
   std::string Version;
-  std::string Url;
-  std::string GzipUrl;  // empty when there is no gzip form
+  std::string URL;
+  std::string GzipURL;  // empty when there is no gzip form
   File Entry;
 };
 

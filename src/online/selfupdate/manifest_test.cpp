@@ -89,12 +89,12 @@ TEST(UpdateManifest, PicksAnotherVersionWithAddressesResolvedAndEscaped) {
   auto picked = Pick(manifest, from, "v1", "linux-amd64");
   ASSERT_TRUE(picked && *picked);
   EXPECT_EQ((*picked)->Version, "v2");
-  EXPECT_EQ((*picked)->Url, "https://example.org/cliente/dir/a%20b%3Fc%23d");
-  EXPECT_EQ((*picked)->GzipUrl, "https://example.org/cliente/skarnclient.gz");
+  EXPECT_EQ((*picked)->URL, "https://example.org/cliente/dir/a%20b%3Fc%23d");
+  EXPECT_EQ((*picked)->GzipURL, "https://example.org/cliente/skarnclient.gz");
 
   manifest.Files["linux-amd64"].Gzip.reset();
-  EXPECT_EQ((**Pick(manifest, "http://127.0.0.1:8080", "v1", "linux-amd64")).GzipUrl, "");
-  EXPECT_EQ((**Pick(manifest, "http://127.0.0.1:8080", "v1", "linux-amd64")).Url,
+  EXPECT_EQ((**Pick(manifest, "http://127.0.0.1:8080", "v1", "linux-amd64")).GzipURL, "");
+  EXPECT_EQ((**Pick(manifest, "http://127.0.0.1:8080", "v1", "linux-amd64")).URL,
             "http://127.0.0.1:8080/dir/a%20b%3Fc%23d");
   EXPECT_FALSE(Pick(manifest, "no address", "v1", "linux-amd64"));
 }

@@ -61,12 +61,9 @@ Result<void> Replace(const files::Path& program, const files::Path& fresh, bool 
     (void)files::Remove(ready);
     return Fail(removed.error().Wrap("the client before the last update is still there"));
   }
-  if (replaceable) {
-    // P stays in place throughout: the old program gains a second name, the new one takes P.
-    if (auto linked = link(program, old); !linked) {
-      (void)files::Remove(ready);
-      return linked;
-    }
+  // P stays in place throughout: the old program gains a second name, the new one takes P. A
+  // file system without links takes the way of renaming P aside.
+  if (replaceable && link(program, old)) {
     if (auto placed = rename(ready, program); !placed) {
       (void)files::Remove(old);
       (void)files::Remove(ready);

@@ -3,8 +3,9 @@
 //
 // With `aside`, the old program stays beside the new one as P + ".old" until Cleanup at a later
 // start. Where a running program's file can be replaced by a rename (POSIX), P is first linked
-// to P + ".old" and the ready file is renamed over P, so that P is never missing; elsewhere P is
-// renamed to P + ".old" and put back if the ready file cannot take its place.
+// to P + ".old" and the ready file is renamed over P, so that P is never missing; elsewhere (and
+// on a file system without links) P is renamed to P + ".old" and put back if the ready file
+// cannot take its place.
 #pragma once
 
 #include <chrono>

@@ -131,7 +131,7 @@ TEST(BuildRecord, OnlyACleanRevisionHasABuildTime) {
 TEST(Updater, ADevelopmentBuildReturnsAtOnceWithoutProgress) {
   int reports = 0;
   auto result =
-      Updater{.ManifestUrl = "http://127.0.0.1:1/never"}.Run({}, [&](const Progress&) { ++reports; });
+      Updater{.ManifestURL = "http://127.0.0.1:1/never"}.Run({}, [&](const Progress&) { ++reports; });
   ASSERT_TRUE(result);
   EXPECT_EQ(result->Reason, "a development build does not update itself");
   EXPECT_FALSE(result->Updated);

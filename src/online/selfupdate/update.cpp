@@ -14,7 +14,7 @@ std::string When(const text::Time& time) {
 }
 
 Result<Updater::Found> Updater::manifest(const tasks::StopToken& stop) const {
-  std::vector<std::string> addresses{ManifestUrl};
+  std::vector<std::string> addresses{ManifestURL};
   addresses.insert(addresses.end(), Fallback.begin(), Fallback.end());
   const auto limit = CheckTimeout.count() > 0 ? CheckTimeout : std::chrono::milliseconds(5000);
   const clock::SystemMonotonic clock;
@@ -40,7 +40,7 @@ Result<UpdateResult> Updater::Run(const tasks::StopToken& stop,
   if (Current.empty()) return UpdateResult{{}, false, "a development build does not update itself"};
   report(Stage::kChecking, 0, 0);
   TRY(const Found found, manifest(stop));
-  TRY(const std::optional<Release> picked, Pick(found.Manifest, found.Url, Current, Platform));
+  TRY(const std::optional<Release> picked, Pick(found.Manifest, found.URL, Current, Platform));
   const Manifest& offered = found.Manifest;
   UpdateResult result;
   if (picked) result.Release = *picked;

@@ -35,7 +35,7 @@ struct UpdateResult {
 
 struct Updater {
   http::Client* Client = nullptr;  // null: a default client
-  std::string ManifestUrl;
+  std::string ManifestURL;
   std::vector<std::string> Fallback;
   std::string Current;   // Running(); empty for a development build
   text::Time Built;      // RunningBuilt(); zero when unknown
@@ -52,7 +52,7 @@ struct Updater {
  private:
   struct Found {
     selfupdate::Manifest Manifest;
-    std::string Url;
+    std::string URL;
   };
   Result<Found> manifest(const tasks::StopToken& stop) const;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scripting/clientscript/frame.h"
+#include "scripting/clientscript/script_cases_test.h"
 #include "scripting/script/fixture_test.h"
 
 namespace tarvik::clientscript {
@@ -138,13 +139,7 @@ TEST(AssetNumber, ReadsOnlyAPositiveNumberOfTheKind) {
 }
 
 TEST(Minimap, TilesAndPointsMeetAtTheCentres) {
-  exchange::MinimapFrame m{.Area = {10, 20, 100, 100},
-                           .TileX = 1,
-                           .TileY = 1,
-                           .ScaleX = 1,
-                           .ScaleY = 1,
-                           .Width = 100,
-                           .Height = 100};
+  exchange::MinimapFrame m = testing::UnitMinimap();
   EXPECT_EQ(MinimapAt(m, 1, 1), (std::pair<int64_t, int64_t>{10, 20}));
   EXPECT_EQ(MinimapTileAt(m, 10, 20), (std::pair<int64_t, int64_t>{1, 1}));
   EXPECT_EQ(MinimapTileAt(m, 110, 20), std::nullopt);

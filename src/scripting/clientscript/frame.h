@@ -154,11 +154,9 @@ luau::Table FarTable(const luau::State& s, const exchange::FarActor& a);
 luau::Table AttrsTable(const luau::State& s, std::span<const std::byte> bytes);
 luau::Value TileTable(const luau::State& s, const Mirror& m, int64_t x, int64_t y);
 
-}  // namespace tarvik::clientscript
-
-namespace tarvik::clientscript {
 // The screen point of a tile's centre on the minimap, and the tile under a screen point.
 std::pair<int64_t, int64_t> MinimapAt(const exchange::MinimapFrame& m, int64_t tx, int64_t ty);
 std::optional<std::pair<int64_t, int64_t>> MinimapTileAt(const exchange::MinimapFrame& m, int64_t px,
                                                          int64_t py);
+
 }  // namespace tarvik::clientscript

@@ -30,6 +30,20 @@ exchange::Package Pkg(std::string owner, std::vector<std::pair<std::string, std:
 exchange::Input At(int64_t tick);
 
 std::vector<ScriptCase> ScriptCases();
+// Those of the game service, the store, channels and the kit's side, which ScriptCases holds too.
+std::vector<ScriptCase> ServiceCases();
+
+// Pieces the cases are written with.
+fields::Bytes ByteList(std::initializer_list<int> values);
+exchange::Event Command(std::string name, std::string args = "");
+// Each printed line, as the log carries it.
+std::vector<std::string> Printed(std::initializer_list<std::string_view> lines);
+// Whether some report holds the text.
+bool Reported(const exchange::Output& out, std::string_view text);
+// A minimap at (10, 20), 100 by 100 pixels, one pixel a tile, of a 100 by 100 map.
+exchange::MinimapFrame UnitMinimap();
+// A case's main script: the service as `skarn`, and `try`, which prints a route's refusal.
+std::string Script(std::string_view body);
 // Runs every case through the starter, each under its name.
 void RunScriptCases(const exchange::Starter& start);
 

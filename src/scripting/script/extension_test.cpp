@@ -65,6 +65,29 @@ TEST_F(Embedding, GuardedOperationsAskFirstAndARefusalChangesNothing) {
   EXPECT_EQ(model.FindService("HttpService"), nullptr);
 }
 
+TEST_F(Embedding, ServiceSignalsAndCopiesAskAsTheirLookupsAndMakersDo) {
+  std::vector<std::string> asked;
+  runtime->Guard = [&](luau::State&, std::string_view kind, std::string_view what) -> Result<void> {
+    asked.push_back(fmt::format("{} {}", kind, what));
+    return {};
+  };
+  ASSERT_EQ(Run(R"(
+    local uis = game:GetService("UserInputService")
+    local signal = uis.InputBegan
+    signal:Connect(function() end)
+    signal:Once(function() end)
+    local f = Instance.new("Folder")
+    Instance.new("Configuration").Parent = f
+    f:Clone()
+    workspace.ChildAdded:Connect(function() end)
+  )"),
+            "");
+  // A copy asks once for each class it makes; a signal of any service asks, Workspace's too.
+  EXPECT_THAT(asked, ::testing::ElementsAre("service UserInputService", "use UserInputService",
+                                            "use UserInputService", "new Folder", "new Configuration",
+                                            "new Configuration", "new Folder", "use Workspace"));
+}
+
 TEST_F(Embedding, CallerNamesThePackageOfTheCallingFunction) {
   Mount("g", {{"main.luau", R"(
     local relay = require("@pkg/relay")

@@ -35,8 +35,10 @@ luau::Value Runtime::ToLua(const dm::Value& value) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, dm::Nothing>)
           return {};
-        else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> ||
-                           std::is_same_v<T, std::string>)
+        else if constexpr (std::is_same_v<T, std::string>) {
+          chargeText(v);
+          return luau::Value(v);
+        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double>)
           return luau::Value(v);
         else if constexpr (std::is_same_v<T, dm::UDim>)
           return datum(kUDimTag, v.Scale, v.Offset);
@@ -72,6 +74,7 @@ dm::Value Runtime::FromLua(const luau::Value& value) {
     case luau::Type::Number:
       return *value.If<double>();
     case luau::Type::String:
+      chargeText(*value.If<std::string>());
       return *value.If<std::string>();
     default:
       break;
@@ -102,6 +105,12 @@ dm::Value Runtime::FromLua(const luau::Value& value) {
   }
   if (const auto* box = boxAt<InstanceBox>(value)) return box->I;
   return dm::ForeignRef(std::make_shared<ScriptValue>(value, TypeName(value)));
+}
+
+void Runtime::chargeText(std::string_view text) {
+  // Past its end the budget stops the script at its next safepoint.
+  if (text.size() >= static_cast<size_t>(kBytesPerStep))
+    (void)vm_->Charge(static_cast<int64_t>(text.size()) / kBytesPerStep);
 }
 
 std::string Runtime::TypeName(const luau::Value& value) {

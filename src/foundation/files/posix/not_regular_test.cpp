@@ -70,6 +70,33 @@ TEST_F(NotRegularTest, RefusesWhatIsNotARegularFileAtOnceAndNamesIt) {
   }
 }
 
+TEST_F(NotRegularTest, EveryWayOfOpeningRefusesAPipeAtOnce) {
+  MakePipe(game() / "pipe");
+  const PipeRescue rescue(game() / "pipe");
+  const Path pipe = game() / "pipe";
+  const DiskTree tree(game());
+  const struct {
+    const char* name;
+    std::function<Result<void>()> open;
+  } ways[] = {
+      {"File::Open", [&] { return File::Open(pipe).transform([](auto&&) {}); }},
+      {"Read", [&] { return Read(pipe).transform([](auto&&) {}); }},
+      {"Read with a limit", [&] { return Read(pipe, 10).transform([](auto&&) {}); }},
+      {"OpenBeneath", [&] { return OpenBeneath(game(), "pipe").transform([](auto&&) {}); }},
+      {"ReadBeneath", [&] { return ReadBeneath(game(), "pipe", 10).transform([](auto&&) {}); }},
+      {"ReadHeadBeneath", [&] { return ReadHeadBeneath(game(), "pipe", 10).transform([](auto&&) {}); }},
+      {"a tree's ReadFile", [&] { return tree.ReadFile("pipe").transform([](auto&&) {}); }},
+      {"a tree's ReadHead", [&] { return tree.ReadHead("pipe", 10).transform([](auto&&) {}); }},
+  };
+  for (const auto& way : ways) {
+    const auto start = Clock::now();
+    const Result<void> opened = way.open();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << way.name;
+    ASSERT_FALSE(opened.has_value()) << way.name;
+    EXPECT_TRUE(opened.error().Is(kNotRegular)) << way.name << ": " << opened.error().Text();
+  }
+}
+
 TEST_F(NotRegularTest, ADeviceInsideTheFolderIsRefusedUnread) {
   // A device of the zero kind inside the folder, where the test may make one; else a link to it.
   if (::mknod((game() / "dev").c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0)

@@ -61,7 +61,7 @@ TEST_F(SharedOddFiles, LoadingEndsAtOnceInAnErrorNamingTheFile) {
        &files::kTooLarge, "read shared/maps/5.map: more than 436647919 bytes"},
       {"animations of 4 GiB",
        [](auto& t) { MakeSparse(t.base() / "shared/anim.json", int64_t{4} << 30, "{"); }, &files::kTooLarge,
-       "read shared/anim.json: more than 67108864 bytes"},
+       "shared/anim.json: 4096.0 MiB of JSON, over the budget of 64.0 MiB for one file"},
   };
   ASSERT_TRUE(LoadShared(base()).has_value()) << "the folder loads before it is spoilt";
   for (const Row& row : rows) {
