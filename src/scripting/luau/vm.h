@@ -29,9 +29,10 @@ enum class BudgetEnd : int { None = 0, Steps = 1, WallTime = 2, Memory = 3 };
 
 // The heap that one engine may hold while scripts run, together with what host code holds for
 // its scripts (see VM::Hold); past it an allocation fails and the script gets "not enough
-// memory". Far above what any interface needs.
+// memory". Far above what any interface needs, and small enough that a script at the ceiling
+// keeps the program within twice the memory of a game without scripts.
 #ifndef TARVIK_LUAU_HEAP_CEILING
-#define TARVIK_LUAU_HEAP_CEILING (512u << 20)
+#define TARVIK_LUAU_HEAP_CEILING (192u << 20)
 #endif
 inline constexpr size_t kHeapCeiling = TARVIK_LUAU_HEAP_CEILING;
 

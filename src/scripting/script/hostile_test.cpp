@@ -288,6 +288,12 @@ const HostWork kHostWork[] = {
      "local text = '[' .. string.rep('0,', 1e7 - 1) .. '0]' "
      "game:GetService('HttpService'):JSONDecode(text)",
      {kSteps, kTime, kMemory}},
+    // The longest text of this kind that fits beside its own making under the ceiling.
+    {"decode_60_mb_of_zeros",
+     "local text = '[' .. string.rep('0,', 3e7 - 1) .. '0]' "
+     "game:GetService('HttpService'):JSONDecode(text)",
+     {kSteps, kTime, kMemory}},
+    // Its text does not fit: making it ends the script before the decode starts.
     {"decode_200_mb_of_zeros",
      "local text = '[' .. string.rep('0,', 1e8 - 1) .. '0]' "
      "game:GetService('HttpService'):JSONDecode(text)",
@@ -337,6 +343,7 @@ TEST_P(HostWorkScripts, EndWithinTheBudgetAndTheCeiling) {
   runtime.Vm().Memory(true);
   EXPECT_LT(runtime.Vm().Held(), 1 << 20) << work.name;
   RecordProperty("milliseconds", static_cast<int>(took / clock::kMillisecond));
+  RecordProperty("error", error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostWorkScripts, ::testing::ValuesIn(kHostWork),

@@ -68,18 +68,12 @@ class Reader {
     Open& open = open_.back();
     skipSpace();
     if (at_ >= text_.size()) return false;
-    const char close = open.array ? ']' : '}';
-    if (text_[at_] == close && open.first) {
+    if (text_[at_] == (open.array ? ']' : '}')) {
       ++at_;
       open_.pop_back();
       return true;
     }
     if (!open.first) {
-      if (text_[at_] == close) {
-        ++at_;
-        open_.pop_back();
-        return true;
-      }
       if (text_[at_] != ',') return false;
       ++at_;
       skipSpace();

@@ -206,6 +206,8 @@ class Runtime {
   int instanceIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   int instanceNewIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   luau::Function connectFunction(bool once);
+  // The script values of a firing's arguments, their text held while the handler runs.
+  std::vector<luau::Value> handlerArgs(std::span<const dm::Value> args, luau::Holding& held);
   void chargeText(std::string_view text);
 
   // What a name read on an instance gives, resolved once per class: its method (nearest class
