@@ -17,6 +17,7 @@
 #include "foundation/files/path.h"
 #include "foundation/files/stream.h"
 #include "foundation/json/codec.h"
+#include "model/biblioteca/records.h"
 
 namespace tarvik::packs {
 
@@ -101,7 +102,7 @@ struct Parte {
 struct Assets {
   std::vector<std::string> Orden;
   std::map<std::string, std::array<int64_t, 5>> Cuadros;
-  std::map<std::string, json::Raw> Animaciones;
+  std::map<std::string, biblioteca::Anim> Animaciones;
   std::map<std::string, Parte> Partes;
   std::vector<std::string> PartesOrden;
   static constexpr auto Fields(auto& f) {
@@ -110,7 +111,6 @@ struct Assets {
            f("animaciones", &Assets::Animaciones, kOmitEmpty), f("partes", &Assets::Partes, kOmitEmpty),
            f("partesOrden", &Assets::PartesOrden, kOmitEmpty);
   }
-  bool operator==(const Assets&) const = default;
 };
 
 // The pack's terrain graphics and its rule sets, in which a graphic is its 1-based position in

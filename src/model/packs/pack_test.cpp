@@ -74,8 +74,10 @@ TEST_F(PackFiles, OpensEveryEntryWhereItBelongs) {
   EXPECT_EQ(p.Manifest.ID, "tarvik/prueba");
   EXPECT_EQ(p.Manifest.Usa, std::vector<std::string>{"tarvik/base@1"});
   EXPECT_EQ(p.Manifest.Hojas, 2);
-  EXPECT_EQ(p.Assets.Orden, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(p.Assets.Orden, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(p.Assets.Cuadros.at("a"), (std::array<int64_t, 5>{2, 0, 0, 32, 32}));
+  EXPECT_EQ(p.Assets.Animaciones.at("c").Cuadros, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(p.Assets.Animaciones.at("c").Velocidad, 3);
   ASSERT_EQ(p.Numbers.count("ferrow"), 1U);
   EXPECT_EQ(p.Numbers.at("ferrow").at("10"), "b");
   EXPECT_EQ(p.Terrain.IDs, std::vector<std::string>{"a"});
