@@ -38,7 +38,8 @@ std::vector<TarEntry> sampleEntries() {
   return {
       {"miniatura.png", "thumb"},
       {"assets.json",
-       R"({"orden": ["a", "b"], "cuadros": {"a": [2, 0, 0, 32, 32], "b": [1, 32, 0, 32, 32]}})"},
+       R"({"orden": ["a", "b", "c"], "cuadros": {"a": [2, 0, 0, 32, 32], "b": [1, 32, 0, 32, 32]},
+           "animaciones": {"c": {"cuadros": ["a", "b"], "velocidad": 3}}})"},
       {"hojas/zz.png", "sheet one"},
       {"numeros/ferrow.json", R"({"1": "a", "10": "b"})"},
       {"terreno.json", R"({"ids": ["a"], "reglas": [{"base": "pasto"}]})"},
