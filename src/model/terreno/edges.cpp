@@ -171,7 +171,7 @@ bool Painter::Known(bool in, uint8_t mask, int16_t c) const {
 
 Result<std::vector<BlockAt>> Painter::Fit(std::span<const BlockAt> blocks, int16_t fallback) {
   std::vector<BlockAt> cands =
-      nearBlocks(blocks, [&](BlockAt c) { return Whole(c) && (remove_ || mine_.contains(c)); });
+      nearBlocks(blocks, [&](BlockAt c) { return Whole(c) && (remove_ || mine(c)); });
   std::sort(cands.begin(), cands.end());
   std::vector<BlockAt> off;
   for (int pass = 0; pass < 16; ++pass) {
@@ -180,7 +180,7 @@ Result<std::vector<BlockAt>> Painter::Fit(std::span<const BlockAt> blocks, int16
       if (!Inside(c)) continue;
       const uint8_t mask = MaskOf(c);
       if (mask == 255 || Known(true, mask, OtherAt(c, fallback))) continue;
-      decisions_[c] = false;
+      decide(c, false);
       off.push_back(c);
       changed = true;
     }

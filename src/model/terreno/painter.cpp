@@ -36,6 +36,20 @@ bool sheetUsable(const Ground& ground) {
 
 }  // namespace
 
+void BlockMarks::Reset(std::span<const BlockAt> blocks, int64_t margin) {
+  rest_.clear();
+  dense_.clear();
+  w_ = h_ = 0;
+  if (blocks.empty()) return;
+  int64_t x1 = blocks[0].x, y1 = blocks[0].y, x2 = x1, y2 = y1;
+  for (const BlockAt& b : blocks)
+    x1 = std::min(x1, b.x), y1 = std::min(y1, b.y), x2 = std::max(x2, b.x), y2 = std::max(y2, b.y);
+  const int64_t w = x2 - x1 + 1 + 2 * margin, h = y2 - y1 + 1 + 2 * margin;
+  if (w > (int64_t(1) << 24) / h) return;  // only the hash map
+  x0_ = x1 - margin, y0_ = y1 - margin, w_ = w, h_ = h;
+  dense_.assign(size_t(w * h), 0);
+}
+
 uint32_t Mix(uint32_t x, uint32_t y, uint32_t salt) {
   uint32_t h = (x * 0x9e3779b1u) ^ (y * 0x85ebca77u);
   h ^= salt;

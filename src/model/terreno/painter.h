@@ -33,6 +33,37 @@ struct BlockHash {
 };
 using BlockSet = std::unordered_set<BlockAt, BlockHash>;
 
+// Flags kept per block during a pass: in a flat table over the box around the painted blocks,
+// in a hash map beyond it.
+class BlockMarks {
+ public:
+  static constexpr uint8_t kMine = 1, kForced = 2, kDecided = 4, kInside = 8, kSeen = 16, kVisit = 32;
+  void Reset(std::span<const BlockAt> blocks, int64_t margin);
+  uint8_t Get(BlockAt b) const {
+    if (const int64_t i = index(b); i >= 0) return dense_[size_t(i)];
+    const auto it = rest_.find(b);
+    return it == rest_.end() ? 0 : it->second;
+  }
+  bool Has(BlockAt b, uint8_t flag) const { return (Get(b) & flag) != 0; }
+  void Set(BlockAt b, uint8_t flags, uint8_t clear = 0) {
+    if (const int64_t i = index(b); i >= 0) {
+      dense_[size_t(i)] = uint8_t((dense_[size_t(i)] & ~clear) | flags);
+      return;
+    }
+    uint8_t& v = rest_[b];
+    v = uint8_t((v & ~clear) | flags);
+  }
+
+ private:
+  int64_t index(BlockAt b) const {
+    const int64_t x = b.x - x0_, y = b.y - y0_;
+    return x >= 0 && x < w_ && y >= 0 && y < h_ ? y * w_ + x : -1;
+  }
+  int64_t x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
+  std::vector<uint8_t> dense_;
+  std::unordered_map<BlockAt, uint8_t, BlockHash> rest_;
+};
+
 // The neighbour offsets, bit i of a mask for neighbour i: north, then clockwise.
 inline constexpr std::array<std::array<int, 2>, 8> kAround{
     {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
@@ -115,6 +146,24 @@ class Painter {
 
  private:
   std::vector<int16_t> candidates(bool in, int16_t c) const;
+  bool mine(BlockAt b) const { return marks_.Has(b, BlockMarks::kMine); }
+  void decide(BlockAt b, bool inside) {
+    marks_.Set(b, uint8_t(BlockMarks::kDecided | (inside ? BlockMarks::kInside : 0)), BlockMarks::kInside);
+  }
+  // Each block within two blocks of one of `blocks`, once, in the order met, that `keep` accepts.
+  template <class Keep>
+  std::vector<BlockAt> nearBlocks(std::span<const BlockAt> blocks, Keep keep) {
+    std::vector<BlockAt> near;
+    for (const BlockAt& b : blocks)
+      for (int64_t dy = -2; dy <= 2; ++dy)
+        for (int64_t dx = -2; dx <= 2; ++dx)
+          if (const BlockAt c{b.x + dx, b.y + dy}; !marks_.Has(c, BlockMarks::kSeen) && keep(c)) {
+            marks_.Set(c, BlockMarks::kSeen);
+            near.push_back(c);
+          }
+    for (const BlockAt& c : near) marks_.Set(c, 0, BlockMarks::kSeen);
+    return near;
+  }
   bool isPieceGraphic(int64_t g) const { return g != 0 && pieces_.contains(g); }
   bool inTerrain(int64_t g) const { return t_.Holds(g); }
   const Ground* groundOf(int64_t g) const;
@@ -146,25 +195,11 @@ class Painter {
   bool remove_ = false;
   bool byIsIn_ = false;
   bool aligned_ = false;
-  BlockSet mine_;
-  std::unordered_map<BlockAt, bool, BlockHash> decisions_;
-  BlockSet forced_;
+  BlockMarks marks_;
 };
 
 // The position hash of textures and edge pieces; they differ only in the salt.
 uint32_t Mix(uint32_t x, uint32_t y, uint32_t salt);
-
-// Each block within two blocks of one of `blocks`, once, in the order met, that `keep` accepts.
-template <class Keep>
-std::vector<BlockAt> nearBlocks(std::span<const BlockAt> blocks, Keep keep) {
-  std::vector<BlockAt> near;
-  BlockSet seen;
-  for (const BlockAt& b : blocks)
-    for (int64_t dy = -2; dy <= 2; ++dy)
-      for (int64_t dx = -2; dx <= 2; ++dx)
-        if (const BlockAt c{b.x + dx, b.y + dy}; keep(c) && seen.insert(c).second) near.push_back(c);
-  return near;
-}
 
 // Whether a variant can be laid on blocks of side k: its lists k by k, its numbers fit a tile.
 bool Layable(const Block& v, int64_t k);

@@ -8,9 +8,10 @@ namespace tarvik::terreno {
 
 bool Painter::Inside(BlockAt b) {
   if (byIsIn_) return IsIn(b);
-  if (const auto it = decisions_.find(b); it != decisions_.end()) return it->second;
-  const bool inside = mine_.contains(b) ? !remove_ : IsIn(b);
-  decisions_.emplace(b, inside);
+  const uint8_t marks = marks_.Get(b);
+  if (marks & BlockMarks::kDecided) return (marks & BlockMarks::kInside) != 0;
+  const bool inside = (marks & BlockMarks::kMine) ? !remove_ : IsIn(b);
+  decide(b, inside);
   return inside;
 }
 
@@ -36,8 +37,7 @@ bool Painter::ToWater(BlockAt c) {
 }
 
 std::vector<BlockAt> Painter::Slivers(std::span<const BlockAt> blocks) {
-  const std::vector<BlockAt> cands =
-      nearBlocks(blocks, [&](BlockAt c) { return !mine_.contains(c) && Whole(c); });
+  const std::vector<BlockAt> cands = nearBlocks(blocks, [&](BlockAt c) { return !mine(c) && Whole(c); });
   std::vector<BlockAt> changed;
   for (int pass = 0; pass < 8; ++pass) {
     bool any = false;
@@ -51,7 +51,7 @@ std::vector<BlockAt> Painter::Slivers(std::span<const BlockAt> blocks) {
       else
         flip = !in && ((n && s) || (e && w) || ToWater(c));
       if (!flip) continue;
-      decisions_[c] = !in;
+      decide(c, !in);
       changed.push_back(c);
       any = true;
     }
@@ -66,7 +66,7 @@ const Ground& Painter::Around(std::span<const BlockAt> blocks) const {
     for (int64_t dy = -2; dy <= 2; ++dy)
       for (int64_t dx = -2; dx <= 2; ++dx) {
         const BlockAt n{b.x + dx, b.y + dy};
-        if (mine_.contains(n) || !Whole(n)) continue;
+        if (mine(n) || !Whole(n)) continue;
         for (int64_t i = 0; i < k_; ++i)
           for (int64_t j = 0; j < k_; ++j) {
             const int64_t g = g_.At(FirstColumn(n) + j, FirstRow(n) + i).Layers[0];
@@ -104,17 +104,21 @@ Result<Painted> Painter::Run(std::span<const BlockAt> blocks, bool remove,
   }
   result.Painted = int64_t(blocks.size()) * k_ * k_;
   remove_ = remove;
-  mine_ = BlockSet(blocks.begin(), blocks.end());
-  decisions_.clear();
-  forced_.clear();
-  std::set<BlockAt> visit;
+  marks_.Reset(blocks, 8);
+  for (const BlockAt& b : blocks) marks_.Set(b, BlockMarks::kMine);
+  std::vector<BlockAt> visit;
+  const auto add = [&](BlockAt b) {
+    if (marks_.Has(b, BlockMarks::kVisit)) return;
+    marks_.Set(b, BlockMarks::kVisit);
+    visit.push_back(b);
+  };
   const auto withNeighbours = [&](BlockAt b) {
-    visit.insert(b);
+    add(b);
     for (const auto& [dx, dy] : kAround)
-      if (const BlockAt n{b.x + dx, b.y + dy}; Whole(n)) visit.insert(n);
+      if (const BlockAt n{b.x + dx, b.y + dy}; Whole(n)) add(n);
   };
   for (const BlockAt& b : blocks) withNeighbours(b);
-  for (const BlockAt& b : Slivers(blocks)) withNeighbours(b), forced_.insert(b);
+  for (const BlockAt& b : Slivers(blocks)) withNeighbours(b), marks_.Set(b, BlockMarks::kForced);
 
   const Ground& around = Around(blocks);
   const auto category = CategoryNumber(around.Category);
@@ -122,13 +126,14 @@ Result<Painted> Painter::Run(std::span<const BlockAt> blocks, bool remove,
   result.Ground = around.Group;
   if (t_.Water) {
     TRY(const auto off, Fit(blocks, *category));
-    for (const BlockAt& b : off) withNeighbours(b), forced_.insert(b);
+    for (const BlockAt& b : off) withNeighbours(b), marks_.Set(b, BlockMarks::kForced);
   }
 
+  std::sort(visit.begin(), visit.end());
   for (const BlockAt& o : visit) {
     const bool u = Inside(o);
     const uint8_t v = MaskOf(o);
-    const bool forced = mine_.contains(o) || forced_.contains(o);
+    const bool forced = marks_.Has(o, BlockMarks::kMine | BlockMarks::kForced);
     if (!u && !forced && Water(o)) continue;
     const bool needs = u ? v != 255 : (v != 0 && (t_.Water || !ByWater(o)));
     Choice choice;
