@@ -62,8 +62,11 @@ Result<void> CopyTree(const files::Path& from, const files::Path& to) {
       TRY_VOID(files::MakeFolders(target));
     } else if (entry.Type == files::FileType::kFile) {
       if (files::LinkInfo(target)) return Fail("{} would overwrite what the importer wrote", entry.Relative);
-      TRY(const std::string bytes, files::Read(entry.Full));
-      TRY_VOID(files::WriteInPlace(target, bytes, files::kFileMode));
+      // Copied in pieces: a whole-file read would hold the largest file in memory, and stop at a cap.
+      TRY(files::File source, files::File::Open(entry.Full));
+      TRY(files::FileWriter copy, files::FileWriter::Truncate(target, files::kFileMode));
+      TRY_VOID(files::Copy(copy, source).transform([](int64_t) {}));
+      TRY_VOID(copy.Close());
     } else {
       return Fail("{} is not a regular file", files::ToUtf8(entry.Full));
     }
