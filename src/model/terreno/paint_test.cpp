@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/terreno/painter.h"
@@ -270,6 +271,56 @@ TEST(TerrenoPaint, TexturesRepeatBySquares) {
   EXPECT_EQ(Texture(Ground{}, 5, 5), 0);
   const Ground huge{.Period = int64_t(1) << 62, .Phases = std::vector<std::vector<int64_t>>{{5}, {6}}};
   EXPECT_EQ(Texture(huge, 1000, 1000), 6);  // beyond the last cell: the last
+}
+
+}  // namespace
+}  // namespace tarvik::terreno
+
+namespace tarvik::terreno {
+namespace {
+
+TEST(TerrenoPaint, LandNextToALakeRelaysItsShore) {
+  const Rules rules = testsupport::PaintRules();
+  grid::Grid map = testsupport::GrassMap(40, 40);
+  ASSERT_TRUE(Apply(rules, map, Paint{.Terrain = "agua", .Tiles = rect(15, 10, 30, 30)}));
+  // The shore's west side faces grass: pattern north, east, south inside.
+  EXPECT_EQ(map.At(15, 20).Layers[0], testsupport::kShoreIn + 1 + 2 + 4);
+  // Sand painted over the lake's west rows becomes the water's new neighbour.
+  const auto painted = Apply(rules, map, Paint{.Terrain = "arena", .Tiles = rect(10, 15, 16, 25)});
+  ASSERT_TRUE(painted) << painted.error().Text();
+  EXPECT_TRUE(rules.IsOf("arena", map.At(16, 20).Layers[0]));
+  // The water next to it was laid again as a shore piece against what now lies west of it.
+  EXPECT_TRUE(between(map.At(17, 20).Layers[0], testsupport::kShoreIn, testsupport::kShoreIn + 16));
+  EXPECT_EQ(map.At(25, 20).Layers[0], testsupport::kWater);  // deep water stays
+}
+
+TEST(TerrenoPaint, RemovingTakesAOneBlockStripWithIt) {
+  const Rules rules = testsupport::PaintRules();
+  grid::Grid map = testsupport::GrassMap(30, 30);
+  ASSERT_TRUE(Apply(rules, map, Paint{.Terrain = "camino", .Tiles = rect(5, 5, 20, 12)}));
+  // Take away all but the road's last column: the column left alone is a sliver and goes too.
+  const auto removed =
+      Apply(rules, map, Paint{.Terrain = "camino", .Tiles = rect(5, 5, 19, 12), .Remove = true});
+  ASSERT_TRUE(removed) << removed.error().Text();
+  for (int64_t y = 5; y <= 12; ++y) EXPECT_TRUE(between(map.At(20, y).Layers[0], 100, 103)) << y;
+}
+
+TEST(TerrenoPaint, TwoBlocksWithAGapFillTheGap) {
+  const Rules rules = testsupport::PaintRules();
+  grid::Grid map = testsupport::GrassMap(30, 30);
+  const auto painted = Apply(rules, map, Paint{.Terrain = "camino", .Tiles = {{10, 10}, {12, 10}}});
+  ASSERT_TRUE(painted) << painted.error().Text();
+  EXPECT_TRUE(rules.IsOf("camino", map.At(11, 10).Layers[0]));
+}
+
+TEST(TerrenoRules, NeighbourIndexIsBuiltOnceAcrossThreads) {
+  const Rules rules = testsupport::PaintRules();
+  const Neighbourhood* seen[2] = {};
+  std::thread a([&] { seen[0] = rules.Neighbours(); }), b([&] { seen[1] = rules.Neighbours(); });
+  a.join();
+  b.join();
+  EXPECT_NE(seen[0], nullptr);
+  EXPECT_EQ(seen[0], seen[1]);
 }
 
 }  // namespace
