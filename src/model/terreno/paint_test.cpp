@@ -325,3 +325,72 @@ TEST(TerrenoRules, NeighbourIndexIsBuiltOnceAcrossThreads) {
 
 }  // namespace
 }  // namespace tarvik::terreno
+
+namespace tarvik::terreno {
+namespace {
+
+// One terrain with edges of an inside block with the north side outside (mask 0x54 | corners).
+struct EdgeFixture {
+  Rules rules;
+  grid::Grid map = grid::Grid::Sized(10, 10);
+  explicit EdgeFixture(std::vector<Edge> edges, bool pieces = false) {
+    rules.Terrains = std::vector<Terrain>{{.ID = "lava",
+                                           .Graphics = std::vector<Span>{{1, 99}},
+                                           .Block = 1,
+                                           .Pieces = pieces,
+                                           .Edges = std::move(edges)}};
+    rules.Grounds = std::vector<Ground>{
+        {.Group = "pasto", .Category = "pasto", .Phases = std::vector<std::vector<int64_t>>{{100}}}};
+  }
+  Painter painter() { return Painter(rules, rules.Terrains->front(), rules.Grounds->front(), map); }
+};
+
+Edge inside(uint8_t mask, int64_t phase, int64_t n, int64_t g1) {
+  return {.In = true,
+          .Mask = mask,
+          .Other = "pasto",
+          .Phase = phase,
+          .Blocks = std::vector<Block>{{.N = n, .G1 = std::vector<int64_t>{g1}}}};
+}
+
+TEST(TerrenoEdges, PhaseWeighsFourTimesAndSameVariantsAddUp) {
+  EdgeFixture f(
+      {inside(0x7c, 1, 5, 7), inside(0x7c, 2, 5, 8), inside(0x7c, 2, 1, 7), inside(0x7c, 257, 2, 9)});
+  Painter p = f.painter();
+  const auto ways = p.Ways(true, 0x7c, 1, 1, false);
+  ASSERT_EQ(ways.size(), 3u);
+  // Phase 257 is phase 1 on its low eight bits.
+  EXPECT_EQ((std::vector<int64_t>{ways[0].w, ways[1].w, ways[2].w}), (std::vector<int64_t>{21, 8, 5}));
+  EXPECT_EQ(Items(ways[0].v->G1).front(), 7);
+  EXPECT_EQ(Items(ways[1].v->G1).front(), 9);
+  // Every phase alike.
+  const auto alike = p.Ways(true, 0x7c, 1, kAnyPhase, false);
+  EXPECT_EQ(alike[0].w, 6);
+  // The loose pass matches on the four sides only.
+  EXPECT_EQ(p.Ways(true, 0x54, 1, kAnyPhase, false).size(), 0u);
+  EXPECT_EQ(p.Ways(true, 0x54, 1, kAnyPhase, true).size(), 3u);
+  EXPECT_TRUE(p.Ways(true, 0x7c, kNoCategory, kAnyPhase, false).empty());
+}
+
+TEST(TerrenoEdges, ExactPassNeedsTenSightingsOrThreeForPieces) {
+  struct Case {
+    int64_t n;
+    bool pieces;
+    uint8_t mask;
+    bool found, approximate;
+  };
+  const std::vector<Case> cases{
+      {10, false, 0x7c, true, false}, {9, false, 0x7c, false, true}, {3, true, 0x7c, true, false},
+      {2, true, 0x7c, false, true},   {10, false, 0x54, true, true}, {10, false, 0x5c, true, true},
+  };
+  for (const Case& c : cases) {
+    EdgeFixture f({inside(0x7c, 0, c.n, 7)}, c.pieces);
+    Painter p = f.painter();
+    const Choice choice = p.EdgeFor({3, 3}, true, c.mask, 1);
+    EXPECT_EQ(choice.piece != nullptr, c.found) << c.n << " " << int(c.mask);
+    EXPECT_EQ(choice.approximate, c.approximate) << c.n << " " << int(c.mask);
+  }
+}
+
+}  // namespace
+}  // namespace tarvik::terreno
