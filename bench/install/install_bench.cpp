@@ -219,16 +219,16 @@ BENCHMARK(ReadManifestAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bench::Target kTargets[] = {
     {.name = "install from the mirror",
-     .measured = "InstallFromMirror",
-     .baseline = "FetchAndHashOverTls",
+     .measured = "InstallFromMirror/iterations:1/real_time",
+     .baseline = "FetchAndHashOverTls/iterations:1/real_time",
      .goal = 0.5},
     {.name = "install in chunks",
-     .measured = "InstallInChunks",
-     .baseline = "FetchAndHashOverTls",
+     .measured = "InstallInChunks/iterations:1/real_time",
+     .baseline = "FetchAndHashOverTls/iterations:1/real_time",
      .goal = 1.0 / 3},
     {.name = "visit once installed",
-     .measured = "VisitInstalled",
-     .baseline = "ReadManifestAlone",
+     .measured = "VisitInstalled/real_time",
+     .baseline = "ReadManifestAlone/real_time",
      .goal = 0.5},
 };
 

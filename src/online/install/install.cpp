@@ -2,6 +2,7 @@
 // the target (files placed, mods set apart and checked, the base assembled, over an importer's
 // output for imported bases), proved equal to the server's stack, and only then swapped in.
 #include <filesystem>
+#include <map>
 
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
@@ -221,10 +222,13 @@ class Session::Build {
     TRY_VOID(convert(Sources{}, baseDir, *log_));
     TRY_VOID(CopyTree(placed, baseDir).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
     TRY(base::Files listing, base::Scan(baseDir));
-    TRY(const base::Files handed, base::Scan(placed));
+    // What the server handed out is what was placed, each file checked against its hash when it
+    // came into the cache: the manifest says it without reading the placed files again.
+    std::map<std::string_view, std::string> handed;
+    for (const resource::BaseFile& file : s_.f_.Files) handed.emplace(file.Path, resource::HexOf(file.Hash));
     for (auto& [path, entry] : listing) {
       const auto same = handed.find(path);
-      entry.Hand = same != handed.end() && same->second.SHA256 == entry.SHA256;
+      entry.Hand = same != handed.end() && same->second == entry.SHA256;
     }
     TRY_VOID(base::Write(listing, baseDir));
     TRY(base::Base loaded, base::Load(baseDir));
