@@ -69,10 +69,11 @@ const Block* Choose(std::span<const Weighed> variants, uint32_t x, uint32_t y) {
     if (drawings[i] == best) kept.push_back(variants[i]);
   size_t count = 1;
   while (count < kept.size() && saturatingMul(kept[count].w, 2) > kept.front().w) ++count;
-  uint32_t sum = 0;
-  for (size_t i = 0; i < count; ++i) sum += uint32_t(uint64_t(kept[i].w));
+  // Summed wide, so that large weights cannot wrap to a sum of 0; all weights 0 take the first.
+  int64_t sum = 0;
+  for (size_t i = 0; i < count; ++i) sum = saturatingAdd(sum, std::max<int64_t>(kept[i].w, 0));
   if (sum == 0) return kept.front().v;
-  int64_t r = int64_t(blockHash(x, y) % sum);
+  int64_t r = int64_t(uint64_t(blockHash(x, y)) % uint64_t(sum));
   for (size_t i = 0; i < count; ++i) {
     if (__builtin_sub_overflow(r, kept[i].w, &r))
       r = kept[i].w > 0 ? -1 : std::numeric_limits<int64_t>::max();

@@ -231,9 +231,13 @@ TEST(TerrenoPaint, ChoiceOfVariants) {
   }
   EXPECT_EQ(picked, std::set<const Block*>{&nine});
   EXPECT_EQ(wide, (std::set<const Block*>{&six, &four}));
-  // Weights that wrap to a sum of 0 in 32 bits choose the first.
+  // Weights whose 32-bit sum would be 0 still choose by weight; weights of 0 take the first.
   Block huge{.N = 1, .G1 = std::vector<int64_t>{1}};
-  EXPECT_EQ(Choose(std::vector<Weighed>{{&huge, int64_t(1) << 32}, {&six, int64_t(1) << 32}}, 3, 3), &huge);
+  std::set<const Block*> large;
+  for (uint32_t x = 0; x < 64; ++x)
+    large.insert(Choose(std::vector<Weighed>{{&huge, int64_t(3) << 30}, {&six, int64_t(2) << 30}}, x, 9));
+  EXPECT_EQ(large, (std::set<const Block*>{&huge, &six}));  // a 32-bit sum of 2^30 would take only the first
+  EXPECT_EQ(Choose(std::vector<Weighed>{{&huge, 0}, {&six, 0}}, 3, 3), &huge);
   EXPECT_EQ(Choose({}, 1, 1), nullptr);
   // The most common drawing wins over a heavier single variant.
   Block top{.N = 5, .G2 = std::vector<int64_t>{7}};
