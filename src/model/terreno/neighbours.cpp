@@ -1,5 +1,7 @@
 #include "model/terreno/neighbours.h"
 
+#include <vector>
+
 #include <fmt/format.h>
 
 namespace tarvik::terreno {
@@ -63,12 +65,16 @@ Neighbourhood::Seams Neighbourhood::Cuts(const grid::Grid& grid, std::span<const
   Seams seams;
   const int64_t w = grid.Width(), h = grid.Height();
   if (snapshot.size() != grid.TileCount() || area[0] > area[2] || area[1] > area[3]) return seams;
-  std::unordered_set<uint64_t> considered;
+  // Every seam's first tile lies in the area or one tile left of it or above it.
+  const int64_t cx = area[0] - 1, cy = area[1] - 1, cw = area[2] - cx + 1;
+  std::vector<uint8_t> considered(size_t(cw * (area[3] - cy + 1)), 0);
   const auto layer1 = [&](int64_t x, int64_t y) { return int64_t(grid.At(x, y).Layers[0]); };
   const auto seam = [&](int64_t x, int64_t y, int dir) {
     const int64_t x2 = dir == 0 ? x + 1 : x, y2 = dir == 0 ? y : y + 1;
     if (x < 1 || y < 1 || x2 > w || y2 > h) return;
-    if (!considered.insert(uint64_t(grid.Index(x, y)) << 1 | uint64_t(dir)).second) return;
+    uint8_t& marks = considered[size_t((y - cy) * cw + (x - cx))];
+    if (marks & (1u << dir)) return;
+    marks |= uint8_t(1u << dir);
     const int64_t a = layer1(x, y), b = layer1(x2, y2);
     if (a == 0 || b == 0) return;
     ++seams.Counted;
