@@ -1,0 +1,52 @@
+#include "model/biblioteca/mod_index.h"
+
+#include <algorithm>
+
+#include "foundation/files/file.h"
+#include "foundation/json/json.h"
+
+namespace tarvik::biblioteca {
+
+std::optional<int64_t> ModIndex::Graphic(std::string_view id) const {
+  Reverse& reverse = *reverse_;
+  std::call_once(reverse.once, [&] {
+    for (const auto& [number, shown] : Graphics) reverse.numbers[shown].push_back(number);
+    for (auto& [shown, numbers] : reverse.numbers) std::sort(numbers.begin(), numbers.end());
+  });
+  const auto it = reverse.numbers.find(id);
+  if (it == reverse.numbers.end() || it->second.empty()) return std::nullopt;
+  return it->second.front();
+}
+
+std::optional<ID> ModIndex::IDOf(int64_t graphic) const {
+  const auto it = Graphics.find(graphic);
+  if (it == Graphics.end()) return std::nullopt;
+  return it->second;
+}
+
+Result<void> ModIndex::Save(const files::Path& path) const {
+  TRY(const std::string text, json::Encode(*this, json::kCompact));
+  if (path.has_parent_path()) TRY_VOID(files::MakeFolders(path.parent_path()));
+  return files::WriteInPlace(path, text);
+}
+
+Result<ModIndex> LoadModIndex(const files::Path& path) {
+  TRY(const std::string text, files::Read(path));
+  auto index = json::Decode<ModIndex>(text);
+  if (!index) return Fail(index.error().Wrap("biblioteca: " + files::SlashText(path)));
+  return std::move(*index);
+}
+
+std::optional<int64_t> Mods::Graphic(std::string_view mod, std::string_view id) const {
+  const auto it = Indexes.find(mod);
+  if (it == Indexes.end()) return std::nullopt;
+  return it->second.Graphic(id);
+}
+
+std::optional<ID> Mods::IDOf(std::string_view mod, int64_t graphic) const {
+  const auto it = Indexes.find(mod);
+  if (it == Indexes.end()) return std::nullopt;
+  return it->second.IDOf(graphic);
+}
+
+}  // namespace tarvik::biblioteca
