@@ -268,6 +268,17 @@ Result<Prefab> Parse(std::string_view bytes) {
   return p;
 }
 
+Result<std::string> Encode(const Prefab& p) {
+  File file{p.Id,       p.Tipo, p.Nombre, p.Descripcion, p.Palabras, p.Carpeta,
+            p.Licencia, p.Mods, p.Nota,   p.De,          {},         {},
+            {},         {}};
+  if (const auto* stamp = p.Stamp()) file.Estampa = *stamp;
+  if (const auto* stroke = p.Stroke()) file.Trazo = *stroke;
+  if (const auto* fill = p.Fill()) file.Relleno = *fill;
+  if (const auto* terrain = p.Terrain()) file.Terreno = *terrain;
+  return json::Encode(file, {.Indent = 1, .FinalNewline = true, .EscapeHtml = false});
+}
+
 std::vector<ID> Prefab::IDs() const {
   std::set<ID> ids;
   const auto addRows = [&](const std::vector<Row>& rows) {

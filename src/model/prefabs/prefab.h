@@ -188,6 +188,9 @@ struct Prefab {
   const TerrainDef* Terrain() const { return std::get_if<TerrainDef>(&Def); }
 };
 
+// The file's text: indented JSON, one space a level, a final line feed.
+Result<std::string> Encode(const Prefab& prefab);
+
 // Decodes one file strictly (unknown keys refused), refuses text after the object, and checks.
 Result<Prefab> Parse(std::string_view bytes);
 
