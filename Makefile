@@ -82,9 +82,11 @@ sanitize:
 
 # The test programs that start tasks (threads of jobs, links, servers, child processes): those of
 # foundation (jobs, crews, channels, clocks), platform (sockets, HTTP, processes, sound), wire
-# (connections, pins), game (the client's link) and the stand-in server. The preset's test
-# filter names the same programs.
-tsan_tests := foundation_tests platform_tests wire_tests game_tests standin_tests
+# (connections, pins), online (service and download servers, stall timers), game (the client's
+# link), the stand-ins of the game server, the artifact store and the identity service, and the
+# install runs against them. The preset's test filter names the same programs.
+tsan_tests := foundation_tests platform_tests wire_tests online_tests game_tests standin_tests \
+  storestandin_tests idservice_tests installs_tests
 tsan:
 	@$(call prepare,tsan)
 	@cmake --build build/tsan -j $(JOBS) --target $(tsan_tests)

@@ -8,6 +8,7 @@
 #include "foundation/log/log.h"
 #include "launcher.h"
 #include "platform/os/process.h"
+#include "scripting/hostproc/host.h"
 #include "ui/entry/options.h"
 
 int main(int argc, char** argv) {
@@ -17,8 +18,7 @@ int main(int argc, char** argv) {
 
   switch (entry::ChooseMode(env, args)) {
     case entry::Mode::ScriptHost:
-      std::fputs("skarnclient: the script host is not part of this build yet\n", stderr);
-      return 1;
+      return hostproc::Serve();
     case entry::Mode::ToolBridge:
       std::fputs("skarnclient: the studio tool bridge is not part of this build yet\n", stderr);
       return 1;

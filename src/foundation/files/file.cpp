@@ -150,16 +150,6 @@ Result<void> WriteReplace(const Path& path, std::string_view bytes, Mode mode) {
   return writer.Commit();
 }
 
-ReplacingWriter::ReplacingWriter(Path path, Path temporary, intptr_t handle)
-    : path_(std::move(path)), temporary_(std::move(temporary)), handle_(handle) {}
-
-ReplacingWriter::ReplacingWriter(ReplacingWriter&& other) noexcept
-    : path_(std::move(other.path_)),
-      temporary_(std::move(other.temporary_)),
-      handle_(std::exchange(other.handle_, sys::kNoHandle)) {}
-
-ReplacingWriter::~ReplacingWriter() { abandon(); }
-
 Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode) {
   TRY(const Temporary temporary, createTemporary(path, mode));
   const std::string name = ToUtf8(temporary.Name);
@@ -177,6 +167,16 @@ Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode) {
   sys::SyncFolder(path.parent_path());
   return true;
 }
+
+ReplacingWriter::ReplacingWriter(Path path, Path temporary, intptr_t handle)
+    : path_(std::move(path)), temporary_(std::move(temporary)), handle_(handle) {}
+
+ReplacingWriter::ReplacingWriter(ReplacingWriter&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      handle_(std::exchange(other.handle_, sys::kNoHandle)) {}
+
+ReplacingWriter::~ReplacingWriter() { abandon(); }
 
 Result<ReplacingWriter> ReplacingWriter::Create(const Path& path, Mode mode) {
   TRY(Temporary temporary, createTemporary(path, mode));

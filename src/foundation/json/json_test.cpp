@@ -271,17 +271,24 @@ TEST(JsonRead, ParsedValuesStayWithinTheirLimit) {
     ASSERT_EQ(parsed.has_value(), c.parses) << c.text.substr(0, 20) << " within " << c.limit;
     if (c.parses) continue;
     EXPECT_TRUE(parsed.error().Is(kTooLarge));
-    EXPECT_TRUE(parsed.error().Text().starts_with("json: line 1, column "));
     EXPECT_TRUE(
         parsed.error().Text().ends_with(fmt::format("the parsed values pass the limit of {} bytes", c.limit)))
         << parsed.error().Text();
   }
-  // The limit holds for typed reads too, and stops early: far fewer values than the text holds.
+  // Many values are counted before any is made; a few large ones where the parse reaches them.
+  EXPECT_EQ(Parse(numbers, {.MaxDecoded = 64 * kKiB}).error().Text(),
+            "json: 100001 values or more: the parsed values pass the limit of 65536 bytes");
+  EXPECT_EQ(Parse(longText, {.MaxDecoded = 64 * kKiB}).error().Text(),
+            "json: line 1, column 2: the parsed values pass the limit of 65536 bytes");
+  // Commas inside strings are text, not values; text after the value is not judged when it is
+  // not read.
+  const std::string commaText = "\"" + std::string(100000, ',') + "\\\"" + std::string(100000, ',') + "\"";
+  EXPECT_TRUE(Parse(commaText, {.MaxDecoded = 1024 * kKiB}));
+  EXPECT_TRUE(Parse("[1] " + numbers, {.AllowTrailing = true, .MaxDecoded = 64 * kKiB}));
+  // The limit holds for typed reads too.
   const auto typed = Decode<std::vector<int>>(numbers, {.MaxDecoded = 64 * kKiB});
   ASSERT_FALSE(typed);
   EXPECT_TRUE(typed.error().Is(kTooLarge));
-  EXPECT_LT(std::stoul(typed.error().Text().substr(std::string_view("json: line 1, column ").size())),
-            10000u);
 }
 
 struct Need {
@@ -303,6 +310,19 @@ TEST(JsonRead, BrokenTextReadsAsReplacement) {
   EXPECT_EQ(v.Items()[1].Text(), "\ufffdx");
   EXPECT_EQ(v.Items()[2].Text(), "\U0001F600");
   EXPECT_EQ(v.Items()[3].Text(), "\ufffd\ufffdA");
+}
+
+TEST(JsonRead, BrokenStringsSayWhere) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\"a\x01\"", "json: line 1, column 3: invalid character byte 0x01 in string literal"},
+      {R"("a\q")", "json: line 1, column 4: invalid character 'q' in string escape code"},
+      {R"("\u12x4")", "json: line 1, column 4: invalid character in \\u hexadecimal escape"},
+      {R"("\u12)", "json: unexpected end of input"},
+      {R"("abc)", "json: unexpected end of input"},
+      {R"("a\)", "json: unexpected end of input"},
+  };
+  for (const auto& [text, error] : cases) EXPECT_EQ(Parse(text).error().Text(), error) << text;
+  EXPECT_EQ(Parse(R"("\"\\\/\b\f\n\r\t\u00e9")").value().Text(), "\"\\/\b\f\n\r\t\u00e9");
 }
 
 struct Envelope {

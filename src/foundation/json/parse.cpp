@@ -1,7 +1,7 @@
 #include <string>
 
 #include "foundation/json/json.h"
-#include "foundation/text/utf8.h"
+#include "foundation/json/strings.h"
 
 namespace tarvik::json {
 
@@ -14,6 +14,7 @@ class Parser {
   Parser(std::string_view text, const ReadOptions& options) : text_(text), options_(options) {}
 
   Result<Value> Run() {
+    TRY_VOID(judgeAhead());
     skipSpace();
     Value value;
     TRY_VOID(parseValue(value, 0));
@@ -27,10 +28,38 @@ class Parser {
   Unexpected fail(std::string_view message) const {
     return Fail(kSyntax, "json: line {}, column {}: {}", line_, at_ - lineStart_ + 1, message);
   }
+  // Each comma outside a string stands between two values (or members), each of which costs at
+  // least a value's record: a text of millions of small values passes the limit by this count,
+  // found at the speed of a scan, before the first value is made. Trailing text is not read.
+  Result<void> judgeAhead() const {
+    if (options_.MaxDecoded == 0 || options_.AllowTrailing) return {};
+    uint64_t commas = 0;
+    bool inString = false;
+    for (const char *p = text_.data(), *end = p + text_.size(); p < end; ++p) {
+      if (inString) {
+        if (*p == '\\') {
+          ++p;
+        } else if (*p == '"') {
+          inString = false;
+        }
+      } else if (*p == ',') {
+        ++commas;
+      } else if (*p == '"') {
+        inString = true;
+      }
+    }
+    if (commas * sizeof(Value) <= options_.MaxDecoded) return {};
+    return Fail(kTooLarge, "json: {} values or more: the parsed values pass the limit of {} bytes",
+                commas + 1, options_.MaxDecoded);
+  }
+
   // Counts bytes of parsed values against MaxDecoded, before they are made.
   Result<void> charge(uint64_t bytes) {
     decoded_ += bytes;
     if (options_.MaxDecoded == 0 || decoded_ <= options_.MaxDecoded) return {};
+    return tooLarge();
+  }
+  Unexpected tooLarge() const {
     return Fail(fail(fmt::format("the parsed values pass the limit of {} bytes", options_.MaxDecoded))
                     .error()
                     .As(kTooLarge));
@@ -203,118 +232,31 @@ class Parser {
     return text_.substr(begin, at_ - begin);
   }
 
-  int hex4(size_t at) const {
-    if (at + 4 > text_.size()) return -1;
-    int v = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-      const char c = text_[i];
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= c - '0';
-      else if (c >= 'a' && c <= 'f')
-        v |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        v |= c - 'A' + 10;
-      else
-        return -1;
-    }
-    return v;
-  }
-
   Result<void> parseString(std::string& out) {
     ++at_;
-    while (true) {
-      if (at_ >= text_.size()) return failEnd();
-      const auto c = static_cast<unsigned char>(text_[at_]);
-      if (c == '"') {
-        ++at_;
-        return {};
-      }
-      if (c < 0x20) return fail("invalid character " + describe(char(c)) + " in string literal");
-      if (c == '\\') {
-        TRY_VOID(parseEscape(out));
-        continue;
-      }
-      if (c < 0x80) {
-        // Copy the run of plain bytes at once.
-        size_t end = at_ + 1;
-        while (end < text_.size()) {
-          const auto b = static_cast<unsigned char>(text_[end]);
-          if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
-          ++end;
-        }
-        TRY_VOID(charge(end - at_));
-        out.append(text_.substr(at_, end - at_));
-        at_ = end;
-        continue;
-      }
-      TRY_VOID(charge(4));  // at most one character's bytes
-      const text::Decoded d = text::DecodeAt(text_, at_);
-      if (d.Valid) {
-        out.append(text_.substr(at_, d.Size));
-      } else {
-        text::AppendUtf8(out, text::kReplacement);
-      }
-      at_ += d.Size;
+    const size_t start = at_;
+    const size_t before = out.size();
+    const StringStop stop = ReadString(text_, at_, out);
+    // The text is counted as soon as it is read: at most one string's bytes past the limit, and
+    // never more than the source text itself, which escapes only shorten. The refusal points at
+    // the string's start.
+    if (!charge(out.size() - before)) {
+      at_ = start;
+      return tooLarge();
     }
-  }
-
-  Result<void> parseEscape(std::string& out) {
-    TRY_VOID(charge(4));  // at most one character's bytes
-    ++at_;
-    if (at_ >= text_.size()) return failEnd();
-    const char e = text_[at_++];
-    switch (e) {
-      case '"':
-        out += '"';
+    switch (stop) {
+      case StringStop::Closed:
         return {};
-      case '\\':
-        out += '\\';
-        return {};
-      case '/':
-        out += '/';
-        return {};
-      case 'b':
-        out += '\b';
-        return {};
-      case 'f':
-        out += '\f';
-        return {};
-      case 'n':
-        out += '\n';
-        return {};
-      case 'r':
-        out += '\r';
-        return {};
-      case 't':
-        out += '\t';
-        return {};
-      case 'u':
+      case StringStop::Control:
+        return fail("invalid character " + describe(text_[at_]) + " in string literal");
+      case StringStop::Escape:
+        return fail("invalid character " + describe(text_[at_]) + " in string escape code");
+      case StringStop::Hex:
+        return fail("invalid character in \\u hexadecimal escape");
+      case StringStop::End:
         break;
-      default:
-        --at_;
-        return fail("invalid character " + describe(e) + " in string escape code");
     }
-    const int unit = hex4(at_);
-    if (unit < 0)
-      return at_ + 4 > text_.size() ? failEnd() : fail("invalid character in \\u hexadecimal escape");
-    at_ += 4;
-    char32_t cp = char32_t(unit);
-    if (unit >= 0xD800 && unit < 0xDC00) {
-      // A high surrogate pairs only with a following \u low surrogate; alone it is U+FFFD.
-      const int low =
-          at_ + 1 < text_.size() && text_[at_] == '\\' && text_[at_ + 1] == 'u' ? hex4(at_ + 2) : -1;
-      if (low >= 0xDC00 && low < 0xE000) {
-        cp = 0x10000 + (char32_t(unit - 0xD800) << 10) + char32_t(low - 0xDC00);
-        at_ += 6;
-      } else {
-        cp = text::kReplacement;
-      }
-    } else if (unit >= 0xDC00 && unit < 0xE000) {
-      cp = text::kReplacement;
-    }
-    text::AppendUtf8(out, cp);
-    return {};
+    return failEnd();
   }
 
   std::string_view text_;

@@ -27,9 +27,10 @@ struct ReadOptions {
   bool Strict = false;         // a key that matches no field is an error
   bool AllowTrailing = false;  // read the first value and ignore what follows it
   int MaxDepth = 1000;         // arrays and objects nested deeper fail
-  // Bytes the parsed values may take (each value's record, each member's, and the bytes of every
-  // text), counted before each is made; 0 is no limit. A text of a few bytes per value decodes
-  // to tens of bytes per value, so this, not the text's length, bounds what a document costs.
+  // Bytes the parsed values may take (each value's record and each member's, counted before it
+  // is made, and the bytes of every text, counted as soon as it is read); 0 is no limit. A text of a few
+  // bytes per value decodes to tens of bytes per value, so this, not the text's length, bounds what a
+  // document costs.
   uint64_t MaxDecoded = 0;
 };
 

@@ -151,8 +151,9 @@ void Link::receive() {
     if (const auto* pong = message->As<protocol::Pong>()) this->pong(pong->Seq);
     if (!inbox_.Send(std::move(*message), done_.Token())) break;
   }
-  gone_.store(true);
+  // The inbox closes first, so that whoever sees the link closed also finds its inbox closed.
   inbox_.Close();
+  gone_.store(true);
 }
 
 void Link::keepAlive() {

@@ -305,7 +305,7 @@ class Builder {
     const content::Anim& anim = place_.Anim();
     std::vector<Sprite>& out = out_.sprites_;
     const size_t h = a.Heading >= 1 && a.Heading <= 4 ? size_t(a.Heading - 1) : 2;
-    const int64_t w = std::max<int64_t>(a.Walk - 1, 0);
+    const int64_t w = a.Walk > 0 ? a.Walk - 1 : 0;  // the counter comes from the wire
     const size_t start = out.size();
     if (!a.Invisible && a.Body > 0 && a.Body < static_cast<int64_t>(anim.Bodies.size())) {
       const content::Body& b = anim.Bodies[size_t(a.Body)];

@@ -321,6 +321,10 @@ TEST_F(SceneTest, NumbersAtTheEndsOfTheRangeSaturate) {
        [](content::Anim&, grid::Shape&, Actor& actor) { actor.OffX = kMin; },
        {0},
        kMin32},
+      {"walk counter -2^63", [](content::Anim&, grid::Shape&, Actor& actor) { actor.Walk = kMin; }, dressed,
+       0},
+      {"walk counter 2^63 - 1", [](content::Anim&, grid::Shape&, Actor& actor) { actor.Walk = kMax; },
+       dressed, 0},
   };
   for (const auto& c : cases) {
     shared_.Animations = original;

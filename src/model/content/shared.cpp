@@ -1,6 +1,5 @@
 #include "model/content/shared.h"
 
-#include "foundation/files/caps.h"
 #include "foundation/files/file.h"
 #include "foundation/text/encoding.h"
 #include "model/content/folder.h"

@@ -165,7 +165,7 @@ TEST_F(SharedFolder, JsonFilesPassTheBudgetByTheirSizeOrByWhatTheyDecodeTo) {
     return R"({"graphics": {"1": {"sheet": 1}, "2": {"frames": [)" + list + "]}}}";
   };
   // Over 64 MiB of text: refused by its size, unread. Under its budget, a text of many frames:
-  // by the values they parse to, after a part of the text.
+  // by the values it would parse to, counted before they are made.
   put("shared/anim.json", frames(34 * 1024 * 1024));
   auto loaded = LoadShared(root());
   ASSERT_FALSE(loaded);
@@ -176,7 +176,7 @@ TEST_F(SharedFolder, JsonFilesPassTheBudgetByTheirSizeOrByWhatTheyDecodeTo) {
   loaded = LoadShared(root(), {.JsonFile = 8 << 20});
   ASSERT_FALSE(loaded);
   EXPECT_TRUE(loaded.error().Is(json::kTooLarge));
-  EXPECT_TRUE(loaded.error().Text().starts_with("decode shared/anim.json: json: line 1, column "))
+  EXPECT_TRUE(loaded.error().Text().starts_with("decode shared/anim.json: json: 200"))
       << loaded.error().Text();
   EXPECT_TRUE(loaded.error().Text().ends_with(": the parsed values pass the limit of 8388608 bytes"));
   put("shared/anim.json", frames(1000));

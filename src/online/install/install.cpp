@@ -2,6 +2,7 @@
 // the target (files placed, mods set apart and checked, the base assembled, over an importer's
 // output for imported bases), proved equal to the server's stack, and only then swapped in.
 #include <filesystem>
+#include <map>
 
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
@@ -62,8 +63,11 @@ Result<void> CopyTree(const files::Path& from, const files::Path& to) {
       TRY_VOID(files::MakeFolders(target));
     } else if (entry.Type == files::FileType::kFile) {
       if (files::LinkInfo(target)) return Fail("{} would overwrite what the importer wrote", entry.Relative);
-      TRY(const std::string bytes, files::Read(entry.Full));
-      TRY_VOID(files::WriteInPlace(target, bytes, files::kFileMode));
+      // Copied in pieces: a whole-file read would hold the largest file in memory, and stop at a cap.
+      TRY(files::File source, files::File::Open(entry.Full));
+      TRY(files::FileWriter copy, files::FileWriter::Truncate(target, files::kFileMode));
+      TRY_VOID(files::Copy(copy, source).transform([](int64_t) {}));
+      TRY_VOID(copy.Close());
     } else {
       return Fail("{} is not a regular file", files::ToUtf8(entry.Full));
     }
@@ -218,10 +222,13 @@ class Session::Build {
     TRY_VOID(convert(Sources{}, baseDir, *log_));
     TRY_VOID(CopyTree(placed, baseDir).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
     TRY(base::Files listing, base::Scan(baseDir));
-    TRY(const base::Files handed, base::Scan(placed));
+    // What the server handed out is what was placed, each file checked against its hash when it
+    // came into the cache: the manifest says it without reading the placed files again.
+    std::map<std::string_view, std::string> handed;
+    for (const resource::BaseFile& file : s_.f_.Files) handed.emplace(file.Path, resource::HexOf(file.Hash));
     for (auto& [path, entry] : listing) {
       const auto same = handed.find(path);
-      entry.Hand = same != handed.end() && same->second.SHA256 == entry.SHA256;
+      entry.Hand = same != handed.end() && same->second == entry.SHA256;
     }
     TRY_VOID(base::Write(listing, baseDir));
     TRY(base::Base loaded, base::Load(baseDir));

@@ -42,13 +42,18 @@ ClassRef DataModel::DefineClass(std::string name, std::string_view super, bool s
 Result<InstanceRef> DataModel::NewInstance(std::string_view className) {
   ClassRef cls = FindClass(className);
   if (!cls || !cls->Creatable()) return Fail("unable to create an Instance of type {}", text::Q(className));
-  return make(cls, cls->Name());
+  const int64_t bytes = Instance::kBaseBytes + static_cast<int64_t>(cls->Name().size());
+  if (HostBudget && !HostBudget->Hold(bytes)) return Fail(kOutOfMemory, "not enough memory");
+  InstanceRef made = make(cls, cls->Name());
+  made->held_ = bytes;
+  return made;
 }
 
 InstanceRef DataModel::Make(std::string_view className, std::string name, const InstanceRef& parent) {
   ClassRef cls = FindClass(className);
   if (!cls) throw std::logic_error("dm: no class " + std::string(className));
   InstanceRef instance = make(std::move(cls), std::move(name));
+  instance->keep(Instance::kBaseBytes + static_cast<int64_t>(instance->name_.size()));
   if (parent) (void)instance->SetParent(parent);
   return instance;
 }

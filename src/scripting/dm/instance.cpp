@@ -11,6 +11,21 @@ namespace {
 
 const Value kNothing = Nothing{};
 
+// A node of an attribute map or a tag set, beside its text.
+constexpr int64_t kNodeBytes = 64;
+
+int64_t textBytes(const Value& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  return text ? static_cast<int64_t>(text->size()) : 0;
+}
+
+int64_t attributeBytes(const std::string& name, const Value& value) {
+  if (IsNothing(value)) return 0;
+  return kNodeBytes + static_cast<int64_t>(sizeof(Value) + name.size()) + textBytes(value);
+}
+
+int64_t tagBytes(const std::string& tag) { return kNodeBytes + static_cast<int64_t>(tag.size()); }
+
 Value refValue(Instance* instance) {
   if (!instance) return Nothing{};
   return instance->shared_from_this();
@@ -18,12 +33,15 @@ Value refValue(Instance* instance) {
 
 }  // namespace
 
+static_assert(sizeof(Instance) <= Instance::kBaseBytes);
+
 Instance::Instance(DataModel* dm, int64_t id, ClassRef cls, std::string name)
     : dm_(dm), id_(id), class_(std::move(cls)), name_(std::move(name)) {}
 
 // Freeing the last reference to a deep tree would free it recursively, one native frame per
 // level: here the subtrees that die with this instance are taken apart one by one instead.
 Instance::~Instance() {
+  keep(-held_);
   std::vector<InstanceRef> pending;
   auto takeApart = [&pending](Instance& node) {
     for (InstanceRef& child : node.children_) {
@@ -54,6 +72,7 @@ std::string Instance::FullName() const {
     if (!full.empty() || it != names.rbegin()) full += '.';
     full += **it;
   }
+  chargeWalk(static_cast<int64_t>(names.size()));
   return full;
 }
 
@@ -97,7 +116,11 @@ Result<SignalRef> Instance::PropertyChanged(std::string_view name) {
   return signalOf(changed_, name);
 }
 
-SignalRef Instance::AttributeChanged(std::string_view name) { return signalOf(attrSigs_, name); }
+SignalRef Instance::AttributeChanged(std::string_view name) {
+  // The name a script asks for is kept as the signal's key.
+  if (attrSigs_.find(name) == attrSigs_.end()) keep(kNodeBytes + static_cast<int64_t>(name.size()));
+  return signalOf(attrSigs_, name);
+}
 
 void Instance::FireIf(std::string_view event, std::span<const Value> args) {
   const auto found = signals_.find(event);
@@ -124,16 +147,25 @@ InstanceRef Instance::FindFirstChild(std::string_view name, bool recursive) cons
   // order: a stack of instances still to search gives that order without recursion.
   // A whole-subtree search costs as much as the tree is big: each instance searched is a step
   // of the running budget, and the search gives up when the budget ends.
+  // A search of the children alone costs a step for each child looked at.
   Budget* budget = recursive && dm_ ? dm_->HostBudget : nullptr;
   std::vector<const Instance*> toSearch{this};
   while (!toSearch.empty()) {
     if (budget && !budget->Charge(1)) return nullptr;
     const Instance* node = toSearch.back();
     toSearch.pop_back();
+    int64_t looked = 0;
     for (const InstanceRef& child : node->children_) {
-      if (child->name_ == name) return child;
+      ++looked;
+      if (child->name_ == name) {
+        if (!recursive) chargeWalk(looked);
+        return child;
+      }
     }
-    if (!recursive) return nullptr;
+    if (!recursive) {
+      chargeWalk(looked);
+      return nullptr;
+    }
     for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
       toSearch.push_back(it->get());
   }
@@ -141,9 +173,15 @@ InstanceRef Instance::FindFirstChild(std::string_view name, bool recursive) cons
 }
 
 InstanceRef Instance::FindFirstChildOfClass(std::string_view className, bool isA) const {
+  int64_t looked = 0;
   for (const InstanceRef& child : children_) {
-    if (child->ClassName() == className || (isA && child->IsA(className))) return child;
+    ++looked;
+    if (child->ClassName() == className || (isA && child->IsA(className))) {
+      chargeWalk(looked);
+      return child;
+    }
   }
+  chargeWalk(looked);
   return nullptr;
 }
 
@@ -216,8 +254,54 @@ Result<void> Instance::Set(std::string_view member, const Value& value) {
 
 Result<void> Instance::SetProp(const Prop& prop, const Value& value) {
   if (prop.ReadOnly) return readOnly(prop);
-  Store(prop, value);
+  if (const double* number = std::get_if<double>(&value)) {
+    StoreNumber(prop, *number);
+    return {};
+  }
+  mustOwn(prop);
+  if (!hold(growth(prop, value))) return outOfMemory();
+  store(prop, value);
   return {};
+}
+
+int64_t Instance::growth(const Prop& prop, const Value& value) const {
+  const size_t at = storedAt(prop);
+  const Value& current = at ? values_[at - 1].second : prop.Default;
+  if (Same(current, value)) return 0;
+  return textBytes(value) - (at ? textBytes(current) : 0);
+}
+
+bool Instance::hold(int64_t bytes) {
+  if (bytes <= 0) {
+    keep(bytes);
+    return true;
+  }
+  Budget* budget = dm_ ? dm_->HostBudget : nullptr;
+  if (budget && !budget->Hold(bytes)) return false;
+  held_ += bytes;
+  return true;
+}
+
+void Instance::keep(int64_t bytes) {
+  if (bytes == 0) return;
+  if (Budget* budget = dm_ ? dm_->HostBudget : nullptr) {
+    if (bytes > 0) {
+      budget->Keep(bytes);
+    } else {
+      budget->Free(-bytes);
+    }
+  }
+  held_ += bytes;
+}
+
+Unexpected Instance::outOfMemory() { return Fail(kOutOfMemory, "not enough memory"); }
+
+int64_t Instance::copyBytes() const {
+  int64_t bytes = kBaseBytes + static_cast<int64_t>(name_.size());
+  for (const auto& [prop, value] : values_) bytes += textBytes(value);
+  for (const auto& [name, value] : attrs_) bytes += attributeBytes(name, value);
+  for (const std::string& tag : tags_) bytes += tagBytes(tag);
+  return bytes;
 }
 
 Result<void> Instance::readOnly(const Prop& prop) {
@@ -232,6 +316,12 @@ void Instance::Store(const Prop& prop, const Value& value) {
   // Numbers are most writes: compared and stored without a visit of the variant.
   if (const double* number = std::get_if<double>(&value)) return StoreNumber(prop, *number);
   mustOwn(prop);
+  keep(growth(prop, value));
+  store(prop, value);
+}
+
+// The value is not a number (StoreNumber counts its own writes), and the property is its own.
+void Instance::store(const Prop& prop, const Value& value) {
   // A null reference is stored as nothing, so that "no instance" has one form.
   const auto* ref = std::get_if<InstanceRef>(&value);
   const Value& incoming = ref && !*ref ? kNothing : value;
@@ -254,6 +344,7 @@ void Instance::StoreNumber(const Prop& prop, double number) {
     if (held) {
       *held = number;
     } else {
+      keep(-textBytes(slot));
       slot = number;
     }
   } else {
@@ -281,6 +372,7 @@ void Instance::stored(const Prop& prop) {
 
 Result<void> Instance::SetName(std::string name) {
   if (name == name_) return {};
+  if (!hold(static_cast<int64_t>(name.size()) - static_cast<int64_t>(name_.size()))) return outOfMemory();
   name_ = std::move(name);
   markGui();
   propertyChanged("Name");
@@ -292,9 +384,23 @@ void Instance::markGui() {
 }
 
 void Instance::SetAttribute(const std::string& name, const Value& value) {
+  (void)setAttribute(name, value, false);
+}
+
+Result<void> Instance::TrySetAttribute(const std::string& name, const Value& value) {
+  return setAttribute(name, value, true);
+}
+
+Result<void> Instance::setAttribute(const std::string& name, const Value& value, bool refusable) {
   const auto found = attrs_.find(name);
   const Value& current = found == attrs_.end() ? kNothing : found->second;
-  if (Same(current, value)) return;
+  if (Same(current, value)) return {};
+  const int64_t growth = attributeBytes(name, value) - attributeBytes(name, current);
+  if (!refusable) {
+    keep(growth);
+  } else if (!hold(growth)) {
+    return outOfMemory();
+  }
   if (IsNothing(value)) {
     attrs_.erase(found);
   } else if (found == attrs_.end()) {
@@ -308,18 +414,26 @@ void Instance::SetAttribute(const std::string& name, const Value& value) {
   }
   const Value arg = name;
   FireIf("AttributeChanged", {&arg, 1});
+  return {};
 }
 
-bool Instance::AddTag(const std::string& tag) { return tags_.insert(tag).second; }
+Result<bool> Instance::AddTag(const std::string& tag) {
+  if (HasTag(tag)) return false;
+  if (!hold(tagBytes(tag))) return outOfMemory();
+  tags_.insert(tag);
+  return true;
+}
 
 bool Instance::RemoveTag(std::string_view tag) {
   const auto found = tags_.find(tag);
   if (found == tags_.end()) return false;
+  keep(-tagBytes(*found));
   tags_.erase(found);
   return true;
 }
 
 void Instance::releaseAll() {
+  keep(-held_);
   dm_ = nullptr;
   parent_ = nullptr;
   children_.clear();

@@ -32,13 +32,24 @@ class TweenState;
 
 // Host work that a script caused, charged to the running script budget. The runtime implements
 // it; Charge returns false once the budget has ended, and the work then stops.
+//
+// The memory that the tree keeps is counted the same way, against the scripts' memory ceiling:
+// instances, and the text of names, text properties, attributes and tags. Hold refuses what
+// would pass the ceiling (false: nothing is counted, and the write that asked changes nothing);
+// Keep counts host code's own writes, which are never refused; Free gives bytes back. Nothing
+// is counted by default.
 class Budget {
  public:
   virtual ~Budget() = default;
   virtual bool Charge(int64_t steps) = 0;
+  virtual bool Hold(int64_t /*bytes*/) { return true; }
+  virtual void Keep(int64_t /*bytes*/) {}
+  virtual void Free(int64_t /*bytes*/) {}
 };
 
 inline constexpr ErrorKind kOutOfBudget{"dm: out of budget"};
+// A write refused by the memory ceiling; its text is the script engine's own memory error.
+inline constexpr ErrorKind kOutOfMemory{"dm: out of memory"};
 
 // Host data that other parts of the program attach to an instance, as one checked variant.
 struct StoreKey {
@@ -131,7 +142,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
     return {};
   }
   // Host code's write: any property along the chain, read-only or not; unknown names are
-  // ignored; not for "Name" or "Parent".
+  // ignored; not for "Name" or "Parent". Host writes are never refused for memory.
   void SetEngine(std::string_view member, const Value& value);
   void SetEngine(Key key, const Value& value) {
     if (const Prop* prop = class_->FindProp(key)) Store(*prop, value);
@@ -146,10 +157,19 @@ class Instance : public std::enable_shared_from_this<Instance> {
   void ClearAllChildren();
   // A copy of the subtree with fresh ids and no parent. One budget step per instance made; when
   // the budget ends the partial copy is destroyed and the error has kind kOutOfBudget.
+  // (when a copy does not fit the memory ceiling, the error has kind kOutOfMemory).
   Result<InstanceRef> Clone(Budget* budget = nullptr);
+  // Host code's write of an attribute (Nothing removes it), counted but never refused.
   void SetAttribute(const std::string& name, const Value& value);
+  // A script's: past the memory ceiling it fails (kOutOfMemory) and changes nothing.
+  Result<void> TrySetAttribute(const std::string& name, const Value& value);
   // True when the set changed.
-  bool AddTag(const std::string& tag);
+  Result<bool> AddTag(const std::string& tag);
+
+  // The bytes of memory counted for this instance (see Budget).
+  int64_t Held() const { return held_; }
+  // What an instance costs before any of its text.
+  static constexpr int64_t kBaseBytes = 512;
   bool RemoveTag(std::string_view tag);
 
   // Other parts' host data. (The runtime finds an instance's script object in a weak table of
@@ -173,6 +193,17 @@ class Instance : public std::enable_shared_from_this<Instance> {
   }
   // A store of a property of another class is a bug of host code.
   void mustOwn(const Prop& prop) const;
+  // The write of a value whose memory is counted already.
+  void store(const Prop& prop, const Value& value);
+  // The change in counted bytes that storing the value would make.
+  int64_t growth(const Prop& prop, const Value& value) const;
+  Result<void> setAttribute(const std::string& name, const Value& value, bool refusable);
+  // Memory counting (see Budget): hold may refuse, keep never does; a negative change frees.
+  bool hold(int64_t bytes);
+  void keep(int64_t bytes);
+  static Unexpected outOfMemory();
+  // What a copy of this instance costs: its base, name, stored texts, attributes and tags.
+  int64_t copyBytes() const;
   // Stores a first value of the property.
   void append(const Prop& prop, const Value& value);
   // After a store: the change flag and the change events.
@@ -201,6 +232,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   std::map<std::string, Value, std::less<>> attrs_;
   std::set<std::string, std::less<>> tags_;
   SignalMap signals_, changed_, attrSigs_;
+  int64_t held_ = 0;  // bytes counted for this instance
   bool destroyed_ = false;
   bool destroying_ = false;
   bool locked_ = false;

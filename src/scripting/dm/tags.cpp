@@ -2,8 +2,10 @@
 
 namespace tarvik::dm {
 
-void Tags::Add(Instance& instance, const std::string& tag) {
-  if (instance.AddTag(tag)) fire(tag, '+', instance);
+Result<void> Tags::Add(Instance& instance, const std::string& tag) {
+  TRY(const bool added, instance.AddTag(tag));
+  if (added) fire(tag, '+', instance);
+  return {};
 }
 
 void Tags::Remove(Instance& instance, std::string_view tag) {

@@ -15,8 +15,9 @@ namespace tarvik::dm {
 
 class Tags {
  public:
-  // Adds the tag; when it is new, fires the tag's added signal (if made) with the instance.
-  void Add(Instance& instance, const std::string& tag);
+  // Adds the tag; when it is new, fires the tag's added signal (if made) with the instance. A
+  // tag past the memory ceiling is refused (kOutOfMemory).
+  Result<void> Add(Instance& instance, const std::string& tag);
   // Removes the tag; when it was there, fires the tag's removed signal (if made).
   void Remove(Instance& instance, std::string_view tag);
   // The instance's tags in byte order (GetTags, on an instance or given one).

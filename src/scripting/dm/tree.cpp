@@ -195,14 +195,19 @@ Result<InstanceRef> Instance::Clone(Budget* budget) {
   while (!jobs.empty()) {
     auto [source, parent] = std::move(jobs.back());
     jobs.pop_back();
-    if (budget && !budget->Charge(1)) {
+    const bool charged = !budget || budget->Charge(1);
+    const int64_t bytes = source->copyBytes();
+    Budget* memory = dm_->HostBudget;
+    if (!charged || (memory && !memory->Hold(bytes))) {
       for (const Copy& copy : copies) copy.made->Destroy();
-      return Fail(kOutOfBudget, "Clone: the script's budget ended");
+      if (!charged) return Fail(kOutOfBudget, "Clone: the script's budget ended");
+      return outOfMemory();
     }
     InstanceRef made = dm_->make(source->class_, source->name_);
+    made->held_ = bytes;
     made->values_ = source->values_;
     made->where_ = source->where_;
-    for (const auto& [name, value] : source->attrs_) made->SetAttribute(name, value);
+    made->attrs_ = source->attrs_;  // the copy has no signals to fire yet
     made->tags_ = source->tags_;
     const size_t index = copies.size();
     copies.push_back({std::move(made), parent, {}});

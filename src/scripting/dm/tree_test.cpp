@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -228,7 +229,7 @@ TEST_F(TreeTest, CloneCopiesTheSubtree) {
   const InstanceRef top = dm.Make("Frame", "top");
   ASSERT_TRUE(top->Set("ZIndex", 4.0));
   top->SetAttribute("hp", 3.0);
-  top->AddTag("ui");
+  EXPECT_TRUE(top->AddTag("ui"));
   top->Data = StoreKey{"k"};
   const InstanceRef a = dm.Make("TextLabel", "a", top), b = Folder("b", top);
   ASSERT_TRUE(a->Set("Text", std::string("hi")));
@@ -270,6 +271,76 @@ TEST_F(TreeTest, CloneChargesOneStepPerInstance) {
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().Is(kOutOfBudget));
   EXPECT_EQ(dm.LiveCount(), live);  // the partial copy is destroyed again
+}
+
+// A memory ceiling of its own: refuses holds past the cap, counts everything else.
+class CappedMemory : public Budget {
+ public:
+  explicit CappedMemory(int64_t cap) : cap(cap) {}
+  bool Charge(int64_t) override { return true; }
+  bool Hold(int64_t bytes) override {
+    if (held + bytes > cap) return false;
+    held += bytes;
+    return true;
+  }
+  void Keep(int64_t bytes) override { held += bytes; }
+  void Free(int64_t bytes) override { held -= bytes; }
+  int64_t cap, held = 0;
+};
+
+TEST_F(TreeTest, WritesPastTheMemoryCeilingChangeNothing) {
+  CappedMemory memory(64 << 10);
+  dm.HostBudget = &memory;
+  const std::string big(100 << 10, 'x');
+  struct Case {
+    const char* what;
+    std::function<Result<void>(const InstanceRef&)> write;
+  };
+  const Case cases[] = {
+      {"name", [&](const InstanceRef& i) { return i->Set("Name", big); }},
+      {"text property", [&](const InstanceRef& i) { return i->Set("Value", big); }},
+      {"attribute value", [&](const InstanceRef& i) { return i->TrySetAttribute("a", big); }},
+      {"attribute name", [&](const InstanceRef& i) { return i->TrySetAttribute(big, 1.0); }},
+      {"tag", [&](const InstanceRef& i) { return i->AddTag(big).transform([](bool) {}); }},
+      {"copy",
+       [&](const InstanceRef& i) {
+         EXPECT_TRUE(i->TrySetAttribute("b", std::string(40 << 10, 'y')));
+         return i->Clone().transform([](const InstanceRef&) {});
+       }},
+  };
+  for (const auto& [what, write] : cases) {
+    const InstanceRef v = dm.Make("StringValue", "v");
+    ASSERT_TRUE(v->Set("Value", std::string("small")));
+    const int64_t before = memory.held, own = v->Held();
+    const size_t live = dm.LiveCount();
+    const auto tried = write(v);
+    ASSERT_FALSE(tried) << what;
+    EXPECT_TRUE(tried.error().Is(kOutOfMemory)) << what;
+    EXPECT_EQ(tried.error().Text(), "not enough memory");
+    EXPECT_EQ(v->Name(), "v") << what;
+    EXPECT_EQ(*v->Get("Value"), Value(std::string("small"))) << what;
+    EXPECT_TRUE(IsNothing(v->Attribute("a"))) << what;
+    EXPECT_TRUE(v->Tags().empty()) << what;
+    EXPECT_EQ(dm.LiveCount(), live) << what;
+    EXPECT_EQ(memory.held - before, v->Held() - own) << what;  // only what did fit
+    v->Destroy();
+  }
+  // What fits is counted, and given back when it goes.
+  const int64_t start = memory.held;
+  {
+    const InstanceRef v = dm.Make("StringValue", "v");
+    ASSERT_TRUE(v->Set("Value", std::string(10 << 10, 'z')));
+    ASSERT_TRUE(v->TrySetAttribute("k", std::string(10 << 10, 'z')));
+    const InstanceRef copy = *v->Clone();
+    EXPECT_GT(memory.held, start + (40 << 10));
+    EXPECT_EQ(memory.held, start + v->Held() + copy->Held());
+    ASSERT_TRUE(v->Set("Value", std::string()));
+    EXPECT_EQ(memory.held, start + v->Held() + copy->Held());
+    v->Destroy();
+    copy->Destroy();
+  }
+  EXPECT_EQ(memory.held, start);
+  dm.HostBudget = nullptr;
 }
 
 TEST_F(TreeTest, DeepTreesNeedNoNativeStack) {
@@ -399,17 +470,17 @@ TEST_F(TreeTest, AttributesAndTags) {
       [&](std::span<const Value> args) { seen.push_back("+" + AsInstance(args[0])->Name()); });
   tags.RemovedSignal("b")->Connect(
       [&](std::span<const Value> args) { seen.push_back("-" + AsInstance(args[0])->Name()); });
-  tags.Add(*x, "b");
-  tags.Add(*x, "b");
-  tags.Add(*x, "a");
+  EXPECT_TRUE(tags.Add(*x, "b"));
+  EXPECT_TRUE(tags.Add(*x, "b"));
+  EXPECT_TRUE(tags.Add(*x, "a"));
   tags.Remove(*x, "b");
   tags.Remove(*x, "b");
-  tags.Add(*x, "c");
+  EXPECT_TRUE(tags.Add(*x, "c"));
   EXPECT_EQ(seen, (std::vector<std::string>{"+x", "-x"}));
   EXPECT_EQ(Tags::Of(*x), (std::vector<std::string>{"a", "c"}));
   ASSERT_TRUE(x->SetParent(dm.Root()));
   const InstanceRef y = Folder("y");
-  tags.Add(*y, "a");  // outside the tree: not found
+  EXPECT_TRUE(tags.Add(*y, "a"));  // outside the tree: not found
   EXPECT_EQ(Tags::Tagged(*dm.Root(), "a"), std::vector<InstanceRef>{x});
   tags.Close();
 }

@@ -107,11 +107,18 @@ BudgetEnd VM::EndBudget() {
 
 bool VM::Budgeting() const { return core_->budget.running; }
 
+BudgetEnd VM::Ended() const { return core_->budget.running ? core_->budget.ended : BudgetEnd::None; }
+
 bool VM::Charge(int64_t steps) {
   BudgetRecord& budget = core_->budget;
   if (!budget.running) return true;
   if (budget.ended == BudgetEnd::None && steps > 0) budget.ended = spend(budget, *core_->clock, steps);
   return budget.ended == BudgetEnd::None;
+}
+
+void State::RaiseBudgetEnd() const {
+  const BudgetEnd end = core_->budget.ended;
+  raise(Where(1) + endText(end == BudgetEnd::None ? BudgetEnd::Steps : end));
 }
 
 std::string_view BudgetEndText(BudgetEnd end) { return end == BudgetEnd::None ? "" : endText(end); }

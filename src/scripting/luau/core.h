@@ -65,9 +65,11 @@ struct Core : std::enable_shared_from_this<Core> {
   VM* vm = nullptr;
   const clock::Monotonic* clock = nullptr;
 
-  // Memory: the heap the allocator has handed out, the hard ceiling it refuses past while
-  // scripts run, and how many protected calls and resumes of scripts are in progress.
+  // Memory: the heap the allocator has handed out, what host code holds for scripts, the hard
+  // ceiling that both together may not pass while scripts run, and how many protected calls and
+  // resumes of scripts are in progress.
   size_t heapBytes = 0;
+  size_t hostBytes = 0;
   size_t heapCeiling = 0;
   int scriptDepth = 0;
   BudgetRecord budget;
@@ -183,6 +185,10 @@ void DropHostFunction(lua_State* L, void* memory);
 
 // The text of the value at idx for error reporting: a string, a number's engine text, else "".
 std::string ErrorText(lua_State* L, int idx);
+// The text of a script's error value at idx: ErrorText for a string or number; for another
+// value, what its __tostring gives (called protected, under the running budget), else "an error
+// object (%s)" with its type name.
+std::string FailureText(Core& core, lua_State* L, int idx);
 
 // The package's way into the handles and states that its public headers keep closed.
 struct Access {

@@ -215,7 +215,7 @@ Result<void> State::CallByParam(const CallParams& params, std::span<const Value>
       status = lua_pcall(L, static_cast<int>(args.size()), params.NRet < 0 ? LUA_MULTRET : params.NRet, 0);
     }
     if (status == LUA_OK) return {};
-    text = detail::ErrorText(L, -1);
+    text = detail::FailureText(*core_, L, -1);
     if (text.empty()) text = fmt::format("an error object ({})", lua_typename(L, lua_type(L, -1)));
     lua_pop(L, 1);
   }

@@ -49,6 +49,23 @@ TEST_F(Hostile, MemoryPastTheCeilingIsAScriptError) {
   ExpectUsable();
 }
 
+TEST_F(Hostile, MemoryHostCodeHoldsForScriptsCountsAgainstTheCeiling) {
+  SetGlobal("hold", [](State& s) { return s.Return(s.Vm().Hold(s.CheckInt(1))); });
+  // Host code at top level is always given memory, as the allocator never refuses it either.
+  ASSERT_TRUE(vm->Hold(60 << 20));
+  EXPECT_EQ(vm->Held(), 60 << 20);
+  EXPECT_EQ(Eval("return hold(8 * 2^20)").If<bool>(), std::optional(false));
+  EXPECT_EQ(Run("local b = buffer.create(8 * 2^20)"), "not enough memory");
+  EXPECT_EQ(vm->Held(), 60 << 20);  // the refused hold counted nothing
+  vm->Free(60 << 20);
+  EXPECT_EQ(Eval("return hold(8 * 2^20)").If<bool>(), std::optional(true));
+  EXPECT_EQ(Run("local b = buffer.create(8 * 2^20)"), "");
+  vm->Free(1 << 30);  // more than is held: nothing goes below zero
+  EXPECT_EQ(vm->Held(), 0);
+  EXPECT_GT(vm->Room(), 48 << 20);
+  ExpectUsable();
+}
+
 TEST(HostileDefaults, AGigabyteBufferIsRefused) {
   FakeClock clock;
   VM vm({.Clock = &clock, .Statistics = false});

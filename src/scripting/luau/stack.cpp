@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include <fmt/format.h>
+
 #include <lualib.h>
 
 #include "scripting/luau/core.h"
@@ -149,6 +151,26 @@ std::string ErrorText(lua_State* L, int index) {
   std::string text(bytes, length);
   lua_pop(L, 1);
   return text;
+}
+
+std::string FailureText(Core& core, lua_State* L, int index) {
+  const int type = lua_type(L, index);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) return ErrorText(L, index);
+  const int at = lua_absindex(L, index);
+  if (lua_checkstack(L, 3) && luaL_getmetafield(L, at, "__tostring")) {
+    lua_pushvalue(L, at);
+    int status = 0;
+    {
+      ScriptScope scope(core, L);
+      status = lua_pcall(L, 1, 1, 0);
+    }
+    std::string text;
+    const bool given = status == LUA_OK && lua_type(L, -1) == LUA_TSTRING;
+    if (given) text = ErrorText(L, -1);
+    lua_pop(L, 1);
+    if (given) return text;
+  }
+  return fmt::format("an error object ({})", lua_typename(L, lua_type(L, at)));
 }
 
 }  // namespace tarvik::luau::detail

@@ -154,6 +154,9 @@ class State {
     raise(Where(1) + fmt::format(format, std::forward<A>(args)...));
   }
   [[noreturn]] void Raise(std::string text) const { raise(std::move(text)); }
+  // Ends a host function whose work the running budget no longer pays for with the budget's own
+  // error, after the calling script's position ("main:3: ran out of steps").
+  [[noreturn]] void RaiseBudgetEnd() const;
   [[noreturn]] void ArgError(int n, std::string_view text) const;
   [[noreturn]] void TypeError(int n, Type want) const;
   // The engine's position text of a stack level: "name:line: ", or empty.

@@ -62,7 +62,16 @@ ResumeResult Thread::Resume(std::span<const Value> values) {
     return {.Status = status == LUA_YIELD ? ResumeStatus::Suspended : ResumeStatus::Finished,
             .Values = takeAll(*core_, co)};
   }
-  std::string text = detail::ErrorText(co, -1);
+  // The error value is read where scripts may still run: its __tostring cannot run on the dead
+  // coroutine.
+  std::string text;
+  if (lua_type(co, -1) == LUA_TSTRING || lua_type(co, -1) == LUA_TNUMBER || !lua_checkstack(from, 4)) {
+    text = detail::ErrorText(co, -1);
+  } else {
+    lua_xmove(co, from, 1);
+    text = detail::FailureText(*core_, from, -1);
+    lua_pop(from, 1);
+  }
   lua_settop(co, 0);
   return failed(std::move(text));
 }

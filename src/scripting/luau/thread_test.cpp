@@ -43,9 +43,25 @@ TEST_F(Coroutines, YieldAndResumeWithValues) {
 }
 
 TEST_F(Coroutines, FailuresGiveTheirText) {
-  auto table = Make("return function() error({}) end").Resume();
-  EXPECT_EQ(table.Status, ResumeStatus::Failed);
-  EXPECT_EQ(table.Failure->Text(), "");
+  // An error value that is not text speaks through its __tostring, run under the budget, else
+  // it names its type.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"error({})", "an error object (table)"},
+      {"error(setmetatable({}, {__tostring = function() return 'told' end}))", "told"},
+      {"error(setmetatable({}, {__tostring = function() error('again') end}))", "an error object (table)"},
+      {"error(setmetatable({}, {__tostring = function() return {} end}))", "an error object (table)"},
+      {"error(setmetatable({}, {__tostring = function() while true do end end}))", "an error object (table)"},
+      {"error(newproxy())", "an error object (userdata)"},
+  };
+  for (const auto& [body, text] : cases) {
+    vm->SetBudget(10'000, std::nullopt);
+    auto failed = Make("return function() " + std::string(body) + " end").Resume();
+    EXPECT_EQ(vm->EndBudget(),
+              body.find("while") != std::string_view::npos ? BudgetEnd::Steps : BudgetEnd::None);
+    EXPECT_EQ(failed.Status, ResumeStatus::Failed);
+    EXPECT_EQ(failed.Failure->Text(), text) << body;
+  }
+  EXPECT_EQ(vm->GetTop(), 0);
   Thread thread = Make("return function() error('bad', 0) end");
   auto text = thread.Resume();
   EXPECT_EQ(text.Failure->Text(), "bad");

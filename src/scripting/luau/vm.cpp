@@ -33,7 +33,8 @@ void* allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
     core->heapBytes -= oldSize;
     return nullptr;
   }
-  if (newSize > oldSize && core->scriptDepth > 0 && core->heapBytes - oldSize + newSize > core->heapCeiling) {
+  if (newSize > oldSize && core->scriptDepth > 0 &&
+      core->heapBytes - oldSize + newSize + core->hostBytes > core->heapCeiling) {
     return nullptr;
   }
   void* moved = std::realloc(block, newSize);
@@ -206,6 +207,37 @@ int64_t VM::Memory(bool full) {
   core.Release();
   if (full) lua_gc(core.main, LUA_GCCOLLECT, 0);
   return int64_t{lua_gc(core.main, LUA_GCCOUNT, 0)} * 1024 + lua_gc(core.main, LUA_GCCOUNTB, 0);
+}
+
+bool VM::Hold(int64_t bytes) {
+  Core& core = *core_owner_;
+  if (bytes <= 0) return true;
+  const auto wanted = static_cast<size_t>(bytes);
+  if (core.scriptDepth > 0 &&
+      (wanted > core.heapCeiling || core.heapBytes + core.hostBytes > core.heapCeiling - wanted)) {
+    return false;
+  }
+  core.hostBytes += wanted;
+  return true;
+}
+
+void VM::Keep(int64_t bytes) {
+  if (bytes > 0) core_owner_->hostBytes += static_cast<size_t>(bytes);
+}
+
+void VM::Free(int64_t bytes) {
+  Core& core = *core_owner_;
+  if (bytes <= 0) return;
+  // What was held before this VM counted it (a tree made before its runtime) is given back too.
+  core.hostBytes -= std::min(core.hostBytes, static_cast<size_t>(bytes));
+}
+
+int64_t VM::Held() const { return static_cast<int64_t>(core_owner_->hostBytes); }
+
+int64_t VM::Room() const {
+  const Core& core = *core_owner_;
+  const size_t used = core.heapBytes + core.hostBytes;
+  return used >= core.heapCeiling ? 0 : static_cast<int64_t>(core.heapCeiling - used);
 }
 
 void VM::FreezeTypes() {

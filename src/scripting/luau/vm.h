@@ -27,10 +27,12 @@ namespace tarvik::luau {
 
 enum class BudgetEnd : int { None = 0, Steps = 1, WallTime = 2, Memory = 3 };
 
-// The heap that one engine may hold while scripts run; past it an allocation fails and the
-// script gets "not enough memory". Far above what any interface needs.
+// The heap that one engine may hold while scripts run, together with what host code holds for
+// its scripts (see VM::Hold); past it an allocation fails and the script gets "not enough
+// memory". Far above what any interface needs, and small enough that a script at the ceiling
+// keeps the program within twice the memory of a game without scripts.
 #ifndef TARVIK_LUAU_HEAP_CEILING
-#define TARVIK_LUAU_HEAP_CEILING (512u << 20)
+#define TARVIK_LUAU_HEAP_CEILING (192u << 20)
 #endif
 inline constexpr size_t kHeapCeiling = TARVIK_LUAU_HEAP_CEILING;
 
@@ -51,6 +53,10 @@ struct VmOptions {
 
 // "ran out of steps", "ran past its wall time", "ran out of memory"; "" for None.
 std::string_view BudgetEndText(BudgetEnd end);
+
+// The engine's own error when an allocation is refused; host code refusing memory to a script
+// raises the same text.
+inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
 
 class VM : public State {
  public:
@@ -94,12 +100,47 @@ class VM : public State {
   // budget has ended: the host work should stop, and the script's next safepoint raises.
   bool Charge(int64_t steps);
 
+  // The reason the running budget ended, None while it runs on (or none runs).
+  BudgetEnd Ended() const;
+
+  // Memory that host code keeps for scripts (text copied into the instance tree, values a host
+  // function builds) counts with the engine's heap against the heap ceiling. While scripts run,
+  // Hold refuses what would pass the ceiling (false, nothing counted); host code at top level is
+  // always given it, as the allocator never refuses it either. Keep counts without refusing (a
+  // host write that cannot fail); Free gives bytes back.
+  bool Hold(int64_t bytes);
+  void Keep(int64_t bytes);
+  void Free(int64_t bytes);
+  int64_t Held() const;
+  // Bytes that may still be held or allocated before the ceiling.
+  int64_t Room() const;
+
   // Compiles without an engine (optimisation 2, debug 1). A syntax error's text is the name,
   // ":line: " and the compiler's message.
   static Result<std::string> Compile(std::string_view source, std::string_view name);
 
  private:
   std::shared_ptr<detail::Core> core_owner_;
+};
+
+// Memory that one host call holds for its script while it works (arguments being fired, a
+// value being encoded), counted with VM::Hold and given back on every way out.
+class Holding {
+ public:
+  explicit Holding(VM& vm) : vm_(vm) {}
+  ~Holding() { vm_.Free(bytes_); }
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+  // False when the bytes would pass the ceiling: nothing more is held.
+  bool Hold(int64_t bytes) {
+    if (!vm_.Hold(bytes)) return false;
+    bytes_ += bytes > 0 ? bytes : 0;
+    return true;
+  }
+
+ private:
+  VM& vm_;
+  int64_t bytes_ = 0;
 };
 
 }  // namespace tarvik::luau

@@ -19,7 +19,7 @@ void Tagging::Define(Runtime& r) {
   r.Def("Instance",
         {{"AddTag",
           [&tags](State& s, const InstanceRef& self) {
-            tags.Add(*self, s.CheckString(2));
+            if (auto added = tags.Add(*self, s.CheckString(2)); !added) RaiseFailure(s, added.error());
             return 0;
           }},
          {"RemoveTag",
@@ -39,7 +39,7 @@ void Tagging::Define(Runtime& r) {
          {"AddTag",
           [&r, &tags](State& s, const InstanceRef&) {
             InstanceRef target = r.CheckInstance(s, 2);
-            tags.Add(*target, s.CheckString(3));
+            if (auto added = tags.Add(*target, s.CheckString(3)); !added) RaiseFailure(s, added.error());
             return 0;
           }},
          {"RemoveTag",

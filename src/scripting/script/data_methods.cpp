@@ -1,7 +1,8 @@
 // HttpService, and the plain data of script values that it and the data store write. Scripts
 // choose the shape of what they hand over: a table that holds itself twice doubles the work at
-// every level, so the conversion counts the values it makes and stops at a fixed number, and
-// charges its walk to the running budget.
+// every level, so the conversion counts the values it makes and stops at a fixed number, charges
+// its walk to the running budget, and holds the memory of what it builds (a table may hold one
+// long string a million times) against the scripts' memory ceiling.
 #include <fmt/format.h>
 
 #include "foundation/json/json.h"
@@ -14,24 +15,32 @@ namespace tarvik::script {
 namespace {
 
 constexpr int64_t kChargeEvery = 1024;
-constexpr int kMaxJsonDepth = 256;
 
 class Plainer {
  public:
-  explicit Plainer(Runtime& r) : r_(r) {}
+  Plainer(Runtime& r, luau::Holding& held) : r_(r), held_(held) {}
 
   Result<json::Value> Convert(const luau::Value& value, int level) {
     if (++produced_ > kMaxPlainValues) return Fail("value too large to encode");
-    if (produced_ % kChargeEvery == 0 && !r_.WorkBudget().Charge(kChargeEvery))
-      return Fail(dm::kOutOfBudget, "the script's budget ended");
+    if (produced_ % kChargeEvery == 0) {
+      if (!r_.WorkBudget().Charge(kChargeEvery + bytes_ / kBytesPerStep))
+        return Fail(dm::kOutOfBudget, "the script's budget ended");
+      if (!held_.Hold(kChargeEvery * static_cast<int64_t>(sizeof(json::Value)))) return outOfMemory();
+      bytes_ = 0;
+    }
     if (level >= kMaxPlainDepth) return json::Value();
     switch (value.GetType()) {
       case luau::Type::Boolean:
         return json::Value::Bool(*value.If<bool>());
       case luau::Type::Number:
         return json::Value::Number(*value.If<double>());
-      case luau::Type::String:
-        return json::Value::String(*value.If<std::string>());
+      case luau::Type::String: {
+        // Its copy here and its written form.
+        const std::string& text = *value.If<std::string>();
+        bytes_ += static_cast<int64_t>(text.size());
+        if (!held_.Hold(2 * static_cast<int64_t>(text.size()))) return outOfMemory();
+        return json::Value::String(text);
+      }
       case luau::Type::Table:
         return table(*value.If<luau::Table>(), level);
       default:
@@ -71,99 +80,45 @@ class Plainer {
     return {};
   }
 
+  static Unexpected outOfMemory() { return Fail(dm::kOutOfMemory, "not enough memory"); }
+
   Runtime& r_;
+  luau::Holding& held_;
   int64_t produced_ = 0;
+  int64_t bytes_ = 0;  // string bytes since the last charge
 };
 
 }  // namespace
 
-Result<json::Value> PlainValue(Runtime& r, const luau::Value& value) { return Plainer(r).Convert(value, 0); }
+Result<json::Value> PlainValue(Runtime& r, const luau::Value& value) {
+  luau::Holding held(r.Vm());
+  return Plainer(r, held).Convert(value, 0);
+}
 
 namespace {
 
-bool container(const json::Value& v) { return v.IsArray() || v.IsObject(); }
-
-luau::Table tableFor(luau::State& s, const json::Value& v) {
-  const size_t n = v.IsArray() ? v.Items().size() : v.Members().size();
-  const int hint = static_cast<int>(std::min<size_t>(n, 1 << 24));
-  return v.IsArray() ? s.CreateTable(hint, 0) : s.CreateTable(0, hint);
-}
-
-Result<luau::Value> scalar(const json::Value& v) {
-  switch (v.GetKind()) {
-    case json::Value::Kind::Bool:
-      return luau::Value(v.AsBool());
-    case json::Value::Kind::Number: {
-      TRY(const double n, text::ParseFloat(v.Text()));
-      return luau::Value(n);
-    }
-    case json::Value::Kind::String:
-      return luau::Value(v.Text());
-    default:
-      return luau::Value();
-  }
+// JSONEncode: the plain data and its text stay held until the text is the script's.
+int encode(luau::State& s, Runtime& r) {
+  luau::Holding held(r.Vm());
+  auto plain = Plainer(r, held).Convert(s.CheckAny(2), 0);
+  if (!plain) RaiseFailure(s, plain.error());
+  auto text = json::Write(*plain, json::kCompact);
+  if (!text) s.RaiseError("{}", text.error().Text());
+  return s.Return(*text);
 }
 
 }  // namespace
 
-// Level by level with a stack of its own: the depth is the text's.
-Result<luau::Value> FromJson(luau::State& s, const json::Value& value) {
-  if (!container(value)) return scalar(value);
-  struct Level {
-    const json::Value* v;
-    luau::Table t;
-    size_t next = 0;
-  };
-  const luau::Table top = tableFor(s, value);
-  std::vector<Level> stack{{&value, top}};
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    const bool array = level.v->IsArray();
-    const size_t size = array ? level.v->Items().size() : level.v->Members().size();
-    if (level.next == size) {
-      stack.pop_back();
-      continue;
-    }
-    const size_t i = level.next++;
-    const json::Value& child = array ? level.v->Items()[i] : level.v->Members()[i].Val;
-    luau::Value converted;
-    std::optional<luau::Table> nested;
-    if (container(child)) {
-      nested = tableFor(s, child);
-      converted = *nested;
-    } else {
-      TRY(converted, scalar(child));
-    }
-    // A nil element leaves a hole; a later member of the same name wins, and nil removes it.
-    if (array)
-      level.t.RawSetInt(static_cast<int>(std::min<size_t>(i + 1, 1 << 30)), converted);
-    else
-      level.t.RawSetString(level.v->Members()[i].Key, converted);
-    if (nested) stack.push_back({&child, *nested});
-  }
-  return luau::Value(top);
-}
-
 void DataMethods::Define(Runtime& r) {
   using dm::InstanceRef;
   using luau::State;
-  r.Def("HttpService", {{"JSONEncode",
-                         [&r](State& s, const InstanceRef&) {
-                           auto plain = r.Plain(s.CheckAny(2));
-                           if (!plain) s.RaiseError("{}", plain.error().Text());
-                           auto text = json::Write(*plain, json::kCompact);
-                           if (!text) s.RaiseError("{}", text.error().Text());
-                           return s.Return(*text);
-                         }},
+  r.Def("HttpService", {{"JSONEncode", [&r](State& s, const InstanceRef&) { return encode(s, r); }},
                         {"JSONDecode",
-                         [](State& s, const InstanceRef&) {
-                           // Scripts' own encodings nest at most 65 levels; deeper text is refused
-                           // before it costs native stack.
-                           auto parsed = json::Parse(s.CheckStringView(2), {.MaxDepth = kMaxJsonDepth});
-                           if (!parsed) s.RaiseError("Can't parse JSON");
-                           auto value = FromJson(s, *parsed);
-                           if (!value) s.RaiseError("Can't parse JSON");
-                           return s.Return(*value);
+                         [&r](State& s, const InstanceRef&) {
+                           auto value = DecodeJson(s, s.CheckStringView(2), r.WorkBudget());
+                           if (!value) RaiseFailure(s, value.error());
+                           if (!*value) s.RaiseError("Can't parse JSON");
+                           return s.Return(**value);
                          }},
                         {"GenerateGUID", [this](State& s, const InstanceRef&) {
                            const uint64_t n = ++guid_;

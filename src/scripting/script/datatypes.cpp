@@ -382,7 +382,7 @@ luau::Table Runtime::typeConstructors(std::string_view name) {
       if (auto allowed = Allowed(s, "new", className); !allowed) s.RaiseError("{}", allowed.error().Text());
       dm::InstanceRef parent = OptInstance(s, 2);
       auto made = dm_.NewInstance(className);
-      if (!made) s.RaiseError("{}", made.error().Text());
+      if (!made) RaiseFailure(s, made.error());
       if (parent) {
         if (auto set = (*made)->SetParent(parent); !set) s.RaiseError("{}", set.error().Text());
       }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "scripting/script/fixture_test.h"
@@ -228,6 +230,139 @@ TEST_F(HostileScripts, MemoryHungryLoopsEndInScriptErrors) {
   for (const auto& [source, error] : cases) EXPECT_EQ(Run(source), error) << source;
   EXPECT_EQ(Run("print('still here')"), "");
   EXPECT_EQ(Printed(), "still here");
+}
+
+// Scripts that make host code copy, build or walk more than a script may: each ends with the
+// engine's memory error or its budget's own end, within the budget's time and with no more
+// memory than the scripts' ceiling, through the real runtime and its default budgets on the
+// real clock. One test a case, so that each can be run (and measured) alone.
+struct HostWork {
+  const char* name;
+  const char* source;
+  std::vector<std::string_view> errors;  // one of these ends the script
+};
+
+const std::string_view kMemory = "not enough memory";
+const std::string_view kSteps = "ran out of steps";
+const std::string_view kTime = "ran past its wall time";
+
+const HostWork kHostWork[] = {
+    {"attributes",
+     "local s = string.rep('x', 2^24) local f = Instance.new('Folder') "
+     "for i = 1, 64 do f:SetAttribute('a' .. i, s) end",
+     {kMemory}},
+    {"attribute_names",
+     "local s = string.rep('x', 2^24) local f = Instance.new('Folder') "
+     "for i = 1, 64 do f:SetAttribute(s .. i, true) end",
+     {kMemory}},
+    {"string_values",
+     "local s = string.rep('x', 2^24) local keep = {} "
+     "for i = 1, 64 do local v = Instance.new('StringValue') v.Value = s keep[i] = v end",
+     {kMemory}},
+    {"names",
+     "local s = string.rep('x', 2^24) local keep = {} "
+     "for i = 1, 64 do local v = Instance.new('Folder') v.Name = s keep[i] = v end",
+     {kMemory}},
+    {"tags",
+     "local s = string.rep('x', 2^24) local f = Instance.new('Folder') "
+     "for i = 1, 64 do f:AddTag(s .. i) end",
+     {kMemory}},
+    {"clones",
+     "local v = Instance.new('StringValue') v.Value = string.rep('x', 2^24) local keep = {} "
+     "for i = 1, 64 do keep[i] = v:Clone() end",
+     {kMemory}},
+    {"instances",
+     "local keep = {} for i = 1, 1e7 do keep[i] = Instance.new('Folder') end",
+     {kMemory, kSteps, kTime}},
+    // Each handler fires again before any returns: the arguments of every level are held.
+    {"nested_fires",
+     "local e = Instance.new('BindableEvent') local depth = 0 "
+     "e.Event:Connect(function(s) depth += 1 e:Fire(s) end) e:Fire(string.rep('x', 2^24)) "
+     "error(depth < 40 and 'not enough memory' or 'too deep: ' .. depth, 0)",
+     {kMemory, kSteps}},
+    {"encode_one_string_many_times",
+     "local s = string.rep('x', 2^24) local t = {} for i = 1, 64 do t[i] = s end "
+     "game:GetService('HttpService'):JSONEncode(t)",
+     {kMemory}},
+    {"decode_20_mb_of_zeros",
+     "local text = '[' .. string.rep('0,', 1e7 - 1) .. '0]' "
+     "game:GetService('HttpService'):JSONDecode(text)",
+     {kSteps, kTime, kMemory}},
+    // The longest text of this kind that fits beside its own making under the ceiling.
+    {"decode_60_mb_of_zeros",
+     "local text = '[' .. string.rep('0,', 3e7 - 1) .. '0]' "
+     "game:GetService('HttpService'):JSONDecode(text)",
+     {kSteps, kTime, kMemory}},
+    // Its text does not fit: making it ends the script before the decode starts.
+    {"decode_200_mb_of_zeros",
+     "local text = '[' .. string.rep('0,', 1e8 - 1) .. '0]' "
+     "game:GetService('HttpService'):JSONDecode(text)",
+     {kSteps, kTime, kMemory}},
+    // Each read copies the text out of the tree, each search looks at every child: the budget
+    // pays by the size of the work, not by the call.
+    {"long_text_reads",
+     "local v = Instance.new('StringValue') v.Value = string.rep('x', 2^24) "
+     "for i = 1, 1e6 do local _ = v.Value end",
+     {kSteps}},
+    {"searches_of_many_children",
+     "local f = Instance.new('Folder') for i = 1, 5e3 do Instance.new('Folder', f) end "
+     "for i = 1, 1e6 do f:FindFirstChild('missing') end",
+     {kSteps}},
+    {"full_names_of_a_deep_tree",
+     "local top = Instance.new('Folder') local bottom = top "
+     "for i = 1, 1000 do local f = Instance.new('Folder') f.Name = string.rep('n', 2^16) top.Parent = f top "
+     "= f end "
+     "for i = 1, 1000 do local _ = bottom:GetFullName() end",
+     {kSteps, kTime}},
+};
+
+class HostWorkScripts : public ::testing::TestWithParam<HostWork> {};
+
+TEST_P(HostWorkScripts, EndWithinTheBudgetAndTheCeiling) {
+  const HostWork& work = GetParam();
+  clock::SystemMonotonic steady;
+  dm::DataModel model;
+  std::vector<std::weak_ptr<dm::Instance>> made;
+  model.Made = [&](const dm::InstanceRef& instance) { made.push_back(instance); };
+  Runtime runtime(model, {.Clock = &steady, .Statistics = false});
+  std::vector<std::string> printed;
+  runtime.Print = [&](std::string_view, std::string_view line) { printed.emplace_back(line); };
+  const auto started = steady.Now();
+  const auto done = runtime.Run(work.source, "main");
+  const auto took = steady.Now() - started;
+  ASSERT_FALSE(done) << work.name;
+  const std::string error = done.error().Text();
+  EXPECT_TRUE(std::ranges::any_of(work.errors, [&](std::string_view e) { return error.ends_with(e); }))
+      << work.name << ": " << error;
+  EXPECT_LT(took, runtime.Call + clock::kSecond) << work.name;
+  EXPECT_LE(runtime.Vm().Held(), static_cast<int64_t>(luau::kHeapCeiling)) << work.name;
+  // Once the script's instances and values are gone, so is what the host held for them.
+  for (const auto& weak : made) {
+    if (auto instance = weak.lock()) instance->Destroy();
+  }
+  runtime.Vm().Memory(true);
+  EXPECT_LT(runtime.Vm().Held(), 1 << 20) << work.name;
+  RecordProperty("milliseconds", static_cast<int>(took / clock::kMillisecond));
+  RecordProperty("error", error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostWorkScripts, ::testing::ValuesIn(kHostWork),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileScripts, ErrorValuesPrintTheirOwnText) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"error({})", "error: an error object (table)"},
+      {"error(setmetatable({}, {__tostring = function() return 'a broken door' end}))",
+       "error: a broken door"},
+      {"error(workspace)", "error: Workspace"},
+      {"error(setmetatable({}, {__tostring = function() while true do end end}))",
+       "error: an error object (table)"},
+  };
+  for (const auto& [source, line] : cases) {
+    EXPECT_EQ(Run(std::string("task.defer(function() ") + std::string(source) + " end)"), "");
+    runtime->Step(0);
+    EXPECT_EQ(Printed(), line) << source;
+  }
 }
 
 }  // namespace

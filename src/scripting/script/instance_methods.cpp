@@ -78,7 +78,13 @@ MethodSet searches(Runtime& r) {
        [&r](State& s, const InstanceRef& self) {
          return s.Return(r.CheckInstance(s, 2)->IsDescendantOf(self.get()));
        }},
-      {"GetFullName", [](State& s, const InstanceRef& self) { return s.Return(self->FullName()); }},
+      {"GetFullName",
+       [&r](State& s, const InstanceRef& self) {
+         // The walk up is charged by the data model; the joining by the text it makes.
+         std::string name = self->FullName();
+         if (!r.WorkBudget().Charge(static_cast<int64_t>(name.size()) / kBytesPerStep)) s.RaiseBudgetEnd();
+         return s.Return(std::move(name));
+       }},
   };
 }
 
@@ -109,7 +115,7 @@ MethodSet tree(Runtime& r) {
            for (const std::string& name : classes) r.Permit(s, "new", name);
          }
          auto copy = self->Clone(&r.WorkBudget());
-         if (!copy) s.RaiseError("{}", copy.error().Text());
+         if (!copy) RaiseFailure(s, copy.error());
          return s.Return(r.Handle(*copy));
        }},
       {"WaitForChild",
@@ -145,12 +151,13 @@ MethodSet attributes(Runtime& r) {
          dm::Value value = r.FromLua(s.Get(3));
          if (!attributeValue(value))
            s.ArgError(3, "an attribute holds a string, number, boolean or data type");
-         self->SetAttribute(s.CheckString(2), value);
+         if (auto set = self->TrySetAttribute(s.CheckString(2), value); !set) RaiseFailure(s, set.error());
          return 0;
        }},
       {"GetAttributes",
        [&r](State& s, const InstanceRef& self) {
          const auto& attrs = self->Attributes();
+         (void)r.WorkBudget().Charge(static_cast<int64_t>(attrs.size()));
          luau::Table out = s.CreateTable(0, sizeHint(attrs.size()));
          for (const auto& [name, value] : attrs) out.RawSetString(name, r.ToLua(value));
          return s.Return(out);
@@ -174,10 +181,18 @@ void defineSmallClasses(Runtime& r) {
                              // method.
                              auto signal = self->EventOrError("Event");
                              if (!signal) throw std::runtime_error(signal.error().Text());
+                             // The arguments' copies are held while the handlers run, which may
+                             // fire again and again before any returns.
+                             luau::Holding held(r.Vm());
                              std::vector<dm::Value> args;
                              const int n = s.GetTop();
                              args.reserve(static_cast<size_t>(n > 1 ? n - 1 : 0));
-                             for (int i = 2; i <= n; ++i) args.push_back(r.FromLua(s.Get(i)));
+                             for (int i = 2; i <= n; ++i) {
+                               args.push_back(r.FromLua(s.Get(i)));
+                               const auto* text = std::get_if<std::string>(&args.back());
+                               if (text && !held.Hold(static_cast<int64_t>(text->size())))
+                                 s.Raise(std::string(luau::kNotEnoughMemory));
+                             }
                              (*signal)->Fire(args);
                              return 0;
                            }}});
@@ -210,6 +225,7 @@ void defineSmallClasses(Runtime& r) {
 }  // namespace
 
 int ReturnInstances(State& s, Runtime& r, const std::vector<InstanceRef>& items) {
+  (void)r.WorkBudget().Charge(static_cast<int64_t>(items.size()));
   luau::Table list = s.CreateTable(sizeHint(items.size()), 0);
   int i = 0;
   for (const InstanceRef& item : items) list.RawSetInt(++i, r.Handle(item));
@@ -217,6 +233,9 @@ int ReturnInstances(State& s, Runtime& r, const std::vector<InstanceRef>& items)
 }
 
 int ReturnStrings(State& s, const std::vector<std::string>& items) {
+  int64_t cost = static_cast<int64_t>(items.size());
+  for (const std::string& item : items) cost += static_cast<int64_t>(item.size()) / kBytesPerStep;
+  (void)s.Vm().Charge(cost);
   luau::Table list = s.CreateTable(sizeHint(items.size()), 0);
   int i = 0;
   for (const std::string& item : items) list.RawSetInt(++i, item);

@@ -130,7 +130,7 @@ int Runtime::instanceNewIndex(luau::State& s, std::any& payload, std::string_vie
     // Set refuses a destroyed instance; a live one takes the write straight away.
     done = self->Destroyed() ? self->Set(key, *value) : self->SetProp(*m.Prop, *value);
   }
-  if (!done) s.RaiseError("{}", done.error().Text());
+  if (!done) RaiseFailure(s, done.error());
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +116,15 @@ class DataMethods {
 inline constexpr int kMaxPlainDepth = 65;
 inline constexpr int64_t kMaxPlainValues = 1'000'000;
 Result<json::Value> PlainValue(Runtime& r, const luau::Value& value);
-// The script value of JSON data: objects and arrays as fresh tables, null as nil (a null element
-// leaves a hole, a null member is left out). A number beyond the double range fails.
+// JSON text nests at most this deep; scripts' own encodings nest at most 65 levels.
+inline constexpr int kMaxJsonDepth = 256;
+// The script value of JSON text: objects and arrays as fresh tables, null as nil (a null element
+// leaves a hole, a null member is left out). Nothing for text that is not JSON, nests deeper
+// than kMaxJsonDepth or holds a number beyond the double range; an error of kind
+// dm::kOutOfBudget when the budget ends first.
+Result<std::optional<luau::Value>> DecodeJson(luau::State& s, std::string_view text, dm::Budget& budget);
+// The script value of JSON data already parsed, the same way and under the same charges; a
+// number beyond the double range fails.
 Result<luau::Value> FromJson(luau::State& s, const json::Value& value);
 
 }  // namespace tarvik::script

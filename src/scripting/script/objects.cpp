@@ -35,8 +35,10 @@ luau::Value Runtime::ToLua(const dm::Value& value) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, dm::Nothing>)
           return {};
-        else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> ||
-                           std::is_same_v<T, std::string>)
+        else if constexpr (std::is_same_v<T, std::string>) {
+          chargeText(v);
+          return luau::Value(v);
+        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double>)
           return luau::Value(v);
         else if constexpr (std::is_same_v<T, dm::UDim>)
           return datum(kUDimTag, v.Scale, v.Offset);
@@ -72,6 +74,7 @@ dm::Value Runtime::FromLua(const luau::Value& value) {
     case luau::Type::Number:
       return *value.If<double>();
     case luau::Type::String:
+      chargeText(*value.If<std::string>());
       return *value.If<std::string>();
     default:
       break;
@@ -102,6 +105,12 @@ dm::Value Runtime::FromLua(const luau::Value& value) {
   }
   if (const auto* box = boxAt<InstanceBox>(value)) return box->I;
   return dm::ForeignRef(std::make_shared<ScriptValue>(value, TypeName(value)));
+}
+
+void Runtime::chargeText(std::string_view text) {
+  // Past its end the budget stops the script at its next safepoint.
+  if (text.size() >= static_cast<size_t>(kBytesPerStep))
+    (void)vm_->Charge(static_cast<int64_t>(text.size()) / kBytesPerStep);
 }
 
 std::string Runtime::TypeName(const luau::Value& value) {
@@ -181,15 +190,28 @@ dm::SignalRef Runtime::CheckSignal(luau::State& s, int n) {
   s.ArgError(n, "RBXScriptSignal expected");
 }
 
+std::vector<luau::Value> Runtime::handlerArgs(std::span<const dm::Value> args, luau::Holding& held) {
+  std::vector<luau::Value> values;
+  values.reserve(args.size());
+  for (const auto& a : args) {
+    values.push_back(ToLua(a));
+    // A handler may fire again before this one returns: every level's copies are held. A hold
+    // is refused only while scripts run, that is inside a host call, whose boundary takes this.
+    const auto* text = values.back().If<std::string>();
+    if (text && !held.Hold(static_cast<int64_t>(text->size())))
+      throw Error(dm::kOutOfMemory, std::string(luau::kNotEnoughMemory));
+  }
+  return values;
+}
+
 luau::Function Runtime::connectFunction(bool once) {
   return vm_->NewNamedFunction(once ? "Once" : "Connect", [this, once](luau::State& s) {
     dm::SignalRef signal = CheckSignal(s, 1);
     if (signal->OwnerClass) PermitUse(s, *signal->OwnerClass);
     luau::Function fn = s.CheckFunction(2);
     auto handler = [this, fn](std::span<const dm::Value> args) {
-      std::vector<luau::Value> values;
-      values.reserve(args.size());
-      for (const auto& a : args) values.push_back(ToLua(a));
+      luau::Holding held(*vm_);
+      const std::vector<luau::Value> values = handlerArgs(args, held);
       Within([&] { sched_->Spawn(fn, values); });
     };
     dm::ConnectionRef c = once ? signal->Once(handler) : signal->Connect(handler);
@@ -226,8 +248,8 @@ void Runtime::makeObjectMetas() {
     auto running = s.Running();
     if (!running || !s.IsYieldable()) s.RaiseError("Wait may only be called from a thread that can yield");
     signal->Once([this, th = *running](std::span<const dm::Value> args) mutable {
-      std::vector<luau::Value> values;
-      for (const auto& a : args) values.push_back(ToLua(a));
+      luau::Holding held(*vm_);
+      const std::vector<luau::Value> values = handlerArgs(args, held);
       Within([&] { sched_->Resume(th, values); });
     });
     return s.Yield();

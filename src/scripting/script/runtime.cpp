@@ -42,6 +42,12 @@ constexpr std::string_view kStartServices[] = {
 
 }  // namespace
 
+void RaiseFailure(luau::State& s, const Error& failure) {
+  if (failure.Is(dm::kOutOfMemory)) s.Raise(std::string(luau::kNotEnoughMemory));
+  if (failure.Is(dm::kOutOfBudget)) s.RaiseBudgetEnd();
+  s.RaiseError("{}", failure.Text());
+}
+
 Runtime::Runtime(dm::DataModel& model, const RuntimeOptions& options)
     : dm_(model), clockSource_(options.Clock) {
   if (!clockSource_) throw std::logic_error("script: a runtime needs a clock");
@@ -215,6 +221,7 @@ void Runtime::buildBase() {
         else
           line += Describe(v);
       }
+      (void)vm_->Charge(static_cast<int64_t>(line.size()) / kBytesPerStep);
       Print(kind, line);
       return 0;
     }));

@@ -67,6 +67,16 @@ struct RuntimeOptions {
   const dmgui::TextMeasurer* Measurer = nullptr;
 };
 
+// Host work over text (copying it in or out of the engine, reading JSON, writing it, joining
+// names) is charged to the running budget one step for this many bytes, besides a step for each
+// value or instance it makes or walks.
+inline constexpr int64_t kBytesPerStep = 64;
+
+// Raises a failure of host work done for a script as the calling script's error: a refusal of
+// memory as the engine's own memory error, an ended budget as the budget's own error, anything
+// else after the script's position.
+[[noreturn]] void RaiseFailure(luau::State& s, const Error& failure);
+
 class Runtime {
  public:
   // The data model must outlive the runtime.
@@ -115,7 +125,7 @@ class Runtime {
   // Host work of each frame, run after the due tasks and before Heartbeat (tweens step here).
   void AddFrameStep(std::function<void(double clock)> step) { frameSteps_.push_back(std::move(step)); }
 
-  // Conversions and script objects.
+  // Conversions and script objects. Text copied either way is charged to the running budget.
   luau::Value ToLua(const dm::Value& value);
   dm::Value FromLua(const luau::Value& value);
   Result<dm::Value> PropValue(const dm::Prop& prop, const luau::Value& value);
@@ -131,7 +141,8 @@ class Runtime {
   std::string Describe(const luau::Value& value);
 
   // Host work done for a script (instances cloned, nodes walked), charged to the running budget
-  // one step per unit: pass it to the data model's walks.
+  // one step per unit, and the memory the tree keeps for scripts, counted against their memory
+  // ceiling: pass it to the data model's walks.
   dm::Budget& WorkBudget() { return workBudget_; }
 
   // Extension points for the embedding side.
@@ -195,6 +206,9 @@ class Runtime {
   int instanceIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   int instanceNewIndex(luau::State& s, std::any& payload, std::string_view key, int atom);
   luau::Function connectFunction(bool once);
+  // The script values of a firing's arguments, their text held while the handler runs.
+  std::vector<luau::Value> handlerArgs(std::span<const dm::Value> args, luau::Holding& held);
+  void chargeText(std::string_view text);
 
   // What a name read on an instance gives, resolved once per class: its method (nearest class
   // first), else Name, Parent, ClassName or its property, else its event. Prop is the property
@@ -240,6 +254,9 @@ class Runtime {
    public:
     explicit VmBudget(Runtime& r) : r_(r) {}
     bool Charge(int64_t steps) override { return r_.vm_->Charge(steps); }
+    bool Hold(int64_t bytes) override { return r_.vm_->Hold(bytes); }
+    void Keep(int64_t bytes) override { r_.vm_->Keep(bytes); }
+    void Free(int64_t bytes) override { r_.vm_->Free(bytes); }
 
    private:
     Runtime& r_;

@@ -46,7 +46,7 @@ int flagsFor(Beneath purpose) {
 #if defined(O_PATH)
       return O_PATH | O_CLOEXEC;
 #else
-      return O_RDONLY | O_CLOEXEC | O_NOCTTY;
+      return kReadFlags;  // only looked at, so never waiting matters here too
 #endif
   }
   return O_RDONLY | O_CLOEXEC;

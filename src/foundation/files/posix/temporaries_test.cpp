@@ -46,13 +46,13 @@ TEST_F(TemporariesTest, TheNextReplaceRemovesTheTemporariesOfKilledWritersOnly) 
   }
   const std::string live = fmt::format("options.json.tmp-{}-7", getppid());
   const std::set<std::string> kept = {
-      live,                                               // a live process may still be writing
-      fmt::format("options.json.tmp-{}-0", getpid()),     // this process's own
-      fmt::format("options.json.tmp-{}", dead),           // not a temporary's name
-      fmt::format("options.json.tmp-{}-1x", dead),        //
-      fmt::format("options.jsonx.tmp-{}-0", dead),        // another file's
-      fmt::format("other.json.tmp-{}-0", dead),           //
-      fmt::format("options.json.tmp-{}-2", dead) + "/f",  // a folder is never removed
+      live,                                                    // a live process may still be writing
+      fmt::format("options.json.tmp-{}-0", getpid()),          // this process's own
+      fmt::format("options.json.tmp-{}", dead),                // not a temporary's name
+      fmt::format("options.json.tmp-{}-1x", dead),             //
+      fmt::format("options.jsonx.tmp-{}-0", dead),             // another file's
+      fmt::format("other.json.tmp-{}-0", dead),                //
+      fmt::format("options.json.tmp-{}-999999", dead) + "/f",  // a folder is never removed
   };
   for (const std::string& name : kept) put(name, "x");
   ASSERT_TRUE(WriteReplace(path, "{}").has_value());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/files/confined.h"
+#include "foundation/files/devices.h"
 #include "foundation/files/lock.h"
 
 namespace tarvik::files::sys {
@@ -164,8 +165,11 @@ Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purp
     size_t start = 0;
     for (;;) {
       const size_t end = name.find('/', start);
-      at /=
-          FromUtf8(name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      const std::string_view element =
+          name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      // A device name opens the device in any folder; it is refused before anything is opened.
+      if (IsDeviceName(element)) return Fail(notRegular("a device", name));
+      at /= FromUtf8(element);
       const DWORD attributes = GetFileAttributesW(at.c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(LastError("open", name));
       if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {

@@ -46,7 +46,12 @@ T.eq(obj.a, 5, "a repeated member keeps the last value")
 T.eq(obj.n, nil, "a null member is absent")
 T.eq(obj.a2, "<", "escapes")
 T.eq(http:JSONDecode("null"), nil, "top-level null")
-for _, bad in { "1 2", "{", "", "1e999", "[1,]", "nul" } do
+local mixed = http:JSONDecode('\t{ "e": [ ], "o": {}, "s": "\\ud83d\\ude00\\ud800-\255", "n": -1.5e2 }\n')
+T.eq(#mixed.e, 0, "an empty array")
+T.eq(next(mixed.o), nil, "an empty object")
+T.eq(mixed.s, "\u{1F600}\u{FFFD}-\u{FFFD}", "a pair, a lone surrogate and a broken byte")
+T.eq(mixed.n, -150, "a number with a fraction and an exponent")
+for _, bad in { "1 2", "{", "", "1e999", "[1,]", "nul", '{"a":1,}', '{"a" 1}', "[01]", '"\\x"', "{1:2}" } do
 	T.fails("Can't parse JSON", function()
 		http:JSONDecode(bad)
 	end)

@@ -1,0 +1,178 @@
+#include "scripting/hostproc/host.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/os/folders.h"
+#include "scripting/clientscript/frame.h"
+#include "scripting/hostproc/stream.h"
+
+namespace tarvik::hostproc {
+namespace {
+
+constexpr size_t kMaxMarkers = 4096;
+
+// The engine's own cut keeps 2048 bytes at most and adds the ellipsis.
+constexpr size_t kCutLine = clientscript::kLineLimit + std::string_view("…").size();
+// A log line is its kind ("print", "warn", ...), ": " and the cut text.
+constexpr size_t kLongestKind = 16;
+
+void cutLines(std::vector<std::string>& lines, size_t most, bool kinds) {
+  if (lines.size() > most) lines.resize(most);
+  for (std::string& line : lines) {
+    const size_t colon = kinds ? line.find(": ") : std::string::npos;
+    const size_t start = colon <= kLongestKind ? colon + 2 : 0;
+    if (line.size() - start > kCutLine)
+      line = line.substr(0, start) + clientscript::LogSink::Cut(line.substr(start));
+  }
+}
+
+void logToStandardError(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+}
+
+}  // namespace
+
+void Bound(exchange::Output& out) {
+  // The engine lets through its log limit, one line that counts what it cut, and the report
+  // that switches it off.
+  cutLines(out.Reports, clientscript::kLogLimit + 2, false);
+  cutLines(out.Log, clientscript::kLogLimit + 2 - out.Reports.size(), true);
+  if (out.Markers.size() > kMaxMarkers) out.Markers.resize(kMaxMarkers);
+  exchange::Clamp(out);
+}
+
+Result<std::unique_ptr<Host>> Host::StartWith(const std::string& path,
+                                              const std::vector<exchange::Package>& packages,
+                                              const exchange::Store& store,
+                                              const std::optional<exchange::UI>& ui, const Log& log) {
+  os::Command command{.program = path,
+                      .environment = std::vector<std::string>{fmt::format("{}=1", kHostVariable)},
+                      .input = os::Redirect::Pipe(),
+                      .output = os::Redirect::Pipe(),
+                      .error = os::Redirect::Inherit()};
+  auto started = StartLasting(std::move(command));
+  if (!started) return Fail(started.error().Wrap("the script host"));
+  std::unique_ptr<Host> host(new Host);
+  host->pid_ = started->Pid();
+  host->stdin_ = started->TakeInput();
+  host->stdout_ = started->TakeOutput();
+  host->child_.emplace(std::move(*started));
+
+  bool confined = false;
+  if (auto jail = Confine(host->pid_)) {
+    host->jail_ = std::move(*jail);
+    confined = true;
+  } else {
+    log(fmt::format("script host: {}; it runs without its limits", jail.error().Text()));
+  }
+
+  // The greeting and its answer share one deadline, so that a child that stops reading (or a
+  // pipe that fills while a large greeting goes out) cannot hold the client.
+  const auto limit = kStartLimit + kStartPerPackage * int64_t(packages.size());
+  const net::Deadline deadline = net::After(limit);
+  (void)host->stdin_->SetWriteDeadline(deadline);
+  (void)host->stdout_->SetReadDeadline(deadline);
+  auto timeText = [&](const Error& e) {
+    return e.Is(kTimeout) ? Error(kTimeout, fmt::format("no answer within {} s", limit.count() / 1000)) : e;
+  };
+  if (auto sent = Send(*host->stdin_, Hello{packages, store, ui}); !sent) {
+    host->kill();
+    if (sent.error().Is(kTimeout)) return Fail(timeText(sent.error()).Wrap("the script host did not start"));
+    return Fail(sent.error().Wrap("the script host"));
+  }
+  auto ready = Receive<Ready>(*host->stdout_, kMaxAnswer);
+  if (!ready) {
+    host->kill();
+    return Fail(timeText(ready.error()).Wrap("the script host did not start"));
+  }
+  if (!ready->Err.empty()) {
+    host->kill();
+    return Fail(Error(ready->Err));
+  }
+  (void)host->stdin_->SetWriteDeadline(net::kNoDeadline);
+  (void)host->stdout_->SetReadDeadline(net::kNoDeadline);
+  host->guarded_ = confined && ready->Guarded;
+  host->reader_ = std::thread([h = host.get()] { h->read(); });
+  return host;
+}
+
+Host::~Host() {
+  kill();
+  if (reader_.joinable()) reader_.join();
+}
+
+void Host::read() {
+  for (;;) {
+    Answer answer;
+    auto got = Receive<exchange::Output>(*stdout_, kMaxAnswer);
+    if (got)
+      answer.out = std::move(*got);
+    else
+      answer.err = got.error();
+    const bool last = answer.err.has_value();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !slot_ || stopping_; });
+    if (stopping_) return;  // nobody reads any more
+    slot_ = std::move(answer);
+    changed_.notify_all();
+    if (last) return;
+  }
+}
+
+void Host::kill() {
+  if (off_) return;
+  off_ = true;
+  if (stdin_) stdin_->Close();
+  if (jail_) jail_->Close();
+  if (child_) child_->Kill();
+  // The reader's next read fails once the pipe is closed; it then stops.
+  if (stdout_) stdout_->Close();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  // Dropping the child reaps it in the background.
+  child_.reset();
+}
+
+exchange::Output Host::fault(const exchange::Input& in, std::string_view reason) {
+  kill();
+  exchange::Output out = exchange::Unanswered(in);
+  out.Reports.push_back(fmt::format("the scripts' process {}; they are off", reason));
+  return out;
+}
+
+exchange::Output Host::Frame(const exchange::Input& in) {
+  if (off_) return exchange::Unanswered(in);
+  const net::Deadline deadline = net::After(kAnswerLimit);
+  (void)stdin_->SetWriteDeadline(deadline);
+  if (!Send(*stdin_, in)) return fault(in, "is gone");
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_until(lock, deadline, [this] { return slot_.has_value(); })) {
+    lock.unlock();
+    return fault(in, "stopped answering");
+  }
+  Answer answer = std::move(*slot_);
+  slot_.reset();
+  changed_.notify_all();
+  lock.unlock();
+  if (answer.err) return fault(in, "ended");
+  if (!exchange::Answers(answer.out, in)) return fault(in, "answered another frame");
+  Bound(answer.out);
+  return std::move(answer.out);
+}
+
+Result<std::unique_ptr<exchange::Engine>> Start(const std::vector<exchange::Package>& packages,
+                                                const exchange::Store& store,
+                                                const std::optional<exchange::UI>& ui) {
+  TRY(const std::string path, os::ExecutablePath());
+  TRY(auto host, Host::StartWith(path, packages, store, ui, logToStandardError));
+  return std::unique_ptr<exchange::Engine>(std::move(host));
+}
+
+}  // namespace tarvik::hostproc

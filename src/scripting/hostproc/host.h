@@ -1,0 +1,99 @@
+// The server's client scripts run in a child process: this same program started again with
+// exactly VEXAL_SCRIPT_HOST=1, no arguments, pipes for its standard input and output and our
+// standard error. Host is the client's Engine over that child: it forwards each frame, waits a
+// bounded time for the answer, holds the answer to the engine's own limits again, and at the
+// first fault kills the child and switches the scripts off for good. Serve is the child's side.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "platform/net/stream.h"
+#include "platform/os/process.h"
+#include "scripting/dmgui/draw.h"
+#include "scripting/exchange/engine.h"
+#include "scripting/hostproc/confine.h"
+
+namespace tarvik::hostproc {
+
+inline constexpr std::string_view kHostVariable = "VEXAL_SCRIPT_HOST";
+// The engine's budget for one call, plus time for the round trip.
+inline constexpr std::chrono::milliseconds kAnswerLimit{5000};
+// The greeting: this much, and kStartPerPackage more for each package.
+inline constexpr std::chrono::milliseconds kStartLimit{2000};
+inline constexpr std::chrono::milliseconds kStartPerPackage{3000};
+
+// Lines the client logs about the child's confinement.
+using Log = std::function<void(std::string_view line)>;
+
+class Host final : public exchange::Engine {
+ public:
+  // Starts the program at `path` as the script host and greets it. `log` takes the line that
+  // tells when the child could not be confined (it then runs without).
+  static Result<std::unique_ptr<Host>> StartWith(const std::string& path,
+                                                 const std::vector<exchange::Package>& packages,
+                                                 const exchange::Store& store,
+                                                 const std::optional<exchange::UI>& ui, const Log& log);
+  ~Host() override;
+
+  exchange::Output Frame(const exchange::Input& in) override;
+  bool Off() const override { return off_; }
+  void SwitchOff() override { kill(); }
+  void Close() override { kill(); }
+  // Both sides' confinement took and the child still runs.
+  bool Isolated() const { return guarded_ && !off_; }
+  bool Guarded() const { return guarded_; }
+  int Pid() const { return pid_; }
+
+ private:
+  struct Answer {
+    exchange::Output out;
+    std::optional<Error> err;
+  };
+  Host() = default;
+  void kill();
+  void read();
+  exchange::Output fault(const exchange::Input& in, std::string_view reason);
+
+  std::optional<os::Child> child_;
+  std::unique_ptr<Jail> jail_;
+  std::unique_ptr<net::Stream> stdin_;
+  std::unique_ptr<net::Stream> stdout_;
+  int pid_ = 0;
+  bool off_ = false;
+  bool guarded_ = false;
+  // The one-slot queue the reader fills.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<Answer> slot_;
+  bool stopping_ = false;
+  std::thread reader_;
+};
+
+// The host starter: this program as the child.
+Result<std::unique_ptr<exchange::Engine>> Start(const std::vector<exchange::Package>& packages,
+                                                const exchange::Store& store,
+                                                const std::optional<exchange::UI>& ui);
+
+// The child's side over its standard streams: lock down, read the greeting, make the engine,
+// then answer one frame at a time until the input ends. Gives the exit code.
+int Serve();
+// The same over given streams, after `lockdown` (which gives whether the guard took), with a
+// text measurer that outlives the call (none: the rough one).
+int ServeOn(net::Stream& in, net::Stream& out, const std::function<bool()>& lockdown,
+            const dmgui::TextMeasurer* measurer);
+
+// The answer held to what the engine promises: log lines, reports and cut lines bounded and cut
+// to their length, markers and volumes in range, texts valid.
+void Bound(exchange::Output& out);
+
+}  // namespace tarvik::hostproc

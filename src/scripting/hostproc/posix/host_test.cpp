@@ -1,0 +1,293 @@
+// The host through a real child: this test program, started as the script host, plays every
+// fault a child can have. Which one is named by the owner of the greeting's first package.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/os/folders.h"
+#include "platform/os/process.h"
+#include "scripting/hostproc/confine.h"
+#include "scripting/hostproc/host.h"
+#include "scripting/hostproc/stream.h"
+
+namespace tarvik::hostproc {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string refusal(std::string_view what, bool failed) {
+  return fmt::format("{} {}", what, !failed ? "allowed" : errno == EPERM ? "refused" : std::strerror(errno));
+}
+
+// Each route out of the process, tried after the lock-down.
+std::string probe(int socketMadeEarlier) {
+  std::vector<std::string> lines;
+  lines.push_back(refusal("open", ::open("/proc/self/status", O_RDONLY) < 0));
+  lines.push_back(refusal("socket", ::socket(AF_UNIX, SOCK_STREAM, 0) < 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(9);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  lines.push_back(refusal(
+      "connect", ::connect(socketMadeEarlier, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0));
+  const pid_t forked = ::fork();
+  if (forked == 0) ::_exit(0);
+  lines.push_back(refusal("fork", forked < 0));
+  char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+  char* const envp[] = {nullptr};
+  lines.push_back(refusal("exec", ::execve("/bin/true", argv, envp) < 0));
+  bool ran = false;
+  std::thread([&ran] { ran = true; }).join();
+  lines.push_back(ran ? "thread ran" : "thread did not run");
+  return fmt::format("{}", fmt::join(lines, "; "));
+}
+
+int child() {
+  auto in = StandardInput();
+  auto out = StandardOutput();
+  const int early = ::socket(AF_INET, SOCK_STREAM, 0);
+  const bool guarded = Lockdown().has_value();
+  auto hello = Receive<Hello>(*in, kMaxRequest);
+  if (!hello) return 1;
+  const std::string mode = hello->Packages.empty() ? "" : hello->Packages[0].Owner;
+  if (mode == "exit") return 0;
+  if (mode == "silent") {
+    std::this_thread::sleep_for(60s);
+    return 0;
+  }
+  if (mode == "refuse") {
+    (void)Send(*out, Ready{.Err = "no engine here"});
+    return 1;
+  }
+  (void)Send(*out, Ready{.Err = mode == "probe" ? probe(early) : "", .Guarded = guarded});
+  for (;;) {
+    auto input = Receive<exchange::Input>(*in, kMaxRequest);
+    if (!input) return 0;
+    exchange::Output answer = exchange::Unanswered(*input);
+    if (mode == "sleep") std::this_thread::sleep_for(8s);
+    if (mode == "garbage") {
+      (void)out->Write(std::string_view("\x10\0\0\0\0\0\0\0garbage garbage!", 24));
+      continue;
+    }
+    if (mode == "oversized") answer.Console = {std::string(kMaxAnswer, 'x')};
+    if (mode == "short") answer.Taken.pop_back();
+    if (mode == "wide") {
+      answer.Log.assign(1000, "print: " + std::string(5000, 'y'));
+      answer.Reports = {std::string(3000, 'r')};
+      answer.Markers.assign(5000, exchange::Marker{.Size = 900});
+      answer.Audio = exchange::AudioSet{.MusicVolume = 1000, .SoundVolume = -4};
+    }
+    if (!Send(*out, answer)) return 1;
+  }
+}
+
+// A client that starts a host and then waits to be killed; it prints the host's id.
+int client() {
+  auto path = os::ExecutablePath();
+  if (!path) return 1;
+  auto host = Host::StartWith(*path, {{.Owner = "echo"}}, {}, std::nullopt, [](std::string_view) {});
+  if (!host) return 1;
+  std::printf("%d\n", (*host)->Pid());
+  std::fflush(stdout);
+  std::this_thread::sleep_for(60s);
+  return 0;
+}
+
+// This program is the host when started as one, before any test runs.
+const bool kChild = [] {
+  if (os::Getenv(std::string(kHostVariable)) == "1") Exit(child());
+  if (os::Getenv("TARVIK_HOSTPROC_CLIENT") == "1") Exit(client());
+  return false;
+}();
+
+std::string self() {
+  auto path = os::ExecutablePath();
+  return path ? *path : "";
+}
+
+Result<std::unique_ptr<Host>> start(std::string mode, std::vector<std::string>* logged = nullptr) {
+  return Host::StartWith(self(), {{.Owner = std::move(mode)}}, {}, std::nullopt,
+                         [logged](std::string_view line) {
+                           if (logged) logged->emplace_back(line);
+                         });
+}
+
+exchange::Input frame() {
+  exchange::Input in;
+  in.View.Tick = 1;
+  in.Events = {{exchange::EventKind::Command, "a", ""}, {exchange::EventKind::Command, "b", ""}};
+  in.GUI.resize(3);
+  return in;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Gone, or a zombie that is not ours to reap.
+bool ended(int pid) {
+  const std::string stat = readFile(fmt::format("/proc/{}/stat", pid));
+  if (stat.empty()) return true;
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0;
+}
+
+bool endsWithin(int pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!ended(pid)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(Host, TheChildRunsLockedDownWithAnExactEnvironmentAndLimits) {
+  std::vector<std::string> logged;
+  auto host = start("echo", &logged);
+  ASSERT_TRUE(host) << host.error().Text();
+  EXPECT_THAT(logged, testing::IsEmpty());
+  const int pid = (*host)->Pid();
+  EXPECT_EQ(readFile(fmt::format("/proc/{}/environ", pid)), std::string("VEXAL_SCRIPT_HOST=1\0", 20));
+  EXPECT_EQ(readFile(fmt::format("/proc/{}/cmdline", pid)), self() + '\0');
+  const std::string status = readFile(fmt::format("/proc/{}/status", pid));
+  EXPECT_THAT(status, testing::HasSubstr("NoNewPrivs:\t1\n"));
+  EXPECT_THAT(status, testing::HasSubstr("Seccomp:\t2\n"));
+  const std::string limits = readFile(fmt::format("/proc/{}/limits", pid));
+  EXPECT_THAT(limits, testing::ContainsRegex("Max address space +4294967296 +4294967296"));
+  EXPECT_THAT(limits, testing::ContainsRegex("Max core file size +0 +0"));
+  EXPECT_THAT(limits, testing::ContainsRegex("Max open files +16 +16"));
+  EXPECT_THAT(limits, testing::ContainsRegex("Max file size +unlimited"));
+  EXPECT_TRUE((*host)->Guarded());
+  EXPECT_TRUE((*host)->Isolated());
+
+  const exchange::Input in = frame();
+  EXPECT_EQ((*host)->Frame(in), exchange::Unanswered(in));
+  (*host)->Close();
+  EXPECT_FALSE((*host)->Isolated());
+  EXPECT_TRUE(endsWithin(pid, 2s));
+}
+
+TEST(Host, ALockedDownChildIsRefusedEveryRouteOutAndLivesToSaySo) {
+  auto host = start("probe");
+  ASSERT_FALSE(host);
+  EXPECT_EQ(host.error().Text(),
+            "open refused; socket refused; connect refused; fork refused; exec refused; thread ran");
+}
+
+TEST(Host, EveryFaultOfTheChildSwitchesTheScriptsOffWithOneReport) {
+  enum class Do { kNothing, kKill, kStop };
+  struct Case {
+    std::string mode;
+    Do action;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"echo", Do::kKill, "is gone"},
+      {"echo", Do::kStop, "stopped answering"},
+      {"sleep", Do::kNothing, "stopped answering"},
+      {"garbage", Do::kNothing, "ended"},
+      {"oversized", Do::kNothing, "ended"},
+      {"short", Do::kNothing, "answered another frame"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto host = start(c.mode);
+    ASSERT_TRUE(host) << host.error().Text();
+    const int pid = (*host)->Pid();
+    if (c.action == Do::kKill) {
+      ::kill(pid, SIGKILL);
+      ASSERT_TRUE(endsWithin(pid, 2s));
+    }
+    if (c.action == Do::kStop) ::kill(pid, SIGSTOP);
+    const exchange::Input in = frame();
+    const auto began = std::chrono::steady_clock::now();
+    exchange::Output out = (*host)->Frame(in);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kAnswerLimit + 1s);
+    exchange::Output want = exchange::Unanswered(in);
+    want.Reports = {fmt::format("the scripts' process {}; they are off", c.reason)};
+    EXPECT_EQ(out, want);
+    EXPECT_TRUE((*host)->Off());
+    EXPECT_TRUE(endsWithin(pid, 2s)) << "the child was not killed";
+    EXPECT_EQ((*host)->Frame(in), exchange::Unanswered(in));
+  }
+}
+
+TEST(Host, AGreetingThatFailsLeavesNoEngineAndNoChild) {
+  struct Case {
+    std::string mode;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"exit", "the script host did not start: "},
+      {"silent", "the script host did not start: no answer within 5 s"},
+      {"refuse", "no engine here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const auto began = std::chrono::steady_clock::now();
+    auto host = start(c.mode);
+    ASSERT_FALSE(host);
+    EXPECT_THAT(host.error().Text(), testing::StartsWith(c.error));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kStartLimit + kStartPerPackage + 1s);
+  }
+  auto missing = Host::StartWith(self() + ".missing", {}, {}, std::nullopt, [](std::string_view) {});
+  ASSERT_FALSE(missing);
+  EXPECT_THAT(missing.error().Text(), testing::StartsWith("the script host: "));
+}
+
+TEST(Host, AnAnswerIsHeldToTheEnginesLimits) {
+  auto host = start("wide");
+  ASSERT_TRUE(host) << host.error().Text();
+  exchange::Output out = (*host)->Frame(frame());
+  EXPECT_FALSE((*host)->Off());
+  EXPECT_EQ(out.Reports.size(), 1u);
+  EXPECT_EQ(out.Log.size() + out.Reports.size(), 202u);
+  for (const std::string& line : out.Reports) EXPECT_LE(line.size(), 2048u + 3u);
+  for (const std::string& line : out.Log) EXPECT_LE(line.size(), 7u + 2048u + 3u);
+  ASSERT_EQ(out.Markers.size(), 4096u);
+  EXPECT_EQ(out.Markers[0].Size, 64);
+  ASSERT_TRUE(out.Audio);
+  EXPECT_EQ(out.Audio->MusicVolume, 100);
+  EXPECT_EQ(out.Audio->SoundVolume, 0);
+}
+
+TEST(Host, NoChildOutlivesAKilledClient) {
+  os::Command command{.program = self(),
+                      .environment = std::vector<std::string>{"TARVIK_HOSTPROC_CLIENT=1"},
+                      .output = os::Redirect::Pipe(),
+                      .error = os::Redirect::Inherit()};
+  auto client = os::Child::Start(std::move(command));
+  ASSERT_TRUE(client) << client.error().Text();
+  auto out = client->TakeOutput();
+  (void)out->SetReadDeadline(net::After(10s));
+  std::string line;
+  uint8_t byte = 0;
+  while (line.find('\n') == std::string::npos) {
+    auto got = out->Read(std::span(&byte, 1));
+    ASSERT_TRUE(got) << got.error().Text();
+    line += char(byte);
+  }
+  const int host = std::stoi(line);
+  ASSERT_FALSE(ended(host));
+  client->Kill();
+  client->Wait();
+  EXPECT_TRUE(endsWithin(host, 3s));
+}
+
+}  // namespace
+}  // namespace tarvik::hostproc

@@ -1,0 +1,126 @@
+// The shared table of script cases through the real script host (the client program in host
+// mode, named by TARVIK_SCRIPT_HOST), each output equal to the same case's in this process
+// with the same faces measuring text.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "foundation/json/json.h"
+#include "platform/os/process.h"
+#include "scripting/clientscript/game.h"
+#include "scripting/clientscript/script_cases_test.h"
+#include "scripting/hostproc/host.h"
+#include "scripting/hostproc/measurer.h"
+
+namespace tarvik::hostproc {
+namespace {
+
+// Passes every frame through and keeps a copy of each output, its time left out.
+class Recorder final : public exchange::Engine {
+ public:
+  Recorder(std::unique_ptr<exchange::Engine> engine, std::vector<exchange::Output>& outs)
+      : engine_(std::move(engine)), outs_(outs) {}
+  exchange::Output Frame(const exchange::Input& in) override {
+    exchange::Output out = engine_->Frame(in);
+    outs_.push_back(out);
+    outs_.back().Spent = {};
+    return out;
+  }
+  void Close() override { engine_->Close(); }
+  bool Off() const override { return engine_->Off(); }
+  void SwitchOff() override { engine_->SwitchOff(); }
+
+ private:
+  std::unique_ptr<exchange::Engine> engine_;
+  std::vector<exchange::Output>& outs_;
+};
+
+exchange::Starter recording(exchange::Starter start, std::vector<exchange::Output>& outs) {
+  return [start, &outs](const std::vector<exchange::Package>& packages, const exchange::Store& store,
+                        const std::optional<exchange::UI>& ui) -> Result<std::unique_ptr<exchange::Engine>> {
+    TRY(auto engine, start(packages, store, ui));
+    return std::unique_ptr<exchange::Engine>(std::make_unique<Recorder>(std::move(engine), outs));
+  };
+}
+
+exchange::Starter realHost(std::string path) {
+  return [path](const std::vector<exchange::Package>& packages, const exchange::Store& store,
+                const std::optional<exchange::UI>& ui) -> Result<std::unique_ptr<exchange::Engine>> {
+    TRY(auto host,
+        Host::StartWith(path, packages, store, ui, [](std::string_view line) { ADD_FAILURE() << line; }));
+    EXPECT_TRUE(host->Isolated());
+    return std::unique_ptr<exchange::Engine>(std::move(host));
+  };
+}
+
+TEST(RealHost, TheScriptCasesAnswerAsInProcess) {
+  const auto program = os::Getenv("TARVIK_SCRIPT_HOST");
+  if (!program) GTEST_SKIP() << "TARVIK_SCRIPT_HOST names no script host program";
+  auto faces = FaceMeasurer::Load();
+  ASSERT_TRUE(faces) << faces.error().Text();
+  std::vector<exchange::Output> inProcess, hosted;
+  clientscript::testing::RunScriptCases(recording(clientscript::InProcessMeasuring(**faces), inProcess));
+  clientscript::testing::RunScriptCases(recording(realHost(*program), hosted));
+  ASSERT_EQ(hosted.size(), inProcess.size());
+  ASSERT_GT(hosted.size(), 0u);
+  for (size_t i = 0; i < hosted.size(); ++i) {
+    if (hosted[i] == inProcess[i]) continue;
+    ADD_FAILURE() << "frame " << i << "\nthrough the host: " << json::Encode(hosted[i]).value_or("?")
+                  << "\nin process: " << json::Encode(inProcess[i]).value_or("?");
+  }
+}
+
+// Text laid out and measured in the host comes out as the client's own faces measure it: the
+// label's automatic width, its bounds and the draw list match the in-process engine with those
+// faces, and differ from the rough measure without them.
+TEST(RealHost, TextIsMeasuredWithTheClientsFaces) {
+  const auto program = os::Getenv("TARVIK_SCRIPT_HOST");
+  if (!program) GTEST_SKIP() << "TARVIK_SCRIPT_HOST names no script host program";
+  auto faces = FaceMeasurer::Load();
+  ASSERT_TRUE(faces) << faces.error().Text();
+  const auto package = clientscript::testing::Pkg("base", {{"main.lua", R"(
+    local gui = Instance.new("ScreenGui")
+    local label = Instance.new("TextLabel", gui)
+    label.Text = "Hola, mundo: Wiii"
+    label.TextSize = 23
+    label.Font = Enum.Font.GothamBold
+    label.Size = UDim2.new(0, 10, 0, 40)
+    label.AutomaticSize = Enum.AutomaticSize.X
+    gui.Parent = game:GetService("Players").LocalPlayer.PlayerGui
+    task.spawn(function()
+      task.wait()
+      print(label.TextBounds, label.AbsoluteSize)
+    end)
+  )"}},
+                                                  {"ui"});
+  auto run = [&](const exchange::Starter& start) {
+    std::vector<exchange::Output> outs;
+    auto engine = start({package}, {}, std::nullopt);
+    EXPECT_TRUE(engine) << engine.error().Text();
+    if (!engine) return outs;
+    for (int64_t tick = 1; tick <= 3; ++tick) {
+      outs.push_back((*engine)->Frame(clientscript::testing::At(tick)));
+      outs.back().Spent = {};
+    }
+    return outs;
+  };
+  const auto hosted = run(realHost(*program));
+  const auto inProcess = run(clientscript::InProcessMeasuring(**faces));
+  const auto rough = run(clientscript::InProcess);
+  ASSERT_EQ(hosted.size(), 3u);
+  EXPECT_FALSE(hosted[0].GUI.empty());
+  EXPECT_EQ(json::Encode(hosted).value_or("?"), json::Encode(inProcess).value_or("?"));
+  EXPECT_NE(json::Encode(hosted).value_or("?"), json::Encode(rough).value_or("?"));
+  std::string printed;
+  for (const auto& out : hosted)
+    for (const auto& line : out.Log) printed += line + "\n";
+  EXPECT_THAT(printed, testing::HasSubstr("print: "));
+}
+
+TEST(RealHost, TheSampleClientPackageRuns) {
+  const auto program = os::Getenv("TARVIK_SCRIPT_HOST");
+  if (!program) GTEST_SKIP() << "TARVIK_SCRIPT_HOST names no script host program";
+  clientscript::testing::RunSampleClient(realHost(*program));
+}
+
+}  // namespace
+}  // namespace tarvik::hostproc

@@ -1,0 +1,28 @@
+#include "scripting/hostproc/stream.h"
+
+#include <fmt/format.h>
+
+namespace tarvik::hostproc {
+
+Result<void> SendBody(net::Stream& stream, std::string body) {
+  std::string record;
+  record.reserve(body.size() + 8);
+  detail::Writer(record).U64(body.size());
+  record += body;
+  return stream.Write(std::string_view(record));
+}
+
+Result<std::string> ReceiveBody(net::Stream& stream, size_t max) {
+  uint8_t head[8];
+  TRY_VOID(net::ReadFull(stream, head));
+  detail::Reader reader(head, head + 8);
+  const uint64_t size = reader.U64();
+  if (size > max) return Fail(kTooMuch, "a record of {} bytes, more than {}", size, max);
+  std::string body(size, '\0');
+  TRY_VOID(
+      net::ReadFull(stream, std::span(reinterpret_cast<uint8_t*>(body.data()), body.size()))
+          .transform_error([](const Error& e) { return e.Is(kEndOfStream) ? e.As(kUnexpectedEnd) : e; }));
+  return body;
+}
+
+}  // namespace tarvik::hostproc

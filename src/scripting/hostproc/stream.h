@@ -1,0 +1,327 @@
+// The record stream between the client and the script host process: each record is a length
+// (8 bytes, little-endian) and then its body, the record's fields walked in declaration order.
+// Both ends are the same program, so the order of the field lists is the whole schema. The
+// reader trusts nothing it is given: every count and length is checked against the bytes that
+// remain before anything is reserved, nesting is bounded, integers must fit their member, a
+// boolean is 0 or 1, and no byte may be left over.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/error/error.h"
+#include "foundation/fields/fields.h"
+#include "platform/net/stream.h"
+#include "scripting/exchange/engine.h"
+
+namespace tarvik::hostproc {
+
+// The most one record may take on the stream from the script host.
+inline constexpr size_t kMaxAnswer = size_t{64} << 20;
+// The most the host reads for one record from the client (the greeting carries whole packages).
+inline constexpr size_t kMaxRequest = size_t{512} << 20;
+inline constexpr int kMaxDepth = 32;
+
+inline constexpr ErrorKind kBadRecord{"hostproc: bad record"};
+inline constexpr ErrorKind kTooMuch{"hostproc: too much"};
+
+// The client's greeting.
+struct Hello {
+  std::vector<exchange::Package> Packages;
+  exchange::Store Store;
+  std::optional<exchange::UI> UI;
+  static constexpr auto Fields(auto& f) {
+    return f("Packages", &Hello::Packages), f("Store", &Hello::Store), f("UI", &Hello::UI);
+  }
+};
+
+// The host's answer to the greeting.
+struct Ready {
+  std::string Err;       // empty when the engine runs, else why it does not
+  bool Guarded = false;  // the host's own lock-down took
+  static constexpr auto Fields(auto& f) { return f("Err", &Ready::Err), f("Guarded", &Ready::Guarded); }
+};
+
+namespace detail {
+
+template <class T>
+inline constexpr bool kUnsupported = false;
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
+template <class E, size_t N>
+struct IsArray<std::array<E, N>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class E>
+struct IsOptional<std::optional<E>> : std::true_type {};
+template <class T>
+struct IsDuration : std::false_type {};
+template <class R, class P>
+struct IsDuration<std::chrono::duration<R, P>> : std::true_type {};
+
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+  void U64(uint64_t value) {
+    char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = char(value >> (8 * i));
+    out_.append(bytes, 8);
+  }
+  void U8(uint8_t value) { out_.push_back(char(value)); }
+  void Raw(const void* data, size_t size) { out_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& out_;
+};
+
+class Reader {
+ public:
+  Reader(const uint8_t* at, const uint8_t* end) : at_(at), end_(end) {}
+  bool Ok() const { return ok_; }
+  void Fail() {
+    ok_ = false;
+    at_ = end_;
+  }
+  size_t Remaining() const { return size_t(end_ - at_); }
+  uint64_t U64() {
+    if (!take(8)) return 0;
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= uint64_t(at_[i - 8]) << (8 * i);
+    return value;
+  }
+  uint8_t U8() { return take(1) ? at_[-1] : 0; }
+  const uint8_t* Raw(size_t size) { return take(size) ? at_ - size : nullptr; }
+  // A count of items that take at least `least` bytes each; 0 and a fault when they cannot fit.
+  size_t Count(size_t least) {
+    const uint64_t count = U64();
+    if (count > Remaining() / least) {
+      Fail();
+      return 0;
+    }
+    return size_t(count);
+  }
+  // Nesting: Enter fails past kMaxDepth.
+  bool Enter() {
+    if (++depth_ > kMaxDepth) Fail();
+    return ok_;
+  }
+  void Leave() { --depth_; }
+
+ private:
+  bool take(size_t size) {
+    if (!ok_ || Remaining() < size) {
+      Fail();
+      return false;
+    }
+    at_ += size;
+    return true;
+  }
+  const uint8_t* at_;
+  const uint8_t* end_;
+  bool ok_ = true;
+  int depth_ = 0;
+};
+
+template <class T>
+void Write(Writer& out, const T& value);
+template <class T>
+void Read(Reader& in, T& value);
+
+// The fewest bytes a value of T takes, against which counts are checked.
+template <class T>
+constexpr size_t MinSize() {
+  if constexpr (std::is_same_v<T, bool> || (std::is_enum_v<T> && sizeof(T) == 1) || IsOptional<T>::value)
+    return 1;
+  else if constexpr (IsArray<T>::value)
+    return std::tuple_size_v<T> * MinSize<typename T::value_type>();
+  else if constexpr (fields::Record<T>) {
+    size_t total = 0;
+    auto add = [&total]<class M>(std::string_view, M T::*, auto...) { total += MinSize<M>(); };
+    fields::ForEachField<T>(add);
+    return total > 0 ? total : 1;
+  } else
+    return 8;
+}
+
+template <class T>
+void Write(Writer& out, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out.U8(value ? 1 : 0);
+  } else if constexpr (std::is_enum_v<T>) {
+    if constexpr (sizeof(T) == 1)
+      out.U8(uint8_t(value));
+    else
+      out.U64(uint64_t(int64_t(value)));
+  } else if constexpr (std::is_integral_v<T>) {
+    out.U64(uint64_t(value));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    const double d = value;
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    out.U64(bits);
+  } else if constexpr (IsDuration<T>::value) {
+    out.U64(uint64_t(int64_t(value.count())));
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, fields::Bytes>) {
+    out.U64(value.size());
+    out.Raw(value.data(), value.size());
+  } else if constexpr (IsOptional<T>::value) {
+    out.U8(value ? 1 : 0);
+    if (value) Write(out, *value);
+  } else if constexpr (IsArray<T>::value) {
+    for (const auto& element : value) Write(out, element);
+  } else if constexpr (IsVector<T>::value) {
+    out.U64(value.size());
+    for (const auto& element : value) Write(out, static_cast<const typename T::value_type&>(element));
+  } else if constexpr (IsMap<T>::value) {
+    out.U64(value.size());
+    for (const auto& [key, element] : value) {
+      Write(out, key);
+      Write(out, element);
+    }
+  } else if constexpr (fields::Record<T>) {
+    auto field = [&out, &value]<class M>(std::string_view, M T::* member, auto...) {
+      Write(out, value.*member);
+    };
+    fields::ForEachField<T>(field);
+  } else {
+    static_assert(kUnsupported<T>, "no stream form for this type");
+  }
+}
+
+template <class T>
+void Read(Reader& in, T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    const uint8_t byte = in.U8();
+    if (byte > 1) in.Fail();
+    value = byte == 1;
+  } else if constexpr (std::is_enum_v<T>) {
+    using U = std::underlying_type_t<T>;
+    U raw{};
+    if constexpr (sizeof(T) == 1)
+      raw = U(in.U8());
+    else
+      Read(in, raw);
+    value = T(raw);
+  } else if constexpr (std::is_integral_v<T>) {
+    const uint64_t raw = in.U64();
+    const T narrowed = T(raw);
+    // The member must hold the value exactly, sign included.
+    if constexpr (std::is_signed_v<T>) {
+      if (int64_t(narrowed) != int64_t(raw)) in.Fail();
+    } else if (uint64_t(narrowed) != raw) {
+      in.Fail();
+    }
+    value = narrowed;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    const uint64_t bits = in.U64();
+    double d;
+    std::memcpy(&d, &bits, 8);
+    value = T(d);
+  } else if constexpr (IsDuration<T>::value) {
+    value = T(typename T::rep(int64_t(in.U64())));
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, fields::Bytes>) {
+    const size_t size = in.Count(1);
+    const uint8_t* bytes = in.Raw(size);
+    if (bytes) {
+      const auto* p = reinterpret_cast<const typename T::value_type*>(bytes);
+      value.assign(p, p + size);
+    }
+  } else if constexpr (IsOptional<T>::value) {
+    const uint8_t present = in.U8();
+    if (present > 1) in.Fail();
+    if (present == 1 && in.Ok()) Read(in, value.emplace());
+  } else if constexpr (IsArray<T>::value) {
+    for (auto& element : value) Read(in, element);
+  } else if constexpr (IsVector<T>::value) {
+    using E = typename T::value_type;
+    if (!in.Enter()) return;
+    const size_t count = in.Count(MinSize<E>());
+    value.reserve(count);
+    for (size_t i = 0; i < count && in.Ok(); ++i) {
+      E element{};
+      Read(in, element);
+      value.push_back(std::move(element));
+    }
+    in.Leave();
+  } else if constexpr (IsMap<T>::value) {
+    using K = typename T::key_type;
+    using V = typename T::mapped_type;
+    if (!in.Enter()) return;
+    const size_t count = in.Count(MinSize<K>() + MinSize<V>());
+    for (size_t i = 0; i < count && in.Ok(); ++i) {
+      K key{};
+      Read(in, key);
+      V element{};
+      Read(in, element);
+      // Keys arrive in order, once each; anything else is not a map we wrote.
+      if (!value.empty() && !(value.rbegin()->first < key)) in.Fail();
+      if (in.Ok()) value.emplace_hint(value.end(), std::move(key), std::move(element));
+    }
+    in.Leave();
+  } else if constexpr (fields::Record<T>) {
+    if (!in.Enter()) return;
+    auto field = [&in, &value]<class M>(std::string_view, M T::* member, auto...) {
+      if (in.Ok()) Read(in, value.*member);
+    };
+    fields::ForEachField<T>(field);
+    in.Leave();
+  } else {
+    static_assert(kUnsupported<T>, "no stream form for this type");
+  }
+}
+
+}  // namespace detail
+
+// The body of a record.
+template <class T>
+std::string Encode(const T& record) {
+  std::string out;
+  detail::Writer writer(out);
+  detail::Write(writer, record);
+  return out;
+}
+
+// A record from its body; kBadRecord when the bytes are not one record of T, exactly.
+template <class T>
+Result<T> Decode(std::span<const uint8_t> body) {
+  detail::Reader reader(body.data(), body.data() + body.size());
+  T record{};
+  detail::Read(reader, record);
+  if (!reader.Ok() || reader.Remaining() != 0) return Fail(kBadRecord, "not a record of the stream");
+  return record;
+}
+
+// Writes one record, length first, in one write.
+Result<void> SendBody(net::Stream& stream, std::string body);
+// Reads one record's body, refusing a length above `max` with kTooMuch before reading it.
+Result<std::string> ReceiveBody(net::Stream& stream, size_t max);
+
+template <class T>
+Result<void> Send(net::Stream& stream, const T& record) {
+  return SendBody(stream, Encode(record));
+}
+template <class T>
+Result<T> Receive(net::Stream& stream, size_t max) {
+  TRY(const std::string body, ReceiveBody(stream, max));
+  return Decode<T>(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+}
+
+}  // namespace tarvik::hostproc

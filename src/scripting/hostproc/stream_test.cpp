@@ -1,0 +1,120 @@
+#include "scripting/hostproc/stream.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/net/pipe.h"
+
+namespace tarvik::hostproc {
+namespace {
+
+fields::Bytes bytes(std::string_view text) {
+  const auto* p = reinterpret_cast<const std::byte*>(text.data());
+  return fields::Bytes(p, p + text.size());
+}
+
+template <class T>
+Result<T> roundTrip(const T& record) {
+  const std::string body = Encode(record);
+  return Decode<T>(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+}
+
+TEST(HostStream, RecordsSurviveWithEveryEdgeValue) {
+  exchange::Output out;
+  out.Claimed = {true, false, true};
+  out.Audio = exchange::AudioSet{.Music = false, .MusicVolume = 0};  // present false and 0
+  out.Store = std::map<std::string, std::string>{};                  // present but empty
+  out.Console = {std::string("a\0b\xff", 4), ""};                    // texts are bytes
+  out.Spent = std::chrono::nanoseconds(-5);
+  out.Markers = {{.X = -1, .Y = 1LL << 40, .Image = "p.png", .Color = {1, 2, 3, 255}, .Size = 64}};
+  out.GUI.emplace_back();
+  out.GUI.back().Text = "hola";
+  out.GUI.back().TextSize = 0.1;
+  auto back = roundTrip(out);
+  ASSERT_TRUE(back) << back.error().Text();
+  EXPECT_EQ(*back, out);
+  ASSERT_TRUE(back->Audio && back->Audio->Music && back->Audio->MusicVolume);
+  EXPECT_FALSE(*back->Audio->Music);
+  ASSERT_TRUE(back->Store.has_value());
+
+  Hello hello;
+  hello.Packages.push_back({.Owner = "base", .Name = "b", .Permissions = {"ui"}, .Required = true});
+  hello.Packages.back().Files["main.luau"] = bytes(std::string("x\0y", 3));
+  hello.Store = {{"k", ""}};
+  hello.UI =
+      exchange::UI{.Layout = bytes("{}"), .Screen = "watch", .Sizes = {{"a.png", {3, 4}}}, .Kit = true};
+  auto greeting = roundTrip(hello);
+  ASSERT_TRUE(greeting) << greeting.error().Text();
+  EXPECT_EQ(greeting->Packages, hello.Packages);
+  EXPECT_EQ(greeting->Store, hello.Store);
+  ASSERT_TRUE(greeting->UI);
+  EXPECT_EQ(greeting->UI->Sizes, hello.UI->Sizes);
+  EXPECT_EQ(greeting->UI->Screen, "watch");
+
+  exchange::Input in;
+  in.View.Tick = 7;
+  in.Grid.resize(3);
+  in.GUI.resize(2);
+  in.Events = {{exchange::EventKind::Command, "go", "north"}};
+  auto input = roundTrip(in);
+  ASSERT_TRUE(input) << input.error().Text();
+  EXPECT_EQ(*input, in);
+}
+
+// A body that is no record: every short cut, a count beyond what remains, a bad boolean, a
+// value too large for its member, keys out of order and bytes left over are all refused.
+TEST(HostStream, RefusesBodiesThatAreNotOneRecord) {
+  exchange::Output out;
+  out.Console = {"abc"};
+  out.Store = std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}};
+  const std::string good = Encode(out);
+  auto decode = [](const std::string& body) {
+    return Decode<exchange::Output>(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  };
+  ASSERT_TRUE(decode(good));
+  for (size_t cut = 0; cut < good.size(); ++cut) EXPECT_FALSE(decode(good.substr(0, cut))) << cut;
+  EXPECT_FALSE(decode(good + "x"));
+
+  std::string huge = good;
+  huge.replace(1, 8, std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8));  // Claimed's count
+  EXPECT_FALSE(decode(huge));
+  std::string badBool = good;
+  badBool[0] = 2;  // HideWorld
+  EXPECT_FALSE(decode(badBool));
+
+  Ready ready{.Err = "x"};
+  std::string body = Encode(ready);
+  body.back() = 7;
+  EXPECT_FALSE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size())));
+
+  std::string wide = Encode(exchange::Color{});
+  wide[1] = 1;  // R becomes 256, which its byte cannot hold
+  EXPECT_FALSE(
+      Decode<exchange::Color>(std::span(reinterpret_cast<const uint8_t*>(wide.data()), wide.size())));
+
+  std::string swapped = Encode(out);
+  const size_t a = swapped.find("a\x01", 0);  // the store's keys, "a" then "b"
+  ASSERT_NE(a, std::string::npos);
+  const size_t b = swapped.find('b', a);
+  std::swap(swapped[a], swapped[b]);
+  EXPECT_FALSE(decode(swapped));
+}
+
+TEST(HostStream, ARecordAboveTheCapIsRefusedBeforeItIsRead) {
+  auto [ours, theirs] = net::Pipe();
+  exchange::Output out;
+  out.Console = {std::string(1000, 'x')};
+  ASSERT_TRUE(Send(*theirs, out));
+  auto refused = Receive<exchange::Output>(*ours, 999);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is(kTooMuch));
+
+  // A refused record leaves the stream unusable; a fresh one takes it.
+  auto [ours2, theirs2] = net::Pipe();
+  ASSERT_TRUE(Send(*theirs2, out));
+  auto taken = Receive<exchange::Output>(*ours2, 2000);
+  ASSERT_TRUE(taken) << taken.error().Text();
+  EXPECT_EQ(taken->Console, out.Console);
+}
+
+}  // namespace
+}  // namespace tarvik::hostproc
