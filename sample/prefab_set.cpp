@@ -389,6 +389,7 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
   for (auto& p : all) {
     if (!p.Mods.empty() && p.Id != "empalizada")
       p.De = pf::Origin{p.Mods.front(), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    if (const auto* stamp = p.Stamp(); stamp && stamp->De) p.De = stamp->De;  // the map and tile too
     for (const auto& id : p.IDs())
       for (const auto& d : p.Mods) used[d].insert(id);
     TRY_VOID(put(out, p));
