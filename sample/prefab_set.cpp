@@ -213,10 +213,14 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
   };
   for (size_t i = 0; i < std::size(buildings); ++i) {
     const auto& b = buildings[i];
-    const int w = 10 + int(i * 3 % 7), h = 12 + int(i * 2 % 6);
+    const int w = 10 + int(i * 3 % 7), h = 12 + int(i * 5 % 6);
     Shape s{w, h, 4 + int(i % 3), w / 2, h - 1, "sur"};
     if (std::string_view(b.id) == "taberna") s.doorX = 0, s.doorY = h - 2, s.doorSide = "oeste";
     TRY(Body body, building(k, b.mods.front(), ground(b.mods), s, site++));
+    const std::string_view id = b.id;
+    if (id.starts_with("casa-desierto")) body.Necesita.Suelo = {"arena"};
+    if (id.starts_with("tienda") || id.starts_with("taberna"))
+      body.Necesita.Suelo = {"pasto", "tierra", "camino"};
     std::vector<std::string> words = {"edificio"};
     for (const auto& w : text::SplitWords(b.words)) words.emplace_back(w);
     stamp(head(b.id, "estampa", "edificios", b.name, fmt::format("{} de {} por {} tiles", b.name, w, h),
