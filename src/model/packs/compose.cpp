@@ -8,6 +8,7 @@
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "model/biblioteca/licences.h"
+#include "model/packs/merge.h"
 #include "model/packs/replace.h"
 
 namespace tarvik::packs {
@@ -111,6 +112,9 @@ Result<Composed> Compose(const files::Path& game, std::string_view gameID, std::
   TRY_VOID(writeSheets(game, table, packs));
   TRY(const std::string animText, json::Encode(record.Anim, kGameJson));
   TRY_VOID(writeJSON(game / "shared" / "anim.json", animText));
+  terreno::Rules rules = gameRules(table, packs);
+  TRY(const std::string rulesText, terreno::Encode(rules));
+  TRY_VOID(writeJSON(game / "shared" / "terreno.json", rulesText));
   TRY(const std::string tableText, table.Encode());
   TRY_VOID(writeJSON(game / files::FromUtf8(kTableFile), tableText));
 
@@ -118,6 +122,12 @@ Result<Composed> Compose(const files::Path& game, std::string_view gameID, std::
   composed.GraphicCount = std::ssize(record.Anim.Graphics);
   for (const TablePack& entry : table.Packs) composed.SheetCount += entry.Hojas;
   composed.Missing = record.Missing;
+  for (const terreno::Terrain& terrain : terreno::Items(rules.Terrains)) {
+    if (!terrain.Water) continue;
+    composed.Water.insert(composed.Water.end(), terreno::Items(terrain.Graphics).begin(),
+                          terreno::Items(terrain.Graphics).end());
+  }
+  composed.Rules = std::move(rules);
   composed.Table = std::move(table);
   return composed;
 }

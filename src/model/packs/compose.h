@@ -15,12 +15,14 @@
 #include "model/packs/pack.h"
 #include "model/packs/parts.h"
 #include "model/packs/table.h"
+#include "model/terreno/rules.h"
 
 namespace tarvik::packs {
 
 struct Composed {
   packs::Table Table;
-  std::vector<std::array<int64_t, 2>> Water;  // graphic spans of the water terrains
+  std::vector<terreno::Span> Water;  // graphic spans of the water terrains, in terrain order
+  terreno::Rules Rules;              // the merged terrain rules, as written
   int64_t GraphicCount = 0;
   int64_t SheetCount = 0;
   int64_t Missing = 0;  // numbered graphics that no pack provides

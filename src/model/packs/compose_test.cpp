@@ -20,6 +20,7 @@ struct PackSpec {
   std::string Licencia = "CC0";
   std::vector<std::string> Sheets;
   std::string Assets;
+  std::string Terrain;  // terreno.json, when not empty
 };
 
 class ComposePacks : public files::TestFolder {
@@ -33,6 +34,7 @@ class ComposePacks : public files::TestFolder {
     m.Version = "1.0.0";
     m.Licencia = spec.Licencia;
     std::vector<TarEntry> entries{{"assets.json", spec.Assets}};
+    if (!spec.Terrain.empty()) entries.push_back({"terreno.json", spec.Terrain});
     for (size_t i = 0; i < spec.Sheets.size(); ++i)
       entries.push_back({"hojas/" + std::to_string(i) + ".png", spec.Sheets[i]});
     const std::string name = spec.ID.substr(spec.ID.find('/') + 1) + ".skarnpack";
@@ -262,6 +264,26 @@ TEST_F(ComposePacks, TheKitKeepsItsNumbersWhereThePacksCarryItsParts) {
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->Table.Kit, "ferrow");
   EXPECT_EQ(again->Table.Partes, table.Partes);
+}
+
+TEST_F(ComposePacks, WritesTheMergedTerrainRulesInGameNumbers) {
+  PackSpec a = kA;
+  a.Terrain = R"({"ids": ["g-a2", "g-a1", "g-nada"], "reglas": [{"base": "a", "terrains": [
+      {"id": "agua", "water": true, "graphics": [[1, 3]], "seen": 1}, {"id": "pasto", "graphics": [[2, 2]], "seen": 5}]}]})";
+  PackSpec b = kB;
+  b.Terrain =
+      R"({"ids": ["g-b1"], "reglas": [{"base": "b", "terrains": [{"id": "mar", "water": true, "graphics": [[1, 1]], "seen": 1},
+      {"id": "agua", "graphics": [[1, 1]], "seen": 9}]}]})";
+  const Result<Composed> composed =
+      Compose(game(), "t/juego", std::vector<Pack>{open(a), open(b)}, std::nullopt);
+  ASSERT_TRUE(composed.has_value()) << composed.error().Text();
+  const terreno::Rules& rules = composed->Rules;
+  EXPECT_EQ(rules.Base, "t/juego");
+  std::vector<std::string> ids;
+  for (const terreno::Terrain& t : *rules.Terrains) ids.push_back(t.ID);
+  EXPECT_EQ(ids, (std::vector<std::string>{"pasto", "agua", "mar"}));  // by seen; a's agua wins over b's
+  EXPECT_EQ(composed->Water, (std::vector<terreno::Span>{{1, 2}, {4, 4}}));
+  EXPECT_EQ(read("shared/terreno.json"), terreno::Encode(rules).value());
 }
 
 TEST_F(ComposePacks, RefusesNoPacksABadTableAndPartNumbersPastTheLimit) {

@@ -18,6 +18,7 @@
 #include "foundation/files/stream.h"
 #include "foundation/json/codec.h"
 #include "model/biblioteca/records.h"
+#include "model/terreno/rules.h"
 
 namespace tarvik::packs {
 
@@ -114,14 +115,13 @@ struct Assets {
 };
 
 // The pack's terrain graphics and its rule sets, in which a graphic is its 1-based position in
-// IDs. The rule sets stay as their JSON text here; composing reads them with the terrain rules.
+// IDs.
 struct TerrainSet {
   std::vector<std::string> IDs;
-  std::vector<json::Raw> Reglas;
+  std::vector<terreno::Rules> Reglas;
   static constexpr auto Fields(auto& f) {
     return f("ids", &TerrainSet::IDs), f("reglas", &TerrainSet::Reglas);
   }
-  bool operator==(const TerrainSet&) const = default;
 };
 
 // The graphic numbers of one data set (decimal text) to library ids.

@@ -83,7 +83,7 @@ TEST_F(PackFiles, OpensEveryEntryWhereItBelongs) {
   EXPECT_EQ(p.Numbers.at("ferrow").at("10"), "b");
   EXPECT_EQ(p.Terrain.IDs, std::vector<std::string>{"a"});
   ASSERT_EQ(p.Terrain.Reglas.size(), 1U);
-  EXPECT_EQ(p.Terrain.Reglas[0].Text, R"({"base": "pasto"})");
+  EXPECT_EQ(p.Terrain.Reglas[0].Base, "pasto");
   ASSERT_EQ(p.Fichas.size(), 2U);
   EXPECT_EQ(p.Fichas[1].Text, "7");
   EXPECT_EQ(p.Thumb, "thumb");
