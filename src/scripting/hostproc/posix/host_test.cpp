@@ -168,7 +168,11 @@ TEST(Host, TheChildRunsLockedDownWithAnExactEnvironmentAndLimits) {
   EXPECT_THAT(status, testing::HasSubstr("NoNewPrivs:\t1\n"));
   EXPECT_THAT(status, testing::HasSubstr("Seccomp:\t2\n"));
   const std::string limits = readFile(fmt::format("/proc/{}/limits", pid));
+#ifdef TARVIK_HOST_SANITIZED
+  EXPECT_THAT(limits, testing::ContainsRegex("Max address space +unlimited"));  // the shadow memory needs it
+#else
   EXPECT_THAT(limits, testing::ContainsRegex("Max address space +4294967296 +4294967296"));
+#endif
   EXPECT_THAT(limits, testing::ContainsRegex("Max core file size +0 +0"));
   EXPECT_THAT(limits, testing::ContainsRegex("Max open files +16 +16"));
   EXPECT_THAT(limits, testing::ContainsRegex("Max file size +unlimited"));
