@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -62,6 +64,7 @@ int child() {
   auto hello = Receive<Hello>(*in, kMaxRequest);
   if (!hello) return 1;
   const std::string mode = hello->Packages.empty() ? "" : hello->Packages[0].Owner;
+  if (mode != "probe") ::close(early);
   if (mode == "exit") return 0;
   if (mode == "silent") {
     std::this_thread::sleep_for(60s);
@@ -164,6 +167,10 @@ TEST(Host, TheChildRunsLockedDownWithAnExactEnvironmentAndLimits) {
   const int pid = (*host)->Pid();
   EXPECT_EQ(readFile(fmt::format("/proc/{}/environ", pid)), std::string("VEXAL_SCRIPT_HOST=1\0", 20));
   EXPECT_EQ(readFile(fmt::format("/proc/{}/cmdline", pid)), self() + '\0');
+  std::set<std::string> descriptors;
+  for (const auto& entry : std::filesystem::directory_iterator(fmt::format("/proc/{}/fd", pid)))
+    descriptors.insert(entry.path().filename().string());
+  EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2"}));
   const std::string status = readFile(fmt::format("/proc/{}/status", pid));
   EXPECT_THAT(status, testing::HasSubstr("NoNewPrivs:\t1\n"));
   EXPECT_THAT(status, testing::HasSubstr("Seccomp:\t2\n"));
