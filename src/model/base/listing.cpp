@@ -107,14 +107,14 @@ Result<void> Check(const Files& listing, const files::Path& folder, const PathFi
     if (!filter(path)) continue;
     // Confined: a listed name or a link inside the base cannot lead the check out of it.
     TRY(files::File file, files::OpenBeneath(folder, path).transform_error(Wrap("base")));
-    const auto changed = [&] {
-      return Errorf("base: {} changed since the base was made (vexal validate tells all)", path);
-    };
     // The listed size is known before reading: a file of another size is not read at all.
     TRY(const files::FileInfo info, file.Info().transform_error(Wrap("base")));
-    if (info.Size != entry.Size) return Fail(changed());
-    TRY(const StreamHash hash, hasher(file, entry.Size).transform_error(Wrap("base")));
-    if (hash.SHA256 != entry.SHA256 || hash.Size != entry.Size) return Fail(changed());
+    bool same = info.Size == entry.Size;
+    if (same) {
+      TRY(const StreamHash hash, hasher(file, entry.Size).transform_error(Wrap("base")));
+      same = hash.SHA256 == entry.SHA256 && hash.Size == entry.Size;
+    }
+    if (!same) return Fail("base: {} changed since the base was made (vexal validate tells all)", path);
   }
   return {};
 }

@@ -26,11 +26,18 @@ std::vector<InstanceRef> Tags::Tagged(const Instance& root, std::string_view tag
 
 void Tags::Close() {
   for (auto& [key, signal] : signals_) signal->DisconnectAll();
+  if (Memory) Memory->Free(held_);
+  held_ = 0;
 }
 
 SignalRef Tags::signal(std::string_view tag, char which) {
   std::string key = std::string(tag) + which;
   if (const auto found = signals_.find(key); found != signals_.end()) return found->second;
+  // A script names the tag: its copy here is the script's memory.
+  constexpr int64_t kEntryBytes = 128;
+  const int64_t bytes = kEntryBytes + static_cast<int64_t>(key.size());
+  if (Memory && !Memory->Hold(bytes)) return nullptr;
+  if (Memory) held_ += bytes;
   return signals_.emplace(std::move(key), Signal::Make()).first->second;
 }
 

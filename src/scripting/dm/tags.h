@@ -25,12 +25,17 @@ class Tags {
   // Every descendant of root with the tag, in pre-order; one budget step per instance walked.
   static std::vector<InstanceRef> Tagged(const Instance& root, std::string_view tag,
                                          Budget* budget = nullptr);
+  // Null when the memory ceiling refuses a new tag's signal (see Memory).
   SignalRef AddedSignal(std::string_view tag) { return signal(tag, '+'); }
   SignalRef RemovedSignal(std::string_view tag) { return signal(tag, '-'); }
-  // Cuts every tag signal's connections (at close).
+  // Cuts every tag signal's connections (at close) and gives back the memory they held.
   void Close();
 
+  // Where the tags that signals are kept for count their memory; none: nothing is counted.
+  Budget* Memory = nullptr;
+
  private:
+  int64_t held_ = 0;
   SignalRef signal(std::string_view tag, char which);
   void fire(std::string_view tag, char which, Instance& instance);
   std::map<std::string, SignalRef, std::less<>> signals_;  // tag + "+" or tag + "-"

@@ -10,12 +10,19 @@ int returnTags(luau::State& s, const dm::Instance& instance) {
   return ReturnStrings(s, dm::Tags::Of(instance));
 }
 
+// A tag's signal, which the memory ceiling may refuse to make.
+dm::SignalRef kept(luau::State& s, dm::SignalRef signal) {
+  if (!signal) s.Raise(std::string(luau::kNotEnoughMemory));
+  return signal;
+}
+
 }  // namespace
 
 void Tagging::Define(Runtime& r) {
   using dm::InstanceRef;
   using luau::State;
   dm::Tags& tags = tags_;
+  tags.Memory = &r.WorkBudget();
   r.Def("Instance",
         {{"AddTag",
           [&tags](State& s, const InstanceRef& self) {
@@ -57,10 +64,10 @@ void Tagging::Define(Runtime& r) {
          {"GetTags", [&r](State& s, const InstanceRef&) { return returnTags(s, *r.CheckInstance(s, 2)); }},
          {"GetInstanceAddedSignal",
           [&r, &tags](State& s, const InstanceRef&) {
-            return s.Return(r.SignalHandle(tags.AddedSignal(s.CheckStringView(2))));
+            return s.Return(r.SignalHandle(kept(s, tags.AddedSignal(s.CheckStringView(2)))));
           }},
          {"GetInstanceRemovedSignal", [&r, &tags](State& s, const InstanceRef&) {
-            return s.Return(r.SignalHandle(tags.RemovedSignal(s.CheckStringView(2))));
+            return s.Return(r.SignalHandle(kept(s, tags.RemovedSignal(s.CheckStringView(2)))));
           }}});
 }
 

@@ -267,6 +267,10 @@ const HostWork kHostWork[] = {
      "local s = string.rep('x', 2^24) local f = Instance.new('Folder') "
      "for i = 1, 64 do f:AddTag(s .. i) end",
      {kMemory}},
+    {"tag_signals",
+     "local tags = game:GetService('CollectionService') local s = string.rep('x', 2^24) "
+     "for i = 1, 64 do tags:GetInstanceAddedSignal(s .. i) end",
+     {kMemory}},
     {"clones",
      "local v = Instance.new('StringValue') v.Value = string.rep('x', 2^24) local keep = {} "
      "for i = 1, 64 do keep[i] = v:Clone() end",
@@ -340,6 +344,7 @@ TEST_P(HostWorkScripts, EndWithinTheBudgetAndTheCeiling) {
   for (const auto& weak : made) {
     if (auto instance = weak.lock()) instance->Destroy();
   }
+  runtime.Tags().Close();  // the tags' signals
   runtime.Vm().Memory(true);
   EXPECT_LT(runtime.Vm().Held(), 1 << 20) << work.name;
   RecordProperty("milliseconds", static_cast<int>(took / clock::kMillisecond));
