@@ -61,7 +61,7 @@ function(tarvik_library name)
   if(NOT layer IN_LIST TARVIK_LAYERS)
     message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} is not inside a layer of src/")
   endif()
-  if(TARVIK_ONLY_LAYERS AND NOT layer IN_LIST TARVIK_ONLY_LAYERS)
+  if(TARVIK_ONLY_LAYERS AND NOT layer IN_LIST TARVIK_ONLY_LAYERS AND NOT rel IN_LIST TARVIK_ONLY_PACKAGES)
     return()
   endif()
   # A cross build for a system that lacks one of the package's outside libraries leaves the

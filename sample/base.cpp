@@ -14,6 +14,7 @@
 #include "sample/interface.h"
 #include "sample/layout.h"
 #include "sample/scripts.h"
+#include "sample/terrain_rules.h"
 
 namespace tarvik::sample {
 namespace {
@@ -47,6 +48,8 @@ Result<Output> MakeBase(const World& world) {
   TRY_VOID(shape.Check());
   TRY_VOID(out.PutToml(content::kWorldFile, shape));
   TRY_VOID(out.PutJson(content::kAnimFile, world.Art.Anim()));
+  TRY(std::string terrain, terreno::Encode(LearnTerrain(world.Ground, world.Maps)));
+  out.Put("shared/terreno.json", std::move(terrain));
   for (const auto& [n, sheet] : world.Art.Sheets())
     TRY_VOID(out.PutPng(fmt::format("graphics/{}.png", n), sheet));
   for (const SampleMap& m : world.Maps) {

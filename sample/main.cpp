@@ -1,13 +1,19 @@
 // sampleworld: lays out the sample world. `sampleworld assets|bases <folder>` writes the base
-// "ferrow" and its mod below the folder; `sampleworld preview <file>` draws a look at the town.
+// "ferrow" and its mod below the folder; `sampleworld biblioteca <folder>` writes the asset library
+// of the laid-out base there, `sampleworld packs <folder>` its content packs; `sampleworld preview
+// <file>` draws a look at the town.
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <string_view>
 
+#include "model/basesrc/basesrc.h"
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
 #include "sample/base.h"
+#include "sample/library.h"
+#include "sample/packs.h"
+#include "sample/prefab_set.h"
 #include "sample/preview.h"
 #include "sample/verify.h"
 
@@ -41,7 +47,37 @@ Result<void> Run(std::string_view what, const files::Path& where) {
     sheets.replace_extension(".sheets.png");
     return image::WritePng(sheets, sample::ContactSheet(world.Art));
   }
-  if (what != "assets" && what != "bases") return Fail("{}: want assets, bases or preview", what);
+  if (what == "prefabs") {
+    // The prefab files the program carries, made against the library of the laid-out base.
+    sample::LibraryMade made;
+    TRY_VOID(sample::MakeLibrary(world, basesrc::Dir(".", sample::kBaseId), &made));
+    TRY(const auto prefabs, sample::MakePrefabs(world, made));
+    TRY(const int written, prefabs.Write(where));
+    fmt::print("prefabs: {} ({} files, {} written)\n", files::SlashText(where), prefabs.Files().size(),
+               written);
+    return {};
+  }
+  if (what == "biblioteca") {
+    // The library of the sample base that `assets` laid out.
+    const files::Path base = basesrc::Dir(".", sample::kBaseId);
+    TRY(const auto library, sample::MakeLibrary(world, base));
+    TRY(const int written, library.Write(where));
+    fmt::print("biblioteca: {} from {} ({} files, {} written)\n", files::SlashText(where),
+               files::SlashText(base), library.Files().size(), written);
+    return {};
+  }
+  if (what == "packs") {
+    // The content packs of the sample base, by the library's ids.
+    const files::Path base = basesrc::Dir(".", sample::kBaseId);
+    sample::LibraryMade made;
+    TRY_VOID(sample::MakeLibrary(world, base, &made));
+    TRY(const auto packs, sample::MakePacks(base, made));
+    TRY(const int written, packs.Write(where));
+    fmt::print("packs: {} ({} packs, {} written)\n", files::SlashText(where), packs.Files().size(), written);
+    return {};
+  }
+  if (what != "assets" && what != "bases")
+    return Fail("{}: want assets, bases, biblioteca, packs or preview", what);
   TRY(auto base, sample::MakeBase(world));
   TRY(const int written, base.Write(where / sample::kBaseId));
   TRY_VOID(sample::VerifyBase(where / sample::kBaseId).transform_error(Wrap("the written base")));
@@ -59,7 +95,7 @@ Result<void> Run(std::string_view what, const files::Path& where) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: sampleworld assets|bases|preview <folder or file>\n");
+    std::fprintf(stderr, "usage: sampleworld assets|bases|biblioteca|packs|preview <folder or file>\n");
     return 2;
   }
   auto done = Run(argv[1], tarvik::files::FromUtf8(argv[2]));

@@ -12,6 +12,7 @@
 #include "foundation/files/test_folder.h"
 #include "model/base/manifest.h"
 #include "model/grid/grid.h"
+#include "model/terreno/rules.h"
 #include "model/texts/texts.h"
 #include "model/uilayout/layout.h"
 #include "model/world/trigger.h"
@@ -163,6 +164,34 @@ TEST_F(SampleWorldTest, SoundsAreVorbis) {
     ov_clear(&file);
   }
   EXPECT_GE(sounds, 20 + 2 + 5);
+}
+
+}  // namespace
+}  // namespace tarvik::sample
+
+namespace tarvik::sample {
+namespace {
+
+TEST(SampleTerrain, RulesCountedFromTheMapsReadBackByteForByte) {
+  const World world = MakeWorld();
+  const auto base = MakeBase(world);
+  ASSERT_TRUE(base) << base.error().Text();
+  const auto file = base->Files().find("shared/terreno.json");
+  ASSERT_NE(file, base->Files().end());
+  const auto rules = terreno::Read(file->second);
+  ASSERT_TRUE(rules) << rules.error().Text();
+  EXPECT_EQ(*terreno::Encode(*rules), file->second);
+  ASSERT_TRUE(rules->Find("agua"));
+  // The foam row of the coast is learned as the water's piece against sand, seen many times.
+  const terreno::Terrain& water = *rules->Find("agua")->T;
+  int64_t foam = 0;
+  for (const terreno::Edge& e : terreno::Items(water.Edges))
+    for (const terreno::Block& v : terreno::Items(e.Blocks))
+      if (e.In && e.Other == "arena" && terreno::Items(v.G1).size() == 1 &&
+          v.G1->front() == world.Ground.Shore)
+        foam += v.N;
+  EXPECT_GE(foam, 10);
+  EXPECT_EQ(rules->Paintable(), (std::vector<std::string>{"agua", "arena", "camino"}));
 }
 
 }  // namespace

@@ -137,12 +137,14 @@ struct FileServer::Impl {
   };
   std::vector<std::unique_ptr<Connection>> connections;
   std::atomic<bool> closing{false};
+  std::atomic<int64_t> accepted{0};
   Control control;
 
   void accept() {
     for (;;) {
       auto stream = listener->Accept();
       if (!stream) return;
+      ++accepted;
       std::lock_guard lock(mutex);
       if (closing) return;
       std::erase_if(connections, [](std::unique_ptr<Connection>& c) {
@@ -408,5 +410,7 @@ int64_t FileServer::TotalRequests() const {
   for (const auto& [path, delivered] : impl_->counts) total += delivered.Requests;
   return total;
 }
+
+int64_t FileServer::Accepted() const { return impl_->accepted; }
 
 }  // namespace tarvik::storestandin

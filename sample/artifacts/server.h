@@ -102,6 +102,8 @@ class FileServer {
   Delivered Count(const std::string& path) const;
   int64_t TotalBytes() const;
   int64_t TotalRequests() const;
+  // Connections accepted since the start.
+  int64_t Accepted() const;
 
   struct Impl;
 

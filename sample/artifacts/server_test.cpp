@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/http/client.h"
 #include "sample/testca/authority.h"
 
@@ -38,6 +41,36 @@ TEST(FileServerTls, TheClientTrustsTheTestAuthorityOnlyWhenGivenIt) {
     EXPECT_TRUE(refused.error().Is(http::kTransport)) << refused.error().Text();
   }
   EXPECT_EQ((*server)->Count("a/b.txt").Bytes, 5);
+}
+
+// Over HTTPS with the test authority, one client keeps its connections: requests one after
+// another share one, and 32 threads at once open at most 32.
+TEST(FileServerTls, TheClientReusesItsConnections) {
+  auto authority = testca::Make();
+  ASSERT_TRUE(authority) << authority.error().Text();
+  auto server = FileServer::Start("127.0.0.1:0", authority->Server);
+  ASSERT_TRUE(server) << server.error().Text();
+  constexpr int kFiles = 256;
+  for (int i = 0; i < kFiles; ++i) (*server)->Put(fmt::format("f/{}", i), std::string(size_t(1000 + i), 'x'));
+  http::Client client({.keepAlive = 30s, .maxIdle = 32, .extraRoots = {authority->RootPem}});
+  const auto fetch = [&](int i) {
+    auto got = client.Fetch({.url = fmt::format("{}/f/{}", (*server)->Url(), i)});
+    return got && got->status == 200 && got->body.size() == size_t(1000 + i);
+  };
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(fetch(i)) << i;
+  EXPECT_EQ((*server)->Accepted(), 1);
+
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 32; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kFiles; i += 32) failed += fetch(i) ? 0 : 1;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_LE((*server)->Accepted(), 32);
+  EXPECT_EQ((*server)->TotalRequests(), 16 + kFiles);
 }
 
 TEST(FileServerFaults, EachFaultIsWhatTheClientMeets) {

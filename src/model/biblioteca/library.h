@@ -35,7 +35,7 @@ files::Path Locate(const std::vector<files::Path>& dirs);
 // Where an id lives: its folder, and whether it has a record of its own there (else it is only
 // a frame that other assets of the folder use).
 struct Place {
-  std::string Folder;
+  std::string_view Folder;  // a path of the library's root record, which lives as long as it
   bool Own = false;
 };
 

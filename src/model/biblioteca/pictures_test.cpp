@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 #include "platform/image/codec.h"
@@ -30,12 +33,15 @@ class PicturesTest : public files::TestFolder {
       record(0x100 + n, {.Cuadros = {id(0x100 + n)}});
       index.Cuadros[id(0x100 + n)] = {100 + n, 0, 0, 2, 2};
     }
-    ASSERT_TRUE(image::WritePng(root_() / "hojas" / "12345.png", image::Picture(3, 3)));
+    image::Picture wide(192, 96);
+    wide.Fill(kBlue);
+    wide.Fill(image::Rect{0, 0, 96, 96}, kRed);
+    ASSERT_TRUE(image::WritePng(root_() / "hojas" / "12345.png", wide));
     const auto big = int64_t(1) << 40;
-    index.Cuadros = {{id(1), {7, 0, 0, 32, 32}},      {id(3), {7, 32, 0, 32, 32}},
-                     {id(5), {7, 32, 0, 32, 32}},     {id(9), {7, 0, 0, 32, 32}},
-                     {id(11), {7, 64, 32, -32, -16}}, {id(12), {7, -big, 0, 2 * big, big}},
-                     {id(13), {12345, 0, 0, 1, 1}},   {"g-000000000001", {7, 0, 0, 16, 16}}};
+    index.Cuadros = {{id(1), {7, 0, 0, 32, 32}},       {id(3), {7, 32, 0, 32, 32}},
+                     {id(5), {7, 32, 0, 32, 32}},      {id(9), {7, 0, 0, 32, 32}},
+                     {id(11), {7, 64, 32, -32, -16}},  {id(12), {7, -big, 0, 2 * big, big}},
+                     {id(13), {12345, 0, 0, 192, 96}}, {"g-000000000001", {7, 0, 0, 16, 16}}};
     for (int n = 1; n <= 9; ++n) index.Cuadros[id(0x100 + n)] = {100 + n, 0, 0, 2, 2};
     record(1, {.Cuadros = {id(1)}});
     record(2, {.Direcciones = {id(1), "", id(3), id(1)}});
@@ -94,7 +100,7 @@ TEST_F(PicturesTest, DrawFindsTheFrameOfEachKindOfId) {
   EXPECT_EQ(library->Draw("g-000000000001")->Bounds(), (image::Rect{0, 0, 16, 16}));
   EXPECT_EQ(library->Draw(id(11))->Bounds(), (image::Rect{32, 16, 64, 32}));  // negative sizes count back
   EXPECT_EQ(library->Draw(id(12))->Bounds(), (image::Rect{0, 0, 64, 32}));    // 64-bit sizes clipped first
-  EXPECT_EQ(library->Draw(id(13))->Bounds(), (image::Rect{0, 0, 1, 1}));      // read from 12345.png
+  EXPECT_EQ(library->Draw(id(13))->Bounds(), (image::Rect{0, 0, 192, 96}));   // read from 12345.png
 
   const std::pair<std::string, std::string> failures[] = {
       {id(10), id(9) + ": sin imagen"},
@@ -128,11 +134,28 @@ TEST_F(PicturesTest, PicturesShareTheirSheetAndOutliveItsEviction) {
   EXPECT_EQ(library->SheetsDecoded(), 11);
 }
 
+TEST_F(PicturesTest, OneLibraryServesSeveralTasksAtOnce) {
+  library->SetSheetLimit(2);
+  std::vector<std::thread> tasks;
+  std::atomic<int> drawn{0};
+  for (int t = 0; t < 6; ++t)
+    tasks.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        if (library->Draw(id(0x101 + (i + t) % 9)) && library->Draw(id(2))) ++drawn;
+        EXPECT_TRUE(library->Asset(id(3)));
+        EXPECT_FALSE(library->Resolver().IDOf("ferrow", i));
+        EXPECT_TRUE(library->Find({}).Err);  // no search list here: the error comes back, the lock is free
+      }
+    });
+  for (auto& task : tasks) task.join();
+  EXPECT_EQ(drawn.load(), 240);
+}
+
 TEST_F(PicturesTest, ContactSheetLaysOutCells) {
   const image::Color box = image::Color::Straight(90, 94, 102), page = image::Color::Straight(28, 30, 36);
   EXPECT_EQ(ContactSheet(*library, "nada", {}).Bounds(), (image::Rect{0, 0, 672, 18}));
   std::vector<Ficha> records;
-  for (int n : {1, 2, 15, 3, 1, 1, 1}) records.push_back({.Id = id(n), .Nombre = "Árbol grande de otoño"});
+  for (int n : {1, 2, 15, 13, 1, 1, 1}) records.push_back({.Id = id(n), .Nombre = "Árbol grande de otoño"});
   const image::Picture sheet = ContactSheet(*library, std::string(100, 'x'), records);
   EXPECT_EQ(sheet.Bounds(), (image::Rect{0, 0, 672, 282}));
   // A 32 by 32 picture at twice its size, 16 pixels in from the box's corner.
@@ -142,6 +165,12 @@ TEST_F(PicturesTest, ContactSheetLaysOutCells) {
   EXPECT_EQ(sheet.At(8 + 16 + 64, 18 + 16), box);
   EXPECT_EQ(sheet.At(2 * 112 + 50, 18 + 50), box);  // the third record draws nothing
   EXPECT_EQ(sheet.At(4, 18 + 50), page);
+  // A 192 by 96 picture shrunk to 96 by 48, 24 pixels down from the box's top.
+  const int fourth = 3 * 112 + 8;
+  EXPECT_EQ(sheet.At(fourth + 10, 18 + 23), box);
+  EXPECT_EQ(sheet.At(fourth + 10, 18 + 24), kRed);
+  EXPECT_EQ(sheet.At(fourth + 90, 18 + 71), kBlue);
+  EXPECT_EQ(sheet.At(fourth + 90, 18 + 72), box);
   EXPECT_EQ(sheet.At(8 + 16, 132 + 18 + 16), kRed);  // the seventh record opens the second row
 
   const std::pair<std::string, std::string> cuts[] = {

@@ -126,6 +126,13 @@ TEST_F(SearchTest, SearchListRetriedAfterAFailedReadAndLeadFailuresStopTheSearch
   EXPECT_EQ(library->Group("g-000000000009").error().Text(), "no hay un grupo \"g-000000000009\"");
   put("buscar.json", "[]");  // once loaded, never read again
   EXPECT_EQ(library->Find({.Texto = "casa"}).Results.size(), 2u);
+  put("buscar.json", "null");  // null reads as an empty list
+  auto fresh = Library::Open(root()).value();
+  const Found none = fresh->Find({});
+  EXPECT_FALSE(none.Err);
+  EXPECT_TRUE(none.Results.empty());
+  put("buscar.json", "{");
+  EXPECT_TRUE(Library::Open(root()).value()->Find({}).Err->Text().starts_with("biblioteca: buscar.json: "));
 }
 
 void writeIds(files::TestFolder&, const files::Path& root) {

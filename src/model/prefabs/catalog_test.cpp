@@ -70,5 +70,30 @@ TEST(Catalog, ReadsInNameOrderSkippingModsAndRefusesTheWholeSetOnOneBadFile) {
   for (const auto& [t, message] : bad) EXPECT_EQ(Read(t, "data").error().Text(), message);
 }
 
+TEST(Catalog, TheCarriedFilesLoadOnceWithTheirKindsAndFolders) {
+  const auto& catalog = Load();
+  ASSERT_TRUE(catalog) << catalog.error().Text();
+  EXPECT_EQ(&Load(), &catalog);
+  std::map<std::string, int> kinds, folders;
+  for (const auto& p : catalog->All) ++kinds[p->Tipo], ++folders[p->Carpeta];
+  EXPECT_EQ(kinds,
+            (std::map<std::string, int>{{"estampa", 33}, {"trazo", 7}, {"relleno", 12}, {"terreno", 4}}));
+  EXPECT_EQ(folders, (std::map<std::string, int>{{"agua", 4},
+                                                 {"calles", 3},
+                                                 {"campamento", 2},
+                                                 {"casas", 5},
+                                                 {"cementerio", 2},
+                                                 {"cercos", 3},
+                                                 {"edificios", 20},
+                                                 {"naturaleza", 13},
+                                                 {"pueblo", 4}}));
+  EXPECT_EQ(ids(catalog->Search("casas madera", "", "")).front(), "casa-madera");
+  EXPECT_EQ(catalog->ByID.at("casa-madera")->Stamp()->Variantes.size(), 1u);
+  int doors = 0;
+  for (const auto& p : catalog->All)
+    if (const auto* stamp = p->Stamp(); stamp && stamp->Puerta) ++doors;
+  EXPECT_EQ(doors, 28);
+}
+
 }  // namespace
 }  // namespace tarvik::prefabs

@@ -15,24 +15,15 @@ namespace tarvik::prefabs {
 namespace {
 
 // The file as written: the four parts as keys, exactly one of them present.
-struct File {
-  std::string Id, Tipo, Nombre, Descripcion;
-  std::vector<std::string> Palabras;
-  std::string Carpeta, Licencia;
-  std::vector<std::string> Mods;
-  std::string Nota;
-  std::optional<Origin> De;
+struct File : Head {
   std::optional<StampDef> Estampa;
   std::optional<StrokeDef> Trazo;
   std::optional<FillDef> Relleno;
   std::optional<TerrainDef> Terreno;
   static constexpr auto Fields(auto& f) {
-    return f("id", &File::Id), f("tipo", &File::Tipo), f("nombre", &File::Nombre),
-           f("descripcion", &File::Descripcion), f("palabras", &File::Palabras), f("carpeta", &File::Carpeta),
-           f("licencia", &File::Licencia), f("mods", &File::Mods, kOmitEmpty),
-           f("nota", &File::Nota, kOmitZero), f("de", &File::De, kOmitEmpty),
-           f("estampa", &File::Estampa, kOmitEmpty), f("trazo", &File::Trazo, kOmitEmpty),
-           f("relleno", &File::Relleno, kOmitEmpty), f("terreno", &File::Terreno, kOmitEmpty);
+    return HeadFields<File>(f), f("estampa", &File::Estampa, kOmitEmpty),
+           f("trazo", &File::Trazo, kOmitEmpty), f("relleno", &File::Relleno, kOmitEmpty),
+           f("terreno", &File::Terreno, kOmitEmpty);
   }
 };
 
@@ -72,8 +63,7 @@ std::string kindList() {
 }
 
 // Steps 1 to 6, common to every kind.
-template <class P>
-Result<void> checkCommon(const P& p) {
+Result<void> checkCommon(const Head& p) {
   if (!slug(p.Id)) return Fail("el id {} no es de minúsculas, números y guiones", text::Q(p.Id));
   if (kindIndex(p.Tipo) < 0) return Fail("el tipo {} no es {}", text::Q(p.Tipo), kindList());
   if (blank(p.Nombre) || blank(p.Descripcion)) return Fail("le faltan el nombre o la descripción");
@@ -266,6 +256,17 @@ Result<Prefab> Parse(std::string_view bytes) {
   if (file.Terreno) p.Def = std::move(*file.Terreno);
   if (auto ok = checkPart(p.Def); !ok) return failed(ok.error());
   return p;
+}
+
+Result<std::string> Encode(const Prefab& p) {
+  File file{p.Id,       p.Tipo, p.Nombre, p.Descripcion, p.Palabras, p.Carpeta,
+            p.Licencia, p.Mods, p.Nota,   p.De,          {},         {},
+            {},         {}};
+  if (const auto* stamp = p.Stamp()) file.Estampa = *stamp;
+  if (const auto* stroke = p.Stroke()) file.Trazo = *stroke;
+  if (const auto* fill = p.Fill()) file.Relleno = *fill;
+  if (const auto* terrain = p.Terrain()) file.Terreno = *terrain;
+  return json::Encode(file, {.Indent = 1, .FinalNewline = true, .EscapeHtml = false});
 }
 
 std::vector<ID> Prefab::IDs() const {

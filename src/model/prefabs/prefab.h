@@ -55,9 +55,9 @@ struct Needs {
 // One row of library ids; the empty text is nothing.
 using Row = std::vector<ID>;
 
-struct Body;
-template <class T, class M>
-constexpr M T::* asMember(M Body::* member) {
+// A member of a base record as a member of the record that holds its fields at its top level.
+template <class T, class B, class M>
+constexpr M T::* asMember(M B::* member) {
   return static_cast<M T::*>(member);
 }
 
@@ -170,13 +170,26 @@ struct TerrainDef {
 inline constexpr std::array<std::string_view, 4> kKinds{"estampa", "trazo", "relleno", "terreno"};
 using Part = std::variant<StampDef, StrokeDef, FillDef, TerrainDef>;
 
-struct Prefab {
+// What every prefab says of itself, whatever its kind.
+struct Head {
   std::string Id, Tipo, Nombre, Descripcion;
   std::vector<std::string> Palabras;
   std::string Carpeta, Licencia;
   std::vector<std::string> Mods;
   std::string Nota;
   std::optional<Origin> De;
+
+  template <class T>
+  static constexpr auto HeadFields(auto& f) {
+    return f("id", asMember<T>(&Head::Id)), f("tipo", asMember<T>(&Head::Tipo)),
+           f("nombre", asMember<T>(&Head::Nombre)), f("descripcion", asMember<T>(&Head::Descripcion)),
+           f("palabras", asMember<T>(&Head::Palabras)), f("carpeta", asMember<T>(&Head::Carpeta)),
+           f("licencia", asMember<T>(&Head::Licencia)), f("mods", asMember<T>(&Head::Mods), kOmitEmpty),
+           f("nota", asMember<T>(&Head::Nota), kOmitZero), f("de", asMember<T>(&Head::De), kOmitEmpty);
+  }
+};
+
+struct Prefab : Head {
   Part Def;  // the part of its kind
 
   Result<void> Check() const;
@@ -187,6 +200,9 @@ struct Prefab {
   const FillDef* Fill() const { return std::get_if<FillDef>(&Def); }
   const TerrainDef* Terrain() const { return std::get_if<TerrainDef>(&Def); }
 };
+
+// The file's text: indented JSON, one space a level, a final line feed.
+Result<std::string> Encode(const Prefab& prefab);
 
 // Decodes one file strictly (unknown keys refused), refuses text after the object, and checks.
 Result<Prefab> Parse(std::string_view bytes);

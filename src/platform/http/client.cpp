@@ -427,7 +427,13 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, long(options.keepAlive.count()));
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
   }
-  if (options.maxIdle > 0) curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdle));
+  if (options.maxIdle > 0) {
+    // Each transfer runs in a multi handle of its own over the client's shared pool, and the
+    // pool's bound is the multi handle's: left alone it is 4, so that a transfer ending while
+    // other transfers run would close its connection instead of keeping it.
+    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdle));
+    curl_multi_setopt(t->multi, CURLMOPT_MAXCONNECTS, long(options.maxIdle));
+  }
   if (!options.extraRoots.empty()) {
     // A store kept between connections would carry these authorities to other clients.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);

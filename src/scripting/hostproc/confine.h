@@ -7,12 +7,17 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "foundation/error/error.h"
 #include "platform/net/stream.h"
 #include "platform/os/process.h"
 
 namespace tarvik::hostproc {
+
+// How the log tells that a step did not take: "script host: <error>; it runs without ...".
+extern const std::string_view kWithoutJail;      // the client could not confine the child
+extern const std::string_view kWithoutLockdown;  // the child could not lock itself down
 
 class Jail {
  public:

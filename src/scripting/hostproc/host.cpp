@@ -67,7 +67,7 @@ Result<std::unique_ptr<Host>> Host::StartWith(const std::string& path,
     host->jail_ = std::move(*jail);
     confined = true;
   } else {
-    log(fmt::format("script host: {}; it runs without its limits", jail.error().Text()));
+    log(fmt::format("script host: {}; {}", jail.error().Text(), kWithoutJail));
   }
 
   // The greeting and its answer share one deadline, so that a child that stops reading (or a

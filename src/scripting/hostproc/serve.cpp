@@ -49,7 +49,7 @@ int Serve() {
   auto out = StandardOutput();
   auto lockdown = [] {
     auto locked = Lockdown();
-    if (!locked) logLine(fmt::format("script host: {}; it runs without its filter", locked.error().Text()));
+    if (!locked) logLine(fmt::format("script host: {}; {}", locked.error().Text(), kWithoutLockdown));
     return locked.has_value();
   };
   const int code = ServeOn(*in, *out, lockdown, measurer.get());

@@ -1,6 +1,9 @@
 // The record stream between the client and the script host process: each record is a length
 // (8 bytes, little-endian) and then its body, the record's fields walked in declaration order.
-// Both ends are the same program, so the order of the field lists is the whole schema. The
+// Both ends are the same program, so the order of the field lists is the whole schema. Numbers
+// are variable-length: integers (signed ones zig-zagged), counts and lengths in 7-bit groups,
+// and doubles as their bits with the bytes reversed, so that round values such as 0 or 18 take
+// a byte or two; every value has exactly one form. The
 // reader trusts nothing it is given: every count and length is checked against the bytes that
 // remain before anything is reserved, nesting is bounded, integers must fit their member, a
 // boolean is 0 or 1, and no byte may be left over.
@@ -87,6 +90,13 @@ class Writer {
   }
   void U8(uint8_t value) { out_.push_back(char(value)); }
   void Raw(const void* data, size_t size) { out_.append(static_cast<const char*>(data), size); }
+  void Var(uint64_t value) {
+    while (value >= 0x80) {
+      out_.push_back(char(uint8_t(value) | 0x80));
+      value >>= 7;
+    }
+    out_.push_back(char(value));
+  }
 
  private:
   std::string& out_;
@@ -108,10 +118,24 @@ class Reader {
     return value;
   }
   uint8_t U8() { return take(1) ? at_[-1] : 0; }
+  // A variable-length number in its one shortest form.
+  uint64_t Var() {
+    uint64_t value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const uint8_t byte = U8();
+      if (!ok_) return 0;
+      // The tenth byte holds the top bit only; a last byte of 0 after others is a longer form.
+      if ((shift == 63 && byte > 1) || (byte == 0 && shift > 0)) break;
+      value |= uint64_t(byte & 0x7f) << shift;
+      if (byte < 0x80) return value;
+    }
+    Fail();
+    return 0;
+  }
   const uint8_t* Raw(size_t size) { return take(size) ? at_ - size : nullptr; }
   // A count of items that take at least `least` bytes each; 0 and a fault when they cannot fit.
   size_t Count(size_t least) {
-    const uint64_t count = U64();
+    const uint64_t count = Var();
     if (count > Remaining() / least) {
       Fail();
       return 0;
@@ -148,9 +172,7 @@ void Read(Reader& in, T& value);
 // The fewest bytes a value of T takes, against which counts are checked.
 template <class T>
 constexpr size_t MinSize() {
-  if constexpr (std::is_same_v<T, bool> || (std::is_enum_v<T> && sizeof(T) == 1) || IsOptional<T>::value)
-    return 1;
-  else if constexpr (IsArray<T>::value)
+  if constexpr (IsArray<T>::value)
     return std::tuple_size_v<T> * MinSize<typename T::value_type>();
   else if constexpr (fields::Record<T>) {
     size_t total = 0;
@@ -158,29 +180,32 @@ constexpr size_t MinSize() {
     fields::ForEachField<T>(add);
     return total > 0 ? total : 1;
   } else
-    return 8;
+    return 1;
 }
+
+inline uint64_t zigzag(int64_t value) { return (uint64_t(value) << 1) ^ uint64_t(value >> 63); }
+inline int64_t unzigzag(uint64_t value) { return int64_t(value >> 1) ^ -int64_t(value & 1); }
 
 template <class T>
 void Write(Writer& out, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     out.U8(value ? 1 : 0);
   } else if constexpr (std::is_enum_v<T>) {
-    if constexpr (sizeof(T) == 1)
-      out.U8(uint8_t(value));
-    else
-      out.U64(uint64_t(int64_t(value)));
+    Write(out, std::underlying_type_t<T>(value));
   } else if constexpr (std::is_integral_v<T>) {
-    out.U64(uint64_t(value));
+    if constexpr (std::is_signed_v<T>)
+      out.Var(zigzag(int64_t(value)));
+    else
+      out.Var(uint64_t(value));
   } else if constexpr (std::is_floating_point_v<T>) {
     const double d = value;
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
-    out.U64(bits);
+    out.Var(__builtin_bswap64(bits));
   } else if constexpr (IsDuration<T>::value) {
-    out.U64(uint64_t(int64_t(value.count())));
+    out.Var(zigzag(int64_t(value.count())));
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, fields::Bytes>) {
-    out.U64(value.size());
+    out.Var(value.size());
     out.Raw(value.data(), value.size());
   } else if constexpr (IsOptional<T>::value) {
     out.U8(value ? 1 : 0);
@@ -188,10 +213,10 @@ void Write(Writer& out, const T& value) {
   } else if constexpr (IsArray<T>::value) {
     for (const auto& element : value) Write(out, element);
   } else if constexpr (IsVector<T>::value) {
-    out.U64(value.size());
+    out.Var(value.size());
     for (const auto& element : value) Write(out, static_cast<const typename T::value_type&>(element));
   } else if constexpr (IsMap<T>::value) {
-    out.U64(value.size());
+    out.Var(value.size());
     for (const auto& [key, element] : value) {
       Write(out, key);
       Write(out, element);
@@ -213,30 +238,28 @@ void Read(Reader& in, T& value) {
     if (byte > 1) in.Fail();
     value = byte == 1;
   } else if constexpr (std::is_enum_v<T>) {
-    using U = std::underlying_type_t<T>;
-    U raw{};
-    if constexpr (sizeof(T) == 1)
-      raw = U(in.U8());
-    else
-      Read(in, raw);
+    std::underlying_type_t<T> raw{};
+    Read(in, raw);
     value = T(raw);
   } else if constexpr (std::is_integral_v<T>) {
-    const uint64_t raw = in.U64();
-    const T narrowed = T(raw);
     // The member must hold the value exactly, sign included.
     if constexpr (std::is_signed_v<T>) {
-      if (int64_t(narrowed) != int64_t(raw)) in.Fail();
-    } else if (uint64_t(narrowed) != raw) {
-      in.Fail();
+      const int64_t raw = unzigzag(in.Var());
+      value = T(raw);
+      if (int64_t(value) != raw) in.Fail();
+    } else {
+      const uint64_t raw = in.Var();
+      value = T(raw);
+      if (uint64_t(value) != raw) in.Fail();
     }
-    value = narrowed;
   } else if constexpr (std::is_floating_point_v<T>) {
-    const uint64_t bits = in.U64();
+    const uint64_t bits = __builtin_bswap64(in.Var());
     double d;
     std::memcpy(&d, &bits, 8);
     value = T(d);
+    if (!std::is_same_v<T, double> && double(value) != d && d == d) in.Fail();
   } else if constexpr (IsDuration<T>::value) {
-    value = T(typename T::rep(int64_t(in.U64())));
+    value = T(typename T::rep(unzigzag(in.Var())));
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, fields::Bytes>) {
     const size_t size = in.Count(1);
     const uint8_t* bytes = in.Raw(size);

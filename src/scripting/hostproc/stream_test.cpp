@@ -86,10 +86,13 @@ TEST(HostStream, RefusesBodiesThatAreNotOneRecord) {
   body.back() = 7;
   EXPECT_FALSE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size())));
 
-  std::string wide = Encode(exchange::Color{});
-  wide[1] = 1;  // R becomes 256, which its byte cannot hold
+  std::string wide("\x80\x02\0\0\0", 5);  // R is 256, which its byte cannot hold
   EXPECT_FALSE(
       Decode<exchange::Color>(std::span(reinterpret_cast<const uint8_t*>(wide.data()), wide.size())));
+
+  // A number has one form: a longer spelling of the same length is refused.
+  ASSERT_TRUE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>("\0\0"), 2)));
+  EXPECT_FALSE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>("\x80\0\0"), 3)));
 
   std::string swapped = Encode(out);
   const size_t a = swapped.find("a\x01", 0);  // the store's keys, "a" then "b"

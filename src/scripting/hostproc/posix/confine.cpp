@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "scripting/hostproc/confine.h"
+#include "scripting/hostproc/plain_stream.h"
 
 namespace tarvik::hostproc {
 namespace {
@@ -36,8 +37,11 @@ Error systemError(std::string_view context, int number) {
 // sanitized build reserves far more than that for its shadow memory, so it goes without.
 // There is no file-size limit: standard error is inherited and may be a file, and crossing
 // such a limit ends the process with a signal at its next line.
+#ifndef TARVIK_HOST_SANITIZED
 constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
+#endif
 constexpr rlim_t kDescriptors = 16;
+constexpr int kPipeSize = 1 << 20;  // the most an unprivileged process may ask for by default
 
 class PidJail final : public Jail {
  public:
@@ -167,9 +171,10 @@ Result<void> filter() {
   return {};
 }
 
-class BlockingStream final : public net::Stream {
+class BlockingStream final : public PlainStream {
  public:
-  explicit BlockingStream(int fd) : fd_(fd) {}
+  // A frame's draw list is a few hundred kilobytes: a larger pipe takes it in fewer turns.
+  explicit BlockingStream(int fd) : fd_(fd) { (void)fcntl(fd, F_SETPIPE_SZ, kPipeSize); }
   Result<size_t> Read(std::span<uint8_t> buffer) override {
     if (buffer.empty()) return size_t{0};
     for (;;) {
@@ -188,16 +193,15 @@ class BlockingStream final : public net::Stream {
     }
     return {};
   }
-  void Close() override {}
-  Result<void> SetReadDeadline(net::Deadline) override { return {}; }
-  Result<void> SetWriteDeadline(net::Deadline) override { return {}; }
-  std::string RemoteAddress() const override { return "pipe"; }
 
  private:
   int fd_;
 };
 
 }  // namespace
+
+const std::string_view kWithoutJail = "it runs without its limits";
+const std::string_view kWithoutLockdown = "it runs without its filter";
 
 Result<std::unique_ptr<Jail>> Confine(int pid) {
   const int fd = int(syscall(SYS_pidfd_open, pid, 0));

@@ -1,0 +1,184 @@
+#include "model/packs/pack.h"
+
+#include <fmt/format.h>
+
+#include "foundation/archive/archive.h"
+#include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/json/json.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/quote.h"
+
+namespace tarvik::packs {
+namespace {
+
+constexpr std::string_view kManifestName = "pack.json";
+constexpr std::string_view kSheetsPrefix = "hojas/";
+constexpr std::string_view kPrefabsPrefix = "prefabs/";
+constexpr std::string_view kNumbersPrefix = "numeros/";
+constexpr std::string_view kJsonSuffix = ".json";
+constexpr std::string_view kThumbName = "miniatura.png";
+
+// A gzip stream is a tar the archive reader would inflate; a pack is plain tar only.
+Result<bool> isCompressed(const files::Path& path) {
+  TRY(files::File file, files::File::Open(path));
+  std::array<std::byte, 2> magic{};
+  TRY(const size_t got, files::ReadFull(file, magic));
+  return got == 2 && magic[0] == std::byte{0x1f} && magic[1] == std::byte{0x8b};
+}
+
+Result<archive::ArchiveReader> openTar(const files::Path& path) {
+  return archive::ArchiveReader::OpenFile(path, archive::Format::kTar, archive::Limits{});
+}
+
+bool cleanName(const archive::Entry& entry) {
+  const std::string_view name = entry.Name;
+  return entry.Type == archive::EntryType::kFile && !name.empty() && files::CleanSlash(name) == name &&
+         !name.starts_with('/') && !name.starts_with("..");
+}
+
+// Reads entry after entry, each checked on kind and name before `visit` sees it.
+template <class Visit>
+Result<void> walk(const files::Path& path, Visit&& visit) {
+  TRY(auto reader, openTar(path));
+  for (;;) {
+    TRY(const std::optional<archive::Entry> entry, reader.Next());
+    if (!entry) return {};
+    if (!cleanName(*entry))
+      return Fail("{}: un pack solo tiene archivos con rutas limpias", text::Q{entry->Name});
+    TRY_VOID(visit(*entry, reader));
+  }
+}
+
+std::string hexSum(std::string_view bytes) { return text::Hex(crypto::Sha256Of(bytes)); }
+
+template <class T>
+Result<void> decodeEntry(std::string_view name, std::string_view bytes, T& into) {
+  return json::DecodeInto(bytes, into).transform_error(Wrap(std::string(name)));
+}
+
+// Files one entry of a pack by its name.
+Result<void> take(Pack& pack, std::string_view name, std::string bytes) {
+  if (name == kManifestName) return decodeEntry(name, bytes, pack.Manifest);
+  if (name == "assets.json") return decodeEntry(name, bytes, pack.Assets);
+  if (name == "terreno.json") return decodeEntry(name, bytes, pack.Terrain);
+  if (name == "fichas.json") return decodeEntry(name, bytes, pack.Fichas);
+  if (name == kThumbName) {
+    pack.Thumb = std::move(bytes);
+    return {};
+  }
+  if (name.starts_with(kPrefabsPrefix)) {
+    if (!pack.Prefabs) pack.Prefabs.emplace();
+    (*pack.Prefabs)[std::string(name)] = std::move(bytes);
+    return {};
+  }
+  if (name.starts_with(kNumbersPrefix) && name.ends_with(kJsonSuffix)) {
+    const std::string set(
+        name.substr(kNumbersPrefix.size(), name.size() - kNumbersPrefix.size() - kJsonSuffix.size()));
+    Numbers numbers;
+    TRY_VOID(decodeEntry(name, bytes, numbers));
+    pack.Numbers[set] = std::move(numbers);
+    return {};
+  }
+  return Fail("{}: un archivo que un pack no tiene", name);
+}
+
+Result<Pack> openChecked(const files::Path& path) {
+  Pack pack;
+  pack.Path = path;
+  std::vector<EntrySum> sums;
+  bool first = true;
+  TRY_VOID(walk(path, [&](const archive::Entry& entry, archive::ArchiveReader& reader) -> Result<void> {
+             const std::string& name = entry.Name;
+             if (first && name != kManifestName)
+               return Fail("no empieza con {}: no es un pack", kManifestName);
+             // A later manifest would stand outside the content hash yet replace the one it covers.
+             if (!first && name == kManifestName) return Fail("{}: un archivo que un pack no tiene", name);
+             first = false;
+             if (name.starts_with(kSheetsPrefix)) {
+               TRY(const crypto::StreamDigest digest, crypto::Sha256Of(reader));
+               pack.SheetSums.push_back(text::Hex(digest.Digest));
+               sums.push_back({name, digest.Size, pack.SheetSums.back()});
+               return {};
+             }
+             if (entry.ClaimedSize > kMaxEntryBytes) return Fail("{}: demasiado grande", name);
+             TRY(std::string bytes, files::ReadAll(reader, kMaxEntryBytes).transform_error(Wrap(name)));
+             if (name != kManifestName)
+               sums.push_back({name, static_cast<int64_t>(bytes.size()), hexSum(bytes)});
+             return take(pack, name, std::move(bytes));
+           }).transform_error(Wrap(files::SlashText(path))));
+  if (pack.Manifest.Format != kFormat)
+    return Fail("{}: no es un pack de este formato", files::SlashText(path));
+  if (std::ssize(pack.SheetSums) != pack.Manifest.Hojas) {
+    return Fail("{}: tiene {} hojas y su manifiesto dice {}", files::SlashText(path), pack.SheetSums.size(),
+                pack.Manifest.Hojas);
+  }
+  if (ContentHash(sums) != pack.Manifest.Contenido) {
+    return Fail("{}: su contenido no es el que dice su manifiesto: está roto", files::SlashText(path));
+  }
+  return pack;
+}
+
+}  // namespace
+
+std::string ContentHash(const std::vector<EntrySum>& sums) {
+  crypto::Sha256 hash;
+  for (const EntrySum& sum : sums) {
+    hash.Update(sum.Name);
+    hash.Update(std::string_view("\0", 1));
+    hash.Update(fmt::format("{}", sum.Size));
+    hash.Update(std::string_view("\0", 1));
+    hash.Update(sum.Hex);
+    hash.Update("\n");
+  }
+  return text::Hex(hash.Finish());
+}
+
+Result<Pack> Open(const files::Path& path) {
+  TRY(const bool compressed, isCompressed(path));
+  if (compressed) {
+    return Fail("{}: no empieza con {}: no es un pack", files::SlashText(path), kManifestName);
+  }
+  return openChecked(path);
+}
+
+Result<Manifest> ReadManifest(const files::Path& path) {
+  const std::string where = files::SlashText(path);
+  TRY(const bool compressed, isCompressed(path));
+  if (compressed) return Fail("{}: no empieza con {}: no es un pack", where, kManifestName);
+  TRY(auto reader, openTar(path));
+  TRY(const std::optional<archive::Entry> entry, reader.Next().transform_error(Wrap(where)));
+  if (!entry || entry->Name != kManifestName || entry->ClaimedSize > kMaxEntryBytes) {
+    return Fail("{}: no empieza con {}: no es un pack", where, kManifestName);
+  }
+  TRY(const std::string bytes, files::ReadAll(reader, kMaxEntryBytes).transform_error(Wrap(where)));
+  Manifest manifest;
+  TRY_VOID(json::DecodeInto(bytes, manifest, {.AllowTrailing = true})
+               .transform_error(Wrap(fmt::format("{}: {}", where, kManifestName))));
+  if (manifest.Format != kFormat) {
+    return Fail("{}: es un pack del formato {} y este lee el {}", where, manifest.Format, kFormat);
+  }
+  return manifest;
+}
+
+Result<std::string> ReadThumb(const files::Path& path) {
+  const std::string where = files::SlashText(path);
+  TRY(auto reader, openTar(path));
+  for (;;) {
+    TRY(const std::optional<archive::Entry> entry, reader.Next().transform_error(Wrap(where)));
+    if (!entry || entry->Name.starts_with(kSheetsPrefix)) return std::string();
+    if (entry->Name != kThumbName) continue;
+    if (entry->ClaimedSize > kMaxThumbBytes) return std::string();
+    return files::ReadAll(reader, kMaxThumbBytes).transform_error(Wrap(where));
+  }
+}
+
+Result<void> Pack::Sheets(const std::function<Result<void>(int64_t, files::Reader&)>& visit) const {
+  int64_t number = 0;
+  return walk(Path, [&](const archive::Entry& entry, archive::ArchiveReader& reader) -> Result<void> {
+    if (!entry.Name.starts_with(kSheetsPrefix)) return {};
+    return visit(++number, reader);
+  });
+}
+
+}  // namespace tarvik::packs

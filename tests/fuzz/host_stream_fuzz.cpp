@@ -1,0 +1,54 @@
+// Hostile bytes on the script host's stream, read as the client and the host read them: the
+// first byte picks the record (an answer, a frame's input, a greeting, a greeting's answer).
+// Decoding either fails or gives a record whose encoding decodes to the very same encoding;
+// an answer that decodes is then held to the engine's limits, which must hold afterwards.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "scripting/hostproc/host.h"
+#include "scripting/hostproc/stream.h"
+
+namespace {
+
+using namespace tarvik;
+
+template <class T>
+void roundTrip(std::span<const uint8_t> body) {
+  auto decoded = hostproc::Decode<T>(body);
+  if (!decoded) return;
+  const std::string encoded = hostproc::Encode(*decoded);
+  auto again =
+      hostproc::Decode<T>(std::span(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()));
+  if (!again || hostproc::Encode(*again) != encoded) std::abort();
+  if constexpr (std::is_same_v<T, exchange::Output>) {
+    hostproc::Bound(*again);
+    if (again->Markers.size() > 4096) std::abort();
+    for (const auto& marker : again->Markers)
+      if (marker.Size < 0 || marker.Size > exchange::kMaxMarkerSize) std::abort();
+    if (again->Log.size() + again->Reports.size() > 202) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::span<const uint8_t> body(data + 1, size - 1);
+  switch (data[0] % 4) {
+    case 0:
+      roundTrip<exchange::Output>(body);
+      break;
+    case 1:
+      roundTrip<exchange::Input>(body);
+      break;
+    case 2:
+      roundTrip<hostproc::Hello>(body);
+      break;
+    default:
+      roundTrip<hostproc::Ready>(body);
+      break;
+  }
+  return 0;
+}
