@@ -43,6 +43,11 @@ function(luau_part name)
     # Unoptimised under the sanitizers, the interpreter's frame is so large that the nesting Luau
     # itself allows (about 200 C calls) overflows the stack; -O1 keeps the checks and fits.
     target_compile_options(luau_${name} PRIVATE -O1)
+    # The VM turns a number into an integer by a plain cast and then checks that it round-trips
+    # (a table key of 1e300 takes that path); the cast of an out-of-range value is its design.
+    if(TARVIK_SANITIZE MATCHES "undefined")
+      target_compile_options(luau_${name} PRIVATE -fno-sanitize=float-cast-overflow)
+    endif()
   endif()
   target_compile_definitions(luau_${name} PUBLIC LUA_USE_LONGJMP=0)
   target_link_libraries(luau_${name} PUBLIC ${arg_DEPS})

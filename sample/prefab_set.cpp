@@ -133,7 +133,7 @@ Result<void> put(Output& out, Prefab p) {
   return {};
 }
 
-struct FillSpec {
+struct Scatter {
   int64_t n;
   const char* pass;
   int64_t weight;
@@ -320,7 +320,7 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
                 kH));
 
   // Fills and terrain patches.
-  const auto fill = [&](const char* id, const char* name, std::string_view d, std::vector<FillSpec> pieces,
+  const auto fill = [&](const char* id, const char* name, std::string_view d, std::vector<Scatter> pieces,
                         int64_t density, int64_t distance, std::vector<std::string> words) -> Result<void> {
     pf::FillDef def{.Densidad = density, .Distancia = distance, .Suelo = {"pasto", "tierra"}};
     std::vector<std::string> mods{std::string(d)};
@@ -336,11 +336,11 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
     all.push_back(std::move(p));
     return {};
   };
-  const std::vector<FillSpec> forest = {{t.Oak, "objetos", 4, true},
-                                        {t.Pine, "objetos", 3, true},
-                                        {t.Bush, "objetos", 2, true},
-                                        {t.Stump, "objetos", 1, true},
-                                        {t.Tuft, "suelo", 2, false}};
+  const std::vector<Scatter> forest = {{t.Oak, "objetos", 4, true},
+                                       {t.Pine, "objetos", 3, true},
+                                       {t.Bush, "objetos", 2, true},
+                                       {t.Stump, "objetos", 1, true},
+                                       {t.Tuft, "suelo", 2, false}};
   TRY_VOID(fill("arbustos", "Arbustos", kF,
                 {{t.Bush, "objetos", 3, true}, {t.Tuft, "suelo", 2, false}, {t.Flowers, "suelo", 1, false}},
                 12, 1, {"arbusto", "mata"}));

@@ -1,5 +1,5 @@
 // Library pictures laid out for people: a labelled contact sheet of several assets in one image,
-// and the label helpers it draws with (ASCII only, cut by characters).
+// and the label functions it draws with (ASCII only, cut by characters).
 #pragma once
 
 #include <span>

@@ -38,7 +38,8 @@ std::vector<TarEntry> sampleEntries() {
   return {
       {"miniatura.png", "thumb"},
       {"assets.json",
-       R"({"orden": ["a", "b"], "cuadros": {"a": [2, 0, 0, 32, 32], "b": [1, 32, 0, 32, 32]}})"},
+       R"({"orden": ["a", "b", "c"], "cuadros": {"a": [2, 0, 0, 32, 32], "b": [1, 32, 0, 32, 32]},
+           "animaciones": {"c": {"cuadros": ["a", "b"], "velocidad": 3}}})"},
       {"hojas/zz.png", "sheet one"},
       {"numeros/ferrow.json", R"({"1": "a", "10": "b"})"},
       {"terreno.json", R"({"ids": ["a"], "reglas": [{"base": "pasto"}]})"},
@@ -74,13 +75,15 @@ TEST_F(PackFiles, OpensEveryEntryWhereItBelongs) {
   EXPECT_EQ(p.Manifest.ID, "tarvik/prueba");
   EXPECT_EQ(p.Manifest.Usa, std::vector<std::string>{"tarvik/base@1"});
   EXPECT_EQ(p.Manifest.Hojas, 2);
-  EXPECT_EQ(p.Assets.Orden, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(p.Assets.Orden, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(p.Assets.Cuadros.at("a"), (std::array<int64_t, 5>{2, 0, 0, 32, 32}));
+  EXPECT_EQ(p.Assets.Animaciones.at("c").Cuadros, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(p.Assets.Animaciones.at("c").Velocidad, 3);
   ASSERT_EQ(p.Numbers.count("ferrow"), 1U);
   EXPECT_EQ(p.Numbers.at("ferrow").at("10"), "b");
   EXPECT_EQ(p.Terrain.IDs, std::vector<std::string>{"a"});
   ASSERT_EQ(p.Terrain.Reglas.size(), 1U);
-  EXPECT_EQ(p.Terrain.Reglas[0].Text, R"({"base": "pasto"})");
+  EXPECT_EQ(p.Terrain.Reglas[0].Base, "pasto");
   ASSERT_EQ(p.Fichas.size(), 2U);
   EXPECT_EQ(p.Fichas[1].Text, "7");
   EXPECT_EQ(p.Thumb, "thumb");

@@ -95,7 +95,7 @@ void StoreMethods(Context& c) {
                                      return s.Return(rt.Handle(store));
                                    }}});
   rt.Methods("DataStore", {{"GetAsync",
-                            [&c, &rt](luau::State& s, const dm::InstanceRef& self) {
+                            [&c](luau::State& s, const dm::InstanceRef& self) {
                               const std::string* text = c.Store.Get(fullKey(c, s, self, "GetAsync"));
                               if (!text) return s.Return(nullptr);
                               auto parsed = json::Parse(*text, {.MaxDepth = kStoredDepth});

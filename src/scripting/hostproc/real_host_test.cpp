@@ -116,6 +116,35 @@ TEST(RealHost, TextIsMeasuredWithTheClientsFaces) {
   EXPECT_THAT(printed, testing::HasSubstr("print: "));
 }
 
+// Instances hold their memory outside the script heap; a script that piles them up meets the
+// host's limits, and the client only sees the scripts end.
+TEST(RealHost, ScriptsThatFillTheHostsMemoryEndThere) {
+  const auto program = os::Getenv("TARVIK_SCRIPT_HOST");
+  if (!program) GTEST_SKIP() << "TARVIK_SCRIPT_HOST names no script host program";
+  const auto package = clientscript::testing::Pkg("base", {{"main.lua", R"(
+    local name = string.rep("n", 60000)
+    game:GetService("RunService").RenderStepped:Connect(function()
+      for i = 1, 4000 do
+        local f = Instance.new("Folder")
+        f.Name = name
+        f:SetAttribute("a", name)
+        f.Parent = workspace
+      end
+    end)
+  )"}});
+  auto host = realHost(*program)({package}, {}, std::nullopt);
+  ASSERT_TRUE(host) << host.error().Text();
+  std::vector<std::string> reports;
+  for (int64_t tick = 1; tick <= 200 && reports.empty(); ++tick) {
+    const exchange::Output out = (*host)->Frame(clientscript::testing::At(tick));
+    reports = out.Reports;
+  }
+  ASSERT_FALSE(reports.empty()) << "200 frames of instances ran out of nothing";
+  EXPECT_THAT(reports.front(), testing::AnyOf(testing::HasSubstr("memory"), testing::HasSubstr("error"),
+                                              testing::Eq("the scripts' process ended; they are off")))
+      << reports.front();
+}
+
 TEST(RealHost, TheSampleClientPackageRuns) {
   const auto program = os::Getenv("TARVIK_SCRIPT_HOST");
   if (!program) GTEST_SKIP() << "TARVIK_SCRIPT_HOST names no script host program";

@@ -37,7 +37,9 @@ Error systemError(std::string_view context, int number) {
 // sanitized build reserves far more than that for its shadow memory, so it goes without.
 // There is no file-size limit: standard error is inherited and may be a file, and crossing
 // such a limit ends the process with a signal at its next line.
+#ifndef TARVIK_HOST_SANITIZED
 constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
+#endif
 constexpr rlim_t kDescriptors = 16;
 constexpr int kPipeSize = 1 << 20;  // the most an unprivileged process may ask for by default
 

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -62,6 +64,7 @@ int child() {
   auto hello = Receive<Hello>(*in, kMaxRequest);
   if (!hello) return 1;
   const std::string mode = hello->Packages.empty() ? "" : hello->Packages[0].Owner;
+  if (mode != "probe") ::close(early);
   if (mode == "exit") return 0;
   if (mode == "silent") {
     std::this_thread::sleep_for(60s);
@@ -164,11 +167,19 @@ TEST(Host, TheChildRunsLockedDownWithAnExactEnvironmentAndLimits) {
   const int pid = (*host)->Pid();
   EXPECT_EQ(readFile(fmt::format("/proc/{}/environ", pid)), std::string("VEXAL_SCRIPT_HOST=1\0", 20));
   EXPECT_EQ(readFile(fmt::format("/proc/{}/cmdline", pid)), self() + '\0');
+  std::set<std::string> descriptors;
+  for (const auto& entry : std::filesystem::directory_iterator(fmt::format("/proc/{}/fd", pid)))
+    descriptors.insert(entry.path().filename().string());
+  EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2"}));
   const std::string status = readFile(fmt::format("/proc/{}/status", pid));
   EXPECT_THAT(status, testing::HasSubstr("NoNewPrivs:\t1\n"));
   EXPECT_THAT(status, testing::HasSubstr("Seccomp:\t2\n"));
   const std::string limits = readFile(fmt::format("/proc/{}/limits", pid));
+#ifdef TARVIK_HOST_SANITIZED
+  EXPECT_THAT(limits, testing::ContainsRegex("Max address space +unlimited"));  // the shadow memory needs it
+#else
   EXPECT_THAT(limits, testing::ContainsRegex("Max address space +4294967296 +4294967296"));
+#endif
   EXPECT_THAT(limits, testing::ContainsRegex("Max core file size +0 +0"));
   EXPECT_THAT(limits, testing::ContainsRegex("Max open files +16 +16"));
   EXPECT_THAT(limits, testing::ContainsRegex("Max file size +unlimited"));

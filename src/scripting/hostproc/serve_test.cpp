@@ -1,0 +1,66 @@
+// The host's side over in-memory pipes: its answers to the greeting and its exit codes.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "platform/net/pipe.h"
+#include "scripting/clientscript/script_cases_test.h"
+#include "scripting/hostproc/host.h"
+#include "scripting/hostproc/stream.h"
+
+namespace tarvik::hostproc {
+namespace {
+
+struct Served {
+  std::unique_ptr<net::Stream> toHost, fromHost;
+  std::future<int> code;
+};
+
+Served serve(bool guarded) {
+  auto [clientIn, hostIn] = net::Pipe();
+  auto [clientOut, hostOut] = net::Pipe();
+  Served s{std::move(clientIn), std::move(clientOut), {}};
+  s.code =
+      std::async(std::launch::async, [in = std::move(hostIn), out = std::move(hostOut), guarded]() mutable {
+        const int code = ServeOn(*in, *out, [guarded] { return guarded; }, nullptr);
+        out->Close();
+        return code;
+      });
+  return s;
+}
+
+TEST(Serve, AnswersTheGreetingThenEachFrameAndEndsWithItsInput) {
+  Served s = serve(true);
+  ASSERT_TRUE(
+      Send(*s.toHost, Hello{{clientscript::testing::Pkg("base", {{"main.lua", "print('hola')"}})}, {}, {}}));
+  auto ready = Receive<Ready>(*s.fromHost, kMaxAnswer);
+  ASSERT_TRUE(ready) << ready.error().Text();
+  EXPECT_EQ(ready->Err, "");
+  EXPECT_TRUE(ready->Guarded);
+  exchange::Input in = clientscript::testing::At(1);
+  in.Events = {{exchange::EventKind::Command, "x", ""}};
+  ASSERT_TRUE(Send(*s.toHost, in));
+  auto out = Receive<exchange::Output>(*s.fromHost, kMaxAnswer);
+  ASSERT_TRUE(out) << out.error().Text();
+  EXPECT_TRUE(exchange::Answers(*out, in));
+  s.toHost->Close();
+  EXPECT_EQ(s.code.get(), 0);
+}
+
+TEST(Serve, ARefusedEngineIsTheReadyErrorAndAGarbageGreetingEndsIt) {
+  Served refused = serve(true);
+  ASSERT_TRUE(Send(*refused.toHost,
+                   Hello{{clientscript::testing::Pkg("base", {{"main.lua", "error('no')"}})}, {}, {}}));
+  auto ready = Receive<Ready>(*refused.fromHost, kMaxAnswer);
+  ASSERT_TRUE(ready) << ready.error().Text();
+  EXPECT_NE(ready->Err, "");
+  EXPECT_FALSE(ready->Guarded);
+  EXPECT_EQ(refused.code.get(), 1);
+
+  Served garbage = serve(true);
+  ASSERT_TRUE(SendBody(*garbage.toHost, "\xff\xff garbage"));
+  EXPECT_EQ(garbage.code.get(), 1);
+}
+
+}  // namespace
+}  // namespace tarvik::hostproc
