@@ -39,8 +39,15 @@ std::string sumFile(const files::Path& path) {
   if (isLink(path)) return {};
   Result<files::File> file = files::File::Open(path);
   if (!file.has_value()) return {};
-  Result<crypto::StreamDigest> digest = crypto::Sha256Of(*file);
-  return digest.has_value() ? text::Hex(digest->Digest) : std::string();
+  thread_local std::vector<std::byte> buffer(kCopyBuffer);
+  crypto::Sha256 hash;
+  for (;;) {
+    Result<size_t> got = file->Read(buffer);
+    if (!got.has_value()) return {};
+    if (*got == 0) break;
+    hash.Update(std::span(buffer).first(*got));
+  }
+  return text::Hex(hash.Finish());
 }
 
 Result<void> copySheets(const files::Path& folder, const TablePack& entry, const Pack& pack) {
