@@ -258,10 +258,22 @@ BENCHMARK(ComposeAgain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(HashSheets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const tarvik::bench::Target kTargets[] = {
-    {.name = "packs open", .measured = "OpenPack", .baseline = "HashPack", .goal = 1 / 1.3},
-    {.name = "packs find", .measured = "FindPacks", .baseline = "ReadHeads", .goal = 1 / 3.0},
-    {.name = "packs compose", .measured = "ComposeNew", .baseline = "CopySheets", .goal = 1 / 1.3},
-    {.name = "packs recompose", .measured = "ComposeAgain", .baseline = "HashSheets", .goal = 1 / 1.3},
+    {.name = "packs open",
+     .measured = "OpenPack/real_time",
+     .baseline = "HashPack/real_time",
+     .goal = 1 / 1.3},
+    {.name = "packs find",
+     .measured = "FindPacks/real_time",
+     .baseline = "ReadHeads/real_time",
+     .goal = 1 / 3.0},
+    {.name = "packs compose",
+     .measured = "ComposeNew/real_time",
+     .baseline = "CopySheets/real_time",
+     .goal = 1 / 1.3},
+    {.name = "packs recompose",
+     .measured = "ComposeAgain/real_time",
+     .baseline = "HashSheets/real_time",
+     .goal = 1 / 1.3},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "model/packs/compose.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -14,6 +15,7 @@
 namespace tarvik::packs {
 namespace {
 
+constexpr size_t kCopyBuffer = size_t{1} << 20;
 constexpr json::WriteOptions kGameJson{.Indent = 1, .FinalNewline = true};
 
 std::string sheetName(int64_t number) { return std::to_string(number) + ".png"; }
@@ -37,19 +39,33 @@ std::string sumFile(const files::Path& path) {
   if (isLink(path)) return {};
   Result<files::File> file = files::File::Open(path);
   if (!file.has_value()) return {};
-  Result<crypto::StreamDigest> digest = crypto::Sha256Of(*file);
-  return digest.has_value() ? text::Hex(digest->Digest) : std::string();
+  thread_local std::vector<std::byte> buffer(kCopyBuffer);
+  crypto::Sha256 hash;
+  for (;;) {
+    Result<size_t> got = file->Read(buffer);
+    if (!got.has_value()) return {};
+    if (*got == 0) break;
+    hash.Update(std::span(buffer).first(*got));
+  }
+  return text::Hex(hash.Finish());
 }
 
 Result<void> copySheets(const files::Path& folder, const TablePack& entry, const Pack& pack) {
+  // Sheets already in place with the digests checked at opening need nothing from the archive.
+  std::vector<bool> inPlace;
+  for (int64_t k = 1; k <= std::ssize(pack.SheetSums); ++k) {
+    inPlace.push_back(sumFile(folder / sheetName(entry.Hoja + k - 1)) == pack.SheetSums[k - 1]);
+  }
+  if (std::ssize(inPlace) == pack.Manifest.Hojas && std::ranges::all_of(inPlace, [](bool b) { return b; }))
+    return {};
   int64_t count = 0;
+  std::vector<std::byte> buffer(kCopyBuffer);
   TRY_VOID(pack.Sheets([&](int64_t k, files::Reader& reader) -> Result<void> {
     count = k;
     if (k > std::ssize(pack.SheetSums)) return Fail("tiene más hojas que cuando se abrió");
     const std::string& want = pack.SheetSums[k - 1];
-    const files::Path target = folder / sheetName(entry.Hoja + k - 1);
-    if (sumFile(target) == want) return {};
-    return replaceChecked(target, reader, want);
+    if (inPlace[k - 1]) return {};
+    return replaceChecked(folder / sheetName(entry.Hoja + k - 1), reader, want, buffer);
   }));
   if (count != pack.Manifest.Hojas) {
     return Fail("tiene {} hojas y su manifiesto dice {}", count, pack.Manifest.Hojas);

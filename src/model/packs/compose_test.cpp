@@ -15,7 +15,7 @@ namespace {
 
 using sample::TarEntry;
 
-struct PackSpec {
+struct PackPlan {
   std::string ID;
   std::string Licencia = "CC0";
   std::vector<std::string> Sheets;
@@ -27,20 +27,20 @@ class ComposePacks : public files::TestFolder {
  protected:
   files::Path game() { return root() / "juego"; }
 
-  files::Path write(const PackSpec& spec) {
+  files::Path write(const PackPlan& plan) {
     Manifest m;
     m.Format = 1;
-    m.ID = spec.ID;
+    m.ID = plan.ID;
     m.Version = "1.0.0";
-    m.Licencia = spec.Licencia;
-    std::vector<TarEntry> entries{{"assets.json", spec.Assets}};
-    if (!spec.Terrain.empty()) entries.push_back({"terreno.json", spec.Terrain});
-    for (size_t i = 0; i < spec.Sheets.size(); ++i)
-      entries.push_back({"hojas/" + std::to_string(i) + ".png", spec.Sheets[i]});
-    const std::string name = spec.ID.substr(spec.ID.find('/') + 1) + ".skarnpack";
+    m.Licencia = plan.Licencia;
+    std::vector<TarEntry> entries{{"assets.json", plan.Assets}};
+    if (!plan.Terrain.empty()) entries.push_back({"terreno.json", plan.Terrain});
+    for (size_t i = 0; i < plan.Sheets.size(); ++i)
+      entries.push_back({"hojas/" + std::to_string(i) + ".png", plan.Sheets[i]});
+    const std::string name = plan.ID.substr(plan.ID.find('/') + 1) + ".skarnpack";
     return put(name, sample::PackArchive(m, entries).value());
   }
-  Pack open(const PackSpec& spec) { return Open(write(spec)).value(); }
+  Pack open(const PackPlan& plan) { return Open(write(plan)).value(); }
 
   std::string read(std::string_view name) { return files::Read(game() / name).value_or("<none>"); }
   ino_t inode(std::string_view name) {
@@ -49,7 +49,7 @@ class ComposePacks : public files::TestFolder {
   }
 };
 
-const PackSpec kA{"t/a",
+const PackPlan kA{"t/a",
                   "CC BY 4.0",
                   {"sheet A1", "sheet A2"},
                   R"({"orden": ["g-a1", "g-a2", "g-a3"],
@@ -57,7 +57,7 @@ const PackSpec kA{"t/a",
                       "animaciones": {"g-a3": {"cuadros": ["g-a1", "g-a2", "g-zz"], "velocidad": 4}},
                       "partes": {"p-cuerpo": {"tipo": "cuerpo", "direcciones": ["g-a1", "", "g-a2"], "desplazamiento": [3, -4]}},
                       "partesOrden": ["p-cuerpo"]})"};
-const PackSpec kB{"t/b",
+const PackPlan kB{"t/b",
                   "CC0",
                   {"sheet B1"},
                   R"({"orden": ["g-b1", "g-a1"],
@@ -149,7 +149,7 @@ TEST_F(ComposePacks, DroppingAPackKeepsTheOthersPlaceAndRemovesOnlyItsSheets) {
 
 TEST_F(ComposePacks, APackChangedSinceOpeningFailsBeforeTheTable) {
   const Pack a = open(kA);
-  PackSpec forged = kA;
+  PackPlan forged = kA;
   forged.Sheets[1] = "sheet A2 but forged";
   write(forged);
   const Result<Composed> changed = Compose(game(), "t/juego", std::vector<Pack>{a}, std::nullopt);
@@ -161,7 +161,7 @@ TEST_F(ComposePacks, APackChangedSinceOpeningFailsBeforeTheTable) {
     EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
   }
 
-  PackSpec cut = kA;
+  PackPlan cut = kA;
   cut.Sheets.pop_back();
   write(cut);
   const Result<Composed> shorter = Compose(game(), "t/juego", std::vector<Pack>{a}, std::nullopt);
@@ -212,7 +212,7 @@ TEST_F(ComposePacks, TheKitKeepsItsNumbersWhereThePacksCarryItsParts) {
   const std::vector<biblioteca::ID> fxDirs{"g-w1"};
   const std::vector<int64_t> fxOff{0, 5};
   const std::string fx = biblioteca::PartID("efecto", fxDirs, fxOff);
-  const PackSpec parts{
+  const PackPlan parts{
       "t/pj",
       "CC0",
       {"pj"},
@@ -267,10 +267,10 @@ TEST_F(ComposePacks, TheKitKeepsItsNumbersWhereThePacksCarryItsParts) {
 }
 
 TEST_F(ComposePacks, WritesTheMergedTerrainRulesInGameNumbers) {
-  PackSpec a = kA;
+  PackPlan a = kA;
   a.Terrain = R"({"ids": ["g-a2", "g-a1", "g-nada"], "reglas": [{"base": "a", "terrains": [
       {"id": "agua", "water": true, "graphics": [[1, 3]], "seen": 1}, {"id": "pasto", "graphics": [[2, 2]], "seen": 5}]}]})";
-  PackSpec b = kB;
+  PackPlan b = kB;
   b.Terrain =
       R"({"ids": ["g-b1"], "reglas": [{"base": "b", "terrains": [{"id": "mar", "water": true, "graphics": [[1, 1]], "seen": 1},
       {"id": "agua", "graphics": [[1, 1]], "seen": 9}]}]})";
@@ -301,7 +301,7 @@ TEST_F(ComposePacks, RefusesNoPacksABadTableAndPartNumbersPastTheLimit) {
   EXPECT_FALSE(files::Exists(game() / "graphics"));
 
   std::filesystem::remove(game() / "shared/packs.json");
-  PackSpec unknown = kB;
+  PackPlan unknown = kB;
   unknown.Licencia = "mía";
   const Result<Composed> strict =
       Compose(game(), "t/juego", std::vector<Pack>{open(kA), open(unknown)}, std::nullopt);

@@ -191,6 +191,23 @@ TEST_F(PackFiles, ChecksFirstEntryFormatSheetCountAndContent) {
   EXPECT_EQ(ReadManifest(path).error().Text(), where() + ": es un pack del formato 2 y este lee el 1");
 }
 
+TEST_F(PackFiles, ReadsTheManifestAloneWhateverItsSize) {
+  Manifest big = sampleManifest();
+  big.Resumen = std::string(10000, 'r');
+  const files::Path path = pack(big, sampleEntries());
+  EXPECT_EQ(ReadManifest(path).value(), Open(path).value().Manifest);
+
+  // A first header that does not add up is no manifest, whatever its name says.
+  std::string bytes = files::Read(path).value();
+  bytes[150] = bytes[150] == '7' ? '6' : '7';
+  write("p.skarnpack", bytes);
+  EXPECT_FALSE(ReadManifest(path).has_value());
+
+  // Cut inside the manifest.
+  write("p.skarnpack", files::Read(path).value().substr(0, 600));
+  EXPECT_FALSE(ReadManifest(path).has_value());
+}
+
 TEST_F(PackFiles, APackIsPlainTar) {
   const std::string plain = sample::PackArchive(sampleManifest(), sampleEntries()).value();
   const files::Path path = write("p.skarnpack", archive::Deflate(plain, archive::Wrapping::kGzip).value());

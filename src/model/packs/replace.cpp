@@ -32,10 +32,10 @@ Result<void> replaceFile(const files::Path& path, std::string_view bytes, files:
   return putInPlace(temporary, path);
 }
 
-Result<void> replaceChecked(const files::Path& path, files::Reader& from, std::string_view want) {
+Result<void> replaceChecked(const files::Path& path, files::Reader& from, std::string_view want,
+                            std::span<std::byte> buffer) {
   TRY(files::TempFile temporary, temporaryFor(path, kSheetMode));
   crypto::Sha256 hash;
-  std::vector<std::byte> buffer(size_t{1} << 20);
   for (;;) {
     TRY(const size_t got, from.Read(buffer));
     if (got == 0) break;

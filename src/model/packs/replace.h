@@ -2,6 +2,7 @@
 // exclusively (so no link at its name is followed), and is renamed over the name.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "foundation/error/error.h"
@@ -18,6 +19,8 @@ Result<void> replaceFile(const files::Path& path, std::string_view bytes,
                          files::Mode mode = files::kFileMode);
 // Copies the reader into the path's place, hashing on the way; when the digest (lower-case
 // hexadecimal) differs from `want`, the new file is removed and nothing replaced.
-Result<void> replaceChecked(const files::Path& path, files::Reader& from, std::string_view want);
+// `buffer` is the caller's, reused from sheet to sheet.
+Result<void> replaceChecked(const files::Path& path, files::Reader& from, std::string_view want,
+                            std::span<std::byte> buffer);
 
 }  // namespace tarvik::packs
