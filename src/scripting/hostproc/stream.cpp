@@ -5,11 +5,15 @@
 namespace tarvik::hostproc {
 
 Result<void> SendBody(net::Stream& stream, std::string body) {
-  std::string record;
-  record.reserve(body.size() + 8);
-  detail::Writer(record).U64(body.size());
-  record += body;
-  return stream.Write(std::string_view(record));
+  std::string framed(8, '\0');
+  framed += body;
+  return SendFramed(stream, std::move(framed));
+}
+
+Result<void> SendFramed(net::Stream& stream, std::string framed) {
+  const uint64_t size = framed.size() - 8;
+  for (int i = 0; i < 8; ++i) framed[size_t(i)] = char(size >> (8 * i));
+  return stream.Write(std::string_view(framed));
 }
 
 Result<std::string> ReceiveBody(net::Stream& stream, size_t max) {

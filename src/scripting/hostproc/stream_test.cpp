@@ -102,6 +102,36 @@ TEST(HostStream, RefusesBodiesThatAreNotOneRecord) {
   EXPECT_FALSE(decode(swapped));
 }
 
+// Numbers at the edges of their form: the longest one, one past it, one cut short, and one
+// spelled longer than it needs.
+TEST(HostStream, NumbersHaveOneFormUpToTheirLongest) {
+  struct Case {
+    std::string bytes;
+    std::optional<uint64_t> value;  // none: refused
+  };
+  const Case cases[] = {
+      {std::string("\x7f"), 0x7f},
+      {std::string("\x80\x01"), 0x80},
+      {std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"), UINT64_MAX},
+      {std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x02"), std::nullopt},
+      {std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x81\x00"), std::nullopt},
+      {std::string("\xff\xff\xff"), std::nullopt},
+      {std::string("\xff\x80\x00"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto got = Decode<uint64_t>(std::span(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()));
+    ASSERT_EQ(got.has_value(), c.value.has_value()) << c.bytes.size();
+    if (c.value) {
+      EXPECT_EQ(*got, *c.value);
+    }
+  }
+  for (const uint64_t value : {uint64_t{0}, uint64_t{300}, uint64_t{1} << 63, UINT64_MAX}) {
+    auto back = roundTrip(value);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+  }
+}
+
 TEST(HostStream, ARecordAboveTheCapIsRefusedBeforeItIsRead) {
   auto [ours, theirs] = net::Pipe();
   exchange::Output out;
