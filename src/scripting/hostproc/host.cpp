@@ -127,8 +127,10 @@ exchange::Output Host::Frame(const exchange::Input& in) {
   // The caller reads the answer itself: a reader thread would add a second wake-up to every
   // frame, and the child answers nothing unasked.
   (void)stdout_->SetReadDeadline(deadline);
-  auto answer = Receive<exchange::Output>(*stdout_, kMaxAnswer);
-  if (!answer) return fault(in, answer.error().Is(kTimeout) ? "stopped answering" : "ended");
+  auto received = Receive<Answer>(*stdout_, kMaxAnswer);
+  if (!received) return fault(in, received.error().Is(kTimeout) ? "stopped answering" : "ended");
+  auto answer = Apply(std::move(*received), lastGUI_);
+  if (!answer) return fault(in, "ended");
   if (!exchange::Answers(*answer, in)) return fault(in, "answered another frame");
   Bound(*answer);
   return std::move(*answer);

@@ -63,6 +63,7 @@ class Host final : public exchange::Engine {
   int pid_ = 0;
   bool off_ = false;
   bool guarded_ = false;
+  std::vector<dmgui::Draw> lastGUI_;  // the draw list the child sent last
 };
 
 // The host starter: this program as the child.

@@ -26,6 +26,7 @@
 #include "foundation/error/error.h"
 #include "foundation/fields/fields.h"
 #include "platform/net/stream.h"
+#include "scripting/dmgui/draw.h"
 #include "scripting/exchange/engine.h"
 
 namespace tarvik::hostproc {
@@ -55,6 +56,28 @@ struct Ready {
   bool Guarded = false;  // the host's own lock-down took
   static constexpr auto Fields(auto& f) { return f("Err", &Ready::Err), f("Guarded", &Ready::Guarded); }
 };
+
+// One item of a draw list that differs from the list the host sent last.
+struct DrawChange {
+  uint64_t At = 0;  // its place in the list
+  dmgui::Draw Item;
+  static constexpr auto Fields(auto& f) { return f("At", &DrawChange::At), f("Item", &DrawChange::Item); }
+};
+
+// The host's answer to a frame. Most frames change few items of a long draw list, so a new list
+// as long as the last one sent goes as the items that differ: Out.GUI is then empty, GUISet
+// true, and the client rebuilds the list from its copy of the last one.
+struct Answer {
+  exchange::Output Out;
+  std::optional<std::vector<DrawChange>> Changes;  // places ascending, each within the last list
+  static constexpr auto Fields(auto& f) { return f("Out", &Answer::Out), f("Changes", &Answer::Changes); }
+};
+
+// The host's side: the answer to send for `out`, given the list sent last, which it updates.
+Answer Patch(exchange::Output out, std::vector<dmgui::Draw>& last);
+// The client's side: the output the answer stands for, given the list received last, which it
+// updates; nothing when the changes do not fit that list.
+std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& last);
 
 namespace detail {
 
@@ -166,7 +189,7 @@ class Reader {
   void Leave() { --depth_; }
 
  private:
-  [[gnu::noinline]] uint64_t longVar() {
+  [[gnu::always_inline]] uint64_t longVar() {
     uint64_t value = 0;
     const uint8_t* at = at_;
     for (int shift = 0; shift < 64 && at != end_; shift += 7) {
