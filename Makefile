@@ -10,6 +10,7 @@
 #   make format        clang-format and StyLua              make format-check
 #   make assets        the sample world                     make bases     the sample bases
 #   make biblioteca    the sample asset library (after assets)
+#   make packs         the sample content packs (after biblioteca)
 #   make windows       the Windows x86-64 cross build (MinGW), its tests under Wine
 #
 # Settings: JOBS (parallel jobs), TESTS (a ctest -R filter), FUZZ_SECONDS (default 30),
@@ -30,7 +31,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 prepare = scripts/deps.sh $(2) && { [ -f build/$(1)/build.ninja ] || cmake --preset $(1) --log-level=WARNING $(CMAKE_ARGS); }
 ctest_filter = $(if $(TESTS),-R '$(TESTS)')
 
-.PHONY: all deps build test play assets bases biblioteca bench fuzz sanitize tsan format format-check tidy windows clean
+.PHONY: all deps build test play assets bases biblioteca packs bench fuzz sanitize tsan format format-check tidy windows clean
 
 all: build
 
@@ -65,6 +66,12 @@ biblioteca:
 	@$(call prepare,debug)
 	@cmake --build build/debug -j $(JOBS) --target sampleworld
 	@build/debug/bin/sampleworld biblioteca build/biblioteca
+
+# The content packs of the sample base, by the library's ids (after biblioteca).
+packs:
+	@$(call prepare,debug)
+	@cmake --build build/debug -j $(JOBS) --target sampleworld
+	@build/debug/bin/sampleworld packs build/packs
 
 bench:
 	@$(call prepare,release)

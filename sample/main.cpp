@@ -1,6 +1,7 @@
 // sampleworld: lays out the sample world. `sampleworld assets|bases <folder>` writes the base
 // "ferrow" and its mod below the folder; `sampleworld biblioteca <folder>` writes the asset library
-// of the laid-out base there; `sampleworld preview <file>` draws a look at the town.
+// of the laid-out base there, `sampleworld packs <folder>` its content packs; `sampleworld preview
+// <file>` draws a look at the town.
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/image/compose.h"
 #include "sample/base.h"
 #include "sample/library.h"
+#include "sample/packs.h"
 #include "sample/prefab_set.h"
 #include "sample/preview.h"
 #include "sample/verify.h"
@@ -64,7 +66,18 @@ Result<void> Run(std::string_view what, const files::Path& where) {
                files::SlashText(base), library.Files().size(), written);
     return {};
   }
-  if (what != "assets" && what != "bases") return Fail("{}: want assets, bases, biblioteca or preview", what);
+  if (what == "packs") {
+    // The content packs of the sample base, by the library's ids.
+    const files::Path base = basesrc::Dir(".", sample::kBaseId);
+    sample::LibraryMade made;
+    TRY_VOID(sample::MakeLibrary(world, base, &made));
+    TRY(const auto packs, sample::MakePacks(base, made));
+    TRY(const int written, packs.Write(where));
+    fmt::print("packs: {} ({} packs, {} written)\n", files::SlashText(where), packs.Files().size(), written);
+    return {};
+  }
+  if (what != "assets" && what != "bases")
+    return Fail("{}: want assets, bases, biblioteca, packs or preview", what);
   TRY(auto base, sample::MakeBase(world));
   TRY(const int written, base.Write(where / sample::kBaseId));
   TRY_VOID(sample::VerifyBase(where / sample::kBaseId).transform_error(Wrap("the written base")));
@@ -82,7 +95,7 @@ Result<void> Run(std::string_view what, const files::Path& where) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: sampleworld assets|bases|biblioteca|preview <folder or file>\n");
+    std::fprintf(stderr, "usage: sampleworld assets|bases|biblioteca|packs|preview <folder or file>\n");
     return 2;
   }
   auto done = Run(argv[1], tarvik::files::FromUtf8(argv[2]));

@@ -12,7 +12,8 @@ constexpr size_t kBlock = 512;
 constexpr int64_t kTime = 946684800;  // 2000-01-01, for every entry
 
 void putField(std::string& header, size_t at, size_t width, std::string_view value) {
-  std::memcpy(header.data() + at, value.data(), std::min(width, value.size()));
+  // An empty field stays zero; its view may hold no address at all.
+  if (!value.empty()) std::memcpy(header.data() + at, value.data(), std::min(width, value.size()));
 }
 
 // Octal, zero-padded to width-1 digits and a NUL.

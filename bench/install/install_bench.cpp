@@ -4,8 +4,11 @@
 // reading its manifest alone over the same kind of connection.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "bench/support/scratch.h"
@@ -116,6 +119,26 @@ World& world() {
   return made;
 }
 
+// Resident memory from /proc/self/status ("VmRSS", "VmHWM"), in bytes; -1 where unknown.
+int64_t residentOf(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+      return std::stoll(line.substr(field.size() + 1)) * 1024;
+  }
+  return -1;
+}
+
+// Restarts the peak of resident memory from what is resident now.
+bool resetPeak() {
+  std::ofstream refs("/proc/self/clear_refs");
+  refs << "5";
+  return bool(refs.flush());
+}
+
+// The largest growth of resident memory over one install from the mirror; -1 when not measured.
+int64_t mirrorGrowth = -1;
+
 install::Setup setupOf(const World& w) {
   http::ClientOptions options = resource::MirrorClientOptions(true);
   options.extraRoots = {w.authority.RootPem};
@@ -129,13 +152,15 @@ install::Dial dialTo(std::string address, files::Path pins) {
   };
 }
 
-void installFrom(benchmark::State& state, standin::Server& server) {
+void installFrom(benchmark::State& state, standin::Server& server, int64_t* growth) {
   World& w = world();
   const install::Setup setup = setupOf(w);
   for (auto _ : state) {
     state.PauseTiming();
     const install::Library lib{.Dir = scratch().Root() / "library"};
     std::filesystem::remove_all(lib.Dir);
+    const int64_t before = residentOf("VmRSS");
+    const bool peaks = growth && before >= 0 && resetPeak();
     state.ResumeTiming();
     auto session = install::Session::Connect({}, dialTo(server.Address(), lib.Pins()), lib, setup);
     auto installed =
@@ -144,12 +169,16 @@ void installFrom(benchmark::State& state, standin::Server& server) {
       state.SkipWithError(installed.error().Text().c_str());
       break;
     }
+    if (const int64_t peak = residentOf("VmHWM"); peaks && peak >= 0) {
+      *growth = std::max(*growth, peak - before);
+      state.counters["growth_MiB"] = double(peak - before) / (1 << 20);
+    }
   }
   bench::SetBytes(state, double(w.bytes));
 }
 
-void InstallFromMirror(benchmark::State& state) { installFrom(state, *world().mirrored); }
-void InstallInChunks(benchmark::State& state) { installFrom(state, *world().server); }
+void InstallFromMirror(benchmark::State& state) { installFrom(state, *world().mirrored, &mirrorGrowth); }
+void InstallInChunks(benchmark::State& state) { installFrom(state, *world().server, nullptr); }
 
 void FetchAndHashOverTls(benchmark::State& state) {
   World& w = world();
@@ -232,6 +261,19 @@ const bench::Target kTargets[] = {
      .goal = 0.5},
 };
 
+constexpr int64_t kGrowthGoal = int64_t(100) << 20;
+
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, kTargets); }
+int main(int argc, char** argv) {
+  const int code = bench::RunBenchmarks(argc, argv, kTargets);
+  if (mirrorGrowth < 0) {
+    std::printf("target memory of the install from the mirror: not measured, goal under 100 MiB: short\n");
+    return 1;
+  }
+  const bool holds = mirrorGrowth < kGrowthGoal;
+  std::printf(
+      "target memory of the install from the mirror: %.1f MiB of growth at most, goal under 100 MiB: %s\n",
+      double(mirrorGrowth) / (1 << 20), holds ? "holds" : "short");
+  return holds ? code : 1;
+}

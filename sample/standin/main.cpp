@@ -2,13 +2,15 @@
 // in a folder: standin <folder> [address] [issuer key in hexadecimal, or ""] [base folder, or ""]
 // [identity service address]. With a base folder it plays that base's start map and hands out its
 // files; its creatures wander once a second. With an identity service it registers in its
-// directory (trust that service's issuer key) and sends a heartbeat every 30 seconds.
+// directory (trust that service's issuer key) and sends a heartbeat every 30 seconds. Its fault
+// switches are set through the control route whose address it prints (control.h).
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 
 #include <fmt/format.h>
 
+#include "sample/standin/control.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
 #include "wire/identity/identity.h"
@@ -65,8 +67,15 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "standin: {}\n", server.error().Text());
     return 1;
   }
-  fmt::print("standin: serving on {}\n  certificate {}\n  server key {}\n", (*server)->Address(),
-             (*server)->CertificateFingerprint(), (*server)->KeyFingerprint());
+  // The fault switches, for tests in other processes: see control.h.
+  auto control = standin::ServeControl(**server);
+  if (!control) {
+    fmt::print(stderr, "standin: {}\n", control.error().Text());
+    return 1;
+  }
+  fmt::print("standin: serving on {}\n  certificate {}\n  server key {}\n  control http://{}/_control/\n",
+             (*server)->Address(), (*server)->CertificateFingerprint(), (*server)->KeyFingerprint(),
+             (*control)->Address());
   std::fflush(stdout);
   const idclient::Client directory{.URL = argc == 6 ? argv[5] : ""};
   if (argc == 6) {
@@ -90,6 +99,7 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "standin: {}\n", beat.error().Text());
     }
   }
+  (*control)->Close();
   (*server)->Close();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "sample/standin/standin.h"
 
+#include "sample/standin/control.h"
+
 #include "sample/standin/expect_testing.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
+#include "platform/http/client.h"
 #include "platform/net/pipe.h"
 #include "platform/net/tls.h"
 #include "wire/identity/identity.h"
@@ -190,6 +193,51 @@ TEST_P(StandinTest, ContentVisitPagesTheManifestAndAnswersSixtyFourChunksInOrder
   ASSERT_TRUE(conn->Send({GetManifest{.Page = 2}}));
   EXPECT_EQ(refusal(*conn), 2);
   EXPECT_EQ(server_->ReceivedOf<GetChunk>().size(), 67u);
+}
+
+// Another process flips the switches over the control route, and sees what was delivered.
+TEST_P(StandinTest, TheControlRouteFlipsContentFaultsAndCountsWhatWasSent) {
+  start();
+  auto control = ServeControl(*server_);
+  ASSERT_TRUE(control) << control.error().Text();
+  http::Client client;
+  const auto ask = [&](std::string_view what) {
+    auto got = client.Fetch({.url = fmt::format("http://{}/_control/{}", (*control)->Address(), what)});
+    EXPECT_TRUE(got) << got.error().Text();
+    return got ? std::pair(got->status, got->body) : std::pair(0, std::string());
+  };
+  struct Row {
+    std::string_view what;
+    int status;
+  };
+  const Row refused[] = {{"set?name=fail-page", 400},
+                         {"set?name=fail-page&value=x", 400},
+                         {"set?name=nothing&value=1", 400},
+                         {"set?name=short&value=1k", 400},
+                         {"reset", 404}};
+  for (const Row& row : refused) EXPECT_EQ(ask(row.what).first, row.status) << row.what;
+  EXPECT_EQ(server_->Contents().FailPage, -1);
+
+  EXPECT_EQ(ask("set?name=fail-page&value=0").first, 200);
+  EXPECT_EQ(ask("set?name=page-code&value=2").first, 200);
+  EXPECT_EQ(ask("set?name=hostile-path&value=on").first, 200);
+  EXPECT_EQ(ask("set?name=reorder&value=-1").first, 200);
+  EXPECT_TRUE(server_->Contents().HostilePath);
+  auto conn = connect();
+  ASSERT_TRUE(conn->Send({GetManifest{.Page = 0}}));
+  EXPECT_EQ(refusal(*conn), 2);
+
+  EXPECT_EQ(ask("clear"), std::pair(200, std::string("cleared\n")));
+  EXPECT_FALSE(server_->Contents().HostilePath);
+  ASSERT_TRUE(conn->Send({GetManifest{.Page = 0}}));
+  const Manifest page = expect<Manifest>(*conn);
+  ASSERT_FALSE(page.Files.empty());
+  ASSERT_TRUE(conn->Send({GetChunk{.Hash = page.Files[0].Hash, .Offset = 0}}));
+  const Chunk chunk = expect<Chunk>(*conn);
+  const ContentFaults& sent = server_->Contents();
+  EXPECT_EQ(ask("count").second,
+            fmt::format("pages {} chunks 1 bytes {}\n", sent.PagesSent.load(), chunk.Data.size()));
+  EXPECT_GE(sent.PagesSent, 1);
 }
 
 TEST_P(StandinTest, WelcomeProvesTheCertificateWithTheServerKey) {

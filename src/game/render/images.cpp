@@ -15,18 +15,6 @@ Result<image::Header> checked(std::string_view path, const std::string& bytes) {
   return image::CheckHeader(bytesOf(bytes)).transform_error(Wrap(std::string(path)));
 }
 
-// The header is judged from the file's first bytes before the body is read, so a file that is no
-// picture, or a picture too large to hold, costs no more than its head; the body then holds no
-// more than a picture of that size can.
-Result<std::string> readPicture(const files::Tree& files, std::string_view path) {
-  TRY(std::string head, files.ReadHead(path, image::kHeadBytes));
-  TRY(const image::Header header, checked(path, head));
-  if (head.size() < image::kHeadBytes) return head;  // the whole file
-  TRY(std::string bytes, files.ReadFile(path, image::FileLimit(header)));
-  TRY_VOID(checked(path, bytes));  // the file may have changed since its head was read
-  return bytes;
-}
-
 }  // namespace
 
 std::string TwinPath(std::string_view path) {
@@ -48,7 +36,7 @@ Images::Images(const files::Tree& files, int64_t budget, log::Logger* log)
     : files_(files), budget_(budget), log_(log) {}
 
 Result<gfx::Image> Images::decode(std::string_view path) const {
-  TRY(const std::string bytes, readPicture(files_, path));
+  TRY(const std::string bytes, image::ReadPictureFile(files_, path));
   TRY(const image::Picture picture, image::Decode(bytesOf(bytes)).transform_error(Wrap(std::string(path))));
   return gfx::Image::FromPicture(picture);
 }

@@ -1,6 +1,10 @@
 #include "model/base/listing.h"
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "foundation/crypto/sha256.h"
@@ -69,20 +73,52 @@ Result<Files> ReadFiles(const files::Path& file) {
 }
 
 Result<Files> Scan(const files::Path& folder) {
-  Files found;
-  FileHasher hasher;
-  TRY_VOID(files::Walk(folder, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
-    if (RepositoryFile(entry.Relative)) return files::WalkStep::kSkipFolder;
-    if (entry.Type == files::FileType::kLink) return Fail("base: {} is a symbolic link", entry.Relative);
-    if (entry.Type != files::FileType::kFolder && Listed(entry.Relative)) {
-      TRY(files::File file, files::File::Open(entry.Full));
-      TRY(const StreamHash hash, hasher(file));
-      // The walk comes nearly in byte order (it differs only where "/" meets "-" or "."), so the
-      // end is almost always the right place.
-      found.emplace_hint(found.end(), entry.Relative, Entry{hash.SHA256, hash.Size, false});
+  struct ToHash {
+    std::string relative;
+    files::Path full;
+  };
+  std::vector<ToHash> listed;
+  const Result<void> walked =
+      files::Walk(folder, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
+        if (RepositoryFile(entry.Relative)) return files::WalkStep::kSkipFolder;
+        if (entry.Type == files::FileType::kLink) return Fail("base: {} is a symbolic link", entry.Relative);
+        if (entry.Type != files::FileType::kFolder && Listed(entry.Relative))
+          listed.push_back({entry.Relative, entry.Full});
+        return files::WalkStep::kContinue;
+      });
+
+  // Hashing is nearly all of a scan's work: a few threads share it, each with its own hasher.
+  std::vector<StreamHash> hashes(listed.size());
+  std::vector<std::optional<Error>> failures(listed.size());
+  std::atomic<size_t> next{0};
+  const auto hashSome = [&] {
+    FileHasher hasher;
+    for (size_t i; (i = next.fetch_add(1)) < listed.size();) {
+      auto hash = files::File::Open(listed[i].full).and_then([&](files::File file) { return hasher(file); });
+      if (hash) {
+        hashes[i] = std::move(*hash);
+      } else {
+        failures[i] = std::move(hash).error();
+      }
     }
-    return files::WalkStep::kContinue;
-  }));
+  };
+  const size_t helpers =
+      std::min<size_t>(listed.size() / 64, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) - 1);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(hashSome);
+  hashSome();
+  for (std::thread& thread : threads) thread.join();
+
+  // The first failure in the walk's order, as a scan that stops there would give it.
+  Files found;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (failures[i]) return Fail(std::move(*failures[i]));
+    // The walk comes nearly in byte order (it differs only where "/" meets "-" or "."), so the
+    // end is almost always the right place.
+    found.emplace_hint(found.end(), std::move(listed[i].relative),
+                       Entry{std::move(hashes[i].SHA256), hashes[i].Size, false});
+  }
+  TRY_VOID(walked);
   return found;
 }
 

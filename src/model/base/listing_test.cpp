@@ -142,6 +142,20 @@ TEST_F(ListingDisk, ScanListsOnlyListedFilesAndRefusesLinks) {
   EXPECT_EQ(Scan(root() / "real" / "linked").error().Text(), "base: . is a symbolic link");
 }
 
+// Enough files that several threads hash them: each entry is its own file's.
+TEST_F(ListingDisk, ScanOfManyFilesHashesEachOnItsOwn) {
+  Files expected;
+  for (int i = 0; i < 600; ++i) {
+    const std::string path = fmt::format("tests/d{}/f{:03}.json", i % 7, i);
+    const std::string bytes(size_t(i * 37 % 5000), char('a' + i % 26));
+    put(path, bytes);
+    expected[path] = Entry{sha(bytes), int64_t(bytes.size())};
+  }
+  auto scanned = Scan(root());
+  ASSERT_TRUE(scanned) << scanned.error().Text();
+  EXPECT_EQ(*scanned, expected);
+}
+
 TEST_F(ListingDisk, WriteReadVerifyAndCheck) {
   put("shared/a.json", "a");
   put("shared/b.json", "b");

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "foundation/files/file.h"
+#include "foundation/files/disk_tree.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/numbers.h"
 #include "model/biblioteca/library.h"
@@ -72,22 +72,19 @@ Result<image::Picture> Library::Draw(std::string_view id) {
   TRY(const ID face, faceLocked(*folder, place.Folder, id, 0));
   const auto frame = folder->index->Cuadros.find(face);
   if (frame == folder->index->Cuadros.end()) return Fail(noPictureIn(face, place.Folder));
-  TRY(const auto folderDir, files::SafeJoin(dir_, place.Folder));
-  const files::Path sheetPath =
-      folderDir / files::FromUtf8(fmt::format("{}/{:04d}.png", "hojas", frame->second[0]));
-  TRY(const image::Picture sheet, sheetLocked(sheetPath));
+  TRY(const image::Picture sheet,
+      sheetLocked(fmt::format("{}/hojas/{:04d}.png", place.Folder, frame->second[0])));
   return sheet.Sub(clipped(frame->second, sheet.Bounds()));
 }
 
-Result<image::Picture> Library::sheetLocked(const files::Path& path) {
-  const std::string key = files::ToUtf8(path);
+Result<image::Picture> Library::sheetLocked(const std::string& key) {
   if (const auto it = sheets_.find(key); it != sheets_.end()) {
     sheetOrder_.splice(sheetOrder_.begin(), sheetOrder_, it->second.first);
     return it->second.second;
   }
-  TRY(const std::string bytes, files::Read(path));
+  TRY(const std::string bytes, image::ReadPictureFile(files::DiskTree(dir_), key));
   auto picture = image::Decode(text::AsBytes(bytes));
-  if (!picture) return Fail(picture.error().Wrap(files::SlashText(path)));
+  if (!picture) return Fail(picture.error().Wrap(key));
   ++decoded_;
   sheetOrder_.push_front(key);
   sheets_.emplace(key, std::make_pair(sheetOrder_.begin(), *picture));

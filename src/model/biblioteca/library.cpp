@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
@@ -54,7 +56,7 @@ files::Path Locate(const std::vector<files::Path>& dirs) {
 Library::Library(files::Path dir, biblioteca::Root root) : dir_(std::move(dir)), root_(std::move(root)) {}
 
 Result<std::unique_ptr<Library>> Library::Open(const files::Path& dir) {
-  auto text = files::Read(dir / "biblioteca.json");
+  auto text = files::ReadBeneath(dir, "biblioteca.json", files::kDataCap);
   if (!text)
     return Fail(Error::Caused(fmt::format("no hay una biblioteca en {} (make biblioteca): {}",
                                           files::SlashText(dir), text.error().Text()),
@@ -81,7 +83,7 @@ Result<Place> Library::Where(std::string_view id) {
 
 Result<Place> Library::whereLocked(std::string_view id) {
   if (!ids_) {
-    TRY(std::string bytes, files::Read(dir_ / "ids.bin"));
+    TRY(std::string bytes, files::ReadBeneath(dir_, "ids.bin", files::kFileCap));
     if (bytes.size() < kIdsHead.size() || !bytes.starts_with(kIdsHead) || bytes.size() < kIdsHeadSize)
       return Fail("biblioteca: ids.bin no es de esta versión");
     uint32_t n = 0;
@@ -125,8 +127,7 @@ Result<const Library::LoadedFolder*> Library::folderLocked(std::string_view path
     if (IsFolder(path)) return Fail("{} tiene subcarpetas: {}", path, joined(Under(path), ", "));
     return Fail("no hay una carpeta {}", text::Q(path));
   }
-  TRY(auto where, files::SafeJoin(dir_, path));
-  TRY(const std::string text, files::Read(where / "indice.json"));
+  TRY(const std::string text, files::ReadBeneath(dir_, fmt::format("{}/indice.json", path), files::kDataCap));
   TRY(auto index, decodeFile<Index>(text, path));
   LoadedFolder loaded{std::make_shared<const Index>(std::move(index)), {}};
   for (size_t i = 0; i < loaded.index->Fichas.size(); ++i) loaded.positions[loaded.index->Fichas[i].Id] = i;
@@ -150,7 +151,7 @@ Result<Ficha> Library::assetLocked(std::string_view id) {
 
 Result<void> Library::loadHitsLocked() {
   if (hits_) return {};
-  TRY(const std::string text, files::Read(dir_ / "buscar.json"));
+  TRY(const std::string text, files::ReadBeneath(dir_, "buscar.json", files::kDataCap));
   TRY(auto hits, decodeFile<std::vector<Hit>>(text, "buscar.json"));
   hits_ = std::move(hits);
   return {};
@@ -184,9 +185,10 @@ std::shared_ptr<const ModIndex> Library::LazyMods::load(std::string_view mod) co
   std::lock_guard lock(library_.mu_);
   if (const auto it = library_.mods_.find(mod); it != library_.mods_.end()) return it->second;
   std::shared_ptr<const ModIndex> index;
-  // The data-set name becomes a file name: one that does not join beneath mods has no index.
-  if (auto path = files::SafeJoin(library_.dir_ / "mods", std::string(mod) + ".json"))
-    if (auto loaded = LoadModIndex(*path)) index = std::make_shared<const ModIndex>(std::move(*loaded));
+  // The data-set name becomes a file name: one that does not name a file beneath mods has no index.
+  if (mod.find('/') == std::string_view::npos)
+    if (auto loaded = LoadModIndex(library_.dir_, fmt::format("mods/{}.json", mod)))
+      index = std::make_shared<const ModIndex>(std::move(*loaded));
   library_.mods_.emplace(std::string(mod), index);
   return index;
 }

@@ -113,7 +113,7 @@ class Library {
   Result<void> loadHitsLocked();
   Result<Ficha> leadLocked(const Hit& hit, std::string_view mod);
   Result<ID> faceLocked(const LoadedFolder& folder, std::string_view path, std::string_view id, int depth);
-  Result<image::Picture> sheetLocked(const files::Path& path);
+  Result<image::Picture> sheetLocked(const std::string& key);  // the sheet's name beneath the library
 
   files::Path dir_;
   biblioteca::Root root_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 
@@ -31,10 +33,14 @@ Result<void> ModIndex::Save(const files::Path& path) const {
 }
 
 Result<ModIndex> LoadModIndex(const files::Path& path) {
-  TRY(const std::string text, files::Read(path));
-  auto index = json::Decode<ModIndex>(text);
-  if (!index) return Fail(index.error().Wrap("biblioteca: " + files::SlashText(path)));
-  return std::move(*index);
+  const files::Path folder = path.has_parent_path() ? path.parent_path() : files::Path(".");
+  return LoadModIndex(folder, files::ToUtf8(path.filename()));
+}
+
+Result<ModIndex> LoadModIndex(const files::Path& root, std::string_view name) {
+  const auto wrap = [&](const Error& e) { return e.Wrap("biblioteca: " + files::SlashText(root / name)); };
+  TRY(const std::string text, files::ReadBeneath(root, name, files::kDataCap).transform_error(wrap));
+  return json::Decode<ModIndex>(text).transform_error(wrap);
 }
 
 std::optional<int64_t> Mods::Graphic(std::string_view mod, std::string_view id) const {

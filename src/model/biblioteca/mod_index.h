@@ -66,6 +66,8 @@ class ModIndex {
 };
 
 Result<ModIndex> LoadModIndex(const files::Path& path);
+// The index `name` beneath the folder `root`, opened as content is (files/confined.h).
+Result<ModIndex> LoadModIndex(const files::Path& root, std::string_view name);
 
 // Indexes already loaded, by data-set name; read-only once filled.
 class Mods final : public Resolver {

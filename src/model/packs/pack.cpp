@@ -87,6 +87,7 @@ Result<Pack> openChecked(const files::Path& path) {
   Pack pack;
   pack.Path = path;
   std::vector<EntrySum> sums;
+  std::vector<std::byte> buffer(size_t{1} << 20);  // sheets are hashed as they stream by
   bool first = true;
   TRY_VOID(walk(path, [&](const archive::Entry& entry, archive::ArchiveReader& reader) -> Result<void> {
              const std::string& name = entry.Name;
@@ -96,9 +97,16 @@ Result<Pack> openChecked(const files::Path& path) {
              if (!first && name == kManifestName) return Fail("{}: un archivo que un pack no tiene", name);
              first = false;
              if (name.starts_with(kSheetsPrefix)) {
-               TRY(const crypto::StreamDigest digest, crypto::Sha256Of(reader));
-               pack.SheetSums.push_back(text::Hex(digest.Digest));
-               sums.push_back({name, digest.Size, pack.SheetSums.back()});
+               crypto::Sha256 hash;
+               int64_t size = 0;
+               for (;;) {
+                 TRY(const size_t got, reader.Read(buffer));
+                 if (got == 0) break;
+                 hash.Update(std::span(buffer).first(got));
+                 size += static_cast<int64_t>(got);
+               }
+               pack.SheetSums.push_back(text::Hex(hash.Finish()));
+               sums.push_back({name, size, pack.SheetSums.back()});
                return {};
              }
              if (entry.ClaimedSize > kMaxEntryBytes) return Fail("{}: demasiado grande", name);
@@ -142,16 +150,43 @@ Result<Pack> Open(const files::Path& path) {
   return openChecked(path);
 }
 
-Result<Manifest> ReadManifest(const files::Path& path) {
-  const std::string where = files::SlashText(path);
-  TRY(const bool compressed, isCompressed(path));
-  if (compressed) return Fail("{}: no empieza con {}: no es un pack", where, kManifestName);
-  TRY(auto reader, openTar(path));
-  TRY(const std::optional<archive::Entry> entry, reader.Next().transform_error(Wrap(where)));
-  if (!entry || entry->Name != kManifestName || entry->ClaimedSize > kMaxEntryBytes) {
-    return Fail("{}: no empieza con {}: no es un pack", where, kManifestName);
+namespace {
+
+// The octal number of a header field, or none.
+std::optional<int64_t> octal(std::string_view field) {
+  int64_t value = 0;
+  bool digits = false;
+  for (const char c : field) {
+    if (c == '\0' || c == ' ') {
+      if (digits) break;
+      continue;
+    }
+    if (c < '0' || c > '7' || value > (int64_t{1} << 40)) return std::nullopt;
+    value = value * 8 + (c - '0');
+    digits = true;
   }
-  TRY(const std::string bytes, files::ReadAll(reader, kMaxEntryBytes).transform_error(Wrap(where)));
+  return digits ? std::optional<int64_t>(value) : std::nullopt;
+}
+
+// The size of the first entry when it is a plain ustar header of a file named pack.json; any
+// other first header (extended or long-name records among them) is left to the archive reader.
+std::optional<int64_t> plainManifestHeader(std::string_view head) {
+  if (head.size() < 512) return std::nullopt;
+  const std::string_view header = head.substr(0, 512);
+  uint32_t sum = 0;
+  for (size_t i = 0; i < header.size(); ++i)
+    sum += i >= 148 && i < 156 ? ' ' : static_cast<unsigned char>(header[i]);
+  const std::optional<int64_t> stored = octal(header.substr(148, 8));
+  const char type = header[156];
+  if (!stored || *stored != sum || (type != '0' && type != '\0') || header.substr(257, 5) != "ustar" ||
+      header[345] != '\0' ||
+      header.substr(0, 100).substr(0, header.substr(0, 100).find('\0')) != kManifestName) {
+    return std::nullopt;
+  }
+  return octal(header.substr(124, 12));
+}
+
+Result<Manifest> decodeManifest(std::string_view where, std::string_view bytes) {
   Manifest manifest;
   TRY_VOID(json::DecodeInto(bytes, manifest, {.AllowTrailing = true})
                .transform_error(Wrap(fmt::format("{}: {}", where, kManifestName))));
@@ -159,6 +194,38 @@ Result<Manifest> ReadManifest(const files::Path& path) {
     return Fail("{}: es un pack del formato {} y este lee el {}", where, manifest.Format, kFormat);
   }
   return manifest;
+}
+
+}  // namespace
+
+Result<Manifest> ReadManifest(const files::Path& path) {
+  const std::string where = files::SlashText(path);
+  TRY(files::File file, files::File::Open(path));
+  std::string head(4096, '\0');
+  TRY(const size_t got,
+      files::ReadFull(file, std::as_writable_bytes(std::span(head))).transform_error(Wrap(where)));
+  head.resize(got);
+  if (head.size() >= 2 && head[0] == '\x1f' && head[1] == '\x8b') {
+    return Fail("{}: no empieza con {}: no es un pack", where, kManifestName);
+  }
+  if (const std::optional<int64_t> size = plainManifestHeader(head); size && *size <= kMaxEntryBytes) {
+    std::string bytes = head.substr(512, static_cast<size_t>(*size));
+    if (std::ssize(bytes) < *size) {
+      std::string rest(static_cast<size_t>(*size) - bytes.size(), '\0');
+      TRY(const size_t more,
+          files::ReadFull(file, std::as_writable_bytes(std::span(rest))).transform_error(Wrap(where)));
+      if (more != rest.size()) return Fail("{}: no empieza con {}: no es un pack", where, kManifestName);
+      bytes += rest;
+    }
+    return decodeManifest(where, bytes);
+  }
+  TRY(auto reader, openTar(path));
+  TRY(const std::optional<archive::Entry> entry, reader.Next().transform_error(Wrap(where)));
+  if (!entry || entry->Name != kManifestName || entry->ClaimedSize > kMaxEntryBytes) {
+    return Fail("{}: no empieza con {}: no es un pack", where, kManifestName);
+  }
+  TRY(const std::string bytes, files::ReadAll(reader, kMaxEntryBytes).transform_error(Wrap(where)));
+  return decodeManifest(where, bytes);
 }
 
 Result<std::string> ReadThumb(const files::Path& path) {

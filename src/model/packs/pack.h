@@ -17,6 +17,8 @@
 #include "foundation/files/path.h"
 #include "foundation/files/stream.h"
 #include "foundation/json/codec.h"
+#include "model/biblioteca/records.h"
+#include "model/terreno/rules.h"
 
 namespace tarvik::packs {
 
@@ -101,7 +103,7 @@ struct Parte {
 struct Assets {
   std::vector<std::string> Orden;
   std::map<std::string, std::array<int64_t, 5>> Cuadros;
-  std::map<std::string, json::Raw> Animaciones;
+  std::map<std::string, biblioteca::Anim> Animaciones;
   std::map<std::string, Parte> Partes;
   std::vector<std::string> PartesOrden;
   static constexpr auto Fields(auto& f) {
@@ -110,18 +112,16 @@ struct Assets {
            f("animaciones", &Assets::Animaciones, kOmitEmpty), f("partes", &Assets::Partes, kOmitEmpty),
            f("partesOrden", &Assets::PartesOrden, kOmitEmpty);
   }
-  bool operator==(const Assets&) const = default;
 };
 
 // The pack's terrain graphics and its rule sets, in which a graphic is its 1-based position in
-// IDs. The rule sets stay as their JSON text here; composing reads them with the terrain rules.
+// IDs.
 struct TerrainSet {
   std::vector<std::string> IDs;
-  std::vector<json::Raw> Reglas;
+  std::vector<terreno::Rules> Reglas;
   static constexpr auto Fields(auto& f) {
     return f("ids", &TerrainSet::IDs), f("reglas", &TerrainSet::Reglas);
   }
-  bool operator==(const TerrainSet&) const = default;
 };
 
 // The graphic numbers of one data set (decimal text) to library ids.

@@ -38,7 +38,8 @@ std::vector<TarEntry> sampleEntries() {
   return {
       {"miniatura.png", "thumb"},
       {"assets.json",
-       R"({"orden": ["a", "b"], "cuadros": {"a": [2, 0, 0, 32, 32], "b": [1, 32, 0, 32, 32]}})"},
+       R"({"orden": ["a", "b", "c"], "cuadros": {"a": [2, 0, 0, 32, 32], "b": [1, 32, 0, 32, 32]},
+           "animaciones": {"c": {"cuadros": ["a", "b"], "velocidad": 3}}})"},
       {"hojas/zz.png", "sheet one"},
       {"numeros/ferrow.json", R"({"1": "a", "10": "b"})"},
       {"terreno.json", R"({"ids": ["a"], "reglas": [{"base": "pasto"}]})"},
@@ -74,13 +75,15 @@ TEST_F(PackFiles, OpensEveryEntryWhereItBelongs) {
   EXPECT_EQ(p.Manifest.ID, "tarvik/prueba");
   EXPECT_EQ(p.Manifest.Usa, std::vector<std::string>{"tarvik/base@1"});
   EXPECT_EQ(p.Manifest.Hojas, 2);
-  EXPECT_EQ(p.Assets.Orden, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(p.Assets.Orden, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(p.Assets.Cuadros.at("a"), (std::array<int64_t, 5>{2, 0, 0, 32, 32}));
+  EXPECT_EQ(p.Assets.Animaciones.at("c").Cuadros, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(p.Assets.Animaciones.at("c").Velocidad, 3);
   ASSERT_EQ(p.Numbers.count("ferrow"), 1U);
   EXPECT_EQ(p.Numbers.at("ferrow").at("10"), "b");
   EXPECT_EQ(p.Terrain.IDs, std::vector<std::string>{"a"});
   ASSERT_EQ(p.Terrain.Reglas.size(), 1U);
-  EXPECT_EQ(p.Terrain.Reglas[0].Text, R"({"base": "pasto"})");
+  EXPECT_EQ(p.Terrain.Reglas[0].Base, "pasto");
   ASSERT_EQ(p.Fichas.size(), 2U);
   EXPECT_EQ(p.Fichas[1].Text, "7");
   EXPECT_EQ(p.Thumb, "thumb");
@@ -186,6 +189,23 @@ TEST_F(PackFiles, ChecksFirstEntryFormatSheetCountAndContent) {
   const files::Path path = pack(format2, entries);
   EXPECT_EQ(Open(path).error().Text(), where() + ": no es un pack de este formato");
   EXPECT_EQ(ReadManifest(path).error().Text(), where() + ": es un pack del formato 2 y este lee el 1");
+}
+
+TEST_F(PackFiles, ReadsTheManifestAloneWhateverItsSize) {
+  Manifest big = sampleManifest();
+  big.Resumen = std::string(10000, 'r');
+  const files::Path path = pack(big, sampleEntries());
+  EXPECT_EQ(ReadManifest(path).value(), Open(path).value().Manifest);
+
+  // A first header that does not add up is no manifest, whatever its name says.
+  std::string bytes = files::Read(path).value();
+  bytes[150] = bytes[150] == '7' ? '6' : '7';
+  write("p.skarnpack", bytes);
+  EXPECT_FALSE(ReadManifest(path).has_value());
+
+  // Cut inside the manifest.
+  write("p.skarnpack", files::Read(path).value().substr(0, 600));
+  EXPECT_FALSE(ReadManifest(path).has_value());
 }
 
 TEST_F(PackFiles, APackIsPlainTar) {

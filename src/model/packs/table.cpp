@@ -6,6 +6,7 @@
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/quote.h"
+#include "model/packs/replace.h"
 
 namespace tarvik::packs {
 namespace {
@@ -21,6 +22,14 @@ bool isPartNumber(std::string_view text) {
 std::string_view idOf(std::string_view ref) { return ref.substr(0, ref.find('@')); }
 
 }  // namespace
+
+std::optional<int64_t> AnyBaseResolver::Graphic(std::string_view, std::string_view id) const {
+  return table_.AnyGraphic(id);
+}
+
+std::optional<biblioteca::ID> AnyBaseResolver::IDOf(std::string_view, int64_t graphic) const {
+  return table_.AnyID(graphic);
+}
 
 Table::Table(const Table& other)
     : Formato(other.Formato),
@@ -86,7 +95,7 @@ Result<std::string> Table::Encode() const { return json::Encode(*this, kTableFor
 Result<void> Table::Save(const files::Path& game) const {
   TRY(const std::string bytes, Encode());
   TRY_VOID(files::MakeFolders(game / "shared", files::kFolderMode));
-  return files::WriteReplace(game / files::FromUtf8(kTableFile), bytes, files::kFileMode);
+  return replaceFile(game / files::FromUtf8(kTableFile), bytes);
 }
 
 Result<Table> DecodeTable(std::string_view bytes) {

@@ -18,6 +18,7 @@
 #include "foundation/error/error.h"
 #include "foundation/fields/fields.h"
 #include "foundation/files/path.h"
+#include "model/biblioteca/mod_index.h"
 
 namespace tarvik::packs {
 
@@ -39,6 +40,19 @@ struct TablePack {
            f("licencia", &TablePack::Licencia), f("hoja", &TablePack::Hoja), f("hojas", &TablePack::Hojas);
   }
   bool operator==(const TablePack&) const = default;
+};
+
+class Table;
+
+// The table as the library's resolver, whatever data set a lookup names. It borrows the table.
+class AnyBaseResolver final : public biblioteca::Resolver {
+ public:
+  explicit AnyBaseResolver(const Table& table) : table_(table) {}
+  std::optional<int64_t> Graphic(std::string_view mod, std::string_view id) const override;
+  std::optional<biblioteca::ID> IDOf(std::string_view mod, int64_t graphic) const override;
+
+ private:
+  const Table& table_;
 };
 
 class Table {
@@ -76,6 +90,7 @@ class Table {
   // The lookups that ignore the reference.
   std::optional<int64_t> AnyGraphic(std::string_view id) const;
   std::optional<std::string> AnyID(int64_t graphic) const;
+  AnyBaseResolver AnyBase() const { return AnyBaseResolver(*this); }
 
   // Writes shared/packs.json under the game folder through a new file renamed over it.
   Result<void> Save(const files::Path& game) const;

@@ -113,8 +113,10 @@ TEST(Table, LooksUpOnlyItsOwnGameUnlessAskedForAny) {
   }
   EXPECT_EQ(table.Graphic("otro/juego@1", "b"), std::nullopt);
   EXPECT_EQ(table.ID("otro/juego@1", 1), std::nullopt);
-  EXPECT_EQ(table.AnyGraphic("b"), 7);
-  EXPECT_EQ(table.AnyID(7), "b");
+  const biblioteca::Resolver& any = table.AnyBase();
+  EXPECT_EQ(any.Graphic("otro/juego@1", "b"), 7);
+  EXPECT_EQ(any.IDOf("otro/juego@1", 7), "b");
+  EXPECT_EQ(any.IDOf("", 8), std::nullopt);
   EXPECT_EQ(table.ID("", 2), std::nullopt);
   EXPECT_EQ(table.Graphic("", "c"), std::nullopt);
   EXPECT_EQ(table.Part("casco", "h"), 3);

@@ -108,7 +108,7 @@ Result<json::Value> Extend(const json::Value& current, const json::Value& add) {
 
 Result<std::optional<Delta>> ReadDelta(const files::Path& folder, std::string_view table) {
   const std::string name = fmt::format("data/{}.delta.toml", table);
-  auto bytes = files::ReadBeneath(folder, name, files::kDataCap);
+  auto bytes = files::ReadBeneath(folder, name, files::kTomlCap);
   if (!bytes) {
     if (bytes.error().Is(kNotFound)) return std::optional<Delta>();
     return Fail(bytes.error());

@@ -56,13 +56,26 @@ std::string firstFile(const files::Path& folder) {
 
 }  // namespace
 
-Result<void> CopyTree(const files::Path& from, const files::Path& to) {
+namespace {
+
+// Lays the tree at `from` into `to` as CopyTree tells. `moving` renames each file instead of
+// copying it (its mode made the copy's), and copies where the rename fails: for a source that goes
+// right after, the same tree without writing every byte again.
+Result<void> layTree(const files::Path& from, const files::Path& to, bool moving) {
   return files::Walk(from, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
     const files::Path target = entry.Relative == "." ? to : to / files::FromUtf8(entry.Relative);
     if (entry.Type == files::FileType::kFolder) {
       TRY_VOID(files::MakeFolders(target));
     } else if (entry.Type == files::FileType::kFile) {
       if (files::LinkInfo(target)) return Fail("{} would overwrite what the importer wrote", entry.Relative);
+      if (moving && files::Rename(entry.Full, target)) {
+        std::error_code code;
+        std::filesystem::permissions(
+            target, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+            std::filesystem::perm_options::remove, code);
+        if (code) return Fail("install: {}: {}", files::ToUtf8(target), code.message());
+        return files::WalkStep::kContinue;
+      }
       // Copied in pieces: a whole-file read would hold the largest file in memory, and stop at a cap.
       TRY(files::File source, files::File::Open(entry.Full));
       TRY(files::FileWriter copy, files::FileWriter::Truncate(target, files::kFileMode));
@@ -74,6 +87,10 @@ Result<void> CopyTree(const files::Path& from, const files::Path& to) {
     return files::WalkStep::kContinue;
   });
 }
+
+}  // namespace
+
+Result<void> CopyTree(const files::Path& from, const files::Path& to) { return layTree(from, to, false); }
 
 Result<void> Swap(const files::Path& from, const files::Path& to) {
   TRY_VOID(files::MakeFolders(to.parent_path()));
@@ -220,7 +237,9 @@ class Session::Build {
                               const Importer& convert) {
     TRY_VOID(files::MakeFolders(baseDir));
     TRY_VOID(convert(Sources{}, baseDir, *log_));
-    TRY_VOID(CopyTree(placed, baseDir).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
+    // The placed folder is removed once the base is built, so its files are moved, not copied.
+    TRY_VOID(
+        layTree(placed, baseDir, true).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
     TRY(base::Files listing, base::Scan(baseDir));
     // What the server handed out is what was placed, each file checked against its hash when it
     // came into the cache: the manifest says it without reading the placed files again.

@@ -1,5 +1,7 @@
 #include "online/resource/cache.h"
 
+#include <filesystem>
+
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/temporary.h"
@@ -52,7 +54,11 @@ files::Path Cache::Path(const Hash& hash) const {
   return Dir / hex.substr(0, 2) / hex;
 }
 
-bool Cache::Has(const Hash& hash) const { return files::LinkInfo(Path(hash)).has_value(); }
+bool Cache::Has(const Hash& hash) const {
+  // One look at the entry: a visit asks this for every file of a base.
+  std::error_code code;
+  return std::filesystem::exists(std::filesystem::symlink_status(Path(hash), code));
+}
 
 Result<void> Cache::Put(const Hash& hash, std::span<const std::byte> data) const {
   const crypto::Sha256Digest digest = crypto::Sha256Of(data);

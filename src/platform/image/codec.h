@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/files/tree.h"
 #include "platform/image/picture.h"
 
 namespace tarvik::image {
@@ -44,6 +45,12 @@ inline constexpr size_t kHeadBytes = size_t{1} << 20;
 // The most bytes a file with this header can hold: every pixel at its widest (four channels of
 // 16 bits) stored without compression, with room for the format's framing and its metadata.
 size_t FileLimit(const Header& header);
+
+// The bytes of the picture file `name` of the tree, its header judged (CheckHeader) from the
+// first kHeadBytes before the body is read, so a file that is no picture, or a picture too large
+// to hold, costs no more than its head; the body then holds no more than FileLimit allows.
+// Failures name the file.
+Result<std::string> ReadPictureFile(const files::Tree& tree, std::string_view name);
 
 // The whole picture, premultiplied, with its bounds at 0,0. Safe on any thread.
 Result<Picture> Decode(std::span<const std::byte> data);

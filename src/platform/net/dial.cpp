@@ -105,6 +105,12 @@ class SocketListener final : public Listener {
           AcceptSocket(static_cast<NativeSocket>(core_->Handle()), reinterpret_cast<sockaddr*>(&peer), &size);
       if (fd != kNoSocket) {
         TRY(auto core, SocketCore::Adopt(fd, SocketCore::Kind::kSocket));
+        if (network_ != "unix") {
+          // As on the dialling side: an answer's last short segment must not wait for the
+          // peer's delayed acknowledgement.
+          const int on = 1;
+          setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+        }
         const std::string remote =
             network_ == "unix" ? address_ : addressText(reinterpret_cast<sockaddr*>(&peer));
         return wrap_(detail::Connected{std::move(core), network_, remote});

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "scripting/dm/child_seq.h"
 #include "scripting/dm/class.h"
 #include "scripting/dm/signal.h"
 #include "scripting/dm/value.h"
@@ -85,9 +86,9 @@ class Instance : public std::enable_shared_from_this<Instance> {
   bool IsA(ClassKey key) const { return class_->IsA(key); }
 
   // A copy, safe to walk while handlers change the tree.
-  std::vector<InstanceRef> Children() const { return children_; }
+  std::vector<InstanceRef> Children() const { return children_.Copy(); }
   // The live list, for readers that fire nothing while they walk it.
-  const std::vector<InstanceRef>& ChildList() const { return children_; }
+  const ChildSeq& ChildList() const { return children_; }
 
   // Names from below the root down to this one joined by "."; the root gives "".
   std::string FullName() const;
@@ -210,7 +211,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   void stored(const Prop& prop);
   static Result<void> readOnly(const Prop& prop);
   void markGui();
-  void detach();
+  // Leaves the parent's list; returns the places looked at to find itself there.
+  int64_t detach();
   void attach(Instance& parent);
   void ancestryChanged(const InstanceRef& parent);
   void finishDestroy();
@@ -224,7 +226,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   ClassRef class_;
   std::string name_;
   Instance* parent_ = nullptr;
-  std::vector<InstanceRef> children_;
+  ChildSeq children_;
   std::vector<std::pair<const Prop*, Value>> values_;
   // By property slot: 1 + the place of its stored value in values_, or 0 for none. Empty until
   // the first store.

@@ -28,10 +28,10 @@ Result<void> checkNewParent(const Instance& self, const Instance* parent, int64_
 
 }  // namespace
 
-void Instance::detach() {
-  auto& siblings = parent_->children_;
-  std::erase_if(siblings, [this](const InstanceRef& child) { return child.get() == this; });
+int64_t Instance::detach() {
+  const size_t looked = parent_->children_.Remove(this);
   parent_ = nullptr;
+  return static_cast<int64_t>(looked);
 }
 
 void Instance::attach(Instance& parent) {
@@ -68,7 +68,7 @@ Result<void> Instance::SetParent(const InstanceRef& parent) {
     const std::vector<InstanceRef> oldChain = dm_ && dm_->watched(DataModel::kDescendantRemoving)
                                                   ? chainFrom(parent_, walked)
                                                   : std::vector<InstanceRef>();
-    detach();
+    walked += detach();
     markGui();
     old->FireIf("ChildRemoved", {&arg, 1});
     for (const InstanceRef& node : oldChain) node->FireIf("DescendantRemoving", {&arg, 1});
@@ -101,7 +101,7 @@ void Instance::ancestryChanged(const InstanceRef& parent) {
   if (!dm_ || !dm_->watched(DataModel::kAncestryChanged)) return;
   int64_t walked = 0;
   std::vector<Frame> stack;
-  stack.push_back({children_});
+  stack.push_back({children_.Copy()});
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == top.kids.size()) {
@@ -111,7 +111,7 @@ void Instance::ancestryChanged(const InstanceRef& parent) {
     const InstanceRef node = top.kids[top.next++];
     ++walked;
     node->FireIf("AncestryChanged", args);
-    stack.push_back({node->children_});
+    stack.push_back({node->children_.Copy()});
   }
   if (dm_ && dm_->HostBudget) dm_->HostBudget->Charge(walked);
 }
@@ -139,7 +139,7 @@ void Instance::Destroy() {
     stack.push_back({node, {}});
     const size_t at = stack.size() - 1;
     node->FireIf("Destroying", {});
-    stack[at].kids = node->children_;  // the children as they are after their parent's event
+    stack[at].kids = node->children_.Copy();  // the children as they are after their parent's event
   };
   enter(shared_from_this());
   while (!stack.empty()) {
@@ -159,7 +159,7 @@ void Instance::finishDestroy() {
   locked_ = false;
   (void)SetParent(nullptr);
   // A removal handler may have attached it again; a destroyed instance belongs to no parent.
-  if (parent_) detach();
+  if (parent_) chargeWalk(detach());
   destroyed_ = true;
   destroying_ = false;
   cutConnections();

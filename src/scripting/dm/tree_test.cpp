@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -194,6 +195,45 @@ TEST_F(TreeTest, DestroyOrder) {
     EXPECT_EQ(dm.Find(i->Id()), i);  // still readable by id while held
   }
   p->Destroy();  // twice: nothing
+}
+
+// Children leave a wide list from the front, the back and the middle, near either end, until
+// none is left; the list keeps every other child in its order all along, and takes new ones at
+// its end.
+TEST_F(TreeTest, ChildrenKeepTheirOrderWhereverOneLeaves) {
+  const InstanceRef p = Folder("p");
+  std::vector<InstanceRef> model;
+  for (int i = 0; i < 40; ++i) model.push_back(Folder(fmt::format("c{}", i), p));
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const InstanceRef& child : list) out.push_back(child->Name());
+    return out;
+  };
+  // Places to remove, counted from the front (>= 0) or from the back (< 0).
+  const int places[] = {0, -1, 0, 3, -4, 0, 0, 17, -2, 1, 0, -1, 5, 0, 0, 0, 2, -3};
+  int step = 0;
+  while (!model.empty()) {
+    const int at = places[step % std::size(places)];
+    const size_t index =
+        at >= 0 ? std::min<size_t>(at, model.size() - 1) : model.size() - std::min<size_t>(-at, model.size());
+    const InstanceRef leaving = model[index];
+    model.erase(model.begin() + static_cast<std::ptrdiff_t>(index));
+    if (step % 5 == 4) {
+      leaving->Destroy();
+    } else {
+      ASSERT_TRUE(leaving->SetParent(nullptr));
+    }
+    if (step == 20) model.push_back(Folder("late", p));
+    ASSERT_EQ(names(p->ChildList()), names(model)) << "step " << step;
+    ASSERT_EQ(p->ChildList().size(), model.size());
+    if (!model.empty()) {
+      EXPECT_EQ(p->ChildList()[model.size() - 1], model.back());
+    }
+    ++step;
+  }
+  EXPECT_TRUE(p->ChildList().empty());
+  EXPECT_TRUE(Folder("again", p)->SetParent(nullptr));
+  EXPECT_TRUE(p->Children().empty());
 }
 
 TEST_F(TreeTest, DestroyingHandlersThatDestroyOrReattach) {

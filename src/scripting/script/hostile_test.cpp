@@ -354,6 +354,92 @@ TEST_P(HostWorkScripts, EndWithinTheBudgetAndTheCeiling) {
 INSTANTIATE_TEST_SUITE_P(Hostile, HostWorkScripts, ::testing::ValuesIn(kHostWork),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder of 100,000 children taken apart at once, by destroying it or by clearing it: each
+// child leaves its parent's list from the front, so the whole costs as much as the folder is
+// wide, and the script ends normally within a second through the real runtime and its budgets.
+TEST(WideFolders, DestroyAndClearEndWithinASecond) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"destroy",
+       "local f = workspace.Wide local last = workspace.Last.Value f:Destroy() "
+       "print(#workspace:GetChildren(), f.Parent, last.Parent, #f:GetChildren())",
+       "1 nil nil 0"},
+      {"clear",
+       "local f = workspace.Wide local last = workspace.Last.Value f:ClearAllChildren() "
+       "print(#workspace:GetChildren(), f.Parent == workspace, last.Parent, #f:GetChildren())",
+       "2 true nil 0"},
+  };
+  for (const Case& c : cases) {
+    clock::SystemMonotonic steady;
+    dm::DataModel model;
+    const dm::InstanceRef workspace = *model.Service("Workspace");
+    const dm::InstanceRef wide = model.Make("Folder", "Wide", workspace);
+    dm::InstanceRef last;
+    for (int i = 0; i < 100'000; ++i) last = model.Make("Folder", "Child", wide);
+    model.Make("ObjectValue", "Last", workspace)->SetEngine("Value", last);
+    Runtime runtime(model, {.Clock = &steady, .Statistics = false});
+    std::string printed;
+    runtime.Print = [&](std::string_view, std::string_view line) { printed += line; };
+    const auto started = steady.Now();
+    const auto done = runtime.Run(c.source, "main");
+    const auto took = steady.Now() - started;
+    EXPECT_TRUE(done) << c.name << ": " << done.error().Text();
+    EXPECT_EQ(printed, c.printed) << c.name;
+    EXPECT_LT(took, clock::kSecond) << c.name;
+    RecordProperty(std::string(c.name) + "_milliseconds", static_cast<int>(took / clock::kMillisecond));
+  }
+}
+
+// The events of taking a folder apart, in their order: each child's Destroying before it
+// leaves, its removal seen by the folder with the list already shorter, and handlers that move
+// or destroy other children during the walk.
+TEST_F(HostileScripts, TakingAFolderApartKeepsItsEventOrder) {
+  const std::string_view fixture = R"(
+    local log = {}
+    local function folder(name, parent)
+      local f = Instance.new('Folder') f.Name = name f.Parent = parent
+      f.Destroying:Connect(function() table.insert(log, name .. '.Destroying') end)
+      f.AncestryChanged:Connect(function(_, p) table.insert(log, name .. '.Ancestry(' .. (p and p.Name or 'nil') .. ')') end)
+      f.ChildRemoved:Connect(function(c) table.insert(log, name .. '.Removed(' .. c.Name .. ')#' .. #f:GetChildren()) end)
+      return f
+    end
+    local keep = folder('keep', workspace)
+    local top = folder('top', workspace)
+    local a, b, c, d = folder('a', top), folder('b', top), folder('c', top), folder('d', top)
+    folder('a1', a)
+    a.Destroying:Connect(function() c.Parent = keep end)
+    b.Destroying:Connect(function() d:Destroy() end)
+    top:METHOD()
+    print(table.concat(log, ' '))
+    print(#keep:GetChildren(), c.Parent and c.Parent.Name, top.Parent and top.Parent.Name)
+  )";
+  struct Case {
+    const char* method;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"Destroy",
+       "top.Destroying a.Destroying top.Removed(c)#3 c.Ancestry(keep) a1.Destroying a.Removed(a1)#0 "
+       "a1.Ancestry(nil) top.Removed(a)#2 a.Ancestry(nil) b.Destroying d.Destroying top.Removed(d)#1 "
+       "d.Ancestry(nil) top.Removed(b)#0 b.Ancestry(nil) c.Destroying keep.Removed(c)#0 c.Ancestry(nil) "
+       "top.Ancestry(nil)\n0 nil nil"},
+      {"ClearAllChildren",
+       "a.Destroying top.Removed(c)#3 c.Ancestry(keep) a1.Destroying a.Removed(a1)#0 a1.Ancestry(nil) "
+       "top.Removed(a)#2 a.Ancestry(nil) b.Destroying d.Destroying top.Removed(d)#1 d.Ancestry(nil) "
+       "top.Removed(b)#0 b.Ancestry(nil) c.Destroying keep.Removed(c)#0 c.Ancestry(nil)\n0 nil Workspace"},
+  };
+  for (const Case& c : cases) {
+    std::string source(fixture);
+    source.replace(source.find("METHOD"), 6, c.method);
+    EXPECT_EQ(Run(source), "") << c.method;
+    EXPECT_EQ(Printed(), c.printed) << c.method;
+  }
+}
+
 TEST_F(HostileScripts, ErrorValuesPrintTheirOwnText) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"error({})", "error: an error object (table)"},

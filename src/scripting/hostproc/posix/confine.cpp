@@ -140,6 +140,15 @@ constexpr int kAllowed[] = {
 };
 // Read and write only on the three standard descriptors.
 constexpr int kOnStandard[] = {SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev)};
+#ifdef TARVIK_HOST_SANITIZED
+// The undefined-behaviour checker asks whether memory may be read by writing it into a pipe of
+// its own: sanitized builds let the child make pipes and use them. A pipe reaches no file, socket
+// or process, and the descriptor limit bounds how many there can be.
+constexpr int kSanitizerCalls[] = {SCMP_SYS(pipe), SCMP_SYS(pipe2)};
+constexpr scmp_datum_t kLastDescriptor = kDescriptors - 1;
+#else
+constexpr scmp_datum_t kLastDescriptor = 2;
+#endif
 
 Result<void> filter() {
   scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ERRNO(EPERM));
@@ -151,8 +160,13 @@ Result<void> filter() {
   for (int call : kAllowed)
     if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0); rc < 0) return fail("rule", rc);
   for (int call : kOnStandard)
-    if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 1, SCMP_A0(SCMP_CMP_LE, 2)); rc < 0)
+    if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 1, SCMP_A0(SCMP_CMP_LE, kLastDescriptor));
+        rc < 0)
       return fail("rule", rc);
+#ifdef TARVIK_HOST_SANITIZED
+  for (int call : kSanitizerCalls)
+    if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0); rc < 0) return fail("rule", rc);
+#endif
   // glibc's fstat is newfstatat on the descriptor with an empty path.
   if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
                                 SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
