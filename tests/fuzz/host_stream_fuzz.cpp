@@ -1,11 +1,13 @@
 // Hostile bytes on the script host's stream, read as the client and the host read them: the
-// first byte picks the record (an answer, a frame's input, a greeting, a greeting's answer).
-// Decoding either fails or gives a record whose encoding decodes to the very same encoding;
-// an answer that decodes is then held to the engine's limits, which must hold afterwards.
+// first byte picks the record (an output, a frame's input, a greeting, a greeting's answer, the
+// host's answer to a frame). Decoding either fails or gives a record whose encoding decodes to
+// the very same encoding; an output that decodes is then held to the engine's limits, which must
+// hold afterwards, and changes to a draw list that are taken keep the list's length.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "scripting/hostproc/host.h"
 #include "scripting/hostproc/stream.h"
@@ -29,6 +31,12 @@ void roundTrip(std::span<const uint8_t> body) {
       if (marker.Size < 0 || marker.Size > exchange::kMaxMarkerSize) std::abort();
     if (again->Log.size() + again->Reports.size() > 202) std::abort();
   }
+  if constexpr (std::is_same_v<T, hostproc::Answer>) {
+    std::vector<dmgui::Draw> held(3);
+    const bool changes = again->Changes.has_value(), set = again->Out.GUISet;
+    auto out = hostproc::Apply(std::move(*again), held);
+    if (out && ((set && out->GUI != held) || (changes && held.size() != 3))) std::abort();
+  }
 }
 
 }  // namespace
@@ -36,7 +44,7 @@ void roundTrip(std::span<const uint8_t> body) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::span<const uint8_t> body(data + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0:
       roundTrip<exchange::Output>(body);
       break;
@@ -46,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2:
       roundTrip<hostproc::Hello>(body);
       break;
-    default:
+    case 3:
       roundTrip<hostproc::Ready>(body);
+      break;
+    default:
+      roundTrip<hostproc::Answer>(body);
       break;
   }
   return 0;

@@ -90,8 +90,9 @@ std::vector<InstanceRef> guiChildren(const Instance& in) {
   for (const auto& child : in.ChildList())
     if (child->IsA(dm::ClassKey::GuiObject) && rd::Flag(*child, dm::Key::Visible))
       keyed.emplace_back(rd::Num(*child, dm::Key::ZIndex), child);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); });
+  const auto byZ = [](const auto& a, const auto& b) { return dm::SortLess(a.first, b.first); };
+  // Siblings mostly share one ZIndex: a list in order already skips the sort's moves.
+  if (!std::is_sorted(keyed.begin(), keyed.end(), byZ)) std::stable_sort(keyed.begin(), keyed.end(), byZ);
   std::vector<InstanceRef> out;
   out.reserve(keyed.size());
   for (auto& [key, child] : keyed) out.push_back(std::move(child));

@@ -96,32 +96,10 @@ Result<std::unique_ptr<Host>> Host::StartWith(const std::string& path,
   (void)host->stdin_->SetWriteDeadline(net::kNoDeadline);
   (void)host->stdout_->SetReadDeadline(net::kNoDeadline);
   host->guarded_ = confined && ready->Guarded;
-  host->reader_ = std::thread([h = host.get()] { h->read(); });
   return host;
 }
 
-Host::~Host() {
-  kill();
-  if (reader_.joinable()) reader_.join();
-}
-
-void Host::read() {
-  for (;;) {
-    Answer answer;
-    auto got = Receive<exchange::Output>(*stdout_, kMaxAnswer);
-    if (got)
-      answer.out = std::move(*got);
-    else
-      answer.err = got.error();
-    const bool last = answer.err.has_value();
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !slot_ || stopping_; });
-    if (stopping_) return;  // nobody reads any more
-    slot_ = std::move(answer);
-    changed_.notify_all();
-    if (last) return;
-  }
-}
+Host::~Host() { kill(); }
 
 void Host::kill() {
   if (off_) return;
@@ -129,13 +107,7 @@ void Host::kill() {
   if (stdin_) stdin_->Close();
   if (jail_) jail_->Close();
   if (child_) child_->Kill();
-  // The reader's next read fails once the pipe is closed; it then stops.
   if (stdout_) stdout_->Close();
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
   // Dropping the child reaps it in the background.
   child_.reset();
 }
@@ -152,19 +124,16 @@ exchange::Output Host::Frame(const exchange::Input& in) {
   const net::Deadline deadline = net::After(kAnswerLimit);
   (void)stdin_->SetWriteDeadline(deadline);
   if (!Send(*stdin_, in)) return fault(in, "is gone");
-  std::unique_lock lock(mutex_);
-  if (!changed_.wait_until(lock, deadline, [this] { return slot_.has_value(); })) {
-    lock.unlock();
-    return fault(in, "stopped answering");
-  }
-  Answer answer = std::move(*slot_);
-  slot_.reset();
-  changed_.notify_all();
-  lock.unlock();
-  if (answer.err) return fault(in, "ended");
-  if (!exchange::Answers(answer.out, in)) return fault(in, "answered another frame");
-  Bound(answer.out);
-  return std::move(answer.out);
+  // The caller reads the answer itself: a reader thread would add a second wake-up to every
+  // frame, and the child answers nothing unasked.
+  (void)stdout_->SetReadDeadline(deadline);
+  auto received = Receive<Answer>(*stdout_, kMaxAnswer);
+  if (!received) return fault(in, received.error().Is(kTimeout) ? "stopped answering" : "ended");
+  auto answer = Apply(std::move(*received), lastGUI_);
+  if (!answer) return fault(in, "ended");
+  if (!exchange::Answers(*answer, in)) return fault(in, "answered another frame");
+  Bound(*answer);
+  return std::move(*answer);
 }
 
 Result<std::unique_ptr<exchange::Engine>> Start(const std::vector<exchange::Package>& packages,

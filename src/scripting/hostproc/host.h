@@ -6,14 +6,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "foundation/error/error.h"
@@ -55,13 +52,8 @@ class Host final : public exchange::Engine {
   int Pid() const { return pid_; }
 
  private:
-  struct Answer {
-    exchange::Output out;
-    std::optional<Error> err;
-  };
   Host() = default;
   void kill();
-  void read();
   exchange::Output fault(const exchange::Input& in, std::string_view reason);
 
   std::optional<os::Child> child_;
@@ -71,12 +63,7 @@ class Host final : public exchange::Engine {
   int pid_ = 0;
   bool off_ = false;
   bool guarded_ = false;
-  // The one-slot queue the reader fills.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::optional<Answer> slot_;
-  bool stopping_ = false;
-  std::thread reader_;
+  std::vector<dmgui::Draw> lastGUI_;  // the draw list the child sent last
 };
 
 // The host starter: this program as the child.

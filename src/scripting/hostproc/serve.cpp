@@ -32,10 +32,11 @@ int ServeOn(net::Stream& in, net::Stream& out, const std::function<bool()>& lock
     ~Off() { game.SwitchOff(); }
   } off{**game};
   if (!Send(out, Ready{.Err = "", .Guarded = guarded})) return 1;
+  std::vector<dmgui::Draw> last;  // the draw list the client holds
   for (;;) {
     auto input = Receive<exchange::Input>(in, kMaxRequest);
     if (!input) return 0;
-    if (!Send(out, (*game)->Frame(*input))) return 1;
+    if (!Send(out, Patch((*game)->Frame(*input), last))) return 1;
   }
 }
 

@@ -40,9 +40,9 @@ TEST(Serve, AnswersTheGreetingThenEachFrameAndEndsWithItsInput) {
   exchange::Input in = clientscript::testing::At(1);
   in.Events = {{exchange::EventKind::Command, "x", ""}};
   ASSERT_TRUE(Send(*s.toHost, in));
-  auto out = Receive<exchange::Output>(*s.fromHost, kMaxAnswer);
+  auto out = Receive<Answer>(*s.fromHost, kMaxAnswer);
   ASSERT_TRUE(out) << out.error().Text();
-  EXPECT_TRUE(exchange::Answers(*out, in));
+  EXPECT_TRUE(exchange::Answers(out->Out, in));
   s.toHost->Close();
   EXPECT_EQ(s.code.get(), 0);
 }

@@ -5,11 +5,51 @@
 namespace tarvik::hostproc {
 
 Result<void> SendBody(net::Stream& stream, std::string body) {
-  std::string record;
-  record.reserve(body.size() + 8);
-  detail::Writer(record).U64(body.size());
-  record += body;
-  return stream.Write(std::string_view(record));
+  std::string framed(8, '\0');
+  framed += body;
+  return SendFramed(stream, std::move(framed));
+}
+
+Result<void> SendFramed(net::Stream& stream, std::string framed) {
+  const uint64_t size = framed.size() - 8;
+  for (int i = 0; i < 8; ++i) framed[size_t(i)] = char(size >> (8 * i));
+  return stream.Write(std::string_view(framed));
+}
+
+Answer Patch(exchange::Output out, std::vector<dmgui::Draw>& last) {
+  Answer answer;
+  if (!out.GUISet) {
+    answer.Out = std::move(out);
+    return answer;
+  }
+  if (!out.GUI.empty() && out.GUI.size() == last.size()) {
+    std::vector<DrawChange> changes;
+    for (size_t i = 0; i < last.size() && changes.size() <= last.size() / 2; ++i)
+      if (!(out.GUI[i] == last[i])) changes.push_back({i, out.GUI[i]});
+    if (changes.size() <= last.size() / 2) answer.Changes = std::move(changes);
+  }
+  last = std::move(out.GUI);
+  out.GUI.clear();
+  answer.Out = std::move(out);
+  if (!answer.Changes) answer.Out.GUI = last;
+  return answer;
+}
+
+std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& last) {
+  exchange::Output& out = answer.Out;
+  if (answer.Changes) {
+    if (!out.GUISet || !out.GUI.empty() || last.empty()) return std::nullopt;
+    uint64_t next = 0;
+    for (const DrawChange& change : *answer.Changes) {
+      if (change.At < next || change.At >= last.size()) return std::nullopt;
+      next = change.At + 1;
+    }
+    for (DrawChange& change : *answer.Changes) last[change.At] = std::move(change.Item);
+    out.GUI = last;
+  } else if (out.GUISet) {
+    last = out.GUI;
+  }
+  return std::move(out);
 }
 
 Result<std::string> ReceiveBody(net::Stream& stream, size_t max) {

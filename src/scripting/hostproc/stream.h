@@ -9,6 +9,7 @@
 // boolean is 0 or 1, and no byte may be left over.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include "foundation/error/error.h"
 #include "foundation/fields/fields.h"
 #include "platform/net/stream.h"
+#include "scripting/dmgui/draw.h"
 #include "scripting/exchange/engine.h"
 
 namespace tarvik::hostproc {
@@ -55,6 +57,28 @@ struct Ready {
   static constexpr auto Fields(auto& f) { return f("Err", &Ready::Err), f("Guarded", &Ready::Guarded); }
 };
 
+// One item of a draw list that differs from the list the host sent last.
+struct DrawChange {
+  uint64_t At = 0;  // its place in the list
+  dmgui::Draw Item;
+  static constexpr auto Fields(auto& f) { return f("At", &DrawChange::At), f("Item", &DrawChange::Item); }
+};
+
+// The host's answer to a frame. Most frames change few items of a long draw list, so a new list
+// as long as the last one sent goes as the items that differ: Out.GUI is then empty, GUISet
+// true, and the client rebuilds the list from its copy of the last one.
+struct Answer {
+  exchange::Output Out;
+  std::optional<std::vector<DrawChange>> Changes;  // places ascending, each within the last list
+  static constexpr auto Fields(auto& f) { return f("Out", &Answer::Out), f("Changes", &Answer::Changes); }
+};
+
+// The host's side: the answer to send for `out`, given the list sent last, which it updates.
+Answer Patch(exchange::Output out, std::vector<dmgui::Draw>& last);
+// The client's side: the output the answer stands for, given the list received last, which it
+// updates; nothing when the changes do not fit that list.
+std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& last);
+
 namespace detail {
 
 template <class T>
@@ -80,26 +104,49 @@ struct IsDuration : std::false_type {};
 template <class R, class P>
 struct IsDuration<std::chrono::duration<R, P>> : std::true_type {};
 
+// Appends to a string that grows by doubling and is cut to what was written when the writer
+// ends: a draw list is tens of thousands of small numbers, and a capacity check per byte would
+// cost more than the numbers themselves.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
-  void U64(uint64_t value) {
-    char bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = char(value >> (8 * i));
-    out_.append(bytes, 8);
+  explicit Writer(std::string& out) : out_(out), used_(out.size()) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() { out_.resize(used_); }
+  [[gnu::always_inline]] void U64(uint64_t value) {
+    char* at = room(8);
+    for (int i = 0; i < 8; ++i) at[i] = char(value >> (8 * i));
+    used_ += 8;
   }
-  void U8(uint8_t value) { out_.push_back(char(value)); }
-  void Raw(const void* data, size_t size) { out_.append(static_cast<const char*>(data), size); }
-  void Var(uint64_t value) {
+  [[gnu::always_inline]] void U8(uint8_t value) {
+    *room(1) = char(value);
+    ++used_;
+  }
+  [[gnu::always_inline]] void Raw(const void* data, size_t size) {
+    if (size == 0) return;
+    std::memcpy(room(size), data, size);
+    used_ += size;
+  }
+  [[gnu::always_inline]] void Var(uint64_t value) {
+    char* at = room(10);
+    size_t n = 0;
     while (value >= 0x80) {
-      out_.push_back(char(uint8_t(value) | 0x80));
+      at[n++] = char(uint8_t(value) | 0x80);
       value >>= 7;
     }
-    out_.push_back(char(value));
+    at[n++] = char(value);
+    used_ += n;
   }
 
  private:
+  [[gnu::always_inline]] char* room(size_t size) {
+    if (out_.size() - used_ < size) [[unlikely]]
+      grow(size);
+    return out_.data() + used_;
+  }
+  [[gnu::noinline]] void grow(size_t size) { out_.resize(std::max(out_.size() * 2, used_ + size + 256)); }
   std::string& out_;
+  size_t used_;
 };
 
 class Reader {
@@ -117,20 +164,12 @@ class Reader {
     for (int i = 0; i < 8; ++i) value |= uint64_t(at_[i - 8]) << (8 * i);
     return value;
   }
-  uint8_t U8() { return take(1) ? at_[-1] : 0; }
-  // A variable-length number in its one shortest form.
-  uint64_t Var() {
-    uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      const uint8_t byte = U8();
-      if (!ok_) return 0;
-      // The tenth byte holds the top bit only; a last byte of 0 after others is a longer form.
-      if ((shift == 63 && byte > 1) || (byte == 0 && shift > 0)) break;
-      value |= uint64_t(byte & 0x7f) << shift;
-      if (byte < 0x80) return value;
-    }
-    Fail();
-    return 0;
+  [[gnu::always_inline]] uint8_t U8() { return take(1) ? at_[-1] : 0; }
+  // A variable-length number in its one shortest form. Most are one byte; a failed reader is
+  // always at its end, so the short path needs no other check.
+  [[gnu::always_inline]] uint64_t Var() {
+    if (at_ != end_ && *at_ < 0x80) return *at_++;
+    return longVar();
   }
   const uint8_t* Raw(size_t size) { return take(size) ? at_ - size : nullptr; }
   // A count of items that take at least `least` bytes each; 0 and a fault when they cannot fit.
@@ -150,6 +189,22 @@ class Reader {
   void Leave() { --depth_; }
 
  private:
+  [[gnu::always_inline]] uint64_t longVar() {
+    uint64_t value = 0;
+    const uint8_t* at = at_;
+    for (int shift = 0; shift < 64 && at != end_; shift += 7) {
+      const uint8_t byte = *at++;
+      // The tenth byte holds the top bit only; a last byte of 0 after others is a longer form.
+      if ((shift == 63 && byte > 1) || (byte == 0 && shift > 0)) break;
+      value |= uint64_t(byte & 0x7f) << shift;
+      if (byte < 0x80) {
+        at_ = at;
+        return value;
+      }
+    }
+    Fail();
+    return 0;
+  }
   bool take(size_t size) {
     if (!ok_ || Remaining() < size) {
       Fail();
@@ -279,9 +334,13 @@ void Read(Reader& in, T& value) {
     const size_t count = in.Count(MinSize<E>());
     value.reserve(count);
     for (size_t i = 0; i < count && in.Ok(); ++i) {
-      E element{};
-      Read(in, element);
-      value.push_back(std::move(element));
+      if constexpr (std::is_same_v<E, bool>) {
+        bool element = false;
+        Read(in, element);
+        value.push_back(element);
+      } else {
+        Read(in, value.emplace_back());
+      }
     }
     in.Leave();
   } else if constexpr (IsMap<T>::value) {
@@ -317,8 +376,10 @@ void Read(Reader& in, T& value) {
 template <class T>
 std::string Encode(const T& record) {
   std::string out;
-  detail::Writer writer(out);
-  detail::Write(writer, record);
+  {
+    detail::Writer writer(out);
+    detail::Write(writer, record);
+  }
   return out;
 }
 
@@ -334,12 +395,19 @@ Result<T> Decode(std::span<const uint8_t> body) {
 
 // Writes one record, length first, in one write.
 Result<void> SendBody(net::Stream& stream, std::string body);
+// The same for a record encoded after 8 bytes left for its length, which this fills in.
+Result<void> SendFramed(net::Stream& stream, std::string framed);
 // Reads one record's body, refusing a length above `max` with kTooMuch before reading it.
 Result<std::string> ReceiveBody(net::Stream& stream, size_t max);
 
 template <class T>
 Result<void> Send(net::Stream& stream, const T& record) {
-  return SendBody(stream, Encode(record));
+  std::string framed(8, '\0');
+  {
+    detail::Writer writer(framed);
+    detail::Write(writer, record);
+  }
+  return SendFramed(stream, std::move(framed));
 }
 template <class T>
 Result<T> Receive(net::Stream& stream, size_t max) {

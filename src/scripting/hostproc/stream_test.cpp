@@ -102,6 +102,101 @@ TEST(HostStream, RefusesBodiesThatAreNotOneRecord) {
   EXPECT_FALSE(decode(swapped));
 }
 
+// Numbers at the edges of their form: the longest one, one past it, one cut short, and one
+// spelled longer than it needs.
+TEST(HostStream, NumbersHaveOneFormUpToTheirLongest) {
+  struct Case {
+    std::string bytes;
+    std::optional<uint64_t> value;  // none: refused
+  };
+  const Case cases[] = {
+      {std::string("\x7f"), 0x7f},
+      {std::string("\x80\x01"), 0x80},
+      {std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"), UINT64_MAX},
+      {std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x02"), std::nullopt},
+      {std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x81\x00"), std::nullopt},
+      {std::string("\xff\xff\xff"), std::nullopt},
+      {std::string("\xff\x80\x00"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto got = Decode<uint64_t>(std::span(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()));
+    ASSERT_EQ(got.has_value(), c.value.has_value()) << c.bytes.size();
+    if (c.value) {
+      EXPECT_EQ(*got, *c.value);
+    }
+  }
+  for (const uint64_t value : {uint64_t{0}, uint64_t{300}, uint64_t{1} << 63, UINT64_MAX}) {
+    auto back = roundTrip(value);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+  }
+}
+
+// A draw list goes as its changes when it is as long as the last one sent; through the
+// stream the client rebuilds exactly what the engine drew, frame after frame.
+TEST(HostStream, ADrawListGoesAsItsChangesAndComesBackWhole) {
+  auto list = [](std::vector<std::string> texts) {
+    exchange::Output out;
+    out.GUISet = true;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      out.GUI.emplace_back();
+      out.GUI.back().ID = int64_t(i);
+      out.GUI.back().Text = texts[i];
+    }
+    return out;
+  };
+  struct Frame {
+    exchange::Output out;
+    std::optional<size_t> changes;  // none: the whole list goes
+  };
+  exchange::Output unchanged;
+  unchanged.Console = {"same list"};
+  const Frame frames[] = {
+      {list({"a", "b", "c", "d"}), std::nullopt},  // nothing to change from
+      {list({"a", "B", "c", "d"}), 1},
+      {unchanged, std::nullopt},                   // no new list: the client keeps its own
+      {list({"a", "B", "c", "D"}), 1},             // against the list before the unchanged frame
+      {list({"a", "B", "c", "D"}), 0},             // the same list again
+      {list({"x", "y", "z", "D"}), std::nullopt},  // most items changed
+      {list({"x", "y"}), std::nullopt},            // another length
+      {list({}), std::nullopt},                    // the list emptied
+  };
+  std::vector<dmgui::Draw> host, client;
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    const Frame& f = frames[i];
+    Answer sent = Patch(f.out, host);
+    ASSERT_EQ(sent.Changes.has_value(), f.changes.has_value()) << i;
+    if (f.changes) {
+      EXPECT_EQ(sent.Changes->size(), *f.changes) << i;
+      EXPECT_TRUE(sent.Out.GUI.empty()) << i;
+    }
+    auto back = roundTrip(sent);
+    ASSERT_TRUE(back) << i;
+    auto out = Apply(std::move(*back), client);
+    ASSERT_TRUE(out) << i;
+    EXPECT_EQ(*out, f.out) << i;
+  }
+
+  // Changes that do not fit the list the client holds are refused.
+  std::vector<dmgui::Draw> held(3);
+  auto patched = [](std::vector<uint64_t> places, bool set, size_t items) {
+    Answer a;
+    a.Out.GUISet = set;
+    a.Out.GUI.resize(items);
+    a.Changes.emplace();
+    for (uint64_t at : places) a.Changes->push_back({at, {}});
+    return a;
+  };
+  EXPECT_TRUE(Apply(patched({0, 2}, true, 0), held));
+  EXPECT_FALSE(Apply(patched({3}, true, 0), held));     // past the end
+  EXPECT_FALSE(Apply(patched({1, 1}, true, 0), held));  // twice
+  EXPECT_FALSE(Apply(patched({2, 0}, true, 0), held));  // out of order
+  EXPECT_FALSE(Apply(patched({0}, false, 0), held));    // no new list
+  EXPECT_FALSE(Apply(patched({0}, true, 1), held));     // a list and changes
+  std::vector<dmgui::Draw> none;
+  EXPECT_FALSE(Apply(patched({}, true, 0), none));  // nothing to change
+}
+
 TEST(HostStream, ARecordAboveTheCapIsRefusedBeforeItIsRead) {
   auto [ours, theirs] = net::Pipe();
   exchange::Output out;

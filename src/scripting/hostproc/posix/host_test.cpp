@@ -92,7 +92,7 @@ int child() {
       answer.Markers.assign(5000, exchange::Marker{.Size = 900});
       answer.Audio = exchange::AudioSet{.MusicVolume = 1000, .SoundVolume = -4};
     }
-    if (!Send(*out, answer)) return 1;
+    if (!Send(*out, Answer{.Out = answer})) return 1;
   }
 }
 
