@@ -235,17 +235,7 @@ Result<Prefab> Parse(std::string_view bytes) {
                       int(file.Relleno.has_value()) + int(file.Terreno.has_value());
   if (present != 1)
     return failed(Errorf("un prefab de tipo {} trae solo su parte, {}", file.Tipo, text::Q(file.Tipo)));
-  Prefab p{std::move(file.Id),
-           std::move(file.Tipo),
-           std::move(file.Nombre),
-           std::move(file.Descripcion),
-           std::move(file.Palabras),
-           std::move(file.Carpeta),
-           std::move(file.Licencia),
-           std::move(file.Mods),
-           std::move(file.Nota),
-           std::move(file.De),
-           {}};
+  Prefab p{std::move(static_cast<Head&>(file)), {}};
   const int kind = kindIndex(p.Tipo);
   const bool own[] = {file.Estampa.has_value(), file.Trazo.has_value(), file.Relleno.has_value(),
                       file.Terreno.has_value()};
@@ -259,9 +249,7 @@ Result<Prefab> Parse(std::string_view bytes) {
 }
 
 Result<std::string> Encode(const Prefab& p) {
-  File file{p.Id,       p.Tipo, p.Nombre, p.Descripcion, p.Palabras, p.Carpeta,
-            p.Licencia, p.Mods, p.Nota,   p.De,          {},         {},
-            {},         {}};
+  File file{static_cast<const Head&>(p), {}, {}, {}, {}};
   if (const auto* stamp = p.Stamp()) file.Estampa = *stamp;
   if (const auto* stroke = p.Stroke()) file.Trazo = *stroke;
   if (const auto* fill = p.Fill()) file.Relleno = *fill;
