@@ -10,13 +10,6 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::string_view kUrl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string base64(std::span<const std::byte> bytes, std::string_view alphabet, bool pad) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
@@ -79,6 +72,13 @@ Result<std::vector<std::byte>> decode64(std::string_view text, const Table& tabl
 
 }  // namespace
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string Hex(std::span<const std::byte> bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
@@ -95,7 +95,7 @@ Result<std::vector<std::byte>> ParseHex(std::string_view text) {
   if (text.size() % 2 != 0) return Fail(kBadEncoding, "hex: odd length {}", text.size());
   std::vector<std::byte> out(text.size() / 2);
   for (size_t i = 0; i < out.size(); ++i) {
-    const int high = hexValue(text[2 * i]), low = hexValue(text[2 * i + 1]);
+    const int high = HexValue(text[2 * i]), low = HexValue(text[2 * i + 1]);
     if (high < 0 || low < 0) return Fail(kBadEncoding, "hex: bad digit at {}", high < 0 ? 2 * i : 2 * i + 1);
     out[i] = std::byte(high << 4 | low);
   }

@@ -18,6 +18,8 @@ inline constexpr ErrorKind kBadEncoding{"text: bad encoding"};
 std::string Hex(std::span<const std::byte> bytes);
 std::string Hex(std::string_view bytes);
 Result<std::vector<std::byte>> ParseHex(std::string_view text);
+// The value of one hexadecimal digit of either case, or -1 for any other character.
+int HexValue(char c);
 
 // Standard alphabet, padded to a multiple of four.
 std::string Base64(std::span<const std::byte> bytes);

@@ -6,22 +6,12 @@
 #include "foundation/text/encoding.h"
 
 namespace tarvik::biblioteca {
-namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool Valid(std::string_view id) {
   if (id.size() != 14 || id[1] != '-') return false;
   if (id[0] != 'a' && id[0] != 'g' && id[0] != 'p') return false;
   for (const char c : id.substr(2))
-    if (hexValue(c) < 0) return false;
+    if (text::HexValue(c) < 0) return false;
   return true;
 }
 
@@ -43,7 +33,7 @@ std::optional<IDKey> KeyOf(std::string_view id) {
   IDKey key{};
   key[0] = static_cast<uint8_t>(id[0]);
   for (size_t i = 0; i < 6; ++i)
-    key[i + 1] = static_cast<uint8_t>(hexValue(id[2 + 2 * i]) * 16 + hexValue(id[3 + 2 * i]));
+    key[i + 1] = static_cast<uint8_t>(text::HexValue(id[2 + 2 * i]) * 16 + text::HexValue(id[3 + 2 * i]));
   return key;
 }
 
