@@ -14,12 +14,19 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/clock/clock.h"
 #include "foundation/error/error.h"
+#include "foundation/fields/fields.h"
 #include "foundation/files/path.h"
+#include "foundation/json/json.h"
 #include "foundation/log/log.h"
 #include "game/audio/player.h"
 #include "game/clientcore/game.h"
@@ -29,6 +36,10 @@
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
 #include "platform/gfx/window.h"
+#include "scripting/dmgui/draw.h"
+#include "scripting/exchange/engine.h"
+#include "scripting/exchange/package.h"
+#include "ui/app/kit_screen.h"
 #include "ui/app/prefs_store.h"
 #include "ui/app/screen.h"
 #include "ui/keys/key_map.h"
@@ -57,6 +68,38 @@ struct ScreenFactories {
   std::function<std::unique_ptr<Screen>(App&, std::unique_ptr<clientcore::Link>,
                                         std::unique_ptr<clientcore::Game>, std::string character)>
       Play;
+  // Character creation over a joined link; its first step asks the server to roll the dice.
+  std::function<std::unique_ptr<Screen>(App&, std::unique_ptr<clientcore::Link>)> Create;
+};
+
+// The server's client scripts and the player's consent to them.
+struct ScriptSet {
+  std::vector<exchange::Package> Packages;  // the kit among them, marked
+  std::string ID;                           // identity of the script set ("server:" and the id)
+  files::Path Store;                        // the scripts' data store; empty: none read or saved
+  bool Declined = false;                    // the player refused the server's scripts
+  exchange::Starter Starter;                // runs packages in the script host; none: in process
+};
+
+// Pictures the engine draws itself where a draw list names "skarn://view/NAME", given the item's
+// rectangle in whole pixels with its corners in order.
+using GuiView = std::function<void(const render::Canvas&, const gfx::Rect&)>;
+using GuiViews = std::map<std::string, GuiView, std::less<>>;
+
+// What paints the draw lists of script-driven interfaces for the application; the wiring hands
+// in the interface painter. It is made on the frame loop (it may hold GPU pictures).
+class GuiPainter {
+ public:
+  virtual ~GuiPainter() = default;
+  virtual void Draw(const render::Canvas& canvas, std::span<const dmgui::Draw> list, int64_t tick,
+                    const GuiViews* views) = 0;
+  // At most 32 x 32 pixels of the first frame of the graphic, unscaled, at (x, y).
+  virtual void Icon(const render::Canvas& canvas, int64_t graphic, int x, int y) = 0;
+  // A character of body and head facing south, its tile's top-left corner at (x, y).
+  virtual void DrawCharacter(const render::Canvas& canvas, int64_t body, int64_t head, double x,
+                             double y) = 0;
+  // Once a frame, on the frame loop.
+  virtual void Settle() {}
 };
 
 // What the application does to its window.
@@ -96,6 +139,59 @@ class App final : public gfx::Game {
   // end of the frame loop calls it; calling it again does nothing more.
   void Close();
 
+  // The server's client scripts: the opening of a game sets them, the shell replaces the
+  // identity and store when it readies the game for a server.
+  void UseScriptHost(exchange::Starter starter) { scripts_.Starter = std::move(starter); }
+  void UseScripts(std::vector<exchange::Package> packages, std::string id, files::Path store);
+  void DeclineScripts() { scripts_.Declined = true; }
+  const ScriptSet& Scripts() const { return scripts_; }
+
+  // A screen of the interface kit over a layout (the game's, or character creation's) for a
+  // screen name ("" the game's, "create", "watch", "studio"): the base's own copy of the kit
+  // when the game carries one and the player accepted the server's scripts, else the built-in
+  // kit in this process. A start that fails comes back failed, with its text.
+  KitScreen StartCore(const fields::Bytes& layoutJSON, std::string screen);
+  template <class LayoutRecord>
+  KitScreen StartCore(const LayoutRecord& layout, std::string screen) {
+    return StartCore(EncodeLayout(layout), std::move(screen));
+  }
+  // The interface settings of an engine started from packages: the layout, the screen name, the
+  // sizes of the pictures the layout names, and the lookup for the others.
+  exchange::UI ScreenUI(const fields::Bytes& layoutJSON, std::string screen, bool kit);
+  template <class LayoutRecord>
+  fields::Bytes EncodeLayout(const LayoutRecord& layout) {
+    auto text = json::Encode(layout);
+    if (!text) log_.Printf("client GUI: layout: {}", text.error().Text());
+    return text ? fields::Bytes(reinterpret_cast<const std::byte*>(text->data()),
+                                reinterpret_cast<const std::byte*>(text->data()) + text->size())
+                : fields::Bytes{};
+  }
+  // The size of a picture of the game's files as the image cache loads it.
+  std::optional<exchange::PictureSize> ImageSize(std::string_view path);
+
+  // Painting script draw lists, game graphics as icons, and a character alone.
+  void UsePainter(std::unique_ptr<GuiPainter> painter) { painter_ = std::move(painter); }
+  void DrawGUI(const render::Canvas& canvas, std::span<const dmgui::Draw> list, int64_t tick,
+               const GuiViews* views);
+  void Icon(const render::Canvas& canvas, int64_t graphic, int x, int y);
+  void DrawCharacter(const render::Canvas& canvas, int64_t body, int64_t head, double x, double y);
+
+  // Character creation over a joined link, current after this update.
+  void OpenCreate(std::unique_ptr<clientcore::Link> link);
+
+  // The keys the client scripts took this frame; key scanning ignores them until let go.
+  std::vector<gfx::Key>& Taken() { return taken_; }
+
+  // Open the studio once the play screen has the game ready (from the hand-off request).
+  void SetStudioAtStart(bool on) { studioAtStart_ = on; }
+  bool StudioAtStart() const { return studioAtStart_; }
+  // True once: the flag was set; it is cleared.
+  bool TakeStudioAtStart() { return std::exchange(studioAtStart_, false); }
+
+  // The clock screens read the time from (the system's unless a test sets one).
+  void UseClock(const clock::Monotonic* clock) { clock_ = clock; }
+  clock::Nanos Now() const;
+
   // For the screens.
   // The screen that takes over after the current update (a screen never swaps itself mid-update).
   void Show(std::unique_ptr<Screen> next);
@@ -130,6 +226,7 @@ class App final : public gfx::Game {
   App(GameAssets assets, ScreenFactories screens, WindowControl window, log::Logger& log,
       uilayout::Layout layout, keys::KeyMap keys);
   void applyPrefs();
+  exchange::UI::SizeLookup sizeLookup();
   // Ends the loop: everything is released first, then the ending goes up unchanged.
   Result<> finish(Error ending);
 
@@ -147,6 +244,13 @@ class App final : public gfx::Game {
   LeaveFunction leave_;
   bool over_ = false;
   std::string played_;
+
+  ScriptSet scripts_;
+  std::unique_ptr<GuiPainter> painter_;
+  std::vector<gfx::Key> taken_;
+  bool studioAtStart_ = false;
+  const clock::Monotonic* clock_ = nullptr;
+  clock::SystemMonotonic systemClock_;
 
   gfx::Size view_;   // the game view, logical pixels
   gfx::Size outer_;  // the whole screen at the last layout
