@@ -26,15 +26,16 @@
 #include "foundation/error/error.h"
 #include "foundation/fields/fields.h"
 #include "foundation/files/path.h"
-#include "foundation/json/json.h"
 #include "foundation/log/log.h"
 #include "game/audio/player.h"
 #include "game/clientcore/game.h"
 #include "game/render/images.h"
 #include "model/content/shared.h"
 #include "model/texts/texts.h"
+#include "model/uilayout/codec.h"
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
+#include "platform/font/font.h"
 #include "platform/gfx/window.h"
 #include "scripting/dmgui/draw.h"
 #include "scripting/exchange/engine.h"
@@ -55,6 +56,7 @@ struct GameAssets {
   std::unique_ptr<render::Images> Images;
   std::unique_ptr<audio::Player> Sound;  // none when the game is muted
   texts::Texts Texts;
+  std::shared_ptr<const font::Font> Text;  // the interface's text face; none draws no text
 };
 
 class App;
@@ -106,6 +108,10 @@ class GuiPainter {
 struct WindowControl {
   std::function<void(bool on)> SetFullscreen;
   std::function<double()> DeviceScale;  // device pixels per window unit; none: 1
+  std::function<void(int ticks)> SetTicksPerSecond;
+  std::function<void(std::string title)> SetTitle;
+  std::function<void()> Minimize;
+  std::function<double()> FramesPerSecond;  // as the frame loop measures them
 };
 
 class App final : public gfx::Game {
@@ -129,6 +135,9 @@ class App final : public gfx::Game {
   // Changes the preferences, applies them to the sound and the window and saves them.
   void Change(const std::function<void(clientcore::Prefs&)>& change);
   const clientcore::Prefs& Prefs() const { return prefs_.Prefs(); }
+  // The preferences are kept in a file.
+  bool HasPrefsPath() const { return prefs_.Saves(); }
+  const WindowControl& Window() const { return window_; }
 
   // A new session on the enter screen.
   void Start(JoinFunction join, LeaveFunction leave, std::string character, bool create);
@@ -158,13 +167,12 @@ class App final : public gfx::Game {
   // The interface settings of an engine started from packages: the layout, the screen name, the
   // sizes of the pictures the layout names, and the lookup for the others.
   exchange::UI ScreenUI(const fields::Bytes& layoutJSON, std::string screen, bool kit);
+  // A layout record as JSON under its field names.
   template <class LayoutRecord>
-  fields::Bytes EncodeLayout(const LayoutRecord& layout) {
-    auto text = json::Encode(layout);
-    if (!text) log_.Printf("client GUI: layout: {}", text.error().Text());
-    return text ? fields::Bytes(reinterpret_cast<const std::byte*>(text->data()),
-                                reinterpret_cast<const std::byte*>(text->data()) + text->size())
-                : fields::Bytes{};
+  static fields::Bytes EncodeLayout(const LayoutRecord& layout) {
+    const std::string text = uilayout::codec::ToJson(layout);
+    const auto* p = reinterpret_cast<const std::byte*>(text.data());
+    return fields::Bytes(p, p + text.size());
   }
   // The size of a picture of the game's files as the image cache loads it.
   std::optional<exchange::PictureSize> ImageSize(std::string_view path);
