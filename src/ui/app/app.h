@@ -31,6 +31,7 @@
 #include "game/clientcore/game.h"
 #include "game/render/images.h"
 #include "model/content/shared.h"
+#include "model/schema/schema.h"
 #include "model/texts/texts.h"
 #include "model/uilayout/codec.h"
 #include "model/uilayout/keys.h"
@@ -56,6 +57,7 @@ struct GameAssets {
   std::unique_ptr<render::Images> Images;
   std::unique_ptr<audio::Player> Sound;  // none when the game is muted
   texts::Texts Texts;
+  schema::Schema Schema;
   std::shared_ptr<const font::Font> Text;  // the interface's text face; none draws no text
 };
 
