@@ -38,6 +38,15 @@ bool underRoof(uint8_t trigger) {
 
 }  // namespace
 
+double HeardGain(const clientcore::Heard& heard, const clientcore::Actor* self,
+                 const clientcore::Prefs& prefs) {
+  if (!heard.Placed || !self || prefs.No3D) return 1;
+  const double dx = static_cast<double>(text::SatSub(heard.Spot.X, self->Mover.X));
+  const double dy = static_cast<double>(text::SatSub(heard.Spot.Y, self->Mover.Y));
+  const double d = std::sqrt(dx * dx + dy * dy);
+  return d <= 4 ? 1 : std::max(0.2, 1 - (d - 4) * 0.8 / 16);
+}
+
 std::unique_ptr<app::Screen> NewPlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
                                            std::unique_ptr<clientcore::Game> game, std::string /*character*/,
                                            PlayModes modes) {
@@ -164,14 +173,7 @@ void PlayScreen::listen() {
   const clientcore::Actor* self = game.Self();
   for (const clientcore::Heard& heard : game.TakeHeard()) {
     if (heard.Spot.Ambient && prefs.NoAmbient) continue;
-    double gain = 1;
-    if (heard.Placed && self && !prefs.No3D) {
-      const double dx = static_cast<double>(heard.Spot.X - self->Mover.X);
-      const double dy = static_cast<double>(heard.Spot.Y - self->Mover.Y);
-      const double d = std::sqrt(dx * dx + dy * dy);
-      if (d > 4) gain = std::max(0.2, 1 - (d - 4) * 0.8 / 16);
-    }
-    if (sound) sound->SoundGain(heard.ID, gain);
+    if (sound) sound->SoundGain(heard.ID, HeardGain(heard, self, prefs));
   }
   const grid::Grid* grid = game.Grid();
   if (!grid || !self) return;

@@ -212,6 +212,11 @@ class PlayScreen final : public app::Screen, public PlayHost {
   bool closed_ = false;
 };
 
+// The gain of a sound the player hears: full within 4 tiles, fainter with distance down to a
+// fifth from 20 tiles on; full without a place, a character or with 3D sound off.
+double HeardGain(const clientcore::Heard& heard, const clientcore::Actor* self,
+                 const clientcore::Prefs& prefs);
+
 // The play screen as the application's factory makes it, with the wiring's modes.
 std::unique_ptr<app::Screen> NewPlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
                                            std::unique_ptr<clientcore::Game> game, std::string character,

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "foundation/clock/clock.h"
 #include "foundation/files/memory_tree.h"
 #include "foundation/files/stream.h"
@@ -73,22 +75,31 @@ class PlayTest : public ::testing::Test {
   std::function<exchange::Output(const exchange::Input&)> kitAnswer, scriptAnswer;
   bool kitFails = false;
   int closes = 0;
+  int kitStarts = 0;
   std::vector<std::string> calls;
+  PlayModes modes;  // handed to the next play screen made
+  std::function<void(app::Departure)> onLeave;
 
   void SetUp() override {
     app::GameAssets assets;
     assets.Files = std::make_shared<files::MemoryTree>();
-    app::ScreenFactories screens{.Play = [](app::App&, std::unique_ptr<clientcore::Link>,
-                                            std::unique_ptr<clientcore::Game>,
-                                            std::string) -> std::unique_ptr<app::Screen> { return nullptr; }};
+    // The application makes the play screen itself, as the enter screen and the come-back have it.
+    app::ScreenFactories screens{.Play = [this](app::App& a, std::unique_ptr<clientcore::Link> link,
+                                                std::unique_ptr<clientcore::Game> game,
+                                                std::string) -> std::unique_ptr<app::Screen> {
+      return std::make_unique<PlayScreen>(a, std::move(link), std::move(game), std::move(modes), 1);
+    }};
     auto made = app::App::New(std::move(assets), std::move(screens), {}, log);
     ASSERT_TRUE(made) << made.error().Text();
     app = std::move(*made);
+    const auto& size = app->Layout().Screen;
+    app->Layout(static_cast<int>(size.Width), static_cast<int>(size.Height));
     app->UseScripts({{.Name = "kit", .Kit = true}, {.Name = "server"}}, "server:test", {});
     app->UseScriptHost(
         [this](const std::vector<exchange::Package>& packages, const exchange::Store&,
                const std::optional<exchange::UI>&) -> Result<std::unique_ptr<exchange::Engine>> {
           const bool kit = packages.size() == 1 && packages[0].Kit;
+          if (kit) ++kitStarts;
           if (kit && kitFails) return Fail("boom");
           auto engine = std::make_unique<FakeEngine>();
           engine->inputs = kit ? &kitInputs : &scriptInputs;
@@ -101,8 +112,10 @@ class PlayTest : public ::testing::Test {
         });
   }
 
-  // Starts the session: the server's greeting of the world, drained until the player stands.
-  std::unique_ptr<PlayScreen> start(PlayModes modes = {}) {
+  // Starts the session: the server's greeting of the world, drained until the player stands,
+  // then the application's play screen over it.
+  PlayScreen* start(PlayModes with = {}) {
+    modes = std::move(with);
     auto [client, end] = net::Pipe();
     server = transport::NewConn(std::move(end));
     EXPECT_TRUE(server->Send(
@@ -120,8 +133,14 @@ class PlayTest : public ::testing::Test {
       std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(game->Ready());
-    app->Resume({}, [this](app::Departure d) { departures.push_back(std::move(d)); }, nullptr, nullptr, "me");
-    return std::make_unique<PlayScreen>(*app, std::move(*link), std::move(game), std::move(modes), 1);
+    app->Resume(
+        {},
+        [this](app::Departure d) {
+          departures.push_back(d);
+          if (onLeave) onLeave(std::move(d));
+        },
+        std::move(*link), std::move(game), "me");
+    return static_cast<PlayScreen*>(app->Current());
   }
 
   // Waits until the screen's game sees the server's messages sent so far.
@@ -141,6 +160,35 @@ class PlayTest : public ::testing::Test {
       auto m = server->Receive();
       if (!m) break;
       if (!m->Is<protocol::Ping>()) out.push_back(std::move(*m));
+    }
+    return out;
+  }
+
+  static gfx::Input holding(std::initializer_list<gfx::Key> keys) {
+    gfx::Input in;
+    for (const gfx::Key key : keys) in.KeyTicks[static_cast<size_t>(key)] = 1;
+    return in;
+  }
+  // A left click at the screen point (logical and device pixels are one at scale 1).
+  static gfx::Input clicking(gfx::Point at, bool shift = false) {
+    gfx::Input in;
+    in.Cursor = at;
+    in.ButtonPressed[static_cast<size_t>(gfx::Button::Left)] = true;
+    in.ButtonTicks[static_cast<size_t>(gfx::Button::Left)] = 1;
+    if (shift) in.KeyTicks[static_cast<size_t>(gfx::Key::LeftShift)] = 1;
+    return in;
+  }
+  // The screen point in the middle of a map tile of the classic view.
+  static gfx::Point pointOf(const PlayScreen& screen, int64_t x, int64_t y) {
+    const WorldView view = screen.View();
+    return {static_cast<int>(view.Screen.X0 + (x * kTile - view.OriginX) + kTile / 2),
+            static_cast<int>(view.Screen.Y0 + (y * kTile - view.OriginY) + kTile / 2)};
+  }
+  template <class T>
+  std::vector<T> sentOf() {
+    std::vector<T> out;
+    for (auto& m : sent()) {
+      if (const T* t = m.template As<T>()) out.push_back(*t);
     }
     return out;
   }
@@ -198,6 +246,34 @@ TEST_F(PlayTest, ALeaveDuringTheTickEndsItOnceAtItsEndAndDropsLaterSends) {
   screen->Close();
   EXPECT_EQ(departures.size(), 1u);
   EXPECT_EQ(std::ranges::count(calls, "close"), 1);
+}
+
+TEST_F(PlayTest, ADepartureThatClosesTheApplicationFindsNothingLeftToClose) {
+  PlayModes with;
+  auto mode = std::make_unique<Recorder>();
+  mode->calls = &calls;
+  with.push_back(std::move(mode));
+  PlayScreen* screen = start(std::move(with));
+  onLeave = [&](app::Departure) { app->Close(); };
+  ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
+  ASSERT_EQ(departures.size(), 1u);
+  EXPECT_EQ(std::ranges::count(calls, "close"), 1);
+  EXPECT_EQ(closes, 2);
+  EXPECT_TRUE(app->Update({}));  // the ended screen does nothing more
+  EXPECT_EQ(departures.size(), 1u);
+}
+
+TEST_F(PlayTest, ANewInterfaceRestartsTheBaseInterface) {
+  kitFails = true;
+  PlayScreen* screen = start();
+  EXPECT_FALSE(screen->Core().Running());
+  kitFails = false;
+  auto keys = uilayout::ParseKeys(uilayout::kBuiltinKeysText);
+  ASSERT_TRUE(keys);
+  ASSERT_TRUE(app->UseInterface(app->Layout(), *keys));
+  EXPECT_EQ(kitStarts, 2);
+  EXPECT_TRUE(screen->Core().Running());
+  EXPECT_EQ(screen->Core().Failure(), "");
 }
 
 TEST_F(PlayTest, TheEndingFollowsWhatTheServerSaid) {
@@ -423,6 +499,72 @@ TEST_F(PlayTest, GeneralPresses) {
   EXPECT_TRUE(departures.empty());  // "quit" only tells the server
 }
 
+TEST_F(PlayTest, BoundActionsFireOnReleaseOnePerTickAndNotWhileTyping) {
+  PlayScreen* screen = start();
+  clientcore::Game& game = screen->Game();
+  game.Inventory.at(0) = {.Slot = 0, .Item = 5, .Amount = 1, .Name = "Manzana"};
+  game.Selected = 0;
+  // Two line bindings let go on one tick: only the first by name sends.
+  ASSERT_TRUE(screen->Update(holding({gfx::Key::D, gfx::Key::R})));
+  ASSERT_TRUE(screen->Update({}));
+  // A single item drops at once, without asking.
+  ASSERT_TRUE(screen->Update(holding({gfx::Key::T})));
+  ASSERT_TRUE(screen->Update({}));
+  std::vector<std::string> commands;
+  int drops = 0;
+  for (auto& m : sent()) {
+    if (const auto* c = m.As<protocol::Command>()) commands.push_back(c->Text);
+    if (const auto* d = m.As<protocol::Drop>()) drops += d->Slot == 0 && d->Amount == 1;
+  }
+  EXPECT_EQ(commands, std::vector<std::string>{"domar"});
+  EXPECT_EQ(drops, 1);
+
+  // With the chat line open the walking keys still walk, and the bound keys type instead.
+  ASSERT_TRUE(screen->Update(pressing(gfx::Key::Return)));
+  ASSERT_TRUE(screen->Typing());
+  ASSERT_TRUE(screen->Update(holding({gfx::Key::T, gfx::Key::Up})));
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(sentOf<protocol::Drop>().size(), 0u);
+  EXPECT_EQ(game.Self()->Mover.Heading, world::Heading::North);
+}
+
+TEST_F(PlayTest, WorldClicks) {
+  PlayScreen* screen = start();
+  const gfx::Point tile = pointOf(*screen, 22, 18);
+  ASSERT_EQ(screen->TileUnder(tile), (clientcore::Tile{22, 18}));
+  // Two clicks on one tile within 30 ticks make an action; 31 apart, two plain clicks.
+  ASSERT_TRUE(screen->Update(clicking(tile)));
+  for (int i = 0; i < 29; ++i) ASSERT_TRUE(screen->Update({}));
+  ASSERT_TRUE(screen->Update(clicking(tile)));
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(screen->Update({}));
+  ASSERT_TRUE(screen->Update(clicking(tile)));
+  std::vector<std::string> kinds;
+  for (auto& m : sent()) {
+    if (const auto* a = m.As<protocol::Action>()) kinds.push_back(fmt::format("action {} {}", a->X, a->Y));
+    if (const auto* c = m.As<protocol::Click>()) kinds.push_back(fmt::format("click {} {}", c->X, c->Y));
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"click 22 18", "action 22 18", "click 22 18"}));
+
+  // Shift and a click asks the server to carry the player there, whoever the player is.
+  ASSERT_TRUE(screen->Update(clicking(tile, true)));
+  const auto commands = sentOf<protocol::Command>();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].Text, "telep 1 22 18");
+}
+
+TEST_F(PlayTest, ADoubleClickFollowsACreatureThatSteppedAside) {
+  PlayScreen* screen = start();
+  ASSERT_TRUE(server->Send({protocol::Spawn{.ID = 30, .Name = "lobo", .X = 25, .Y = 20, .Heading = 3}}));
+  settle(*screen, [&] { return screen->Game().Actors.Find(30) != nullptr; });
+  ASSERT_TRUE(screen->Update(clicking(pointOf(*screen, 25, 20))));
+  screen->Game().Actors.Find(30)->Mover.Place(26, 21);
+  ASSERT_TRUE(screen->Update(clicking(pointOf(*screen, 25, 20))));
+  const auto actions = sentOf<protocol::Action>();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].X, 26);
+  EXPECT_EQ(actions[0].Y, 21);
+}
+
 TEST_F(PlayTest, LabelFields) {
   auto screen = start();
   clientcore::Game& game = screen->Game();
@@ -438,6 +580,28 @@ TEST_F(PlayTest, LabelFields) {
   EXPECT_EQ(fields["gold"], app->Layout().Numbers.Int(1234567));
   game.Stats.NextLevel = 0;
   EXPECT_EQ(screen->Fields()["exp_percent"], "MAX");
+}
+
+TEST(HeardGain, FadesWithDistance) {
+  clientcore::Actor self;
+  self.Mover = clientcore::Mover(50, 50, world::Heading::South);
+  struct Case {
+    int64_t dx;
+    bool placed;
+    bool no3D;
+    double gain;
+  };
+  for (const Case& c : std::vector<Case>{{4, true, false, 1},
+                                         {12, true, false, 0.6},
+                                         {20, true, false, 0.2},
+                                         {60, true, false, 0.2},
+                                         {12, true, true, 1},
+                                         {12, false, false, 1}}) {
+    SCOPED_TRACE(c.dx);
+    const clientcore::Heard heard{.ID = 3, .Spot = {.X = 50 + c.dx, .Y = 50}, .Placed = c.placed};
+    EXPECT_NEAR(HeardGain(heard, &self, {.No3D = c.no3D}), c.gain, 1e-9);
+  }
+  EXPECT_EQ(HeardGain({.Spot = {.X = 90}, .Placed = true}, nullptr, {}), 1);
 }
 
 TEST(WorldView, TileUnderAPoint) {
