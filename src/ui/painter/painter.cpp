@@ -46,6 +46,28 @@ double widest(const font::Face& face, std::string_view text) {
   return w;
 }
 
+// A square stroke of the rectangle's edges, as four rectangles: pen strokes rasterise a coverage
+// mask, and a busy interface outlines hundreds of boxes a frame. Without anti-aliasing the two
+// cover the same pixels (those whose centres lie inside); miter corners belong to the top and
+// bottom rows, and a stroke wider than the box is one rectangle, so nothing is covered twice.
+void strokeBox(const render::Canvas& c, double x, double y, double w, double h, double width,
+               gfx::Color ink) {
+  const double half = width / 2;
+  if (w <= width || h <= width) {
+    render::FillRect(c, float(x - half), float(y - half), float(w + width), float(h + width), ink);
+    return;
+  }
+  render::FillRect(c, float(x - half), float(y - half), float(w + width), float(width), ink);
+  render::FillRect(c, float(x - half), float(y + h - half), float(w + width), float(width), ink);
+  render::FillRect(c, float(x - half), float(y + half), float(width), float(h - width), ink);
+  render::FillRect(c, float(x + w - half), float(y + half), float(width), float(h - width), ink);
+}
+
+// The rectangle's own border pixels, one wide.
+void outline(const render::Canvas& c, const gfx::Rect& r, gfx::Color ink) {
+  strokeBox(c, r.X0 + 0.5, r.Y0 + 0.5, r.Width() - 1, r.Height() - 1, 1, ink);
+}
+
 }  // namespace
 
 gfx::Color Rgba(uint32_t rgb, double transparency) {
@@ -81,13 +103,13 @@ void Painter::item(const render::Canvas& c, const dmgui::Draw& d, int64_t tick, 
   if (d.Alpha < 1) {
     const gfx::Color back = Rgba(d.Color, d.Alpha);
     if (d.Radius > 0) {
-      FillRound(c, {r.X0, r.Y0}, {r.X1, r.Y1}, back, d.Radius);
+      shapes_.Draw(c, {r.X0, r.Y0}, {r.X1, r.Y1}, d.Radius, 0, back);
     } else {
       widgets::Fill(c, r, back);
     }
     if (d.Border > 0 && d.Stroke == 0) {
       const int grow = int(std::min<int64_t>(d.Border - 1, kFarthest));
-      widgets::Outline(c, {r.X0 - grow, r.Y0 - grow, r.X1 + grow, r.Y1 + grow}, Rgba(d.BorderRGB, d.Alpha));
+      outline(c, {r.X0 - grow, r.Y0 - grow, r.X1 + grow, r.Y1 + grow}, Rgba(d.BorderRGB, d.Alpha));
     }
   }
   if (!d.Image.empty() && d.ImageAlpha < 1) Image(c, d, tick, views);
@@ -96,10 +118,9 @@ void Painter::item(const render::Canvas& c, const dmgui::Draw& d, int64_t tick, 
     const gfx::Color ink = Rgba(d.StrokeColor, d.StrokeAlpha);
     const double width = std::min(d.Stroke, kWidestStroke);
     if (d.Radius > 0) {
-      StrokeRound(c, {r.X0, r.Y0}, {r.X1, r.Y1}, ink, d.Radius, width);
+      shapes_.Draw(c, {r.X0, r.Y0}, {r.X1, r.Y1}, d.Radius, width, ink);
     } else {
-      render::StrokeRect(c, float(r.X0) + 0.5f, float(r.Y0) + 0.5f, float(r.Width() - 1),
-                         float(r.Height() - 1), float(width), ink);
+      strokeBox(c, r.X0 + 0.5, r.Y0 + 0.5, r.Width() - 1, r.Height() - 1, width, ink);
     }
   }
 }
@@ -145,7 +166,8 @@ void Painter::Text(const render::Canvas& canvas, const dmgui::Draw& d) const {
     const double whole = widest(face, d.Text);
     x -= align == gfx::Align::Center ? whole / 2 : whole;
   }
-  render::StrokeLine(canvas, float(x + 0.5), float(top), float(x + 0.5), float(top + h), 1, ink, false);
+  // One pixel wide, centred on x + 0.5.
+  render::FillRect(canvas, float(x), float(top), 1, float(h), ink);
 }
 
 }  // namespace tarvik::painter

@@ -31,6 +31,7 @@
 #include "platform/gfx/window.h"
 #include "scripting/dmgui/draw.h"
 #include "ui/painter/lib_pictures.h"
+#include "ui/painter/round_shapes.h"
 
 namespace tarvik::painter {
 
@@ -100,7 +101,8 @@ class Painter {
 
   Sources sources_;
   std::shared_ptr<LibPictures> library_;
-  mutable std::unique_ptr<grid::Grid> stage_;  // the empty map characters stand on, made on first use
+  mutable std::unique_ptr<grid::Grid> stage_;
+  mutable RoundShapes shapes_;  // the empty map characters stand on, made on first use
 };
 
 // The part `from` of an interface picture scaled to w x h at (x, y), every channel times the

@@ -13,6 +13,7 @@
 #include "platform/gfx/test_window.h"
 #include "platform/image/codec.h"
 #include "ui/painter/pens.h"
+#include "ui/painter/round_shapes.h"
 
 namespace tarvik::painter {
 namespace {
@@ -158,6 +159,42 @@ TEST_F(PainterTest, RoundedCornersAndRoundStrokes) {
   EXPECT_EQ(InkOf(ring), (Rect{18, 18, 62, 42}));  // half the width outside
   EXPECT_EQ(ring.At(40, 30).A, 0);
   EXPECT_EQ(ring.At(40, 20).A, 255);
+}
+
+TEST_F(PainterTest, KeptRoundShapesDrawAsThePathsDoAndAreReused) {
+  auto bind = window_->Bind();
+  RoundShapes shapes;
+  for (double scale : {1.0, 1.5, 2.0}) {
+    for (double width : {0.0, 3.0}) {
+      gfx::Image direct = gfx::Image::New(200, 200), kept = gfx::Image::New(200, 200);
+      const render::Canvas a = render::Canvas::Screen(direct, scale), b = render::Canvas::Screen(kept, scale);
+      if (width > 0) {
+        StrokeRound(a, {11, 7}, {61, 40}, kRed, 9, width);
+      } else {
+        FillRound(a, {11, 7}, {61, 40}, kRed, 9);
+      }
+      for (int again = 0; again < 2; ++again) {
+        shapes.Draw(render::Canvas::Screen(gfx::Image::New(200, 200), scale), {11, 7}, {61, 40}, 9, width,
+                    kRed);
+      }
+      shapes.Draw(b, {11, 7}, {61, 40}, 9, width, kRed);
+      const image::Picture want = gfx::ReadPixels(direct), got = gfx::ReadPixels(kept);
+      int off = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) off += std::abs(int(want.At(x, y).A) - int(got.At(x, y).A)) > 2;
+      }
+      EXPECT_EQ(InkOf(got), InkOf(want)) << scale << " " << width;
+      EXPECT_EQ(off, 0) << scale << " " << width;
+    }
+  }
+  EXPECT_EQ(shapes.Kept(), 6u);  // three draws of each shape, one picture each
+  // A budget holds the pictures: a small one keeps only the newest.
+  RoundShapes small(10000);
+  const render::Canvas c(gfx::Image::New(200, 200));
+  small.Draw(c, {0, 0}, {40, 40}, 5, 0, kRed);
+  small.Draw(c, {0, 0}, {41, 40}, 5, 0, kRed);
+  EXPECT_EQ(small.Kept(), 1u);
+  EXPECT_LE(small.Used(), 10000);
 }
 
 TEST_F(PainterTest, TheCaretStandsAtTheAnchorOfTheAlignedBlock) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/text/words.h"
 #include "platform/font/builtin.h"
+#include "support/wrap_reference.h"
 #include "ui/widgets/text.h"
 
 namespace tarvik::widgets {
@@ -27,23 +27,6 @@ TEST(WrapWidth, MeasuresEachWordOnceWhateverTheLineHolds) {
   EXPECT_LE(measured, 1001u);
 }
 
-// Wrapping by measuring each candidate line whole, as the lines will be drawn.
-std::vector<std::string> wholeLineWrap(std::string_view text, double width, const MeasureText& measure) {
-  std::vector<std::string> out;
-  std::string line;
-  for (std::string_view word : text::SplitWords(text)) {
-    std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && measure(candidate) > width) {
-      out.push_back(std::move(line));
-      line = std::string(word);
-    } else {
-      line = std::move(candidate);
-    }
-  }
-  out.push_back(std::move(line));
-  return out;
-}
-
 TEST(WrapWidth, SummedWordsBreakWhereTheWholeLineMeasureBreaks) {
   auto faces = font::LoadBuiltin();
   ASSERT_TRUE(faces.has_value()) << faces.error().Text();
@@ -55,7 +38,8 @@ TEST(WrapWidth, SummedWordsBreakWhereTheWholeLineMeasureBreaks) {
     const MeasureText measure = [&](std::string_view s) { return font::Measure(face, s); };
     for (double width : {60.0, 97.0, 150.0, 233.0, 400.0}) {
       const std::vector<std::string> got = WrapWidth(kText, width, measure);
-      EXPECT_EQ(got, wholeLineWrap(kText, width, measure)) << "size " << size << " width " << width;
+      EXPECT_EQ(got, testsupport::WholeLineWrap(kText, width, measure))
+          << "size " << size << " width " << width;
       for (const std::string& line : got) {
         if (line.find(' ') != std::string::npos) {
           EXPECT_LE(measure(line), width + 0.01) << line;
