@@ -174,23 +174,31 @@ exchange::UI App::ScreenUI(const fields::Bytes& layoutJSON, std::string screen, 
 }
 
 std::optional<exchange::PictureSize> App::ImageSize(std::string_view path) {
-  if (!assets_.Images) return std::nullopt;
-  const gfx::Image image = assets_.Images->Load(path);
-  if (!image) return std::nullopt;
-  return exchange::PictureSize{.W = image.Bounds().Width(), .H = image.Bounds().Height()};
+  // Read from the picture's head, so that pictures the image cache cannot decode have sizes too.
+  const auto size = Painter().ImageSize(path);
+  if (!size) return std::nullopt;
+  return exchange::PictureSize{.W = size->Width, .H = size->Height};
+}
+
+painter::Painter& App::Painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<painter::Painter>(painter::Sources{
+        .Images = assets_.Images.get(), .Files = assets_.Files.get(), .Shared = &assets_.Shared, .Text = assets_.Text});
+  }
+  return *painter_;
 }
 
 void App::DrawGUI(const render::Canvas& canvas, std::span<const dmgui::Draw> list, int64_t tick,
                   const GuiViews* views) {
-  if (painter_) painter_->Draw(canvas, list, tick, views);
+  Painter().Draw(canvas, list, tick, views);
 }
 
-void App::Icon(const render::Canvas& canvas, int64_t graphic, int x, int y) {
-  if (painter_) painter_->Icon(canvas, graphic, x, y);
-}
+void App::Icon(const render::Canvas& canvas, int64_t graphic, int x, int y) { Painter().Icon(canvas, graphic, x, y); }
 
 void App::DrawCharacter(const render::Canvas& canvas, int64_t body, int64_t head, double x, double y) {
-  if (painter_) painter_->DrawCharacter(canvas, body, head, x, y);
+  if (!assets_.Images) return;
+  const std::vector<scene::Sprite> sprites = Painter().CharacterSprites(body, head);
+  assets_.Images->Sprites(canvas, sprites, x, y);
 }
 
 void App::OpenCreate(std::unique_ptr<clientcore::Link> link) {
@@ -221,6 +229,7 @@ void App::Draw(gfx::Image& image) {
   const render::Canvas canvas = render::Canvas::Screen(image, scale);
   gfx::Clear(image);
   if (screen_) screen_->Draw(canvas);
+  if (painter_) painter_->Settle();
 }
 
 gfx::Size App::Layout(int outsideWidth, int outsideHeight) {

@@ -44,6 +44,7 @@
 #include "ui/app/kit_screen.h"
 #include "ui/app/prefs_store.h"
 #include "ui/app/screen.h"
+#include "ui/painter/painter.h"
 #include "ui/keys/key_map.h"
 #include "ui/screen/fit.h"
 
@@ -85,26 +86,8 @@ struct ScriptSet {
   exchange::Starter Starter;                // runs packages in the script host; none: in process
 };
 
-// Pictures the engine draws itself where a draw list names "skarn://view/NAME", given the item's
-// rectangle in whole pixels with its corners in order.
-using GuiView = std::function<void(const render::Canvas&, const gfx::Rect&)>;
-using GuiViews = std::map<std::string, GuiView, std::less<>>;
-
-// What paints the draw lists of script-driven interfaces for the application; the wiring hands
-// in the interface painter. It is made on the frame loop (it may hold GPU pictures).
-class GuiPainter {
- public:
-  virtual ~GuiPainter() = default;
-  virtual void Draw(const render::Canvas& canvas, std::span<const dmgui::Draw> list, int64_t tick,
-                    const GuiViews* views) = 0;
-  // At most 32 x 32 pixels of the first frame of the graphic, unscaled, at (x, y).
-  virtual void Icon(const render::Canvas& canvas, int64_t graphic, int x, int y) = 0;
-  // A character of body and head facing south, its tile's top-left corner at (x, y).
-  virtual void DrawCharacter(const render::Canvas& canvas, int64_t body, int64_t head, double x,
-                             double y) = 0;
-  // Once a frame, on the frame loop.
-  virtual void Settle() {}
-};
+// Pictures the engine draws itself where a draw list names "skarn://view/NAME".
+using GuiViews = painter::Views;
 
 // What the application does to its window.
 struct WindowControl {
@@ -179,8 +162,9 @@ class App final : public gfx::Game {
   // The size of a picture of the game's files as the image cache loads it.
   std::optional<exchange::PictureSize> ImageSize(std::string_view path);
 
-  // Painting script draw lists, game graphics as icons, and a character alone.
-  void UsePainter(std::unique_ptr<GuiPainter> painter) { painter_ = std::move(painter); }
+  // Painting script draw lists, game graphics as icons, and a character alone, on the frame
+  // loop: the painter is made at its first use there.
+  painter::Painter& Painter();
   void DrawGUI(const render::Canvas& canvas, std::span<const dmgui::Draw> list, int64_t tick,
                const GuiViews* views);
   void Icon(const render::Canvas& canvas, int64_t graphic, int x, int y);
@@ -256,7 +240,7 @@ class App final : public gfx::Game {
   std::string played_;
 
   ScriptSet scripts_;
-  std::unique_ptr<GuiPainter> painter_;
+  std::unique_ptr<painter::Painter> painter_;
   std::vector<gfx::Key> taken_;
   bool studioAtStart_ = false;
   const clock::Monotonic* clock_ = nullptr;

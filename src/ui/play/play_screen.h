@@ -28,6 +28,7 @@
 #include "platform/gfx/image.h"
 #include "ui/app/app.h"
 #include "ui/app/kit_screen.h"
+#include "ui/painter/input.h"
 #include "ui/play/play_host.h"
 #include "ui/play/server_scripts.h"
 #include "ui/widgets/field.h"
@@ -206,6 +207,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   bool clickTaken_ = false;
   int64_t tps_ = 0;
   app::GuiViews views_;
+  painter::GuiInput guiIn_;
 
   std::optional<std::string> ending_;  // the leave asked for during this tick
   bool ended_ = false;

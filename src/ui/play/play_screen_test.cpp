@@ -565,6 +565,32 @@ TEST_F(PlayTest, ADoubleClickFollowsACreatureThatSteppedAside) {
   EXPECT_EQ(actions[0].Y, 21);
 }
 
+TEST_F(PlayTest, WhatTheServerScriptsTakeIsKeptFromTheBaseInterfaceAndPlayExceptPointerMoves) {
+  scriptAnswer = [](const exchange::Input& in) {
+    exchange::Output out = exchange::Unanswered(in);
+    out.Taken.assign(in.GUI.size(), true);
+    return out;
+  };
+  PlayScreen* screen = start();
+  clientcore::Game& game = screen->Game();
+  game.Inventory.at(0) = {.Slot = 0, .Item = 5, .Amount = 1, .Name = "Manzana"};
+  ASSERT_TRUE(screen->Update(clicking(pointOf(*screen, 22, 18))));
+  ASSERT_FALSE(kitInputs.empty());
+  const auto& seen = kitInputs.back().GUI;
+  ASSERT_FALSE(seen.empty());
+  for (const auto& event : seen) EXPECT_EQ(event.Kind, painter::kMoved);
+  EXPECT_TRUE(screen->ClickTaken());
+  // A key the scripts took stays theirs until let go: its binding does not fire.
+  gfx::Input t = holding({gfx::Key::T});
+  t.Pressed.push_back(gfx::Key::T);
+  ASSERT_TRUE(screen->Update(t));
+  ASSERT_TRUE(screen->Update({}));
+  for (auto& m : sent()) {
+    EXPECT_FALSE(m.Is<protocol::Click>());
+    EXPECT_FALSE(m.Is<protocol::Drop>());
+  }
+}
+
 TEST_F(PlayTest, LabelFields) {
   auto screen = start();
   clientcore::Game& game = screen->Game();

@@ -11,7 +11,7 @@ namespace tarvik::play {
 
 namespace {
 
-constexpr uint8_t kMoved = 1, kButtonDown = 2, kWheel = 4, kKeyDown = 5, kKeyUp = 6, kTyped = 7;
+using painter::kButtonDown, painter::kKeyDown, painter::kMoved, painter::kWheel;
 
 grid::ViewSize viewTiles(const content::Shared& shared) {
   const grid::ViewSize size = shared.WorldShape ? shared.WorldShape->View : grid::ViewSize{};
@@ -56,6 +56,12 @@ exchange::Rect PlayScreen::areaRect() const {
           .W = text::SatMul(size.Width, kTile),
           .H = text::SatMul(size.Height, kTile)};
 }
+
+std::vector<dmgui::InputEvent> PlayScreen::readGui(bool typing) {
+  return guiIn_.Read(*input_, Cursor(), typing);
+}
+
+std::optional<gfx::Key> PlayScreen::keyOfEvent(size_t index) const { return guiIn_.KeyOf(index); }
 
 void PlayScreen::scriptsUpdate() {
   std::vector<gfx::Key>& taken = app_.Taken();

@@ -21,7 +21,5 @@ void PlayScreen::openSkills() {}
 void PlayScreen::askAmount(int64_t, int64_t, std::string) {}
 void PlayScreen::toggleWorldMap() {}
 
-std::vector<dmgui::InputEvent> PlayScreen::readGui(bool) { return {}; }
-std::optional<gfx::Key> PlayScreen::keyOfEvent(size_t) const { return std::nullopt; }
 
 }  // namespace tarvik::play
