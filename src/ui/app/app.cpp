@@ -182,8 +182,10 @@ std::optional<exchange::PictureSize> App::ImageSize(std::string_view path) {
 
 painter::Painter& App::Painter() {
   if (!painter_) {
-    painter_ = std::make_unique<painter::Painter>(painter::Sources{
-        .Images = assets_.Images.get(), .Files = assets_.Files.get(), .Shared = &assets_.Shared, .Text = assets_.Text});
+    painter_ = std::make_unique<painter::Painter>(painter::Sources{.Images = assets_.Images.get(),
+                                                                   .Files = assets_.Files.get(),
+                                                                   .Shared = &assets_.Shared,
+                                                                   .Text = assets_.Text});
   }
   return *painter_;
 }
@@ -193,7 +195,9 @@ void App::DrawGUI(const render::Canvas& canvas, std::span<const dmgui::Draw> lis
   Painter().Draw(canvas, list, tick, views);
 }
 
-void App::Icon(const render::Canvas& canvas, int64_t graphic, int x, int y) { Painter().Icon(canvas, graphic, x, y); }
+void App::Icon(const render::Canvas& canvas, int64_t graphic, int x, int y) {
+  Painter().Icon(canvas, graphic, x, y);
+}
 
 void App::DrawCharacter(const render::Canvas& canvas, int64_t body, int64_t head, double x, double y) {
   if (!assets_.Images) return;

@@ -44,8 +44,8 @@
 #include "ui/app/kit_screen.h"
 #include "ui/app/prefs_store.h"
 #include "ui/app/screen.h"
-#include "ui/painter/painter.h"
 #include "ui/keys/key_map.h"
+#include "ui/painter/painter.h"
 #include "ui/screen/fit.h"
 
 namespace tarvik::app {

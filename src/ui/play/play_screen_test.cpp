@@ -11,6 +11,8 @@
 #include "foundation/files/memory_tree.h"
 #include "foundation/files/stream.h"
 #include "game/clientcore/test_game.h"
+#include "platform/gfx/draw.h"
+#include "platform/gfx/test_window.h"
 #include "platform/net/pipe.h"
 #include "wire/transport/conn.h"
 
@@ -63,7 +65,7 @@ struct Recorder final : PlayMode {
 
 // A play session over an in-memory connection: the server's end is `server`, the player stands
 // at 20, 20 on map 1 of the test content, and the application's scripts run in fake engines.
-class PlayTest : public ::testing::Test {
+class PlayTest : public gfx::testing::GfxTest {
  protected:
   clock::SystemWall wall;
   files::StringWriter console;
@@ -589,6 +591,58 @@ TEST_F(PlayTest, WhatTheServerScriptsTakeIsKeptFromTheBaseInterfaceAndPlayExcept
     EXPECT_FALSE(m.Is<protocol::Click>());
     EXPECT_FALSE(m.Is<protocol::Drop>());
   }
+}
+
+// A filled square of a draw list at a layer.
+dmgui::Draw square(int64_t layer, uint32_t rgb, double x, double y) {
+  return {.Kind = dmgui::DrawKind::Box,
+          .Pos = {x, y},
+          .Size = {10, 10},
+          .Clip = {{0, 0}, {4096, 4096}},
+          .Color = rgb,
+          .Layer = layer};
+}
+
+TEST_F(PlayTest, TheInterfaceLayersArePaintedInTheirOrderAroundTheWorld) {
+  // The base interface paints both squares at layers 5 and 12, the server's scripts at layer 3:
+  // the scripts come after the base's layers 0 to 9 and before its layers from 10 on.
+  kitAnswer = [](const exchange::Input& in) {
+    exchange::Output out = exchange::Unanswered(in);
+    out.GUISet = true;
+    out.GUI = {square(5, 0x00FF00, 5, 5), square(12, 0x0000FF, 20, 5)};
+    return out;
+  };
+  scriptAnswer = [](const exchange::Input& in) {
+    exchange::Output out = exchange::Unanswered(in);
+    out.GUISet = true;
+    out.GUI = {square(3, 0xFFFF00, 5, 5), square(3, 0xFFFF00, 20, 5)};
+    return out;
+  };
+  PlayScreen* screen = start();
+  ASSERT_TRUE(screen->Update({}));
+  auto binding = window_->Bind();
+  const auto& size = app->Layout().Screen;
+  const auto paint = [&] {
+    gfx::Image image = gfx::Image::New(static_cast<int>(size.Width), static_cast<int>(size.Height));
+    screen->Draw(render::Canvas(image));
+    return gfx::ReadPixels(image);
+  };
+  const image::Picture frame = paint();
+  EXPECT_EQ(frame.At(9, 9), (image::Color{255, 255, 0, 255}));
+  EXPECT_EQ(frame.At(24, 9), (image::Color{0, 0, 255, 255}));
+
+  // A base interface that reported errors has stopped: its failure box takes the place of its
+  // upper layers, and the scripts' layers are still painted.
+  kitAnswer = [](const exchange::Input& in) {
+    exchange::Output out = exchange::Unanswered(in);
+    out.Reports = {"kit.luau:3: attempt to index nil"};
+    return out;
+  };
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_FALSE(screen->Core().Running());
+  EXPECT_EQ(screen->Core().Failure(), "kit.luau:3: attempt to index nil");
+  const image::Picture failed = paint();
+  EXPECT_EQ(failed.At(24, 9), (image::Color{255, 255, 0, 255}));
 }
 
 TEST_F(PlayTest, LabelFields) {

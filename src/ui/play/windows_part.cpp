@@ -21,5 +21,4 @@ void PlayScreen::openSkills() {}
 void PlayScreen::askAmount(int64_t, int64_t, std::string) {}
 void PlayScreen::toggleWorldMap() {}
 
-
 }  // namespace tarvik::play
