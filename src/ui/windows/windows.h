@@ -67,7 +67,8 @@ struct Context {
   std::function<gfx::Point()> ScreenSize;
   // Whether a picture of the base loads (optional: absent means none does).
   std::function<bool(std::string_view path)> Loads;
-  // The world map window (optional): its record while open, "" when closed; and its presses.
+  // The world map window (optional): whether it is open, its record while open, and its presses.
+  std::function<bool()> WorldMapOpen;
   std::function<std::string()> WorldMapState;
   std::function<void(std::string_view rest)> WorldMapPress;
 };
