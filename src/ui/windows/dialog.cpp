@@ -81,7 +81,8 @@ DialogLayout LayoutDialog(const clientcore::OpenWindow& window) {
 }
 
 DialogLayout DialogWindow::LayoutOf(const clientcore::OpenWindow& window) const {
-  if (const uilayout::ServerWindow* form = FormOf(*c_.Layout, window)) return LayoutForm(window, *form, c_.Measure);
+  if (const uilayout::ServerWindow* form = FormOf(*c_.Layout, window))
+    return LayoutForm(window, *form, c_.Measure);
   return LayoutDialog(window);
 }
 
@@ -149,7 +150,8 @@ void DialogWindow::Write(json::Writer& w) const {
     w.String(press);
     w.EndObject();
   };
-  for (size_t i = 0; i < layout.Buttons.size(); ++i) button(layout.Buttons[i], "dialog:button:" + std::to_string(i));
+  for (size_t i = 0; i < layout.Buttons.size(); ++i)
+    button(layout.Buttons[i], "dialog:button:" + std::to_string(i));
   button(layout.Close, "dialog:close");
   w.EndArray();
   w.EndObject();
@@ -192,12 +194,14 @@ void DialogWindow::Press(std::string_view rest) {
     if (!layout.RowRect(*n, window->Scroll)) return;
     window->Chosen = *n;
     const int64_t twice = layout.Form ? layout.Form->Rows.DoubleClick : 0;
-    if (twice >= 1 && c_.RowClicks->Double(*n, c_.Tick()) && count(window->Buttons) >= twice) pressButton(twice - 1);
+    if (twice >= 1 && c_.RowClicks->Double(*n, c_.Tick()) && count(window->Buttons) >= twice)
+      pressButton(twice - 1);
   } else if (word.Head == "scroll") {
     if (!n) return;
     const DialogLayout layout = LayoutOf(*window);
     const int64_t step = *n > 0 ? kScrollStep : *n < 0 ? -kScrollStep : 0;
-    window->Scroll = std::clamp<int64_t>(SatAdd(window->Scroll, step), 0, layout.MaxScroll(count(window->Rows)));
+    window->Scroll =
+        std::clamp<int64_t>(SatAdd(window->Scroll, step), 0, layout.MaxScroll(count(window->Rows)));
   }
 }
 

@@ -33,8 +33,8 @@ struct DialogLayout {
   std::vector<DialogButton> Buttons;
   DialogButton Close;
   const uilayout::ServerWindow* Form = nullptr;  // none: the classic layout
-  std::vector<uilayout::NamedButton> Named;       // forms: the named button of each button, or empty
-  uilayout::Control CloseControl;                 // forms: the close control, moved
+  std::vector<uilayout::NamedButton> Named;      // forms: the named button of each button, or empty
+  uilayout::Control CloseControl;                // forms: the close control, moved
   // Forms: the size of the text lines and the step between them (at least 1).
   double TextSize = 11;
   int64_t LineStep = 14;
@@ -80,7 +80,8 @@ class DialogWindow {
 
  private:
   void writeForm(json::Writer& w, const clientcore::OpenWindow& window, const DialogLayout& layout) const;
-  void writeChosen(json::Writer& w, const clientcore::OpenWindow& window, const uilayout::ServerWindow& form) const;
+  void writeChosen(json::Writer& w, const clientcore::OpenWindow& window,
+                   const uilayout::ServerWindow& form) const;
   void close();
   void pressButton(int64_t button);
 

@@ -117,8 +117,8 @@ FormButton ButtonOf(const clientcore::OpenWindow& window, const Rectangle& rect,
     return {"control", std::move(control), "", false, 0, std::move(press)};
   }
   const std::string& shown = stands && !named.Button.Label.empty() ? named.Button.Label : label;
-  return {"windows", std::move(control), WithoutAmpersands(shown), stands && named.Bold, stands ? 0 : size,
-          std::move(press)};
+  return {"windows",         std::move(control), WithoutAmpersands(shown), stands && named.Bold,
+          stands ? 0 : size, std::move(press)};
 }
 
 }  // namespace
@@ -132,7 +132,8 @@ const ServerWindow* FormOf(const uilayout::Layout& layout, const clientcore::Ope
   return layout.WindowFor(KindName(window.Kind), window.Title);
 }
 
-DialogLayout LayoutForm(const clientcore::OpenWindow& window, const ServerWindow& form, const MeasureText& measure) {
+DialogLayout LayoutForm(const clientcore::OpenWindow& window, const ServerWindow& form,
+                        const MeasureText& measure) {
   const int64_t ox = form.X, oy = form.Y;
   DialogLayout out;
   out.Form = &form;
@@ -148,7 +149,8 @@ DialogLayout LayoutForm(const clientcore::OpenWindow& window, const ServerWindow
     const auto width = static_cast<double>(box.Width());
     const auto measured = [&](std::string_view line) { return measure(line, out.TextSize); };
     for (const std::string& line : window.Lines) {
-      for (std::string& piece : widgets::WrapWidth(line, width, measured)) out.Text.push_back(std::move(piece));
+      for (std::string& piece : widgets::WrapWidth(line, width, measured))
+        out.Text.push_back(std::move(piece));
       if (static_cast<int64_t>(out.Text.size()) >= room) break;
     }
     if (static_cast<int64_t>(out.Text.size()) > room) out.Text.resize(room);
@@ -218,7 +220,8 @@ void FillEmptyDigits(clientcore::OpenWindow& window, const ServerWindow& form) {
     if (form.FieldBoxes[i].Digits && window.Values[i].empty()) window.Values[i] = "1";
 }
 
-void DialogWindow::writeForm(json::Writer& w, const clientcore::OpenWindow& window, const DialogLayout& layout) const {
+void DialogWindow::writeForm(json::Writer& w, const clientcore::OpenWindow& window,
+                             const DialogLayout& layout) const {
   const ServerWindow& form = *layout.Form;
   const int64_t ox = form.X, oy = form.Y;
   const bool framed = form.Frame == "tool" || form.Frame == "windows";
@@ -258,8 +261,9 @@ void DialogWindow::writeForm(json::Writer& w, const clientcore::OpenWindow& wind
       WriteLayout(w, moved);
       continue;
     }
-    plain.push_back({moved.Text, moved.X, moved.Y, SizeOr11(moved.Size), RgbOf(moved.Color, framed ? kBlack : kWhite),
-                     moved.Align.empty() ? "left" : moved.Align, moved.Bold});
+    plain.push_back({moved.Text, moved.X, moved.Y, SizeOr11(moved.Size),
+                     RgbOf(moved.Color, framed ? kBlack : kWhite), moved.Align.empty() ? "left" : moved.Align,
+                     moved.Bold});
   }
   w.EndArray();
   w.Key("plain");
@@ -300,7 +304,8 @@ void DialogWindow::writeForm(json::Writer& w, const clientcore::OpenWindow& wind
       const auto rect = layout.RowRect(static_cast<int64_t>(i), window.Scroll);
       if (!rect) continue;
       const bool chosen = window.Chosen == static_cast<int64_t>(i);
-      const int64_t y = SatSub(SatAdd(rect->Top, SatSub(rect->Height(), uilayout::ClampToInt(std::trunc(size))) / 2), 1);
+      const int64_t y =
+          SatSub(SatAdd(rect->Top, SatSub(rect->Height(), uilayout::ClampToInt(std::trunc(size))) / 2), 1);
       w.BeginObject();
       w.Key("index");
       w.Int(static_cast<int64_t>(i));
@@ -309,8 +314,13 @@ void DialogWindow::writeForm(json::Writer& w, const clientcore::OpenWindow& wind
       w.Key("chosen");
       w.Bool(chosen);
       w.Key("text");
-      PlacedText{window.Rows[i].Text, SatAdd(rect->Left, 3), y, size,
-                 chosen ? kWhite : RgbOf(form.Rows.Color, kWhite), "left", form.Rows.Bold}
+      PlacedText{window.Rows[i].Text,
+                 SatAdd(rect->Left, 3),
+                 y,
+                 size,
+                 chosen ? kWhite : RgbOf(form.Rows.Color, kWhite),
+                 "left",
+                 form.Rows.Bold}
           .Write(w);
       w.EndObject();
     }
@@ -366,9 +376,10 @@ void DialogWindow::writeForm(json::Writer& w, const clientcore::OpenWindow& wind
     record.Field.Area = AreaOf(layout.Fields[k]);
     record.Field.Size = SizeOr11(form.FieldStack.Size);
     record.Field.Windows = true;
-    field(k, record,
-          PlacedText{window.Fields[k].Label, SatSub(layout.Fields[k].Left, form.FieldStack.LabelWidth),
-                     SatAdd(layout.Fields[k].Top, 3), record.Field.Size, RgbOf(form.FieldStack.Color, kWhite)});
+    field(
+        k, record,
+        PlacedText{window.Fields[k].Label, SatSub(layout.Fields[k].Left, form.FieldStack.LabelWidth),
+                   SatAdd(layout.Fields[k].Top, 3), record.Field.Size, RgbOf(form.FieldStack.Color, kWhite)});
   }
   w.EndArray();
 
@@ -399,7 +410,8 @@ void DialogWindow::writeForm(json::Writer& w, const clientcore::OpenWindow& wind
   w.EndObject();
 }
 
-void DialogWindow::writeChosen(json::Writer& w, const clientcore::OpenWindow& window, const ServerWindow& form) const {
+void DialogWindow::writeChosen(json::Writer& w, const clientcore::OpenWindow& window,
+                               const ServerWindow& form) const {
   const int64_t ox = form.X, oy = form.Y;
   const bool any = window.Chosen >= 0 && window.Chosen < static_cast<int64_t>(window.Rows.size());
   const protocol::WindowRow* row = any ? &window.Rows[window.Chosen] : nullptr;
@@ -414,14 +426,16 @@ void DialogWindow::writeChosen(json::Writer& w, const clientcore::OpenWindow& wi
   if (!row) return w.EndArray();
 
   if (const auto& name = form.Chosen.Name) {
-    Text(w, {ReplaceAll(name->Text, "{item}", row->Text), SatAdd(ox, name->X), SatAdd(oy, name->Y), SizeOr11(name->Size),
-             RgbOf(name->Color, kWhite), name->Align.empty() ? "left" : name->Align, name->Bold});
+    Text(w, {ReplaceAll(name->Text, "{item}", row->Text), SatAdd(ox, name->X), SatAdd(oy, name->Y),
+             SizeOr11(name->Size), RgbOf(name->Color, kWhite), name->Align.empty() ? "left" : name->Align,
+             name->Bold});
   }
 
   const uilayout::NeedsArea& needs = form.Needs;
   const auto found = c_.Game->Dialog.Needs().find(row->Key);
   static const std::vector<protocol::CraftNeed> kNone;
-  const std::vector<protocol::CraftNeed>& list = found == c_.Game->Dialog.Needs().end() ? kNone : found->second;
+  const std::vector<protocol::CraftNeed>& list =
+      found == c_.Game->Dialog.Needs().end() ? kNone : found->second;
   const int64_t times = needs.Times ? AmountOf(window) : 1;
   const double size = SizeOr11(needs.Size);
   const int64_t color = RgbOf(needs.Color, kWhite);
@@ -443,7 +457,8 @@ void DialogWindow::writeChosen(json::Writer& w, const clientcore::OpenWindow& wi
       const int64_t left = SatAdd(needs.Slots[i].X, ox), top = SatAdd(needs.Slots[i].Y, oy);
       Fill(w, uilayout::Ordered(left, top, SatAdd(left, side), SatAdd(top, side)), RgbOf(needs.Back, kBlack));
       Icon(w, list[i].Icon, SatAdd(left, SatSub(side, kIcon) / 2), SatAdd(top, SatSub(side, kIcon) / 2));
-      Text(w, {amount, SatAdd(left, side / 2), SatAdd(top, needs.AmountY), size, color, "center", needs.Bold});
+      Text(w,
+           {amount, SatAdd(left, side / 2), SatAdd(top, needs.AmountY), size, color, "center", needs.Bold});
     }
   }
   w.EndArray();

@@ -88,7 +88,8 @@ SliderParts SliderPartsOf(const Rectangle& r, double level) {
   parts.Back = uilayout::Ordered(r.Left, r.Top, SatAdd(r.Left, side), r.Bottom);
   parts.Next = uilayout::Ordered(SatSub(r.Right, side), r.Top, r.Right, r.Bottom);
   parts.Track = uilayout::Ordered(SatAdd(r.Left, side), r.Top, SatSub(r.Right, side), r.Bottom);
-  const int64_t x = SatAdd(parts.Track.Left, RoundHalfUp(level * static_cast<double>(parts.Track.Width() - kThumb)));
+  const int64_t x =
+      SatAdd(parts.Track.Left, RoundHalfUp(level * static_cast<double>(parts.Track.Width() - kThumb)));
   parts.Thumb = uilayout::Ordered(x, r.Top, SatAdd(x, kThumb), r.Bottom);
   return parts;
 }
@@ -174,7 +175,8 @@ void OptionsWindow::writeBase(json::Writer& w, const uilayout::Dialog& dialog) c
     w.Key("level");
     w.Double(item.Kind == "slider" && on ? LevelOf(prefs, item.Pref) : 0);
     w.Key("percent");
-    w.String(item.Kind == "percent" ? std::to_string(RoundHalfUp(LevelOf(prefs, item.Pref) * 100)) + "%" : "");
+    w.String(item.Kind == "percent" ? std::to_string(RoundHalfUp(LevelOf(prefs, item.Pref) * 100)) + "%"
+                                    : "");
     w.EndObject();
   }
   w.EndArray();
@@ -189,7 +191,8 @@ void OptionsWindow::Press(std::string_view rest) {
     Close();
   } else if (word.Head == "toggle" && word.Found) {
     const auto n = NumberOf(word.Rest);
-    if (n && *n >= 0 && *n < static_cast<int64_t>(kOptionToggles.size())) c_.ChangePrefs(kOptionToggles[*n].Flip);
+    if (n && *n >= 0 && *n < static_cast<int64_t>(kOptionToggles.size()))
+      c_.ChangePrefs(kOptionToggles[*n].Flip);
   }
 }
 
@@ -261,7 +264,8 @@ bool OptionsWindow::drag(const uilayout::Dialog& dialog) {
   }
   const int64_t room = parts.Track.Width() - kThumb;
   if (room <= 0) return true;
-  const double t = static_cast<double>(pointer.Cursor.X - parts.Track.Left - kThumb / 2) / static_cast<double>(room);
+  const double t =
+      static_cast<double>(pointer.Cursor.X - parts.Track.Left - kThumb / 2) / static_cast<double>(room);
   if (t != level) setLevel(item.Pref, t);
   return true;
 }

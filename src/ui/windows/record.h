@@ -17,10 +17,10 @@
 
 namespace tarvik::windows {
 
-using uilayout::Rectangle;
 using text::SatAdd;
 using text::SatMul;
 using text::SatSub;
+using uilayout::Rectangle;
 
 inline constexpr int64_t kWhite = 0xFFFFFF;
 inline constexpr int64_t kBlack = 0;

@@ -38,7 +38,8 @@ OpenSheet::OpenSheet(uilayout::Sheet sheet) : Def(std::move(sheet)), Values(Def.
     const int64_t x = SatAdd(Def.X, field.Field.Area.Left());
     const int64_t y = SatAdd(Def.Y, field.Field.Area.Top());
     const int64_t width = SatSub(field.Field.Area.Right(), field.Field.Area.Left());
-    Lists[i] = DropDown{field.Options, 0, false, uilayout::Ordered(x, y, SatAdd(x, width), SatAdd(y, kComboHeight))};
+    Lists[i] =
+        DropDown{field.Options, 0, false, uilayout::Ordered(x, y, SatAdd(x, width), SatAdd(y, kComboHeight))};
   }
 }
 
@@ -55,7 +56,8 @@ FieldLines LinesOf(const OpenSheet& sheet, size_t field, const MeasureText& meas
   // A size the file's check lets through may give a line height of 0 or less.
   const int64_t lineHeight = std::max<int64_t>(RoundHalfUp(1.3 * size), 1);
   const auto rows = static_cast<size_t>(std::max<int64_t>(SatSub(rect.Height(), 4) / lineHeight, 1));
-  if (out.Lines.size() > rows) out.Lines.erase(out.Lines.begin(), out.Lines.end() - static_cast<ptrdiff_t>(rows));
+  if (out.Lines.size() > rows)
+    out.Lines.erase(out.Lines.begin(), out.Lines.end() - static_cast<ptrdiff_t>(rows));
   return out;
 }
 
@@ -91,7 +93,8 @@ void SheetWindow::Press(std::string_view rest) {
     open_.reset();
   } else if (parts[0] == "combo") {
     if (n < 0) return;
-    if (auto list = open_->Lists.find(static_cast<size_t>(n)); list != open_->Lists.end()) list->second.Open = true;
+    if (auto list = open_->Lists.find(static_cast<size_t>(n)); list != open_->Lists.end())
+      list->second.Open = true;
   } else if (parts[0] == "field") {
     if (n >= 0 && n < fields && !open_->Lists.contains(static_cast<size_t>(n))) open_->Focus = n;
   } else if (parts[0] == "button") {
@@ -105,7 +108,8 @@ void SheetWindow::pressButton(size_t index) {
     const std::string& name = open_->Def.Inputs[i].Name;
     if (const auto list = open_->Lists.find(i); list != open_->Lists.end()) {
       const DropDown& d = list->second;
-      values[name] = d.Chosen >= 0 && d.Chosen < static_cast<int64_t>(d.Options.size()) ? d.Options[d.Chosen] : "";
+      values[name] =
+          d.Chosen >= 0 && d.Chosen < static_cast<int64_t>(d.Options.size()) ? d.Options[d.Chosen] : "";
     } else {
       values[name] = open_->Values[i];
     }
@@ -231,8 +235,9 @@ void SheetWindow::Write(json::Writer& w) const {
     w.Key("index");
     w.Int(list != open_->Lists.end() ? list->second.Chosen : 0);
     w.Key("listed");
-    const bool anyListed = list != open_->Lists.end() &&
-                           std::ranges::any_of(list->second.Options, [](const auto& o) { return !o.empty(); });
+    const bool anyListed =
+        list != open_->Lists.end() &&
+        std::ranges::any_of(list->second.Options, [](const auto& o) { return !o.empty(); });
     if (anyListed) {
       w.BeginArray();
       for (size_t k = 0; k < list->second.Options.size(); ++k) {

@@ -194,7 +194,8 @@ void ShopWindow::Press(std::string_view rest) {
     if (!trade || !n || *n < 0 || *n >= SatMul(trade->Goods.Columns, trade->Goods.Rows)) return;
     chosen_ = SatAdd(*n, SatMul(trade->Goods.Columns, scroll_));
   } else if (word.Head == "mine") {
-    if (!trade || !n || *n < 0 || *n >= SatMul(trade->Mine.Columns, trade->Mine.Rows) || *n > kLastSlot) return;
+    if (!trade || !n || *n < 0 || *n >= SatMul(trade->Mine.Columns, trade->Mine.Rows) || *n > kLastSlot)
+      return;
     c_.Game->Selected = *n;
   }
 }

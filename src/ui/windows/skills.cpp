@@ -22,7 +22,8 @@ void SkillsWindow::Open() {
 bool SkillsWindow::HasButtons(int64_t skill) const {
   const auto& section = c_.Layout->Skills;
   if (!section) return true;
-  return skill >= 0 && skill < static_cast<int64_t>(section->Places.size()) && !section->Places[skill].IsZero();
+  return skill >= 0 && skill < static_cast<int64_t>(section->Places.size()) &&
+         !section->Places[skill].IsZero();
 }
 
 void SkillsWindow::Write(json::Writer& w) const {

@@ -31,7 +31,13 @@ void Lines(json::Writer& w, std::string_view kind, std::string_view text, int64_
 
 struct Set::Impl {
   explicit Impl(Context context)
-      : c(std::move(context)), dialog(c), sheet(c), options(c), skills(c), shop(c), views(ClassicControlViews(dither)) {}
+      : c(std::move(context)),
+        dialog(c),
+        sheet(c),
+        options(c),
+        skills(c),
+        shop(c),
+        views(ClassicControlViews(dither)) {}
 
   Context c;
   DialogWindow dialog;
@@ -74,14 +80,15 @@ const Views& Set::ClassicViews() const { return s_->views; }
 
 bool Set::AnyOpen() const {
   const clientcore::Game& game = *s_->c.Game;
-  return PromptOpen() || TipOpen() || game.Dialog.Open() || OptionsOpen() || SheetOpen() || s_->worldMapOpen() ||
-         SkillsOpen() || !game.Creatures.empty() || game.Shop.has_value();
+  return PromptOpen() || TipOpen() || game.Dialog.Open() || OptionsOpen() || SheetOpen() ||
+         s_->worldMapOpen() || SkillsOpen() || !game.Creatures.empty() || game.Shop.has_value();
 }
 
 std::string Set::State() {
   Impl& s = *s_;
   const clientcore::Game& game = *s.c.Game;
-  const std::string worldMap = s.worldMapOpen() && s.c.Layout->WorldMap && s.c.WorldMapState ? s.c.WorldMapState() : "";
+  const std::string worldMap =
+      s.worldMapOpen() && s.c.Layout->WorldMap && s.c.WorldMapState ? s.c.WorldMapState() : "";
   const bool any = game.Sign || game.Shop || SkillsOpen() || !game.Creatures.empty() || DialogShown() ||
                    OptionsOpen() || SheetOpen() || TipOpen() || PromptOpen() || !worldMap.empty();
   if (!any) return {};
@@ -209,7 +216,8 @@ void Set::AskDrop(int64_t slot, int64_t amount, std::string item) {
   if (slot < 0 || slot > UINT8_MAX) return;
   const auto send = s_->c.Send;
   AmountPrompt prompt(std::string(kDropQuestion), amount, [send, slot](int64_t n) {
-    send(protocol::Message(protocol::Drop{.Slot = static_cast<uint8_t>(slot), .Amount = text::SatCast<uint32_t>(n)}));
+    send(protocol::Message(
+        protocol::Drop{.Slot = static_cast<uint8_t>(slot), .Amount = text::SatCast<uint32_t>(n)}));
   });
   const auto& form = s_->c.Layout->Amount;
   prompt.InForm(form ? &*form : nullptr, std::move(item));
