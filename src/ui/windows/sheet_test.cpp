@@ -198,6 +198,26 @@ TEST_F(Sheets, ALayoutButtonsSheetPressOpensTheSheetThroughThePlayScreen) {
   EXPECT_FALSE(set().SheetOpen());
 }
 
+TEST_F(Sheets, ALineThatOpensAnotherSheetLeavesThatOneOpen) {
+  layout.Sheets.push_back({.Name = "otra"});
+  auto c = context();
+  Set* self = nullptr;
+  c.Press = [&](std::string_view line) {
+    presses.emplace_back(line);
+    self->OpenSheet("otra");
+  };
+  Set s(std::move(c));
+  self = &s;
+  for (const char* button : {"sheet:button:0", "sheet:button:3"}) {  // stays open, then closes itself
+    s.OpenSheet("invitar");
+    EXPECT_TRUE(s.Press(button));
+    EXPECT_TRUE(s.SheetOpen()) << button;
+    auto parsed = json::Parse(s.State());
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(At(parsed->Items()[0], "fields").Items().empty()) << button;  // the other sheet
+  }
+}
+
 TEST_F(Sheets, EscapeClosesTheSheetAndItTakesTheKeyboard) {
   set().OpenSheet("invitar");
   frame({gfx::Key::Escape});
