@@ -18,7 +18,10 @@ constexpr int64_t kScrollStep = 3;
 
 }  // namespace
 
-int64_t DialogLayout::RowHeight() const { return Form ? Form->Rows.RowHeight : kClassicRowHeight; }
+// The file's check wants a positive row height; a layout built in code may lack one.
+int64_t DialogLayout::RowHeight() const {
+  return Form ? std::max<int64_t>(Form->Rows.RowHeight, 1) : kClassicRowHeight;
+}
 
 std::optional<Rectangle> DialogLayout::RowRect(int64_t row, int64_t scroll) const {
   // Two columns show every row, so they never scroll.

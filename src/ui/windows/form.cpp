@@ -157,7 +157,7 @@ DialogLayout LayoutForm(const clientcore::OpenWindow& window, const ServerWindow
   }
 
   out.List = form.Rows.Area.Moved(ox, oy).Rect();
-  out.PerColumn = std::max<int64_t>(out.List.Height() / form.Rows.RowHeight, 1);
+  out.PerColumn = std::max<int64_t>(out.List.Height() / out.RowHeight(), 1);
   out.Columns = 1;
 
   const size_t fields = window.Fields.size();

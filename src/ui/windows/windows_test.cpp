@@ -289,3 +289,56 @@ TEST_F(Windows, AServerWindowTakesTheKeysWhileWatchedEvenWithTheInterfaceOff) {
 
 }  // namespace
 }  // namespace tarvik::windows
+
+namespace tarvik::windows {
+namespace {
+
+// Presses come from a base's own interface scripts: any text at all.
+TEST_F(Windows, MalformedPressesNeverBreakTheOpenWindows) {
+  layout.Sheets.push_back({.Name = "s",
+                           .Inputs = {{.Name = "a", .Options = {"", "x"}}, {.Name = "b"}},
+                           .Buttons = {{.Action = "line:{a}{b}"}}});
+  layout.Windows.push_back(
+      {.Rows = {.Area = {{0, 0, 100, 100}}, .RowHeight = 10}, .FieldBoxes = {{.Digits = true}}});
+  openWindow(
+      {.Kind = 3, .Title = "x", .Rows = {{.Key = 1, .Text = "r"}}, .Inputs = {{.Max = 4}}, .Buttons = {"b"}});
+  game.Apply(protocol::Message(protocol::Shop{.Kind = 2, .Slots = {{.Slot = 255, .Name = "s"}}}));
+  game.Apply(protocol::Message(protocol::Creatures{.Names = {"c"}}));
+  const std::vector<std::string> rests = {"",
+                                          ":",
+                                          "::::",
+                                          "9223372036854775807",
+                                          "-9223372036854775808",
+                                          "99999999999999999999999",
+                                          "row:9223372036854775807",
+                                          "scroll:-9223372036854775808",
+                                          "step:0:1",
+                                          "step:-1:-1",
+                                          "button:0",
+                                          "combo:0",
+                                          "choose:0:1",
+                                          "choose:0:99999999999999999999",
+                                          "field:1",
+                                          "goods:9223372036854775807",
+                                          "line:15",
+                                          "slider:0:thumb",
+                                          "item:0",
+                                          "0:1",
+                                          "toggle:4",
+                                          "\xff\xfe",
+                                          "close"};
+  for (const char* kind :
+       {"dialog", "sheet", "shop", "skills", "options", "creature", "prompt", "tip", "sign"}) {
+    set().OpenSheet("s");
+    set().OpenSkills();
+    set().OpenOptions();
+    for (const std::string& rest : rests) {
+      set().Press(std::string(kind) + ":" + rest);
+      const std::string text = set().State();
+      EXPECT_TRUE(text.empty() || json::Parse(text).has_value()) << kind << ":" << rest;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvik::windows
