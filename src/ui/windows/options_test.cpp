@@ -193,6 +193,15 @@ TEST_F(ClassicOptions, TogglesShowTheirStateAndFlipThroughTheChangeOfPreferences
   EXPECT_FALSE(prefs.HideNames);  // the window is closed
 }
 
+TEST_F(ClassicOptions, TheKeysFlipTheSameRowsWithTheWindowClosed) {
+  set().FlipOption(0);
+  set().FlipOption(3);
+  set().FlipOption(5);
+  EXPECT_TRUE(prefs.MuteMusic);
+  EXPECT_TRUE(prefs.HideNames);
+  EXPECT_EQ(saves, 2);
+}
+
 TEST_F(ClassicOptions, EscapeF5AndF1CloseIt) {
   for (const gfx::Key key : {gfx::Key::Escape, gfx::Key::F5, gfx::Key::F1}) {
     set().OpenOptions();

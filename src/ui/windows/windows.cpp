@@ -211,6 +211,11 @@ void Set::OpenOptions() { s_->options.Open(); }
 void Set::OpenSkills() { s_->skills.Open(); }
 void Set::ShowTip(std::string tip) { s_->tip = std::move(tip); }
 
+void Set::FlipOption(int64_t row) {
+  if (row >= 0 && row < static_cast<int64_t>(kOptionToggles.size()))
+    s_->c.ChangePrefs(kOptionToggles[row].Flip);
+}
+
 void Set::AskDrop(int64_t slot, int64_t amount, std::string item) {
   // A slot travels as one byte, and 255 is the gold.
   if (slot < 0 || slot > UINT8_MAX) return;

@@ -106,6 +106,9 @@ class Set {
   // Asks how much of an inventory slot (protocol::kGoldSlot for gold) to drop, then sends Drop.
   void AskDrop(int64_t slot, int64_t amount, std::string item);
   void ShowTip(std::string tip);
+  // Flips option row 0 "Música", 1 "Sonidos", 2 "Pantalla completa", 3 "Nombres" or 4 "Consejos
+  // al entrar" through the change of preferences, as the keys for music, sounds and names do.
+  void FlipOption(int64_t row);
 
   bool PromptOpen() const;
   bool TipOpen() const;
