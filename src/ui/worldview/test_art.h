@@ -1,7 +1,7 @@
 // Inside the package's tests: a small opened game to draw. Sheets 1 to 5 are solid squares of 32
 // pixels (white, green, red, blue, yellow), sheet 6 is 8 by 8 red; graphics 1 to 6 show them
 // whole, graphic 30 is an animation of graphic 6. Map 1 is 40 by 40 and lets rain fall, tile
-// (5, 5) lies under a roof; map 2 is a classic 100 by 100 and map 3 is 300 by 300. The player
+// (5, 5) lies under a roof; map 2 is a classic 100 by 100, maps 3 and 4 are 300 by 300. The player
 // (actor 7, "Ana") stands on tile (10, 10) of map 1.
 #pragma once
 
@@ -38,7 +38,10 @@ inline std::shared_ptr<content::Shared> SmallShared() {
   three.SetShape(shape);
   shared->Maps[1] = std::move(one);
   shared->Maps[2] = std::move(two);
+  grid::Grid four = grid::Grid::Sized(300, 300);
+  four.SetShape(shape);
   shared->Maps[3] = std::move(three);
+  shared->Maps[4] = std::move(four);
   for (int64_t g = 1; g <= 5; ++g) shared->Animations.Graphics[g] = {.Sheet = g, .W = 32, .H = 32};
   shared->Animations.Graphics[6] = {.Sheet = 6, .W = 8, .H = 8};
   shared->Animations.Graphics[30] = {.Frames = {6}, .Speed = 1};
@@ -67,6 +70,11 @@ class ArtTest : public gfx::testing::GfxTest {
     ASSERT_TRUE(
         tree.Add(name, std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size())).has_value());
   }
+  // Moves the player to a tile of another map.
+  void goTo(uint16_t map, uint16_t x, uint16_t y) {
+    game.Apply(protocol::ChangeMap{.Map = map, .Name = "mapa"});
+    game.Apply(protocol::Spawn{.ID = kPlayer, .Name = "Ana", .X = x, .Y = y, .Heading = 3, .Look = look});
+  }
   Art art() { return {images, *shared, layout, sans}; }
   stage::Moment moment() const { return {.Tick = 0}; }
 
@@ -77,6 +85,7 @@ class ArtTest : public gfx::testing::GfxTest {
   uilayout::Layout layout;
   widgets::Sans sans = font::LoadBuiltin().value().Text;
   stage::Stage stage;
+  protocol::Look look;
 };
 
 }  // namespace tarvik::worldview::testing
