@@ -3,11 +3,39 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/json/writer.h"
+#include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
 #include "game/clientcore/input.h"
 
 namespace tarvik::worldview {
+
+namespace {
+
+struct LineRecord {
+  std::string Text;
+  int64_t Color = 0;
+  static constexpr auto Fields(auto& f) {
+    return f("text", &LineRecord::Text), f("color", &LineRecord::Color);
+  }
+};
+
+struct ChatRecord {
+  std::string Text;
+  std::array<int64_t, 4> Rect{};
+  static constexpr auto Fields(auto& f) { return f("text", &ChatRecord::Text), f("rect", &ChatRecord::Rect); }
+};
+
+struct ConsoleRecord {
+  std::vector<LineRecord> Lines;
+  std::optional<std::array<int64_t, 2>> Arrow;  // null while not scrolled back
+  std::optional<ChatRecord> Chat;               // null while no chat line is typed
+  static constexpr auto Fields(auto& f) {
+    return f("lines", &ConsoleRecord::Lines), f("arrow", &ConsoleRecord::Arrow),
+           f("chat", &ConsoleRecord::Chat);
+  }
+};
+
+}  // namespace
 
 bool OverConsole(const uilayout::Layout& layout, int64_t viewWidth, int64_t x, int64_t y) {
   return x >= 0 && y >= 0 && x < text::SatAdd(layout.View.X, viewWidth) && y < layout.Console.ChatY;
@@ -33,44 +61,17 @@ std::vector<Shown> ConsoleView::Lines(const clientcore::Console& console, const 
 std::string ConsoleView::State(const clientcore::Console& console, const uilayout::Console& layout,
                                int64_t viewWidth, const std::optional<ChatLine>& chat) {
   const std::vector<Shown> lines = Lines(console, layout);
-  json::Writer w({});
-  w.BeginObject();
-  w.Key("lines");
-  w.BeginArray();
+  ConsoleRecord record;
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    w.BeginObject();
-    w.Key("text");
-    w.String(line->Text);
-    w.Key("color");
-    w.Int(PackedRgb(ToneColor(line->Tone)));
-    w.EndObject();
+    record.Lines.push_back({line->Text, PackedRgb(ToneColor(line->Tone))});
   }
-  w.EndArray();
-  w.Key("arrow");
   if (scrollback_ > 0) {
-    w.BeginArray();
-    w.Int(text::SatSub(text::SatAdd(viewWidth, layout.X), 12));
-    w.Int(text::SatAdd(text::SatMul(layout.LineHeight, text::SatSub(layout.Lines, 1)), layout.Y));
-    w.EndArray();
-  } else {
-    w.Null();
+    record.Arrow = {{text::SatSub(text::SatAdd(viewWidth, layout.X), 12),
+                     text::SatAdd(text::SatMul(layout.LineHeight, text::SatSub(layout.Lines, 1)), layout.Y)}};
   }
-  w.Key("chat");
-  if (chat) {
-    w.BeginObject();
-    w.Key("text");
-    w.String(std::string(chat->Text) + "_");
-    w.Key("rect");
-    w.BeginArray();
-    for (const int64_t v : chat->Rect) w.Int(v);
-    w.EndArray();
-    w.EndObject();
-  } else {
-    w.Null();
-  }
-  w.EndObject();
-  // The writer substitutes bytes that are not UTF-8 and fails on nothing written here.
-  return w.Finish().value_or("");
+  if (chat) record.Chat = ChatRecord{std::string(chat->Text) + "_", chat->Rect};
+  // The writer substitutes bytes that are not UTF-8, and nothing here can fail it.
+  return json::Encode(record).value_or("");
 }
 
 void ConsoleView::Scroll(const ConsoleInput& input, const uilayout::Console& layout) {
