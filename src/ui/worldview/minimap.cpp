@@ -125,15 +125,17 @@ void DrawMarks(const render::Canvas& target, render::Images& images, std::span<c
   for (const exchange::Marker& m : marks) {
     const int64_t x = frame.CentreX(m.X), y = frame.CentreY(m.Y);
     if (const gfx::Image picture = m.Image.empty() ? gfx::Image{} : images.Load(m.Image)) {
-      render::Blit(target, picture, picture.Bounds(), static_cast<double>(x - picture.Width() / 2),
-                   static_cast<double>(y - picture.Height() / 2), true, 1);
+      render::Blit(target, picture, picture.Bounds(),
+                   static_cast<double>(text::SatSub(x, picture.Width() / 2)),
+                   static_cast<double>(text::SatSub(y, picture.Height() / 2)), true, 1);
       continue;
     }
     if (m.Size <= 0) continue;
     const int64_t size = std::min(m.Size, exchange::kMaxMarkerSize);
+    const int64_t left = text::SatSub(x, size / 2), top = text::SatSub(y, size / 2);
     const gfx::Rect square =
-        gfx::Rect{text::SatCast<int>(x - size / 2), text::SatCast<int>(y - size / 2),
-                  text::SatCast<int>(x - size / 2 + size), text::SatCast<int>(y - size / 2 + size)}
+        gfx::Rect{text::SatCast<int>(left), text::SatCast<int>(top),
+                  text::SatCast<int>(text::SatAdd(left, size)), text::SatCast<int>(text::SatAdd(top, size))}
             .Intersect(bounds);
     if (square.Empty()) continue;
     render::FillRect(target, float(square.X0), float(square.Y0), float(square.Width()),

@@ -177,6 +177,19 @@ TEST_F(MinimapTest, MarksArePicturesOrSquaresAtTheirTilesCentres) {
   EXPECT_EQ(got.At(39, 59), (gfx::Color{0, 0, 0, 255}));  // the map's black
 }
 
+// Scripts may set any numbers: marks far outside the map draw nothing and nothing breaks.
+TEST_F(MinimapTest, MarksOfAnyNumbersAreSafe) {
+  auto bind = window_->Bind();
+  const std::vector<exchange::Marker> marks = {
+      {.X = INT64_MAX, .Y = INT64_MIN, .Color = {0, 255, 0, 255}, .Size = 64},
+      {.X = -5, .Y = 1000000, .Color = {0, 255, 0, 255}, .Size = INT64_MAX},
+      {.X = INT64_MIN, .Y = 3, .Image = "graphics/1.png"},
+  };
+  const image::Picture got = draw({0, 0, 80, 80}, marks);
+  EXPECT_EQ(InkOf(got), (gfx::Rect{0, 0, 80, 80}));  // the map's own black and nothing beyond
+  EXPECT_EQ(got.At(40, 40), (gfx::Color{0, 0, 0, 255}));
+}
+
 TEST_F(MinimapTest, AGameMasterClickTeleportsToTheTileUnderIt) {
   auto bind = window_->Bind();
   draw({0, 0, 80, 80});

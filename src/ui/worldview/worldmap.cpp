@@ -135,9 +135,9 @@ std::string WorldMap::State(const uilayout::Layout& layout, render::Images& imag
   return json::Encode(record).value_or("");
 }
 
-void WorldMap::Press(std::string_view rest, const uilayout::Layout& layout, const clientcore::Game& game,
+bool WorldMap::Press(std::string_view rest, const uilayout::Layout& layout, const clientcore::Game& game,
                      const WorldMapActions& actions) {
-  if (!open_ || !layout.WorldMap) return;
+  if (!open_ || !layout.WorldMap) return false;
   const uilayout::WorldMap& s = *layout.WorldMap;
   const size_t colon = rest.find(':');
   const std::string_view kind = rest.substr(0, colon);
@@ -146,7 +146,7 @@ void WorldMap::Press(std::string_view rest, const uilayout::Layout& layout, cons
   if (kind == "close") {
     Close();
   } else if (kind == "pick") {
-    if (!actions.Cursor) return;
+    if (!actions.Cursor) return true;
     if (auto command = Warp(layout, game, actions.Cursor()); command && actions.Send)
       actions.Send(std::move(*command));
   } else if (kind == "map") {
@@ -161,6 +161,7 @@ void WorldMap::Press(std::string_view rest, const uilayout::Layout& layout, cons
       actions.Press(action);
     }
   }
+  return true;
 }
 
 const grid::Grid* WorldMap::gridOf(const clientcore::Game& game, int64_t map) {
@@ -218,10 +219,10 @@ void WorldMap::DrawMarks(const render::Canvas& target, const Art& art, const cli
   const double size = s.Coords.Size > 0 ? s.Coords.Size : kNoteSize;
   const double width = font::Measure(widgets::BoldFace(art.Sans, size), note);
   const uilayout::Rectangle mapRect = s.MapRect(rectangleOf(rect), w, h);
-  const double x =
-      std::min(static_cast<double>(mapRect.Right) - width, static_cast<double>(cursor.X + s.Coords.DX));
-  const double y =
-      std::min(static_cast<double>(mapRect.Bottom) - size - 4, static_cast<double>(cursor.Y + s.Coords.DY));
+  const double x = std::min(static_cast<double>(mapRect.Right) - width,
+                            static_cast<double>(text::SatAdd(cursor.X, s.Coords.DX)));
+  const double y = std::min(static_cast<double>(mapRect.Bottom) - size - 4,
+                            static_cast<double>(text::SatAdd(cursor.Y, s.Coords.DY)));
   widgets::Write(target, art.Sans, note, x, y, colourOf(s.Coords.Color), gfx::Align::Start, size);
 }
 

@@ -50,8 +50,9 @@ class WorldMap {
   // the window is closed or the layout has no section.
   std::string State(const uilayout::Layout& layout, render::Images& images,
                     const uilayout::Values& fields) const;
-  // A press on the window: the text after "worldmap:".
-  void Press(std::string_view rest, const uilayout::Layout& layout, const clientcore::Game& game,
+  // A press on the window: the text after "worldmap:". False, doing nothing, while the window is
+  // closed or the layout has no section; true otherwise, whether or not the press named anything.
+  bool Press(std::string_view rest, const uilayout::Layout& layout, const clientcore::Game& game,
              const WorldMapActions& actions);
 
   // The "worldmap" view: the shown map's picture, or its shrunken drawing, in the rectangle.

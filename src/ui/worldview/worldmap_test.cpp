@@ -96,9 +96,9 @@ TEST_F(WorldMapTest, PressesPickMapsCarryOutButtonsAndClose) {
   map.Press("button:0", layout, game, actions());
   map.Press("button:1", layout, game, actions());
   EXPECT_EQ(pressed, (std::vector<std::string>{"line:/salir"}));
-  map.Press("close", layout, game, actions());
+  EXPECT_TRUE(map.Press("close", layout, game, actions()));
   EXPECT_FALSE(map.IsOpen());
-  map.Press("button:0", layout, game, actions());  // closed: nothing
+  EXPECT_FALSE(map.Press("button:0", layout, game, actions()));  // closed: nothing
   EXPECT_EQ(pressed.size(), 1u);
 }
 
