@@ -43,29 +43,23 @@ local function plainButton(c, x, y, w, h, label, press)
 		order = c:next(),
 		draw = function(hover, down)
 			return {
-				back = e(
-					Ui.Box,
-					{
-						x = 0,
-						y = 0,
-						width = w,
-						height = h,
-						color = 0,
-						alpha = if down then 0.1 else Ui.shade,
-						order = 1,
-					}
-				),
-				edge = e(
-					Ui.Outline,
-					{
-						x = 0,
-						y = 0,
-						width = w,
-						height = h,
-						color = if hover then Ui.active else Ui.border,
-						order = 2,
-					}
-				),
+				back = e(Ui.Box, {
+					x = 0,
+					y = 0,
+					width = w,
+					height = h,
+					color = 0,
+					alpha = if down then 0.1 else Ui.shade,
+					order = 1,
+				}),
+				edge = e(Ui.Outline, {
+					x = 0,
+					y = 0,
+					width = w,
+					height = h,
+					color = if hover then Ui.active else Ui.border,
+					order = 2,
+				}),
 				label = e(Ui.Text, {
 					text = label,
 					x = Ui.idiv(w, 2),

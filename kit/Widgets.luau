@@ -16,29 +16,23 @@ local function Button(p)
 		press = p.press,
 		draw = function(hover, down)
 			return {
-				back = e(
-					Ui.Box,
-					{
-						x = 0,
-						y = 0,
-						width = w,
-						height = h,
-						color = 0,
-						alpha = if down then 0.2 else Ui.shade,
-						order = 1,
-					}
-				),
-				edge = e(
-					Ui.Outline,
-					{
-						x = 0,
-						y = 0,
-						width = w,
-						height = h,
-						color = if hover then Ui.active else Ui.border,
-						order = 2,
-					}
-				),
+				back = e(Ui.Box, {
+					x = 0,
+					y = 0,
+					width = w,
+					height = h,
+					color = 0,
+					alpha = if down then 0.2 else Ui.shade,
+					order = 1,
+				}),
+				edge = e(Ui.Outline, {
+					x = 0,
+					y = 0,
+					width = w,
+					height = h,
+					color = if hover then Ui.active else Ui.border,
+					order = 2,
+				}),
 				label = e(Ui.Text, {
 					text = p.label,
 					x = Ui.idiv(w, 2),

@@ -263,21 +263,16 @@ end
 
 -- An invisible place to click, with a wheel text.
 function Canvas:spot(x, y, w, h, press, wheel, onDown)
-	self:put(
-		e(
-			Ui.Spot,
-			{
-				x = x,
-				y = y,
-				width = w,
-				height = h,
-				press = press,
-				wheel = wheel,
-				onDown = onDown,
-				order = self:next(),
-			}
-		)
-	)
+	self:put(e(Ui.Spot, {
+		x = x,
+		y = y,
+		width = w,
+		height = h,
+		press = press,
+		wheel = wheel,
+		onDown = onDown,
+		order = self:next(),
+	}))
 end
 
 -- A click catcher over the whole screen, so that the window holds the game.

@@ -367,17 +367,14 @@ kinds.amountBase = function(c, w)
 	pictures(c, form.Images)
 	local name = form.Name
 	if type(name) == "table" then
-		layoutLabel(
-			c,
-			{
-				Text = str(w.name),
-				X = name.X,
-				Y = name.Y,
-				Size = name.Size,
-				Color = name.Color,
-				Align = name.Align,
-			}
-		)
+		layoutLabel(c, {
+			Text = str(w.name),
+			X = name.X,
+			Y = name.Y,
+			Size = name.Size,
+			Color = name.Color,
+			Align = name.Align,
+		})
 	end
 	if type(form.Amount) == "table" then
 		fieldBox(c, form.Amount, str(w.amount))
