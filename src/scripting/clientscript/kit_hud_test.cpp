@@ -70,3 +70,107 @@ TEST(KitHud, ClicksOnThePanelPressTheirActions) {
 
 }  // namespace
 }  // namespace tarvik::clientscript
+
+namespace tarvik::clientscript {
+namespace {
+
+using testing::KitLayout;
+using testing::KitScreen;
+
+TEST(KitHud, PartsFollowTheTabCombatAndTheCoreSwitches) {
+  KitScreen kit(KitLayout(), "");
+  inWorld(kit.Next());
+  kit.Next().View.Combat = true;
+  kit.Next().View.Panel->Console =
+      R"({"lines":[{"text":"Hola","color":16711680}],"arrow":[120,90],"chat":{"text":"hola_","rect":[4,112,548,132]}})";
+  kit.Settle();
+  EXPECT_TRUE(kit.Shows("MODO COMBATE"));
+  EXPECT_TRUE(kit.Shows("Hola"));
+  EXPECT_TRUE(kit.Shows("▼"));
+  EXPECT_TRUE(kit.Shows("hola_"));
+
+  kit.Next().View.Panel->Tab = "menu";
+  kit.Next().View.Panel->CoreGuiOff = {"Chat", "Health"};
+  kit.Settle();
+  EXPECT_FALSE(kit.Shows("Espada"));        // neither the inventory
+  EXPECT_FALSE(kit.Shows("Dardo mágico"));  // nor the spells on the menu tab
+  EXPECT_FALSE(kit.Shows("Hola"));          // the console's lines go with the chat part
+  EXPECT_TRUE(kit.Shows("hola_"));          // but what is typed still shows
+  EXPECT_FALSE(kit.Shows("50/100"));
+  // The typed box comes above every other part of the interface.
+  const auto& drawn = kit.Drawn();
+  const auto box = std::ranges::find(drawn, std::string("hola_"), &dmgui::Draw::Text);
+  const auto name = std::ranges::find(drawn, std::string("Aldo"), &dmgui::Draw::Text);
+  ASSERT_NE(box, drawn.end());
+  ASSERT_NE(name, drawn.end());
+  EXPECT_GT(box - drawn.begin(), name - drawn.begin());
+
+  kit.Next().View.Ready = false;
+  kit.Settle();
+  EXPECT_FALSE(kit.Shows("Aldo"));
+  EXPECT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+}
+
+TEST(KitHud, APictureWithoutASizeIsLeftOutAndAskedOnce) {
+  KitScreen kit(KitLayout(), "");
+  inWorld(kit.Next());
+  kit.Settle();
+  const auto pictures = [&](std::string_view image) {
+    return std::ranges::count(kit.Drawn(), std::string(image), &dmgui::Draw::Image);
+  };
+  EXPECT_EQ(pictures("skarn://ui/ui/panel.png"), 1);
+  EXPECT_EQ(pictures("skarn://ui/ui/missing.png"), 0);
+  const int asked = kit.SizeAsks;
+  kit.Next().View.Panel->Placeholders["gold"] = "9";  // draws the panel again
+  kit.Next().View.Panel->Clock = "ui/clock5.png";
+  kit.Settle();
+  EXPECT_TRUE(kit.Shows("Oro: 9 monedas"));
+  EXPECT_EQ(pictures("skarn://ui/ui/clock5.png"), 1);
+  EXPECT_EQ(kit.SizeAsks, asked + 1);  // only the clock's picture is new
+}
+
+TEST(KitHud, AnUnchangedFrameKeepsTheLastDrawList) {
+  KitScreen kit(KitLayout(), "");
+  inWorld(kit.Next());
+  kit.Settle();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(kit.Frame().GUISet) << i;
+  kit.Next().View.Stats.Health.Cur = 40;
+  EXPECT_TRUE(kit.Settle().GUISet);
+  EXPECT_TRUE(kit.Shows("40/100"));
+}
+
+TEST(KitHud, WidgetsWriteTheirLinesAndButtonsPressTheirText) {
+  KitScreen kit(KitLayout(), "");
+  inWorld(kit.Next());
+  kit.Next().View.Panel->Widgets =
+      R"([{"kind":"text","x":20,"y":300,"size":10,"lines":["Ronda 3",""]},
+          {"kind":"button","rect":[20,330,120,354],"label":"Listo","press":"ext:1"}])";
+  kit.Settle();
+  EXPECT_TRUE(kit.Shows("Ronda 3"));
+  EXPECT_EQ(kit.ClickText("Listo"), std::vector<std::string>{"ext:1"});
+}
+
+TEST(KitHud, TheMinimapMarksLeaveOutTheInvisibleAndPutThePlayerLast) {
+  KitScreen kit(KitLayout(), "");
+  inWorld(kit.Next());
+  exchange::View& v = kit.Next().View;
+  v.Actors = {{.ID = 7, .X = 50, .Y = 40, .Kind = "citizen"},
+              {.ID = 8, .X = 51, .Y = 40, .Kind = "creature"},
+              {.ID = 9, .X = 52, .Y = 40, .Invisible = true, .Kind = "criminal"},
+              {.ID = 10, .X = 53, .Y = 40, .Kind = "citizen"}};  // citizens have no picture here
+  v.Far = {{.ID = 8, .Kind = "creature", .X = 51, .Y = 40}, {.ID = 11, .Kind = "criminal", .X = 90, .Y = 12}};
+  exchange::Output out = kit.Settle();
+  ASSERT_TRUE(out.MarkersSet);
+  ASSERT_EQ(out.Markers.size(), 3u);
+  EXPECT_EQ(out.Markers[0].Image, "ui/dot.png");
+  EXPECT_EQ(out.Markers[1].Image, "ui/red.png");
+  EXPECT_EQ(out.Markers[1].X, 90);
+  EXPECT_EQ(out.Markers[2].Image, "");
+  EXPECT_EQ(out.Markers[2].X, 50);
+  EXPECT_EQ(out.Markers[2].Size, 3);
+  EXPECT_EQ(out.Markers[2].Color, (exchange::Color{230, 80, 70, 255}));
+  EXPECT_EQ(std::ranges::count(kit.Drawn(), std::string("skarn://view/minimap"), &dmgui::Draw::Image), 1);
+}
+
+}  // namespace
+}  // namespace tarvik::clientscript
