@@ -84,6 +84,7 @@ void App::Resume(JoinFunction join, LeaveFunction leave, std::unique_ptr<clientc
   played_ = character;
   next_.reset();
   screen_ = screens_.Play(*this, std::move(link), std::move(game), std::move(character));
+  if (screen_) screen_->Resumed();
 }
 
 void App::Close() {
@@ -210,6 +211,8 @@ void App::OpenCreate(std::unique_ptr<clientcore::Link> link) {
 }
 
 clock::Nanos App::Now() const { return clock_ ? clock_->Now() : systemClock_.Now(); }
+
+int App::LocalHour() const { return clock::LocalCivil((wall_ ? *wall_ : systemWall_).Now()).Hour; }
 
 Result<> App::finish(Error ending) {
   Close();

@@ -185,6 +185,9 @@ class App final : public gfx::Game {
   // The clock screens read the time from (the system's unless a test sets one).
   void UseClock(const clock::Monotonic* clock) { clock_ = clock; }
   clock::Nanos Now() const;
+  // The local hour, 0 to 23, for the base's clock picture.
+  void UseWall(const clock::Wall* wall) { wall_ = wall; }
+  int LocalHour() const;
 
   // For the screens.
   // The screen that takes over after the current update (a screen never swaps itself mid-update).
@@ -245,6 +248,8 @@ class App final : public gfx::Game {
   bool studioAtStart_ = false;
   const clock::Monotonic* clock_ = nullptr;
   clock::SystemMonotonic systemClock_;
+  const clock::Wall* wall_ = nullptr;
+  clock::SystemWall systemWall_;
 
   gfx::Size view_;   // the game view, logical pixels
   gfx::Size outer_;  // the whole screen at the last layout

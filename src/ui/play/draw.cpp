@@ -10,23 +10,16 @@
 #include "platform/gfx/draw.h"
 #include "ui/play/play_screen.h"
 #include "ui/widgets/text.h"
+#include "ui/worldview/colours.h"
+#include "ui/worldview/overlays.h"
 
 namespace tarvik::play {
 
-namespace {
-
-constexpr gfx::Color kLoading{235, 235, 235, 255};
-
-grid::ViewSize viewTiles(const content::Shared& shared) {
-  const grid::ViewSize size = shared.WorldShape ? shared.WorldShape->View : grid::ViewSize{};
-  if (size.Width >= 1 && size.Height >= 1) return size;
-  return grid::DefaultShape().View;
-}
-
-}  // namespace
-
 void PlayScreen::Draw(const render::Canvas& canvas) {
-  lead_ = std::clamp(static_cast<double>(app_.Now() - updated_) / 1e9 * 60, 0.0, 1.0);
+  lead_ = worldview::LeadOf(static_cast<double>(app_.Now() - updated_) / 1e9);
+  // Whatever draws this frame, only a minimap painted in it counts, and particles are kept for
+  // the normal view unless a wider view says otherwise.
+  minimap_.Forget();
   game_->SightCols = game_->SightRows = 0;
   for (auto& mode : modes_) {
     const DrawTurn turn = mode->DrawInstead(*this, canvas);
@@ -41,42 +34,20 @@ void PlayScreen::Draw(const render::Canvas& canvas) {
 }
 
 void PlayScreen::drawGame(const render::Canvas& canvas) {
-  const uilayout::Layout& layout = app_.Layout();
-  const int x0 = text::SatCast<int>(layout.View.X), y0 = text::SatCast<int>(layout.View.Y);
-  const grid::ViewSize tiles = viewTiles(app_.Assets().Shared);
-  const int w = text::SatCast<int>(text::SatMul(tiles.Width, kTile));
-  const int h = text::SatCast<int>(text::SatMul(tiles.Height, kTile));
-  const bool coreRuns = core_.Running();
-  if (coreRuns) drawLayer(canvas, core_.GUI(), true);
-  drawScripts(canvas, true);
-  clientcore::Game& game = *game_;
-  if (!game.Ready()) {
-    if (app_.Assets().Text) {
-      widgets::Write(canvas, app_.Assets().Text, "Cargando...", x0 + w / 2.0, y0 + h / 2.0, kLoading,
-                     gfx::Align::Center, 20);
-    }
-    return;
-  }
-  const scene::View& scene = Scene(game);
-  if (!view_) view_ = gfx::Image::New(w, h);
-  gfx::Clear(view_);
-  const bool hidden =
-      game.Is(clientcore::kBlind) || (scripts_ && scripts_->Running() && scripts_->Out().HideWorld);
-  const scene::Scene* drawn = nullptr;
-  if (!hidden) drawn = &DrawWorld(render::Canvas(view_), scene);
-  render::DrawImage(canvas, view_, {.Geo = gfx::Matrix::Translation(x0, y0)});
-  if (drawn) {
-    const render::Canvas clipped = canvas.Clip(gfx::Rect::Sized(x0, y0, w, h));
-    DrawNames(clipped, *drawn, 0, 0, 1, {x0, y0});
-    DrawOverlays(clipped, {x0, y0}, 1, scene);
-  }
-  if (coreRuns) PaintKit(canvas, core_.GUI(), 0, 10);
-  drawScripts(canvas, false);
-  if (coreRuns) {
-    PaintKit(canvas, core_.GUI(), 10, INT64_MAX);
-  } else {
-    DrawFailure(canvas, core_.Failure());
-  }
+  const auto a = art();
+  if (!a) return;
+  const bool scriptsRun = scripts_ && scripts_->Running();
+  worldview::Layers layers{
+      .BaseRunning = core_.Running(),
+      .HideWorld = scriptsRun && scripts_->Out().HideWorld,
+      .BaseUnder = [&] { drawLayer(canvas, core_.GUI(), true); },
+      .ScriptsUnder = [&] { drawScripts(canvas, true); },
+      .BaseLow = [&] { PaintKit(canvas, core_.GUI(), 0, 10); },
+      .Scripts = [&] { drawScripts(canvas, false); },
+      .BaseHigh = [&] { PaintKit(canvas, core_.GUI(), 10, INT64_MAX); },
+      .Failure = [&] { DrawFailure(canvas, core_.Failure()); },
+  };
+  frame_.Draw(canvas, *a, *game_, moment(), layers, minimap_);
 }
 
 // The run of items from the first at or above `lowest` to the first at or above `end`, the
@@ -129,57 +100,48 @@ void PlayScreen::DrawFailure(const render::Canvas& canvas, std::string_view fail
 
 const app::GuiViews& PlayScreen::GuiViews() { return views_; }
 
+stage::Moment PlayScreen::moment() const {
+  return {.Tick = tick_, .Lead = lead_, .HideNames = app_.Prefs().HideNames};
+}
+
 scene::View PlayScreen::SceneAt(const clientcore::Game& game) {
-  scene::View view{.Shared = &app_.Assets().Shared, .Grid = game.Grid(), .Tick = tick_ * 18 / 60};
-  if (const clientcore::Actor* self = game.Self()) {
-    const clientcore::Offset offset = self->Mover.OffsetAhead(lead_);
-    view.X = self->Mover.X, view.Y = self->Mover.Y, view.OffX = offset.X, view.OffY = offset.Y;
-  }
-  return view;
+  return stage_.SceneAt(game, app_.Assets().Shared, moment());
 }
 
 const scene::View& PlayScreen::Scene(const clientcore::Game& game) {
-  scene_ = SceneAt(game);
-  sceneActors_.clear();
-  for (const uint32_t id : game.Actors.Order()) {
-    if (const clientcore::Actor* actor = game.Actors.Find(id))
-      sceneActors_.push_back(SceneActor(game, *actor));
-  }
-  sceneItems_.clear();
-  for (const auto& [tile, lying] : game.Ground) {
-    sceneItems_.push_back({.X = tile.X, .Y = tile.Y, .Graphic = lying.Graphic});
-  }
-  scene_.Actors = sceneActors_;
-  scene_.Items = sceneItems_;
+  scene_ = stage_.Scene(game, app_.Assets().Shared, moment());
   return scene_;
 }
 
-scene::Actor PlayScreen::SceneActor(const clientcore::Game& /*game*/, const clientcore::Actor& actor) {
-  const clientcore::Offset offset = actor.Mover.OffsetAhead(lead_);
-  const protocol::Look& look = actor.Look;
-  return {.X = actor.Mover.X,
-          .Y = actor.Mover.Y,
-          .OffX = offset.X,
-          .OffY = offset.Y,
-          .Heading = static_cast<int64_t>(actor.Mover.Heading),
-          .Walk = actor.Mover.WalkTicks(),
-          .Body = look.Body,
-          .Head = look.Head,
-          .Helmet = look.Helmet,
-          .Weapon = look.Weapon,
-          .Shield = look.Shield};
+scene::Actor PlayScreen::SceneActor(const clientcore::Game& game, const clientcore::Actor& actor) {
+  return stage_.SceneActor(game, actor, app_.Assets().Shared, moment());
 }
 
 const scene::Scene& PlayScreen::DrawWorld(const render::Canvas& view, const scene::View& scene) {
-  scene::Build(scene, sprites_);
-  if (app_.Assets().Images) app_.Assets().Images->Sprites(view, sprites_.Sprites(), 0, 0);
+  if (auto a = art()) worldview::DrawWorld(view, *a, *game_, scene, tick_, sprites_);
   return sprites_;
 }
 
-void PlayScreen::DrawNames(const render::Canvas&, const scene::Scene&, int, int, double, gfx::Point) {}
+void PlayScreen::DrawNames(const render::Canvas& canvas, const scene::Scene& drawn, int filter, int shift,
+                           double scale, gfx::Point origin) {
+  if (!app_.Assets().Images) return;
+  names_.Draw(canvas, *app_.Assets().Images, drawn, app_.Assets().Text,
+              {.Filter = filter == 0 ? gfx::Filter::Nearest : gfx::Filter::Linear,
+               .Drop = static_cast<double>(shift),
+               .Scale = scale,
+               .X = static_cast<double>(origin.X),
+               .Y = static_cast<double>(origin.Y)});
+}
 
-void PlayScreen::DrawOverlays(const render::Canvas&, gfx::Point, double, const scene::View&) {}
+void PlayScreen::DrawOverlays(const render::Canvas& canvas, gfx::Point origin, double scale,
+                              const scene::View& scene) {
+  worldview::Overlays(
+      canvas, app_.Assets().Text, *game_, scene, lead_,
+      {.X = static_cast<double>(origin.X), .Y = static_cast<double>(origin.Y), .Scale = scale});
+}
 
-gfx::Color PlayScreen::Tone(int) const { return {235, 235, 235, 255}; }
+gfx::Color PlayScreen::Tone(int tone) const {
+  return worldview::ToneColor(static_cast<clientcore::Tone>(std::clamp(tone, 0, 255)));
+}
 
 }  // namespace tarvik::play

@@ -22,19 +22,20 @@ void PlayScreen::input() {
     if (Pressed(gfx::Key::Escape)) Leave("");
     return;
   }
-  if (promptKeys()) return;
-  if (!tip_.empty()) {
-    if (Pressed(gfx::Key::Return) || Pressed(gfx::Key::Escape)) tip_.clear();
+  windows::Set& windows = *windows_;
+  if (windows.PromptKeys()) return;
+  if (windows.TipOpen()) {
+    if (Pressed(gfx::Key::Return) || Pressed(gfx::Key::Escape)) windows.CloseTip();
     return;
   }
-  if (dialogKeys()) return;
+  if (windows.DialogKeys()) return;
   for (auto& mode : modes_) {
     if (mode->Input(*this)) return;
   }
-  if (optionsKeys() || sheetKeys()) return;
-  if (worldMapKeys() || windowKeys()) return;
+  if (windows.OptionsKeys() || windows.SheetKeys()) return;
+  if (worldMapKeys() || windows.WindowKeys()) return;
   if (game.Shop) {
-    shopKeys();
+    windows.ShopKeys();
     return;
   }
   WalkStep();
@@ -131,7 +132,7 @@ void PlayScreen::keys() {
     } else if (action == "clan_chat") {
       openChat("/cmsg ");
     } else if (action == "skills") {
-      openSkills();
+      windows_->OpenSkills();
     } else if (action == "pick_up") {
       Send(protocol::PickUp{});
     } else if (action == "fps") {
@@ -148,13 +149,13 @@ void PlayScreen::keys() {
     } else if (action == "drop") {
       askDrop(game.Selected);
     } else if (action == "music") {
-      app_.Change([](clientcore::Prefs& p) { p.MuteMusic = !p.MuteMusic; });
+      windows_->FlipOption(0);  // the options rows "Música", "Sonidos" and "Nombres"
     } else if (action == "sound") {
-      app_.Change([](clientcore::Prefs& p) { p.MuteSound = !p.MuteSound; });
+      windows_->FlipOption(1);
     } else if (action == "names") {
-      app_.Change([](clientcore::Prefs& p) { p.HideNames = !p.HideNames; });
+      windows_->FlipOption(3);
     } else if (action == "options") {
-      openOptions();
+      windows_->OpenOptions();
     } else if (action == "world_map") {
       toggleWorldMap();
     }
@@ -175,7 +176,7 @@ void PlayScreen::askDrop(int64_t slot) {
     item.clear();
     if (slot >= 0 && static_cast<size_t>(slot) < game_->Inventory.size()) item = game_->Inventory[slot].Name;
   }
-  askAmount(slot, amount, std::move(item));
+  windows_->AskDrop(slot, amount, std::move(item));
 }
 
 void PlayScreen::mouse() {

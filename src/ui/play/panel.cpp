@@ -3,27 +3,17 @@
 #include <fmt/format.h>
 
 #include "foundation/text/numbers.h"
+#include "model/widgetfeed/widgetfeed.h"
 #include "ui/play/play_screen.h"
 
 namespace tarvik::play {
 
 namespace {
 
-// One strict integer: an optional sign and digits, nothing else; overflow is no number.
+// A number of a press: the one strict integer reading; anything else is no number.
 std::optional<int64_t> integer(std::string_view text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i == text.size()) return std::nullopt;
-  int64_t n = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const int digit = text[i] - '0';
-    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, negative ? -digit : digit, &n)) {
-      return std::nullopt;
-    }
-  }
-  return n;
+  auto n = text::ParseInt(text);
+  return n ? std::optional(*n) : std::nullopt;
 }
 
 }  // namespace
@@ -40,9 +30,9 @@ void PlayScreen::Press(std::string_view action) {
   } else if (auto typed = rest("type:")) {
     openChat(std::string(*typed));
   } else if (auto sheet = rest("sheet:")) {
-    openSheet(*sheet);
+    windows_->OpenSheet(*sheet);
   } else if (action == "options") {
-    openOptions();
+    windows_->OpenOptions();
   } else if (action == "minimize") {
     if (app_.Window().Minimize) app_.Window().Minimize();
   } else if (action == "drop_gold") {
@@ -52,7 +42,7 @@ void PlayScreen::Press(std::string_view action) {
   } else if (action == "menu") {
     spellTab_ = false, menuTab_ = true;
   } else if (action == "skills") {
-    openSkills();
+    windows_->OpenSkills();
   } else if (action == "spells") {
     spellTab_ = true, menuTab_ = false;
   } else if (action == "map") {
@@ -69,10 +59,8 @@ void PlayScreen::CorePress(std::string_view press) {
   // Slots and spell lines share one double-click detector, spells keyed from 100 on.
   const auto clickKey = [&](int64_t key) { return slotClicks_.Double(key, tick_); };
   if (kind == "ext") {
-    const auto n = integer(rest);
-    const auto& widgets = app_.Layout().Widgets;
-    if (n && *n >= 0 && static_cast<size_t>(*n) < widgets.size() && widgets[*n].Kind == "button") {
-      Send(protocol::ExtCall{.Name = widgets[*n].Name, .Payload = widgets[*n].Payload});
+    if (auto call = widgetfeed::WidgetCall(app_.Layout().Widgets, rest)) {
+      Send(protocol::ExtCall{.Name = std::move(call->Name), .Payload = std::move(call->Payload)});
     }
     return;
   }
@@ -104,7 +92,7 @@ void PlayScreen::CorePress(std::string_view press) {
     }
     return;
   }
-  if (!windowPress(press)) Press(press);
+  if (!windows_->Press(press)) Press(press);
 }
 
 std::map<std::string, std::string> PlayScreen::Fields() const {
@@ -139,17 +127,31 @@ exchange::Panel PlayScreen::PanelState() {
   int64_t first = std::min(spellScroll_, text::SatSub(static_cast<int64_t>(game_->Spells.size()), lines));
   if (first < 1) first = 0;
   spellScroll_ = first;
+  const uilayout::Layout& layout = app_.Layout();
+  const auto& ext = game_->Watch.Ext;
   exchange::Panel panel{
       .Tab = spellTab_ ? "spells" : (menuTab_ ? "menu" : "inventory"),
       .FirstSpell = first,
       .Placeholders = Fields(),
-      .Window = windowState(),
+      .Console = consoleState(),
+      .Clock = worldview::ClockPicture(layout, app_.LocalHour()),
+      .Window = windows_->State(),
+      .Widgets = widgetfeed::WidgetsState(layout.Widgets,
+                                          [&](std::string_view name) -> std::optional<std::string_view> {
+                                            const auto found = ext.find(name);
+                                            if (found == ext.end()) return std::nullopt;
+                                            return found->second;
+                                          }),
   };
   if (scripts_ && scripts_->Running()) panel.CoreGuiOff = scripts_->Out().CoreGuiOff;
   return panel;
 }
 
 void PlayScreen::panelClick(gfx::Point p) {
+  if (auto warp = minimap_.Warp(*game_, p.X, p.Y)) {
+    Send(std::move(warp));
+    return;
+  }
   const uilayout::Layout& layout = app_.Layout();
   if (!core_.Running() || !layout.Minimap || !layout.WorldMap) return;
   if (layout.Minimap->Area.Rect().Holds(p.X, p.Y)) toggleWorldMap();

@@ -21,21 +21,6 @@ grid::ViewSize viewSizeOf(const content::Shared& shared) {
   return grid::DefaultShape().View;
 }
 
-// Trigger bytes of tiles under a roof, where rain is heard from inside.
-bool underRoof(uint8_t trigger) {
-  switch (trigger) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 16:
-    case 22:
-      return true;
-    default:
-      return trigger >= 128;
-  }
-}
-
 }  // namespace
 
 double HeardGain(const clientcore::Heard& heard, const clientcore::Actor* self,
@@ -58,10 +43,14 @@ PlayScreen::PlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
     : app_(app), link_(std::move(link)), game_(std::move(game)), modes_(std::move(modes)), random_(seed) {
   input_ = &noInput_;
   updated_ = app_.Now();
+  windows_ = std::make_unique<windows::Set>(windowsContext());
+  makeViews();
   // The entry tip, for a player who keeps preferences and has not hidden tips.
   if (!app_.Prefs().HideTips && app_.HasPrefsPath()) {
     const std::vector<std::string> tips = TipsOf(app_.Assets().Texts);
-    if (!tips.empty()) tip_ = tips[std::uniform_int_distribution<size_t>(0, tips.size() - 1)(random_)];
+    if (!tips.empty()) {
+      windows_->ShowTip(tips[std::uniform_int_distribution<size_t>(0, tips.size() - 1)(random_)]);
+    }
   }
   if (!app_.Scripts().Packages.empty()) {
     scripts_.emplace();
@@ -159,11 +148,12 @@ void PlayScreen::wheel() {
     if (mode->Wheel(*this)) return;
   }
   if (game_->Watching()) return;
-  const double w = input_->WheelY;
-  int64_t step = 0;
-  if (w > 0 || input_->JustPressed(gfx::Key::PageUp)) step = 1;
-  if (w < 0 || input_->JustPressed(gfx::Key::PageDown)) step = -1;
-  scrollback_ = std::max<int64_t>(0, text::SatAdd(scrollback_, step));
+  const gfx::Point at = Cursor();
+  console_.Scroll({.WheelY = input_->WheelY,
+                   .Over = worldview::OverConsole(app_.Layout(), viewWidth(), at.X, at.Y),
+                   .PageUp = input_->JustPressed(gfx::Key::PageUp),
+                   .PageDown = input_->JustPressed(gfx::Key::PageDown)},
+                  app_.Layout().Console);
 }
 
 void PlayScreen::listen() {
@@ -184,7 +174,7 @@ void PlayScreen::listen() {
   if (sound) sound->Music(game.Music);
   std::string rain;
   if (game.Raining && grid->Rain()) {
-    rain = underRoof(grid->At(self->Mover.X, self->Mover.Y).Trigger) ? "lluviain" : "lluviaout";
+    rain = worldview::UnderRoof(grid->At(self->Mover.X, self->Mover.Y).Trigger) ? "lluviain" : "lluviaout";
   }
   if (rain.empty() && !weather_.empty() && sound) sound->Effect(weather_ + "end");
   weather_ = rain;
@@ -205,6 +195,8 @@ void PlayScreen::Leave(std::string message) {
 
 void PlayScreen::teardown() {
   for (auto& mode : modes_) mode->Close(*this);
+  worldMap_.Close();
+  minimap_.Release();
   link_->Close();
   if (scripts_) scripts_->Close();
   core_.Close();
@@ -266,6 +258,8 @@ WorldView PlayScreen::View() const {
 }
 
 std::optional<clientcore::Tile> PlayScreen::TileUnder(gfx::Point p) const { return View().TileAt(p); }
+
+int64_t PlayScreen::viewWidth() const { return text::SatMul(viewSizeOf(app_.Assets().Shared).Width, kTile); }
 
 std::unique_ptr<clientcore::Game> PlayScreen::NewGame() {
   return std::make_unique<clientcore::Game>(game_->Content);

@@ -25,6 +25,7 @@
 #include "game/clientcore/link.h"
 #include "game/clientcore/skill_draft.h"
 #include "game/scene/build.h"
+#include "game/stage/stage.h"
 #include "platform/gfx/image.h"
 #include "ui/app/app.h"
 #include "ui/app/kit_screen.h"
@@ -32,6 +33,13 @@
 #include "ui/play/play_host.h"
 #include "ui/play/server_scripts.h"
 #include "ui/widgets/field.h"
+#include "ui/windows/windows.h"
+#include "ui/worldview/console.h"
+#include "ui/worldview/draw_world.h"
+#include "ui/worldview/frame.h"
+#include "ui/worldview/minimap.h"
+#include "ui/worldview/names.h"
+#include "ui/worldview/worldmap.h"
 
 namespace tarvik::play {
 
@@ -54,6 +62,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   void Close() override;
   app::Framing Frame() const override;
   void InterfaceChanged() override;
+  void Resumed() override { windows_->CloseTip(); }
 
   // The host.
   app::App& App() override { return app_; }
@@ -98,8 +107,9 @@ class PlayScreen final : public app::Screen, public PlayHost {
   std::unique_ptr<clientcore::Game> NewGame() override;
 
   // What tests and the wiring read.
-  const std::string& Tip() const { return tip_; }
-  void DropTip() { tip_.clear(); }
+  bool TipShown() const { return windows_->TipOpen(); }
+  windows::Set& Windows() { return *windows_; }
+  const worldview::WorldMap& WorldMap() const { return worldMap_; }
   bool Ended() const { return ended_; }
   const app::KitScreen& Core() const { return core_; }
   const ServerScripts* Scripts() const { return scripts_ ? &*scripts_ : nullptr; }
@@ -153,23 +163,17 @@ class PlayScreen final : public app::Screen, public PlayHost {
 
   // drawing
   void drawGame(const render::Canvas& canvas);
+  stage::Moment moment() const;
   void drawLayer(const render::Canvas& canvas, std::span<const dmgui::Draw> list, bool under);
   void drawScripts(const render::Canvas& canvas, bool under);
 
-  // The game windows' part of the screen.
-  std::string windowState();
-  bool windowPress(std::string_view press);
-  bool promptKeys();
-  bool dialogKeys();
-  bool optionsKeys();
-  bool sheetKeys();
+  // The game windows and the world.
+  windows::Context windowsContext();
+  std::optional<worldview::Art> art();
+  void makeViews();
+  std::string consoleState();
   bool worldMapKeys();
-  bool windowKeys();
-  bool shopKeys();
-  void openSheet(std::string_view name);
-  void openOptions();
-  void openSkills();
-  void askAmount(int64_t slot, int64_t amount, std::string item);
+  int64_t viewWidth() const;
 
   app::App& app_;
   std::unique_ptr<clientcore::Link> link_;
@@ -177,10 +181,14 @@ class PlayScreen final : public app::Screen, public PlayHost {
   PlayModes modes_;
   Random random_;
 
-  gfx::Image view_;  // the world view, made on the first frame drawn
+  std::unique_ptr<windows::Set> windows_;
+  worldview::WorldFrame frame_;
+  worldview::ConsoleView console_;
+  worldview::Minimap minimap_;
+  worldview::WorldMap worldMap_;
+  worldview::NameLayer names_;  // for the modes' own views
+  stage::Stage stage_;
   scene::Scene sprites_;
-  std::vector<scene::Actor> sceneActors_;
-  std::vector<scene::Item> sceneItems_;
   scene::View scene_;
 
   int64_t tick_ = 0;
@@ -196,8 +204,6 @@ class PlayScreen final : public app::Screen, public PlayHost {
   std::string weather_;
   clientcore::AutoCast macro_;
   bool showFPS_ = false;
-  std::string tip_;
-  int64_t scrollback_ = 0;
   clientcore::Clicker mapClicks_, slotClicks_, rowClicks_;
   uint32_t lastActor_ = 0;
 

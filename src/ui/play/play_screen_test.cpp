@@ -85,6 +85,7 @@ class PlayTest : public gfx::testing::GfxTest {
   void SetUp() override {
     app::GameAssets assets;
     assets.Files = std::make_shared<files::MemoryTree>();
+    assets.Images = std::make_unique<render::Images>(*assets.Files);
     // The application makes the play screen itself, as the enter screen and the come-back have it.
     app::ScreenFactories screens{.Play = [this](app::App& a, std::unique_ptr<clientcore::Link> link,
                                                 std::unique_ptr<clientcore::Game> game,

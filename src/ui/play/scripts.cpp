@@ -109,6 +109,7 @@ void PlayScreen::scriptsFrame(const std::vector<dmgui::InputEvent>& events, std:
     if (const auto tile = view.TileAt(cursor)) in.View.Cursor = exchange::Point{.X = tile->X, .Y = tile->Y};
   }
   in.View.Panel = PanelState();
+  in.View.Minimap = minimap_.View(game);
   in.View.Audio = audioOf(app_.Prefs());
   if (link_) {
     if (const auto rtt = link_->Ping(); rtt.Measured) {
@@ -117,7 +118,9 @@ void PlayScreen::scriptsFrame(const std::vector<dmgui::InputEvent>& events, std:
   }
   exchange::Output out = scripts.Engine()->Frame(in);
   if (out.MarkersSet) scriptMarks_ = out.Markers;
-  if (!tip_.empty() && std::ranges::find(out.CoreGuiOff, "Panel") != out.CoreGuiOff.end()) tip_.clear();
+  if (windows_->TipOpen() && std::ranges::find(out.CoreGuiOff, "Panel") != out.CoreGuiOff.end()) {
+    windows_->CloseTip();
+  }
   for (size_t i = 0; i < out.Taken.size() && i < taken.size(); ++i) {
     if (out.Taken[i]) taken[i] = true;
   }
@@ -176,6 +179,7 @@ void PlayScreen::coreFrame(const std::vector<dmgui::InputEvent>& events, std::ve
   in.View.Console.clear();
   in.GUI = std::move(picked);
   in.View.Panel = PanelState();
+  in.View.Minimap = minimap_.View(*game_);
   exchange::Output out = core_.Engine()->Frame(in);
   core_.TakeGUI(out);
   if (out.MarkersSet) coreMarks_ = out.Markers;
