@@ -80,6 +80,7 @@ class PlayTest : public gfx::testing::GfxTest {
   int kitStarts = 0;
   std::vector<std::string> calls;
   PlayModes modes;  // handed to the next play screen made
+  std::unique_ptr<PlayScreen> own;
   std::function<void(app::Departure)> onLeave;
 
   void SetUp() override {
@@ -117,7 +118,7 @@ class PlayTest : public gfx::testing::GfxTest {
 
   // Starts the session: the server's greeting of the world, drained until the player stands,
   // then the application's play screen over it.
-  PlayScreen* start(PlayModes with = {}) {
+  PlayScreen* start(PlayModes with = {}, bool resumed = true) {
     modes = std::move(with);
     auto [client, end] = net::Pipe();
     server = transport::NewConn(std::move(end));
@@ -136,6 +137,10 @@ class PlayTest : public gfx::testing::GfxTest {
       std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(game->Ready());
+    if (!resumed) {  // a first entry, as the enter screen makes it
+      own = std::make_unique<PlayScreen>(*app, std::move(*link), std::move(game), std::move(modes), 1);
+      return own.get();
+    }
     app->Resume(
         {},
         [this](app::Departure d) {
@@ -644,6 +649,53 @@ TEST_F(PlayTest, TheInterfaceLayersArePaintedInTheirOrderAroundTheWorld) {
   EXPECT_EQ(screen->Core().Failure(), "kit.luau:3: attempt to index nil");
   const image::Picture failed = paint();
   EXPECT_EQ(failed.At(24, 9), (image::Color{255, 255, 0, 255}));
+}
+
+TEST_F(PlayTest, TheEntryTipTakesOnlyEnterAndEscape) {
+  const files::Path prefs =
+      files::Path(::testing::TempDir()) / ("tip-" + std::to_string(::getpid()) + ".json");
+  app->UsePrefs(prefs, nullptr);
+  // A resumed session shows no tip.
+  EXPECT_FALSE(start()->TipShown());
+
+  PlayScreen* screen = start({}, false);
+  ASSERT_TRUE(screen->TipShown());
+  EXPECT_TRUE(screen->WindowOpen());
+  ASSERT_TRUE(screen->Update(holding({gfx::Key::Up})));
+  EXPECT_TRUE(screen->TipShown());
+  EXPECT_EQ(screen->Game().Self()->Mover.Y, 20);  // no walking under the tip
+  ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
+  EXPECT_FALSE(screen->TipShown());
+  (void)files::RemoveAll(prefs);
+}
+
+TEST_F(PlayTest, WindowsTakeTheKeysBeforePlay) {
+  PlayScreen* screen = start();
+  EXPECT_FALSE(screen->WindowOpen());
+  screen->Press("options");
+  EXPECT_TRUE(screen->WindowOpen());
+  ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
+  EXPECT_FALSE(screen->WindowOpen());
+  EXPECT_TRUE(departures.empty());  // Escape closed the window and did not leave
+  ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
+  EXPECT_EQ(departures.size(), 1u);
+}
+
+TEST_F(PlayTest, WithoutPackagesTheBuiltInKitDrawsTheGameScreen) {
+  app->UseScripts({}, "", {});
+  PlayScreen* screen = start();
+  EXPECT_EQ(screen->Scripts(), nullptr);
+  ASSERT_TRUE(screen->Core().Running()) << screen->Core().Failure();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(screen->Update({}));
+  ASSERT_TRUE(screen->Core().Running()) << screen->Core().Failure();
+  EXPECT_FALSE(screen->Core().GUI().empty());
+  auto binding = window_->Bind();
+  const auto& size = app->Layout().Screen;
+  gfx::Image image = gfx::Image::New(static_cast<int>(size.Width), static_cast<int>(size.Height));
+  screen->Draw(render::Canvas(image));
+  // The kit's press for the spells tab reaches the panel like any other.
+  screen->CorePress("spells");
+  EXPECT_TRUE(screen->SpellTab());
 }
 
 TEST_F(PlayTest, LabelFields) {
