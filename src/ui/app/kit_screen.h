@@ -38,6 +38,8 @@ class KitScreen {
   void Close();
 
   exchange::Engine* Engine() const { return engine_.get(); }
+  // The engine, for a screen that holds it itself; this screen is left without one.
+  std::unique_ptr<exchange::Engine> Release() { return std::move(engine_); }
   clientcore::ScriptWatcher& Watcher() { return watcher_; }
   const std::vector<dmgui::Draw>& GUI() const { return gui_; }
   // The output's draw list when it replaces the last one.

@@ -75,12 +75,17 @@ void PlayScreen::drawScripts(const render::Canvas& canvas, bool under) {
   drawLayer(canvas, scripts_->GUI(), under);
 }
 
-void PlayScreen::DrawFailure(const render::Canvas& canvas, std::string_view failure) {
+std::vector<std::string> FailureLines(std::string_view failure) {
   std::vector<std::string> lines = clientcore::Wrap(failure, 70);
   if (lines.size() > 8) {
     lines.resize(8);
     lines[7] = "...";
   }
+  return lines;
+}
+
+void PlayScreen::DrawFailure(const render::Canvas& canvas, std::string_view failure) {
+  const std::vector<std::string> lines = FailureLines(failure);
   const gfx::Rect bounds = canvas.Bounds();
   const int cx = bounds.X0 + bounds.Width() / 2, cy = bounds.Y0 + bounds.Height() / 2;
   const int half = (static_cast<int>(lines.size()) * 15 + 64) / 2;

@@ -38,6 +38,14 @@ std::unique_ptr<app::Screen> NewPlayScreen(app::App& app, std::unique_ptr<client
   return std::make_unique<PlayScreen>(app, std::move(link), std::move(game), std::move(modes));
 }
 
+PlayFactory PlayScreens(std::function<PlayModes(app::App&)> modes) {
+  return [modes = std::move(modes)](app::App& app, std::unique_ptr<clientcore::Link> link,
+                                    std::unique_ptr<clientcore::Game> game, std::string character) {
+    return NewPlayScreen(app, std::move(link), std::move(game), std::move(character),
+                         modes ? modes(app) : PlayModes{});
+  };
+}
+
 PlayScreen::PlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
                        std::unique_ptr<clientcore::Game> game, PlayModes modes, uint64_t seed)
     : app_(app), link_(std::move(link)), game_(std::move(game)), modes_(std::move(modes)), random_(seed) {

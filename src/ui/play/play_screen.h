@@ -225,6 +225,14 @@ class PlayScreen final : public app::Screen, public PlayHost {
 double HeardGain(const clientcore::Heard& heard, const clientcore::Actor* self,
                  const clientcore::Prefs& prefs);
 
+// The lines of a failure box: wrapped at 70 characters, at most 8, the eighth "..." when more.
+std::vector<std::string> FailureLines(std::string_view failure);
+
+// The application's factory of play screens, each with the modes the wiring makes for it.
+using PlayFactory = std::function<std::unique_ptr<app::Screen>(
+    app::App&, std::unique_ptr<clientcore::Link>, std::unique_ptr<clientcore::Game>, std::string)>;
+PlayFactory PlayScreens(std::function<PlayModes(app::App&)> modes = {});
+
 // The play screen as the application's factory makes it, with the wiring's modes.
 std::unique_ptr<app::Screen> NewPlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
                                            std::unique_ptr<clientcore::Game> game, std::string character,

@@ -737,6 +737,19 @@ TEST(HeardGain, FadesWithDistance) {
   EXPECT_EQ(HeardGain({.Spot = {.X = 90}, .Placed = true}, nullptr, {}), 1);
 }
 
+TEST(FailureLines, AreWrappedAndCut) {
+  EXPECT_EQ(FailureLines("corto"), std::vector<std::string>{"corto"});
+  std::string eight, nine;
+  for (int i = 0; i < 8; ++i) eight += std::string(69, 'a' + i) + " ";
+  nine = eight + "final";
+  EXPECT_EQ(FailureLines(eight).size(), 8u);
+  EXPECT_NE(FailureLines(eight).back(), "...");
+  const auto cut = FailureLines(nine);
+  ASSERT_EQ(cut.size(), 8u);
+  EXPECT_EQ(cut[6], std::string(69, 'g'));
+  EXPECT_EQ(cut[7], "...");
+}
+
 TEST(WorldView, TileUnderAPoint) {
   const WorldView view{
       .Screen = gfx::Rect::Sized(10, 20, 100, 100), .OriginX = 64, .OriginY = 96, .Scale = 2};
