@@ -17,9 +17,14 @@ int64_t tileOf(double pixel) {
 
 std::optional<clientcore::Tile> WorldView::TileAt(gfx::Point p) const {
   if (!Contains(p) || !(Scale > 0)) return std::nullopt;
-  const double wx = (p.X - Screen.X0) / Scale + OriginX;
-  const double wy = (p.Y - Screen.Y0) / Scale + OriginY;
-  return clientcore::Tile{tileOf(wx), tileOf(wy)};
+  return TileOf(p);
+}
+
+clientcore::Tile WorldView::TileOf(gfx::Point p) const {
+  const double scale = Scale > 0 ? Scale : 1;
+  const double wx = (p.X - Screen.X0) / scale + OriginX;
+  const double wy = (p.Y - Screen.Y0) / scale + OriginY;
+  return {tileOf(wx), tileOf(wy)};
 }
 
 }  // namespace tarvik::play

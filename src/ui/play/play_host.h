@@ -52,6 +52,8 @@ struct WorldView {
   bool Contains(gfx::Point p) const { return Screen.Contains(p); }
   // The map tile under a screen point; none outside the rectangle.
   std::optional<clientcore::Tile> TileAt(gfx::Point p) const;
+  // The same anywhere on the screen, as the view's tiles would go on beyond it.
+  clientcore::Tile TileOf(gfx::Point p) const;
 };
 
 // What a mode keeps from the client scripts and the base interface this tick.

@@ -132,8 +132,7 @@ void PlayScreen::tickGame() {
   if (game.Watching()) {
     macro_.Stop(game);
   } else if (game.Ready() && !ending_) {
-    const auto tile = TileUnder(Cursor());
-    Send(macro_.Step(game, tick_, tile.value_or(clientcore::Tile{})));
+    Send(macro_.Step(game, tick_, View().TileOf(Cursor())));
   }
   if (showFPS_ && tick_ % 60 == 0 && app_.Window().SetTitle) {
     const double fps = app_.Window().FramesPerSecond ? app_.Window().FramesPerSecond() : 0;

@@ -81,6 +81,7 @@ class PlayTest : public gfx::testing::GfxTest {
   std::vector<std::string> calls;
   PlayModes modes;  // handed to the next play screen made
   std::unique_ptr<PlayScreen> own;
+  std::function<void(clientcore::GameContent&)> shapeContent;  // changes the test content first
   std::function<void(app::Departure)> onLeave;
 
   void SetUp() override {
@@ -125,7 +126,9 @@ class PlayTest : public gfx::testing::GfxTest {
     EXPECT_TRUE(server->Send(
         {protocol::EnterWorld{.ID = clientcore::kPlayer}, protocol::ChangeMap{.Map = 1, .Name = "town"},
          protocol::Spawn{.ID = clientcore::kPlayer, .Name = "me", .X = 20, .Y = 20, .Heading = 3}}));
-    auto game = std::make_unique<clientcore::Game>(clientcore::SessionContent());
+    clientcore::GameContent content = clientcore::SessionContent();
+    if (shapeContent) shapeContent(content);
+    auto game = std::make_unique<clientcore::Game>(std::move(content));
     protocol::Schema schema;
     schema.Inventory = 10;
     schema.Spells = 10;
@@ -698,6 +701,38 @@ TEST_F(PlayTest, WithoutPackagesTheBuiltInKitDrawsTheGameScreen) {
   EXPECT_TRUE(screen->SpellTab());
 }
 
+TEST_F(PlayTest, TheCharacterPlayedIsRememberedAndTheRainHeardByWhereItStands) {
+  PlayScreen* screen = start();
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(app->Prefs().Name, "me");
+  // The test maps allow no rain: none is heard even when it rains.
+  screen->Game().Raining = true;
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(screen->Weather(), "");
+}
+
+TEST_F(PlayTest, RainIsHeardFromOutsideOrUnderARoof) {
+  shapeContent = [](clientcore::GameContent& content) {
+    grid::Grid rainy = *content.Maps.at(1);
+    rainy.SetRain(true);
+    grid::Tile roofed = rainy.At(21, 20);
+    roofed.Trigger = 22;
+    rainy.Set(21, 20, roofed);
+    content.Maps[1] = std::make_shared<const grid::Grid>(std::move(rainy));
+  };
+  PlayScreen* screen = start();
+  clientcore::Game& game = screen->Game();
+  game.Raining = true;
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(screen->Weather(), "lluviaout");
+  game.Self()->Mover.Place(21, 20);
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(screen->Weather(), "lluviain");
+  game.Raining = false;
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(screen->Weather(), "");
+}
+
 TEST_F(PlayTest, LabelFields) {
   auto screen = start();
   clientcore::Game& game = screen->Game();
@@ -758,6 +793,8 @@ TEST(WorldView, TileUnderAPoint) {
   EXPECT_EQ(view.TileAt({74, 20}), (clientcore::Tile{3, 3}));
   EXPECT_FALSE(view.TileAt({110, 20}));
   EXPECT_FALSE(view.TileAt({9, 20}));
+  EXPECT_EQ(view.TileOf({9, 20}), (clientcore::Tile{1, 3}));  // beyond the view, the tiles go on
+  EXPECT_EQ(view.TileOf({110, 20}), (clientcore::Tile{3, 3}));
 }
 
 }  // namespace
