@@ -17,7 +17,8 @@ namespace {
 constexpr std::string_view kSelectorKeys[] = {"Class", "Race", "Gender", "Home"};
 
 std::vector<std::string> firstOptions(const std::vector<std::string>& options) {
-  return {options.begin(), options.begin() + static_cast<std::ptrdiff_t>(std::min(options.size(), kMostOptions))};
+  return {options.begin(),
+          options.begin() + static_cast<std::ptrdiff_t>(std::min(options.size(), kMostOptions))};
 }
 
 widgets::Field nameField(const uilayout::Field& box) {
@@ -125,7 +126,10 @@ std::vector<std::string> HelpLines(std::string_view text, const uilayout::Area& 
 }
 
 Form::Form(uilayout::Create layout, const protocol::Schema& wire, const schema::Schema* content)
-    : layout_(std::move(layout)), content_(content), skillNames_(wire.Skills), skillPoints_(wire.SkillPoints) {
+    : layout_(std::move(layout)),
+      content_(content),
+      skillNames_(wire.Skills),
+      skillPoints_(wire.SkillPoints) {
   Name = nameField(layout_.Details ? layout_.Details->Name : layout_.Name);
   Class = widgets::NewSelectorAt(firstOptions(wire.Classes), layout_.Class);
   Race = widgets::NewSelectorAt(firstOptions(wire.Races), layout_.Race);
@@ -228,7 +232,8 @@ CreationState Form::State(std::span<const content::Directional> heads, const Mea
   if (!Said.empty()) state.Message = clientcore::Wrap(Said, layout_.MessageWidth);
 
   for (const auto& [key, s] : visible()) {
-    SelectorState one{.Key = std::string(key), .Index = s->Index, .Text = std::string(s->Text()), .Open = s->Open};
+    SelectorState one{
+        .Key = std::string(key), .Index = s->Index, .Text = std::string(s->Text()), .Open = s->Open};
     for (size_t i = 0; i < s->Options.size(); ++i)
       if (!s->Options[i].empty()) one.Listed.push_back({static_cast<int64_t>(i), s->Options[i]});
     for (const uilayout::OptionPicture& picture : s->Pictures) {

@@ -49,7 +49,8 @@ struct Host {
   std::function<Result<std::unique_ptr<clientcore::Link>>()> Rejoin;
   // Sends the creation over the link and awaits the world entry, on a background task: the
   // fresh game state it entered.
-  std::function<Result<std::unique_ptr<clientcore::Game>>(clientcore::Link&, const protocol::CreateCharacter&)>
+  std::function<Result<std::unique_ptr<clientcore::Game>>(clientcore::Link&,
+                                                          const protocol::CreateCharacter&)>
       Enter;
   // The base's character schema (fixed attributes, bonuses, bodies, heads); none without one.
   std::shared_ptr<const schema::Schema> Schema;

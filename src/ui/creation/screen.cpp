@@ -34,7 +34,8 @@ CreateScreen::CreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link
 
 CreateScreen::~CreateScreen() { Close(); }
 
-std::unique_ptr<CreateScreen> NewCreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link, Host host) {
+std::unique_ptr<CreateScreen> NewCreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
+                                              Host host) {
   return std::make_unique<CreateScreen>(app, std::move(link), std::move(host));
 }
 
@@ -50,7 +51,9 @@ void CreateScreen::Close() {
 
 bool CreateScreen::linkClosed() const { return !link_ || !link_->Link || link_->Link->Closed(); }
 
-bool CreateScreen::pressed(std::string_view press) const { return std::ranges::find(presses_, press) != presses_.end(); }
+bool CreateScreen::pressed(std::string_view press) const {
+  return std::ranges::find(presses_, press) != presses_.end();
+}
 
 CreationState CreateScreen::State() const {
   return form_.State(app_.Assets().Shared.Animations.Heads, host_.Measure);
@@ -61,9 +64,8 @@ void CreateScreen::Roll() {
     renew();
     return;
   }
-  rolling_ = tasks::Job<protocol::Dice>::Start(*host_.Crew, [held = link_](const tasks::StopToken&) {
-    return held->Link->Roll();
-  });
+  rolling_ = tasks::Job<protocol::Dice>::Start(
+      *host_.Crew, [held = link_](const tasks::StopToken&) { return held->Link->Roll(); });
 }
 
 void CreateScreen::renew() {
@@ -74,15 +76,16 @@ void CreateScreen::renew() {
     return;
   }
   form_.Said = kRenewing;
-  renewing_ = tasks::Job<Renewed>::Start(*host_.Crew, [rejoin = host_.Rejoin](const tasks::StopToken&) -> Result<Renewed> {
-    TRY(std::unique_ptr<clientcore::Link> link, rejoin());
-    auto dice = link->Roll();
-    if (!dice) {
-      link->Close();
-      return Fail(std::move(dice.error()));
-    }
-    return Renewed{std::make_shared<Held>(Held{std::move(link)}), *dice};
-  });
+  renewing_ = tasks::Job<Renewed>::Start(
+      *host_.Crew, [rejoin = host_.Rejoin](const tasks::StopToken&) -> Result<Renewed> {
+        TRY(std::unique_ptr<clientcore::Link> link, rejoin());
+        auto dice = link->Roll();
+        if (!dice) {
+          link->Close();
+          return Fail(std::move(dice.error()));
+        }
+        return Renewed{std::make_shared<Held>(Held{std::move(link)}), *dice};
+      });
 }
 
 void CreateScreen::create() {
@@ -100,9 +103,8 @@ void CreateScreen::create() {
   creatingName_ = message.Name;
   form_.Said = kCreating;
   creating_ = tasks::Job<std::unique_ptr<clientcore::Game>>::Start(
-      *host_.Crew, [held = link_, enter = host_.Enter, message = std::move(message)](const tasks::StopToken&) {
-        return enter(*held->Link, message);
-      });
+      *host_.Crew, [held = link_, enter = host_.Enter, message = std::move(message)](
+                       const tasks::StopToken&) { return enter(*held->Link, message); });
 }
 
 void CreateScreen::leave(app::Departure departure) {

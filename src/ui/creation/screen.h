@@ -110,6 +110,7 @@ class CreateScreen final : public app::Screen {
   std::optional<app::Departure> ending_;
 };
 
-std::unique_ptr<CreateScreen> NewCreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link, Host host);
+std::unique_ptr<CreateScreen> NewCreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
+                                              Host host);
 
 }  // namespace tarvik::creation

@@ -67,10 +67,10 @@ struct CreationState {
   int64_t HeadGraphic = 0;  // the chosen head facing south, or 0
   static constexpr auto Fields(auto& f) {
     using S = CreationState;
-    return f("details", &S::Details), f("name", &S::Name), f("selectors", &S::Selectors), f("fixed", &S::Fixed),
-           f("values", &S::Values), f("bonus", &S::Bonus), f("dice", &S::Dice), f("raceBonus", &S::RaceBonus),
-           f("skills", &S::Skills), f("message", &S::Message), f("help", &S::Help),
-           f("character", &S::Character), f("headGraphic", &S::HeadGraphic);
+    return f("details", &S::Details), f("name", &S::Name), f("selectors", &S::Selectors),
+           f("fixed", &S::Fixed), f("values", &S::Values), f("bonus", &S::Bonus), f("dice", &S::Dice),
+           f("raceBonus", &S::RaceBonus), f("skills", &S::Skills), f("message", &S::Message),
+           f("help", &S::Help), f("character", &S::Character), f("headGraphic", &S::HeadGraphic);
   }
 };
 

@@ -30,12 +30,12 @@ struct Selector {
   bool NoText = false;
   bool Hidden = false;
   int64_t TextX = 0, TextY = 0;
-  bool Arrows = false;                              // the arrows can be used
-  std::vector<gfx::Rect> Choices;                   // click places, one per option
-  std::vector<uilayout::OptionPicture> Pictures;    // follow the chosen option
-  bool Combo = false;  // drawn as a drop-down
-  gfx::Rect Box;       // the closed drop-down
-  bool Open = false;   // its list is showing
+  bool Arrows = false;                            // the arrows can be used
+  std::vector<gfx::Rect> Choices;                 // click places, one per option
+  std::vector<uilayout::OptionPicture> Pictures;  // follow the chosen option
+  bool Combo = false;                             // drawn as a drop-down
+  gfx::Rect Box;                                  // the closed drop-down
+  bool Open = false;                              // its list is showing
 
   // The chosen option's text; empty when the index is outside the options.
   std::string_view Text() const;
