@@ -6,16 +6,24 @@
 namespace tarvik::widgets {
 namespace {
 
-void wrapPiece(std::string_view piece, double width, const MeasureText& measure,
+// Each word is measured once and a line's width is the sum of its words and blanks, so a
+// paragraph costs time in proportion to its length, not to the square of its longest line.
+void wrapPiece(std::string_view piece, double width, const MeasureText& measure, double blank,
                std::vector<std::string>& out) {
   std::string line;
+  double lineWidth = 0;
   for (const std::string_view word : text::SplitWords(piece)) {
-    std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && measure(candidate) > width) {
+    const double wordWidth = measure(word);
+    if (line.empty()) {
+      line = word;
+      lineWidth = wordWidth;
+    } else if (lineWidth + blank + wordWidth > width) {
       out.push_back(std::move(line));
-      line = std::string(word);
+      line = word;
+      lineWidth = wordWidth;
     } else {
-      line = std::move(candidate);
+      line.append(" ").append(word);
+      lineWidth += blank + wordWidth;
     }
   }
   out.push_back(std::move(line));
@@ -25,9 +33,10 @@ void wrapPiece(std::string_view piece, double width, const MeasureText& measure,
 
 std::vector<std::string> WrapWidth(std::string_view text, double width, const MeasureText& measure) {
   std::vector<std::string> lines;
+  const double blank = measure(" ");
   for (;;) {
     const size_t feed = text.find('\n');
-    wrapPiece(text.substr(0, feed), width, measure, lines);
+    wrapPiece(text.substr(0, feed), width, measure, blank, lines);
     if (feed == std::string_view::npos) return lines;
     text.remove_prefix(feed + 1);
   }
