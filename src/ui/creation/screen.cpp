@@ -39,6 +39,13 @@ std::unique_ptr<CreateScreen> NewCreateScreen(app::App& app, std::unique_ptr<cli
   return std::make_unique<CreateScreen>(app, std::move(link), std::move(host));
 }
 
+std::unique_ptr<app::Screen> OpenCreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
+                                              Host host) {
+  auto screen = NewCreateScreen(app, std::move(link), std::move(host));
+  screen->Roll();
+  return screen;
+}
+
 void CreateScreen::Close() {
   if (closed_) return;
   closed_ = true;

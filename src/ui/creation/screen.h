@@ -8,9 +8,7 @@
 // found closed is joined again where the join can be repeated; in the game process, whose one
 // ticket is spent, the session ends with the reason instead.
 //
-//   auto screen = creation::NewCreateScreen(app, std::move(link), host);
-//   screen->Roll();  // the first dice
-//   app.Show(std::move(screen));
+//   app.Show(creation::OpenCreateScreen(app, std::move(link), host));  // rolls the first dice
 #pragma once
 
 #include <memory>
@@ -111,6 +109,9 @@ class CreateScreen final : public app::Screen {
 };
 
 std::unique_ptr<CreateScreen> NewCreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
+                                              Host host);
+// The screen as the application opens it over a joined link: built, its first roll on the way.
+std::unique_ptr<app::Screen> OpenCreateScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
                                               Host host);
 
 }  // namespace tarvik::creation

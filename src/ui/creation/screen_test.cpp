@@ -209,8 +209,8 @@ class CreateScreenTest : public ::testing::Test {
     auto link = server.Link();
     ASSERT_NE(link, nullptr);
     firstLink = link.get();
-    screen = NewCreateScreen(*app, std::move(link), std::move(h));
-    screen->Roll();
+    auto opened = OpenCreateScreen(*app, std::move(link), std::move(h));
+    screen.reset(static_cast<CreateScreen*>(opened.release()));
   }
 
   // Ticks until the condition holds, at most a few seconds.
