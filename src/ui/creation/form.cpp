@@ -79,6 +79,12 @@ std::array<int64_t, 5> fiveOf(const schema::Bonus& b) {
 
 }  // namespace
 
+MeasureAt RegularMeasure(widgets::Sans sans) {
+  return [sans = std::move(sans)](std::string_view text, double size) {
+    return font::Measure(widgets::RegularFace(sans, size), text);
+  };
+}
+
 Attributes ShownAttributes(const schema::Schema* schema, int64_t classIndex, int64_t raceIndex) {
   if (!schema) return {};
   const schema::Class* cls = at(schema->Classes, classIndex);

@@ -20,6 +20,7 @@
 #include "ui/creation/state.h"
 #include "ui/widgets/field.h"
 #include "ui/widgets/selector.h"
+#include "ui/widgets/text.h"
 #include "wire/protocol/session.h"
 
 namespace tarvik::creation {
@@ -34,6 +35,8 @@ inline constexpr std::string_view kUnspentDefault = "Asigne los skillpoints del 
 
 // The width of a text at a size, in pixels.
 using MeasureAt = std::function<double(std::string_view text, double size)>;
+// Widths in the regular face of the interface's sans-serif font, as the help box is wrapped.
+MeasureAt RegularMeasure(widgets::Sans sans);
 
 // The class's fixed attributes and the race's bonuses, when the class fixes them.
 struct Attributes {

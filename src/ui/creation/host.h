@@ -47,10 +47,12 @@ struct Host {
   // A new signed-in connection to the same server, on a background task. None where the join
   // cannot be repeated: the game process was handed one ticket, and it is spent.
   std::function<Result<std::unique_ptr<clientcore::Link>>()> Rejoin;
-  // Sends the creation over the link and awaits the world entry, on a background task: the
-  // fresh game state it entered.
-  std::function<Result<std::unique_ptr<clientcore::Game>>(clientcore::Link&,
-                                                          const protocol::CreateCharacter&)>
+  // A fresh game state for the world entry, shaped by the link's welcome; on the frame loop.
+  std::function<std::unique_ptr<clientcore::Game>(const protocol::Welcome&)> NewGame;
+  // Sends the creation over the link and awaits the world entry into the game, on a background
+  // task: the game as it entered.
+  std::function<Result<std::unique_ptr<clientcore::Game>>(
+      clientcore::Link&, std::unique_ptr<clientcore::Game>, const protocol::CreateCharacter&)>
       Enter;
   // The base's character schema (fixed attributes, bonuses, bodies, heads); none without one.
   std::shared_ptr<const schema::Schema> Schema;

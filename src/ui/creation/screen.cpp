@@ -110,8 +110,10 @@ void CreateScreen::create() {
   creatingName_ = message.Name;
   form_.Said = kCreating;
   creating_ = tasks::Job<std::unique_ptr<clientcore::Game>>::Start(
-      *host_.Crew, [held = link_, enter = host_.Enter, message = std::move(message)](
-                       const tasks::StopToken&) { return enter(*held->Link, message); });
+      *host_.Crew, [held = link_, enter = host_.Enter, game = host_.NewGame(link_->Link->Welcome()),
+                    message = std::move(message)](const tasks::StopToken&) mutable {
+        return enter(*held->Link, std::move(game), message);
+      });
 }
 
 void CreateScreen::leave(app::Departure departure) {

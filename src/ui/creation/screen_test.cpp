@@ -194,9 +194,11 @@ class CreateScreenTest : public ::testing::Test {
     h.StartKit = [this](const uilayout::Create&) { return KitStart{std::make_unique<FakeKit>(kit), ""}; };
     h.DrawGUI = [](const render::Canvas&, const std::vector<dmgui::Draw>&, int64_t) {};
     h.DrawFailure = [this](const render::Canvas&, std::string_view text) { failures.emplace_back(text); };
-    h.Enter = [](clientcore::Link& link,
+    h.NewGame = [](const protocol::Welcome&) {
+      return std::make_unique<clientcore::Game>(clientcore::GameContent{});
+    };
+    h.Enter = [](clientcore::Link& link, std::unique_ptr<clientcore::Game> game,
                  const protocol::CreateCharacter& m) -> Result<std::unique_ptr<clientcore::Game>> {
-      auto game = std::make_unique<clientcore::Game>(clientcore::GameContent{});
       TRY_VOID(link.Enter(m, *game));
       return game;
     };
