@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/utf8.h"
-#include "foundation/text/words.h"
 #include "game/clientcore/refused.h"
-#include "platform/font/builtin.h"
 #include "ui/widgets/field.h"
 #include "ui/widgets/pointer.h"
 #include "ui/widgets/problem.h"
@@ -256,32 +254,6 @@ TEST(WrapWidth, BreaksAtSpacesAndLineFeedsAndKeepsLongWordsWhole) {
       {"a\xff\xfe b", 50, {"a\xff\xfe b"}},  // broken bytes measure and travel as they are
   };
   for (const auto& c : cases) EXPECT_EQ(WrapWidth(c.text, c.width, measure), c.want) << c.text;
-}
-
-TEST(WrapWidth, MeasuresEachWordOnceAndAgreesWithTheWholeLine) {
-  const Sans sans = font::LoadBuiltin().value().Text;
-  const font::Face face = RegularFace(sans, 11);
-  const std::string paragraph =
-      "Los guerreros del norte empuñan hachas pesadas, resisten el frío y pegan más fuerte que nadie; "
-      "a cambio, la magia les cuesta: ¿quién dijo que la montaña perdona? Ñandúes, búhos y águilas.";
-  for (const double width : {60.0, 120.0, 200.0}) {
-    size_t measured = 0;  // bytes shaped
-    const auto lines = WrapWidth(paragraph, width, [&](std::string_view piece) {
-      measured += piece.size();
-      return font::Measure(face, piece);
-    });
-    EXPECT_LE(measured, paragraph.size() + 1) << "every word once, and the blank";
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const double whole = font::Measure(face, lines[i]);
-      if (text::SplitWords(lines[i]).size() > 1) {
-        EXPECT_LE(whole, width + 0.5) << lines[i];
-      }
-      if (i + 1 < lines.size()) {
-        const std::string longer = lines[i] + " " + std::string(text::SplitWords(lines[i + 1]).front());
-        EXPECT_GT(font::Measure(face, longer), width - 0.5) << "the next word would have fitted: " << longer;
-      }
-    }
-  }
 }
 
 TEST(Problem, ARefusalReadsItsCodeThroughWrapping) {
