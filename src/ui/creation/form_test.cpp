@@ -137,6 +137,25 @@ TEST(CreationState, HelpLinesStopAtTheFirstThatDoesNotFit) {
   EXPECT_EQ(form.State({}, sixEach).Help, (std::vector<std::string>{"El", "guerrero"}));
 }
 
+TEST(CreationHelp, NoHintIsPickedOverADropDown) {
+  uilayout::Create layout = classic();
+  layout.Help = uilayout::HelpBox{.Area = {{0, 0, 300, 100}}};
+  layout.Class.Notes = {"nota"};
+  layout.Race.Combo = true;  // its box: (180, 172)-(390, 193)
+  layout.Hints = {{.Area = {{0, 0, 800, 600}}, .Text = "pista"}};
+  Form form(layout, wireSchema(), nullptr);
+  form.FollowHelp({200, 180});
+  EXPECT_EQ(form.Help.Text, "nota") << "over the drop-down: the class's note stays";
+  form.FollowHelp({20, 20});
+  EXPECT_EQ(form.Help.Text, "pista");
+
+  uilayout::Create noBox = layout;
+  noBox.Help.reset();
+  Form without(noBox, wireSchema(), nullptr);
+  without.FollowHelp({20, 20});
+  EXPECT_EQ(without.Help.Text, "") << "no help box: no help is followed";
+}
+
 TEST(UnspentMessage, UsesTheBaseNoticeWithEveryPlaceholder) {
   texts::Texts texts;
   EXPECT_EQ(UnspentMessage(0, texts), "");

@@ -33,7 +33,7 @@ protocol::Schema wireSchema() {
 }
 
 // A game server over an in-memory connection: it welcomes, rolls the dice it is given and
-// answers a creation with the world entry, unless told to hold it.
+// answers a creation with the world entry; told to hold, it answers neither until released.
 class FakeServer {
  public:
   explicit FakeServer(protocol::Dice dice = {.Strength = 18}) : dice_(dice) {
@@ -79,19 +79,26 @@ class FakeServer {
       } else if (const auto* ping = message->As<protocol::Ping>()) {
         sent = bool(server_->Send({protocol::Pong{.Seq = ping->Seq}}));
       } else if (message->Is<protocol::RollDice>()) {
+        waitReleased();
         ++rolls_;
         const uint8_t refusal = refusal_;
         sent = refusal != 0 ? bool(server_->Send({protocol::Failure{.Code = refusal}}))
                             : bool(server_->Send({dice_}));
       } else if (const auto* create = message->As<protocol::CreateCharacter>()) {
-        std::unique_lock lock(mu_);
-        created_.push_back(*create);
-        released_.wait(lock, [this] { return !hold_; });
-        lock.unlock();
+        {
+          std::lock_guard lock(mu_);
+          created_.push_back(*create);
+        }
+        waitReleased();
         sent = bool(server_->Send({protocol::EnterWorld{.ID = 7}}));
       }
       if (!sent) return;
     }
+  }
+
+  void waitReleased() {
+    std::unique_lock lock(mu_);
+    released_.wait(lock, [this] { return !hold_; });
   }
 
   protocol::Dice dice_;
@@ -310,8 +317,8 @@ TEST_F(CreateScreenTest, UnspentPointsKeepTheCreationFromBeingSent) {
 
 TEST_F(CreateScreenTest, EscapeLeavesButNotWhileCreating) {
   FakeServer server;
-  server.Hold(true);
   opened(server, host());
+  server.Hold(true);
   kit->outputs.push_back(pressing({"skill:0:1", "skill:0:1", "skill:0:1", "create"}));
   tick();
   ASSERT_TRUE(until([&] { return !server.Created().empty(); }));
@@ -406,6 +413,30 @@ TEST_F(CreateScreenTest, AFailedRollShowsItsReasonAndTheScreenStaysUsable) {
   tick();
   ASSERT_TRUE(until([&] { return server.Rolls() == 3 && !screen->Rolling(); }));
   EXPECT_TRUE(departures.empty());
+}
+
+TEST_F(CreateScreenTest, AFailedJoinAgainShowsWhyAndTheScreenStays) {
+  FakeServer server;
+  Host h = host();
+  h.Rejoin = []() -> Result<std::unique_ptr<clientcore::Link>> { return Fail("dial: connection refused"); };
+  opened(server, std::move(h));
+  lose(server);
+  kit->outputs.push_back(pressing({"roll"}));
+  tick();
+  ASSERT_TRUE(until([&] { return !screen->Renewing(); }));
+  EXPECT_EQ(screen->Choosing().Said, "No se pudo conectar: dial: connection refused");
+  EXPECT_TRUE(departures.empty());
+  tick(key(gfx::Key::Escape));
+  EXPECT_EQ(departures.size(), 1u);
+}
+
+TEST_F(CreateScreenTest, TheScreenMayGoWhileARollWaits) {
+  FakeServer server;
+  server.Hold(true);
+  open(server, host());
+  ASSERT_TRUE(screen->Rolling());
+  screen.reset();
+  EXPECT_EQ(crew.WaitIdle(5 * clock::kSecond), 0u) << "the waiting roll ends with the closed link";
 }
 
 TEST_F(CreateScreenTest, ReportsStopTheInterfaceForGood) {
