@@ -41,6 +41,8 @@ class KitScreen {
   // The presses of a click at the centre of the text.
   std::vector<std::string> ClickText(std::string_view text);
   std::vector<std::string> ClickAt(double x, double y);
+  // The engine's heap after a full collection, in bytes.
+  int64_t Heap() { return game_ ? game_->Heap() : 0; }
 
   std::vector<std::string> Reports;  // every report line so far
   std::vector<std::string> Log;

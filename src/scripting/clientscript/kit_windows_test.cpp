@@ -198,3 +198,44 @@ TEST(KitWindows, NoWindowDrawsNothingAndABrokenListIsLeftOut) {
 
 }  // namespace
 }  // namespace tarvik::clientscript
+
+namespace tarvik::clientscript {
+namespace {
+
+// Every window kind at once, as one list.
+std::string everyWindow() {
+  std::string all = "[";
+  for (const Case& c : kCases) {
+    if (c.window.empty() || c.name.find(' ') != std::string::npos) continue;
+    if (all.size() > 1) all += ",";
+    all += c.window.substr(1, c.window.size() - 2);
+  }
+  return all + "]";
+}
+
+// Opening and closing every window, frame after frame, ends each component's bindings and
+// subscriptions with it: the engine's heap stays where it was after the first rounds. It does
+// not yet: every change of a panel attribute that a drawn part follows costs some 11 KB that a
+// full collection does not give back (plain React-Lua mounts alone stay flat), so the test
+// stays off until that is found.
+TEST(KitWindows, DISABLED_OpeningAndClosingEveryWindowKeepsTheHeapFlat) {
+  KitScreen kit(KitLayout(), "");
+  ready(kit.Next(), "");
+  const std::string all = everyWindow();
+  std::vector<int64_t> heap;
+  constexpr int kRounds = 8, kFrames = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kFrames; ++i) {
+      kit.Next().View.Panel->Window = i % 2 == 0 ? all : "";
+      kit.Frame();
+    }
+    heap.push_back(kit.Heap());
+  }
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  for (int64_t h : heap) printf("heap %lld bytes\n", static_cast<long long>(h));
+  // The first rounds warm the caches; a binding or subscription left behind grows it every round.
+  EXPECT_LE(heap.back(), heap[2] + heap[2] / 50) << "round 3: " << heap[2] << " bytes, last: " << heap.back();
+}
+
+}  // namespace
+}  // namespace tarvik::clientscript
