@@ -85,6 +85,10 @@ std::vector<std::string> FailureLines(std::string_view failure) {
 }
 
 void PlayScreen::DrawFailure(const render::Canvas& canvas, std::string_view failure) {
+  DrawFailureBox(canvas, app_.Assets().Text, failure);
+}
+
+void DrawFailureBox(const render::Canvas& canvas, const widgets::Sans& sans, std::string_view failure) {
   const std::vector<std::string> lines = FailureLines(failure);
   const gfx::Rect bounds = canvas.Bounds();
   const int cx = bounds.X0 + bounds.Width() / 2, cy = bounds.Y0 + bounds.Height() / 2;
@@ -92,7 +96,6 @@ void PlayScreen::DrawFailure(const render::Canvas& canvas, std::string_view fail
   const gfx::Rect box = gfx::Rect::Ordered(cx - 260, cy - half, cx + 260, cy + half);
   widgets::Fill(canvas, box, {0, 0, 0, 190});
   widgets::Outline(canvas, box, {120, 120, 150, 255});
-  const widgets::Sans& sans = app_.Assets().Text;
   if (!sans) return;
   widgets::Write(canvas, sans, "La interfaz del cliente falló", cx, box.Y0 + 10, {230, 80, 70, 255},
                  gfx::Align::Center, 13);

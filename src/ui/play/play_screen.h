@@ -33,6 +33,7 @@
 #include "ui/play/play_host.h"
 #include "ui/play/server_scripts.h"
 #include "ui/widgets/field.h"
+#include "ui/widgets/text.h"
 #include "ui/windows/windows.h"
 #include "ui/worldview/console.h"
 #include "ui/worldview/draw_world.h"
@@ -227,6 +228,8 @@ double HeardGain(const clientcore::Heard& heard, const clientcore::Actor* self,
 
 // The lines of a failure box: wrapped at 70 characters, at most 8, the eighth "..." when more.
 std::vector<std::string> FailureLines(std::string_view failure);
+// The box of an interface that failed, around the canvas's centre, with "Esc: salir" at its foot.
+void DrawFailureBox(const render::Canvas& canvas, const widgets::Sans& sans, std::string_view failure);
 
 // The application's factory of play screens, each with the modes the wiring makes for it.
 using PlayFactory = std::function<std::unique_ptr<app::Screen>(
