@@ -16,6 +16,7 @@
 namespace tarvik::play {
 
 void PlayScreen::Draw(const render::Canvas& canvas) {
+  if (ended_ || closed_) return;  // the session is over: nothing of it is painted again
   lead_ = worldview::LeadOf(static_cast<double>(app_.Now() - updated_) / 1e9);
   // Whatever draws this frame, only a minimap painted in it counts, and particles are kept for
   // the normal view unless a wider view says otherwise.

@@ -61,6 +61,13 @@ struct Recorder final : PlayMode {
     return onInput && onInput(host);
   }
   void Close(PlayHost&) override { calls->push_back("close"); }
+  DrawTurn turn = DrawTurn::None;
+  std::string name;
+  DrawTurn DrawInstead(PlayHost&, const render::Canvas&) override {
+    calls->push_back("instead " + name);
+    return turn;
+  }
+  void DrawOver(PlayHost&, const render::Canvas&) override { calls->push_back("over " + name); }
 };
 
 // A play session over an in-memory connection: the server's end is `server`, the player stands
@@ -731,6 +738,28 @@ TEST_F(PlayTest, RainIsHeardFromOutsideOrUnderARoof) {
   game.Raining = false;
   ASSERT_TRUE(screen->Update({}));
   EXPECT_EQ(screen->Weather(), "");
+}
+
+TEST_F(PlayTest, AModesDrawingTakesTheFrameOrLeavesTheOverlays) {
+  const auto frame = [&](DrawTurn first) {
+    PlayModes with;
+    for (const char* name : {"a", "b"}) {
+      auto mode = std::make_unique<Recorder>();
+      mode->calls = &calls;
+      mode->name = name;
+      with.push_back(std::move(mode));
+    }
+    static_cast<Recorder&>(*with[0]).turn = first;
+    PlayScreen* screen = start(std::move(with));
+    calls.clear();  // the screen this one replaced closed its own modes
+    auto binding = window_->Bind();
+    gfx::Image image = gfx::Image::New(64, 64);
+    screen->Draw(render::Canvas(image));
+    return calls;
+  };
+  EXPECT_EQ(frame(DrawTurn::Everything), std::vector<std::string>{"instead a"});
+  EXPECT_EQ(frame(DrawTurn::World), (std::vector<std::string>{"instead a", "over a", "over b"}));
+  EXPECT_EQ(frame(DrawTurn::None), (std::vector<std::string>{"instead a", "instead b", "over a", "over b"}));
 }
 
 TEST_F(PlayTest, LabelFields) {
