@@ -762,6 +762,31 @@ TEST_F(PlayTest, AModesDrawingTakesTheFrameOrLeavesTheOverlays) {
   EXPECT_EQ(frame(DrawTurn::None), (std::vector<std::string>{"instead a", "instead b", "over a", "over b"}));
 }
 
+TEST_F(PlayTest, TheStudioAtStartWaitsForTheGameAndComesOnce) {
+  int asked = 0, granted = 0;
+  PlayModes with;
+  auto mode = std::make_unique<Recorder>();
+  mode->calls = &calls;
+  mode->onTick = [&](PlayHost& host) {
+    ++asked;
+    granted += host.TakeStudioAtStart();
+  };
+  with.push_back(std::move(mode));
+  app->SetStudioAtStart(true);
+  PlayScreen* screen = start(std::move(with));
+  screen->Game().Actors.Remove(clientcore::kPlayer);
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(granted, 0);
+  EXPECT_TRUE(app->StudioAtStart());
+  ASSERT_TRUE(server->Send(
+      {protocol::Spawn{.ID = clientcore::kPlayer, .Name = "me", .X = 20, .Y = 20, .Heading = 3}}));
+  settle(*screen, [&] { return granted > 0; });
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(granted, 1);
+  EXPECT_FALSE(app->StudioAtStart());
+  EXPECT_GE(asked, 3);
+}
+
 TEST_F(PlayTest, LabelFields) {
   auto screen = start();
   clientcore::Game& game = screen->Game();
