@@ -65,8 +65,8 @@ Result<Opened> openGame(const install::Library& library, const std::string& serv
   TRY(texts::Texts texts, stack::ComposeTexts(stack, "es"));
 
   std::vector<std::unique_ptr<const files::Tree>> layers;
-  for (const files::Path& dir : stack::Overlay::Of(stack).Dirs())
-    layers.push_back(std::make_unique<files::DiskTree>(dir));
+  const stack::Overlay overlay = stack::Overlay::Of(stack);
+  for (const files::Path& dir : overlay.Dirs()) layers.push_back(std::make_unique<files::DiskTree>(dir));
   std::shared_ptr<const files::Tree> tree = std::make_shared<files::OverlayTree>(std::move(layers));
   app::GameAssets assets{.Files = tree,
                          .Shared = std::move(shared),

@@ -5,8 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "model/base/base.h"
+#include "model/base/manifest.h"
 #include "model/content/folder.h"
 #include "model/grid/map_file.h"
 #include "model/schema/schema.h"
@@ -209,6 +211,9 @@ Result<Content> ServedContent(const files::Path& folder) {
   TRY(const stack::Stack stack, stack::Open(std::move(loaded), {}));
   out.Base = stack.ID();
   out.Hash = stack.Hash();
+  // The manifest first: a client builds the base's listing itself, but not its manifest.
+  TRY(std::string manifest, files::ReadBeneath(folder, base::kManifestFile, files::kTomlCap));
+  out.Files.push_back({.Path = std::string(base::kManifestFile), .Bytes = std::move(manifest)});
   for (auto& [path, size] : paths) {
     TRY(std::string bytes, files::ReadBeneath(folder, path, size));
     out.Files.push_back({.Path = std::move(path), .Bytes = std::move(bytes)});
