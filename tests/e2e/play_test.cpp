@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "foundation/files/file.h"
@@ -31,8 +33,9 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kServerID = "standin";
 
+// Public, so that the cases of a table reach the server and the issuer.
 class PlayFromHandoff : public files::TestFolder {
- protected:
+ public:
   void SetUp() override {
     const sample::World world = sample::MakeWorld();
     auto base = sample::MakeBase(world);
@@ -105,6 +108,15 @@ class PlayFromHandoff : public files::TestFolder {
     child_.emplace(std::move(*child));
   }
 
+  // The child's end within a limit (killed past it), and the result it left.
+  std::pair<int, Result<entry::PlayResult>> ending(std::chrono::seconds limit = 30s) {
+    auto waited = std::async(std::launch::async, [this] { return child_->Wait(); });
+    if (waited.wait_for(limit) != std::future_status::ready) child_->Kill();
+    const os::Exit exit = waited.get();
+    child_.reset();
+    return {exit.code, entry::Outcome(resultPath_, exit.code)};
+  }
+
   std::string said() const {
     return "game.log:\n" + files::Read(root() / "config" / "game.log").value_or("") + "\nstderr:\n" +
            files::Read(root() / "err").value_or("");
@@ -147,17 +159,95 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   keepScreen("walked-and-said");
 
   display_->Tap("Escape");
-  const os::Exit exit = child_->Wait();
-  child_.reset();
-  EXPECT_EQ(exit.code, 0) << exit.Text() << "\n" << said();
-  const auto result = entry::Outcome(resultPath_, exit.code);
-  ASSERT_TRUE(result) << result.error().Text();
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
   EXPECT_EQ(result->Kind, "volver");
   EXPECT_TRUE(result->Played);
   EXPECT_EQ(result->Character, "Ana");
   ASSERT_TRUE(result->Window);
   EXPECT_EQ(result->Window->Width, 1280);
   EXPECT_NE(said().find("game: ends with volver"), std::string::npos) << said();
+}
+
+// Every way the join or the play can fail ends the process with an "error" result whose message
+// the launcher shows, and exit code 3.
+TEST_F(PlayFromHandoff, AFailedJoinOrALostServerEndsWithAnErrorResult) {
+  const struct {
+    const char* name;
+    std::function<void(PlayFromHandoff&, entry::Entrega&)> before;
+    std::function<void(PlayFromHandoff&)> afterLogin;  // none: the join itself fails
+    const char* message;
+    bool played;
+  } cases[] = {
+      {"a proof over another certificate",
+       [](PlayFromHandoff& t, entry::Entrega&) { t.server_->Faults().WrongProof = true; },
+       {},
+       "No se pudo conectar: ese servidor no es el que figura en el directorio",
+       false},
+      {"a key listed in upper case",
+       [](PlayFromHandoff&, entry::Entrega& r) {
+         for (char& c : r.Server.Key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+       },
+       {},
+       "No se pudo conectar: ese servidor no es el que figura en el directorio",
+       false},
+      {"a ticket for another server",
+       [](PlayFromHandoff& t, entry::Entrega& r) {
+         r.Ticket = *identity::Issue(t.issuer_.Private, "ana", "Ana", "otro", t.server_->KeyFingerprint(),
+                                     std::chrono::system_clock::now());
+       },
+       {},
+       "Tu entrada a este servidor venció o no es para él: volvé a la lista y entrá de nuevo.",
+       false},
+      {"a character the account lacks",
+       [](PlayFromHandoff&, entry::Entrega& r) { r.Character = "Borin"; },
+       {},
+       "Ese personaje no existe en este servidor.",
+       false},
+      {"the server gone while playing",
+       {},
+       [](PlayFromHandoff& t) { t.server_->Close(); },
+       "Se perdió la conexión con el servidor.",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->Faults().WrongProof = false;
+    const size_t logins = server_->ReceivedOf<protocol::Login>().size();
+    entry::Entrega r = request("Ana");
+    if (c.before) c.before(*this, r);
+    start(r);
+    if (c.afterLogin) {
+      ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+      std::this_thread::sleep_for(1s);
+      c.afterLogin(*this);
+    }
+    const auto [code, result] = ending();
+    EXPECT_EQ(code, 3) << said();
+    ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
+    EXPECT_EQ(result->Kind, "error");
+    EXPECT_EQ(result->Message, c.message);
+    EXPECT_EQ(result->Played, c.played);
+    // A server that is not the listed one, or refuses the ticket, never hears of the character.
+    if (c.message[0] == 'N' || c.message[0] == 'T') {
+      EXPECT_EQ(server_->ReceivedOf<protocol::Login>().size(), logins);
+    }
+  }
+}
+
+// The server's goodbye ends the play quietly: back to the home screen.
+TEST_F(PlayFromHandoff, TheServersGoodbyeGoesBackHome) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(server_->Inject(protocol::Bye{}));
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  ASSERT_TRUE(result) << result.error().Text();
+  EXPECT_EQ(result->Kind, "volver");
+  EXPECT_EQ(result->Message, "");
+  EXPECT_TRUE(result->Played);
 }
 
 }  // namespace
