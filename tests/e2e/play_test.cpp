@@ -15,6 +15,7 @@
 #include "online/install/session.h"
 #include "online/resource/conn.h"
 #include "platform/image/codec.h"
+#include "platform/net/dial.h"
 #include "platform/os/process.h"
 #include "sample/base.h"
 #include "sample/standin/scenery.h"
@@ -248,6 +249,35 @@ TEST_F(PlayFromHandoff, TheServersGoodbyeGoesBackHome) {
   EXPECT_EQ(result->Kind, "volver");
   EXPECT_EQ(result->Message, "");
   EXPECT_TRUE(result->Played);
+}
+
+// Escape while the join still waits on a server that never answers: the game process goes back
+// home at once, played nothing, and leaves the waiting join behind.
+TEST_F(PlayFromHandoff, EscapeWhileConnectingGoesBackHomeWithoutWaiting) {
+  auto silent = net::ListenTcp("127.0.0.1:0");
+  ASSERT_TRUE(silent) << silent.error().Text();
+  std::vector<std::unique_ptr<net::Stream>> held;
+  std::thread accepting([&] {
+    for (auto stream = (*silent)->Accept(); stream; stream = (*silent)->Accept())
+      held.push_back(std::move(*stream));
+  });
+  entry::Entrega r = request("Ana");
+  r.Server.Address = (*silent)->Address();
+  start(r);
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  display_->Tap("Escape");
+  const auto began = std::chrono::steady_clock::now();
+  const auto [code, result] = ending();
+  (*silent)->Close();
+  accepting.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 8s) << "the dial's own limit is 10 s";
+  EXPECT_EQ(code, 0) << said();
+  ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
+  EXPECT_EQ(result->Kind, "volver");
+  EXPECT_EQ(result->Message, "");
+  EXPECT_FALSE(result->Played);
+  EXPECT_NE(said().find("exit: 1 background jobs still running"), std::string::npos) << said();
 }
 
 }  // namespace
