@@ -23,7 +23,8 @@ std::unique_ptr<clientcore::Game> NewGame(app::App& app, const protocol::Welcome
   return game;
 }
 
-Result<std::unique_ptr<clientcore::Game>> Enter(clientcore::Link& link, std::unique_ptr<clientcore::Game> game,
+Result<std::unique_ptr<clientcore::Game>> Enter(clientcore::Link& link,
+                                                std::unique_ptr<clientcore::Game> game,
                                                 protocol::MessageRef message) {
   TRY_VOID(link.Enter(message, *game));
   return game;

@@ -26,7 +26,8 @@ std::unique_ptr<clientcore::Game> NewGame(app::App& app, const protocol::Welcome
 
 // Sends the entering message and waits for EnterWorld, applied to a game from NewGame. May run on
 // a background task: it touches only the link and the game.
-Result<std::unique_ptr<clientcore::Game>> Enter(clientcore::Link& link, std::unique_ptr<clientcore::Game> game,
+Result<std::unique_ptr<clientcore::Game>> Enter(clientcore::Link& link,
+                                                std::unique_ptr<clientcore::Game> game,
                                                 protocol::MessageRef message);
 
 }  // namespace tarvik::enter

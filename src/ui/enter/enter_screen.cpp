@@ -16,8 +16,8 @@ void closeLate(Result<T>&& late) {
 
 }  // namespace
 
-EnterScreen::EnterScreen(app::App& app, tasks::Crew& crew, widgets::Sans sans, std::string character, bool create,
-                         CreateOpener creation)
+EnterScreen::EnterScreen(app::App& app, tasks::Crew& crew, widgets::Sans sans, std::string character,
+                         bool create, CreateOpener creation)
     : app_(app),
       crew_(crew),
       sans_(std::move(sans)),
@@ -25,7 +25,8 @@ EnterScreen::EnterScreen(app::App& app, tasks::Crew& crew, widgets::Sans sans, s
       create_(create),
       creation_(std::move(creation)) {
   joining_ = tasks::Job<app::Joined>::Start(
-      crew_, [join = app_.Join()](const tasks::StopToken&) -> Result<app::Joined> {
+      crew_,
+      [join = app_.Join()](const tasks::StopToken&) -> Result<app::Joined> {
         if (!join) return Fail("no hay un servidor al que conectarse");
         return join();
       },

@@ -10,7 +10,8 @@ namespace tarvik::enter {
 bool IsListed(const clientcore::Link& link, const Listed& server) {
   const protocol::Welcome& welcome = link.Welcome();
   // Byte for byte: a key listed in upper case never matches.
-  return welcome.ServerID == server.ID && text::Hex(std::as_bytes(std::span(welcome.ServerKey))) == server.Key &&
+  return welcome.ServerID == server.ID &&
+         text::Hex(std::as_bytes(std::span(welcome.ServerKey))) == server.Key &&
          link.Proven(link.Fingerprint());
 }
 

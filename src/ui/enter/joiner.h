@@ -24,7 +24,7 @@ struct Listed {
 
 // Dials a server and greets it: an opened game's greeting.
 using Greet = std::function<Result<std::unique_ptr<clientcore::Link>>(const std::string& address,
-                                                                     const std::string& key)>;
+                                                                      const std::string& key)>;
 // Gives the ticket for one join.
 using TicketSource = std::function<Result<std::string>()>;
 
