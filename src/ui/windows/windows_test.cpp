@@ -19,7 +19,7 @@ class Windows : public testing::SetTest {
     for (const json::Value& w : list.Items()) out.push_back(Str(w, "kind"));
     return out;
   }
-  void skillPoints(uint16_t points, std::vector<uint8_t> values = {10, 20, 30}) {
+  void skillPoints(uint16_t points, const std::vector<uint8_t>& values = {10, 20, 30}) {
     protocol::Skills skills{.Points = points};
     for (uint8_t v : values) skills.Values.push_back(v);
     game.Apply(protocol::Message(std::move(skills)));
