@@ -158,16 +158,20 @@ Result<void> Check(const Files& listing, const files::Path& folder, const PathFi
 std::vector<std::string> Verify(const Files& listing, const files::Path& folder) {
   auto scanned = Scan(folder);
   if (!scanned) return {scanned.error().Text()};
+  return Compare(listing, *scanned);
+}
+
+std::vector<std::string> Compare(const Files& listing, const Files& scanned) {
   std::vector<std::string> problems;
   for (const auto& [path, entry] : listing) {
-    auto found = scanned->find(path);
-    if (found == scanned->end()) {
+    auto found = scanned.find(path);
+    if (found == scanned.end()) {
       problems.push_back("missing: " + path);
     } else if (found->second.SHA256 != entry.SHA256 || found->second.Size != entry.Size) {
       problems.push_back("changed: " + path);
     }
   }
-  for (const auto& [path, entry] : *scanned) {
+  for (const auto& [path, entry] : scanned) {
     if (!listing.contains(path)) problems.push_back("not listed: " + path);
   }
   return problems;
