@@ -150,6 +150,16 @@ TEST_F(Windows, AllNeedsTheLayoutsAmountWindow) {
   EXPECT_FALSE(set().PromptOpen());
 }
 
+TEST_F(Windows, AnOpenPromptKeepsItsAmountWindowWhenANewLayoutComes) {
+  layout.Amount = uilayout::AmountWindow{.Name = {.Text = "Tirar {item}"}};
+  set().AskDrop(3, 10, "Pan");
+  layout = uilayout::BuiltinLayout();
+  EXPECT_EQ(Str(window("amountBase"), "name"), "Tirar Pan");
+  set().Press("prompt:all");
+  ASSERT_TRUE(last<protocol::Drop>());
+  EXPECT_EQ(last<protocol::Drop>()->Amount, 10u);
+}
+
 TEST_F(Windows, ThePromptTakesTheKeyboardFirstAndEscapeCancels) {
   set().AskDrop(1, 3, "x");
   frame({gfx::Key::Escape});
