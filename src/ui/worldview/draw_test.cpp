@@ -121,7 +121,8 @@ TEST_F(WorldDrawing, DrawWorldDrawsTheSpritesThenNight) {
 class NameDrawing : public WorldDrawing {
  protected:
   // The names' ink on a screen whose world view has its corner at (20, 10).
-  gfx::Rect namesInk() {
+  gfx::Rect namesInk() { return InkOf(names()); }
+  image::Picture names() {
     auto bind = window_->Bind();
     Image view = Image::New(544, 416);
     const scene::View s = stage.Scene(game, *shared, moment());
@@ -129,7 +130,7 @@ class NameDrawing : public WorldDrawing {
     Image screen = Image::New(600, 450);
     const render::Canvas world = render::Canvas(screen).Clip({20, 10, 564, 426});
     names_.Draw(world, images, sprites_, sans, {.X = 20, .Y = 10});
-    return InkOf(gfx::ReadPixels(screen));
+    return gfx::ReadPixels(screen);
   }
   scene::Scene sprites_;
   NameLayer names_;
@@ -154,6 +155,26 @@ TEST_F(NameDrawing, EveryPictureDrawnAfterTheActorCutsItsNameButNotThoseBefore) 
   const gfx::Rect ink = namesInk();
   ASSERT_FALSE(ink.Empty());
   EXPECT_GT(ink.X0, 292 + 32);  // only Bo's name is left, two tiles to the right
+}
+
+// A long name reaches beyond its tile: a picture over its end cuts that end alone.
+TEST_F(NameDrawing, APictureOverTheEndOfALongNameCutsThatEnd) {
+  game.Actors.Find(testing::kPlayer)->Name = "Anastasia Fernández";
+  const gfx::Rect whole = namesInk();
+  ASSERT_GT(whole.X1, 292 + 32);
+  layer(11, 11, 2, 2);  // objects, over the name's right end (screen x 308 to 340)
+  const image::Picture cut = names();
+  EXPECT_EQ(InkOf(cut).X0, whole.X0);
+  const auto inkBetween = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < cut.Height(); ++y) {
+      for (int x = x0; x < x1; ++x) n += cut.At(x, y).A != 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(inkBetween(308, 340), 0);
+  EXPECT_GT(inkBetween(whole.X0, 308), 20);
+  EXPECT_GT(inkBetween(340, whole.X1), 0);  // beyond the picture the name shows again
 }
 
 TEST_F(NameDrawing, NoLabelsDrawNothing) {
