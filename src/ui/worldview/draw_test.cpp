@@ -122,13 +122,14 @@ class NameDrawing : public WorldDrawing {
  protected:
   // The names' ink on a screen whose world view has its corner at (20, 10).
   gfx::Rect namesInk() { return InkOf(names()); }
-  image::Picture names() {
+  // On a screen drawn at a scale, in device pixels.
+  image::Picture names(double scale = 1) {
     auto bind = window_->Bind();
     Image view = Image::New(544, 416);
     const scene::View s = stage.Scene(game, *shared, moment());
     DrawWorld(render::Canvas(view), art(), game, s, 0, sprites_);
-    Image screen = Image::New(600, 450);
-    const render::Canvas world = render::Canvas(screen).Clip({20, 10, 564, 426});
+    Image screen = Image::New(int(600 * scale), int(450 * scale));
+    const render::Canvas world = render::Canvas::Screen(screen, scale).Clip({20, 10, 564, 426});
     names_.Draw(world, images, sprites_, sans, {.X = 20, .Y = 10});
     return gfx::ReadPixels(screen);
   }
@@ -175,6 +176,15 @@ TEST_F(NameDrawing, APictureOverTheEndOfALongNameCutsThatEnd) {
   EXPECT_EQ(inkBetween(308, 340), 0);
   EXPECT_GT(inkBetween(whole.X0, 308), 20);
   EXPECT_GT(inkBetween(340, whole.X1), 0);  // beyond the picture the name shows again
+}
+
+TEST_F(NameDrawing, OnAScaledScreenNamesLandAndAreCutInDevicePixels) {
+  const gfx::Rect ink = InkOf(names(2));
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_NEAR((ink.X0 + ink.X1) / 2.0, 2 * 292, 4);
+  EXPECT_GE(ink.Y0, 2 * 234);
+  layer(10, 11, 2, 2);
+  EXPECT_TRUE(InkOf(names(2)).Empty());
 }
 
 TEST_F(NameDrawing, NoLabelsDrawNothing) {
