@@ -58,13 +58,15 @@ TEST_F(WorldDrawing, RainTilesTheLayoutsFrameUnlessUnderARoofOrWithWeather) {
   roofed.X = roofed.Y = 5;
   scene::View weathered = open;
   weathered.Weather = scene::Aura{};
+  scene::View dryMap = open;
+  dryMap.Grid = &shared->Maps.at(2);  // a map that lets no rain fall
   struct Case {
     const scene::View* view;
     int64_t tick;
     gfx::Color want;
   };
   for (const Case& c : {Case{&open, 0, kBlue}, Case{&open, 30, kYellow}, Case{&open, 60, kBlue},
-                        Case{&roofed, 30, {}}, Case{&weathered, 30, {}}}) {
+                        Case{&roofed, 30, {}}, Case{&weathered, 30, {}}, Case{&dryMap, 30, {}}}) {
     Image view = Image::New(80, 70);
     Rain(render::Canvas(view), art(), game, *c.view, c.tick);
     const image::Picture got = gfx::ReadPixels(view);
