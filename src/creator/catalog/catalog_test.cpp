@@ -144,7 +144,7 @@ TEST(CatalogTest, TheSpanishTextsNameOnlyRowsAndTitleEveryFile) {
       ++texts;
     }
   }
-  EXPECT_GT(texts, 0u);
+  EXPECT_EQ(texts, Rows().size()) << "every row has its Spanish help";
 }
 
 class OptionOfTest : public files::TestFolder {};
