@@ -97,6 +97,21 @@ void ThreeAtomicWritesAnd20ms(benchmark::State& state) {
   }
 }
 
+// The listing's part of a direct write, read and written back, to show where its time goes.
+void ListingReadAndEncode(benchmark::State& state) {
+  const auto& w = workspace();
+  for (auto _ : state) {
+    auto listing = tarvik::base::ReadFiles(w.Dir / "assets.manifest");
+    auto encoded =
+        listing ? tarvik::base::Encode(*listing) : tarvik::Result<std::string>(tarvik::Fail(listing.error()));
+    if (!encoded) {
+      state.SkipWithError(encoded.error().Text().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(encoded->data());
+  }
+}
+
 // A rules file of 3,000 lines: tables of commented keys, a comment above each and one behind.
 const std::string& rulesFile() {
   static const std::string text = [] {
@@ -172,6 +187,7 @@ void JsonReader(benchmark::State& state) {
 
 BENCHMARK(DirectWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreeAtomicWritesAnd20ms)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ListingReadAndEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseDocAndSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(StrictTomlReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckJson)->Unit(benchmark::kMillisecond);
