@@ -32,7 +32,16 @@ expect 2 --bogus
 [[ "$err" == *"unknown option: -bogus"*"-screenshot text"* ]] || fail "a bad option: $err"
 expect 2 --play
 expect 2 --map=north
+# Play mode: its usage, and a request that cannot be read, before anything else starts.
+expect 1 play
+[[ "$err" == "usage: skarnclient play --entrega FILE [--scripts-here]" ]] || fail "play without a request: $err"
+expect 1 play --entrega x.json stray
+[[ "$err" == "usage: skarnclient play"* ]] || fail "play with a stray argument: $err"
 expect 1 play --entrega nowhere.json
+[[ "$err" == "entrega: "* ]] || fail "an unreadable request: $err"
+echo '{"version": 2}' > "$home/entrega.json"
+expect 1 play --entrega "$home/entrega.json"
+[[ "$err" == "entrega: version 2, newer than 1" ]] || fail "a newer request: $err"
 expect 1 studio-mcp
 VEXAL_SCRIPT_HOST=1 expect 1 --version
 [ -z "$out" ] || fail "the script host setting did not win over --version"

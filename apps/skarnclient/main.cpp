@@ -8,6 +8,7 @@
 #include "foundation/log/log.h"
 #include "launcher.h"
 #include "platform/os/process.h"
+#include "play_mode.h"
 #include "scripting/hostproc/host.h"
 #include "ui/entry/options.h"
 
@@ -16,19 +17,19 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const entry::Environment env = [](std::string_view name) { return os::Getenv(name); };
 
-  switch (entry::ChooseMode(env, args)) {
+  const entry::Mode mode = entry::ChooseMode(env, args);
+  switch (mode) {
     case entry::Mode::ScriptHost:
       return hostproc::Serve();
     case entry::Mode::ToolBridge:
       std::fputs("skarnclient: the studio tool bridge is not part of this build yet\n", stderr);
       return 1;
     case entry::Mode::Play:
-      std::fputs("skarnclient: play mode is not part of this build yet\n", stderr);
-      return 1;
     case entry::Mode::Launcher:
       break;
   }
   clock::SystemWall wall;
   log::Logger log(wall);
+  if (mode == entry::Mode::Play) return skarnclient::PlayMain(std::span(args).subspan(1), log);
   return skarnclient::RunLauncher(args, argc > 0 ? argv[0] : "skarnclient", env, log);
 }

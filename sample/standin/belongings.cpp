@@ -47,14 +47,15 @@ void World::PickUp(uint32_t id, const protocol::PickUp&) {
   std::lock_guard lock(mutex_);
   Player* player = this->player(id);
   if (player == nullptr) return;
-  const auto lying = ground_.find({player->X, player->Y});
-  if (lying == ground_.end()) return notify(*player, Said::kNothingHere);
+  std::map<Tile, PlacedItem>& ground = land(*player).Ground;
+  const auto lying = ground.find({player->X, player->Y});
+  if (lying == ground.end()) return notify(*player, Said::kNothingHere);
   const ItemKind& kind = *scenery_.Item(lying->second.Item);
   const uint16_t amount = lying->second.Amount;
   const std::vector<uint8_t> changed = add(player->Inventory, kind, amount);
   if (changed.empty()) return;  // no room: it stays where it is
-  ground_.erase(lying);
-  toAll(Ground{.Items = {{.X = player->X, .Y = player->Y, .Graphic = 0}}});
+  ground.erase(lying);
+  toMap(player->Map, Ground{.Items = {{.X = player->X, .Y = player->Y, .Graphic = 0}}});
   sendSlots(*player, changed);
   notify(*player, Said::kPickedUp, kind.Name, amount);
 }
@@ -70,7 +71,7 @@ void World::wear(uint32_t id, Player& player) {
     if (uint16_t* part = shown[size_t(kind->Slot)]) *part = kind->Anim;
   }
   player.Look = look;
-  toAll(CharacterLook{.ID = id, .Heading = player.Heading, .Look = look});
+  toMap(player.Map, CharacterLook{.ID = id, .Heading = player.Heading, .Look = look});
 }
 
 void World::Equip(uint32_t id, const protocol::Equip& ask) {
@@ -103,9 +104,17 @@ void World::Use(uint32_t id, const Action& ask) {
   for (const SignPost& sign : scenery_.Signs)
     if (sign.X == ask.X && sign.Y == ask.Y)
       return deliver(*player->Sink, {Sign{.Text = sign.Text, .Graphic = sign.Graphic}});
-  const auto found = creatures_.find(creatureAt(ask.X, ask.Y));
-  if (found == creatures_.end() || found->second.Kind->Trade == Trade::kNone) return;
+  Land& here = land(*player);
+  const auto found = here.Creatures.find(creatureAt(here, ask.X, ask.Y));
+  if (found == here.Creatures.end() || found->second.Kind->Trade == Trade::kNone) return;
   player->Trader = found->second.Kind;
+  player->TraderX = found->second.X;
+  player->TraderY = found->second.Y;
+  if (player->Trader->Trade == Trade::kTrainer) {
+    protocol::Creatures offered;
+    for (const Pupil& pupil : player->Trader->Trains) offered.Names.push_back(pupil.Name);
+    return deliver(*player->Sink, {offered});
+  }
   sendShop(*player);
 }
 
@@ -218,6 +227,25 @@ void World::Withdraw(uint32_t id, const protocol::Withdraw& ask) {
   sendSlots(*player, changed);
   sendShop(*player);
   notify(*player, Said::kWithdrawn, kind->Name, amount);
+}
+
+void World::Drop(uint32_t id, const protocol::Drop& ask) {
+  std::lock_guard lock(mutex_);
+  Player* player = this->player(id);
+  if (player == nullptr || ask.Amount == 0) return;
+  Land& here = land(*player);
+  const Tile tile{player->X, player->Y};
+  if (here.Ground.contains(tile)) return;  // one thing to a tile
+  // Gold (kGoldSlot) is not laid down here: only what a slot holds.
+  if (ask.Slot >= player->Inventory.size()) return;
+  ItemSlot& dropped = player->Inventory[ask.Slot];
+  const ItemKind* kind = scenery_.Item(dropped.Item);
+  const uint16_t amount = givable(dropped, ask.Amount);
+  if (kind == nullptr || amount == 0) return;
+  here.Ground[tile] = PlacedItem{.Item = kind->Number, .Amount = amount, .X = tile.first, .Y = tile.second};
+  take(dropped, amount);
+  sendSlots(*player, {ask.Slot});
+  toMap(player->Map, Ground{.Items = {{.X = tile.first, .Y = tile.second, .Graphic = kind->Graphic}}});
 }
 
 void World::CloseShop(uint32_t id, const protocol::CloseShop&) {

@@ -26,6 +26,7 @@ Result<void> useBase(const files::Path& folder, standin::Options& options) {
   options.Start = world.Start;
   options.Schema = world.Schema;
   options.Scenery = std::move(world.Scenery);
+  options.Elsewhere = std::move(world.Elsewhere);
   return {};
 }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "model/base/base.h"
+#include "model/base/manifest.h"
 #include "model/content/folder.h"
 #include "model/grid/map_file.h"
 #include "model/schema/schema.h"
@@ -58,12 +61,43 @@ CreatureKind creatureOf(int64_t number, const serverdata::NPC& npc) {
                     .Hurt = narrow(npc.Sounds.Hurt),
                     .Die = narrow(npc.Sounds.Die)};
   if (npc.Combat.Attackable) kind.Health = std::max<int32_t>(1, narrow32(npc.Combat.HP.Max));
+  if (npc.Combat.Hostile) {
+    kind.HitLeast = narrow(npc.Combat.Hit.Min);
+    kind.HitMost = narrow(npc.Combat.Hit.Max);
+  }
+  for (const serverdata::Drop& drop : npc.Loot.Drops) {
+    kind.Drops.push_back({.Item = narrow(drop.Item),
+                          .Least = narrow(std::max<int64_t>(1, drop.Amount.Min)),
+                          .Most = narrow(std::max<int64_t>(1, drop.Amount.Max)),
+                          .Chance = int32_t(std::clamp(drop.Chance, 0.0, 100.0))});
+  }
   if (npc.Role == "banker") kind.Trade = Trade::kBanker;
+  if (npc.Role == "trainer") {
+    kind.Trade = Trade::kTrainer;
+    for (const serverdata::Creature& pupil : npc.Creatures)
+      kind.Trains.push_back({.Kind = narrow(pupil.NPC), .Name = pupil.Name});
+  }
   if (npc.Trades) {
     kind.Trade = Trade::kMerchant;
     for (const serverdata::ItemStack& goods : npc.Loot.Items) kind.Goods.push_back(narrow(goods.Item));
   }
   return kind;
+}
+
+// A spell's first health effect gives its kind and strength; a spell without one is left out.
+std::optional<SpellKind> spellOf(int64_t number, const serverdata::Spell& spell) {
+  for (const serverdata::Effect& effect : spell.Effects) {
+    if (effect.Stat != "health" || (effect.Kind != "lower" && effect.Kind != "raise")) continue;
+    return SpellKind{.Number = narrow(number),
+                     .Name = spell.Name,
+                     .Words = spell.Words,
+                     .FX = narrow(spell.FX),
+                     .Mana = narrow32(spell.Mana),
+                     .Heals = effect.Kind == "raise",
+                     .Least = narrow32(effect.Amount.Min),
+                     .Most = narrow32(effect.Amount.Max)};
+  }
+  return std::nullopt;
 }
 
 // A few tiles around the start, away from where the player stands.
@@ -120,8 +154,16 @@ Result<void> readWalls(const files::Path& base, uint16_t map, Scenery& scene) {
   return {};
 }
 
-// The map's townsfolk where the map puts them, and its signs.
+// The map's townsfolk where the map puts them, its signs and its exits.
 void placeMapOwn(const serverdata::Server& server, const serverdata::ServerMap& place, Scenery& scene) {
+  for (const serverdata::Exit& way : place.Exits) {
+    scene.Exits.push_back({.X = narrow(way.X),
+                           .Y = narrow(way.Y),
+                           .Radius = narrow(way.Radius),
+                           .Map = narrow(way.To.Map),
+                           .ToX = narrow(way.To.X),
+                           .ToY = narrow(way.To.Y)});
+  }
   for (const serverdata::NPCSpawn& npc : place.NPCs)
     scene.Standing.push_back({.Kind = narrow(npc.NPC), .X = narrow(npc.X), .Y = narrow(npc.Y)});
   for (const serverdata::GroundObject& object : place.Objects) {
@@ -165,29 +207,32 @@ void placeNearStart(const protocol::ChangeMap& start, Scenery& scene) {
 
 }  // namespace
 
-Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
-  TRY(const serverdata::Server server, serverdata::LoadServerData(base));
-  TRY(const schema::Schema schema, schema::LoadSchema(base));
-  const auto found = server.Maps.find(map);
-  if (found == server.Maps.end()) return Fail(kNotFound, "stand-in: the base has no server map {}", map);
-  const serverdata::ServerMap& place = *found->second;
+namespace {
 
-  BaseWorld out;
+protocol::ChangeMap headerOf(uint16_t map, const serverdata::ServerMap& place) {
   const world::Position start = place.Info.Start;
-  out.Start = {.Map = map,
-               .X = narrow(start.X > 0 ? start.X : 50),
-               .Y = narrow(start.Y > 0 ? start.Y : 50),
-               .Heading = 3,
-               .Name = place.Info.Name,
-               .Music = narrow(place.Info.Music)};
-  out.Schema = schemaOf(schema);
+  return {.Map = map,
+          .X = narrow(start.X > 0 ? start.X : 50),
+          .Y = narrow(start.Y > 0 ? start.Y : 50),
+          .Heading = 3,
+          .Name = place.Info.Name,
+          .Music = narrow(place.Info.Music)};
+}
 
-  Scenery& scene = out.Scenery;
+// One map's scenery: the tables of the whole game, and the map's own walls and placings.
+Result<Scenery> sceneryOf(const files::Path& base, const serverdata::Server& server,
+                          const schema::Schema& schema, uint16_t map, const serverdata::ServerMap& place) {
+  Scenery scene;
   TRY_VOID(readWalls(base, map, scene));
   if (server.Items)
     for (const auto& [number, item] : *server.Items) scene.Items.push_back(itemOf(number, item));
   if (server.NPCs)
     for (const auto& [number, npc] : *server.NPCs) scene.Creatures.push_back(creatureOf(number, npc));
+  if (server.Spells) {
+    for (const auto& [number, spell] : *server.Spells) {
+      if (auto kind = spellOf(number, spell)) scene.Spells.push_back(std::move(*kind));
+    }
+  }
   if (!schema.Races.empty()) {
     const schema::Race& race = schema.Races.front();
     scene.Player.Body = narrow(race.Body);
@@ -196,7 +241,28 @@ Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
   }
   scene.Gold = 500;
   placeMapOwn(server, place, scene);
-  placeNearStart(out.Start, scene);
+  return scene;
+}
+
+}  // namespace
+
+Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map) {
+  TRY(const serverdata::Server server, serverdata::LoadServerData(base));
+  TRY(const schema::Schema schema, schema::LoadSchema(base));
+  const auto found = server.Maps.find(map);
+  if (found == server.Maps.end()) return Fail(kNotFound, "stand-in: the base has no server map {}", map);
+
+  BaseWorld out;
+  out.Start = headerOf(map, *found->second);
+  out.Schema = schemaOf(schema);
+  TRY(out.Scenery, sceneryOf(base, server, schema, map, *found->second));
+  placeNearStart(out.Start, out.Scenery);
+  for (const auto& [number, place] : server.Maps) {
+    if (number == map || number < 1 || number > UINT16_MAX) continue;
+    const auto other = uint16_t(number);
+    TRY(Scenery scene, sceneryOf(base, server, schema, other, *place));
+    out.Elsewhere.push_back({.Map = headerOf(other, *place), .Scenery = std::move(scene)});
+  }
   return out;
 }
 
@@ -209,6 +275,9 @@ Result<Content> ServedContent(const files::Path& folder) {
   TRY(const stack::Stack stack, stack::Open(std::move(loaded), {}));
   out.Base = stack.ID();
   out.Hash = stack.Hash();
+  // The manifest first: a client builds the base's listing itself, but not its manifest.
+  TRY(std::string manifest, files::ReadBeneath(folder, base::kManifestFile, files::kTomlCap));
+  out.Files.push_back({.Path = std::string(base::kManifestFile), .Bytes = std::move(manifest)});
   for (auto& [path, size] : paths) {
     TRY(std::string bytes, files::ReadBeneath(folder, path, size));
     out.Files.push_back({.Path = std::move(path), .Bytes = std::move(bytes)});

@@ -28,7 +28,21 @@ struct ItemKind {
 };
 
 // What a creature does when the player uses its tile.
-enum class Trade : uint8_t { kNone, kMerchant, kBanker };
+enum class Trade : uint8_t { kNone, kMerchant, kBanker, kTrainer };
+
+// What a creature may leave on the ground when it dies: an amount in the range, at the chance in
+// percent.
+struct Loot {
+  uint16_t Item = 0;
+  uint16_t Least = 1, Most = 1;
+  int32_t Chance = 100;
+};
+
+// A creature a trainer calls up to fight.
+struct Pupil {
+  uint16_t Kind = 0;
+  std::string Name;
+};
 
 struct CreatureKind {
   uint16_t Number = 0;
@@ -41,7 +55,27 @@ struct CreatureKind {
   bool Wanders = false;
   uint16_t Hurt = 0, Die = 0;  // sounds played where it stands when hit and when it dies
   standin::Trade Trade = Trade::kNone;
-  std::vector<uint16_t> Goods;  // a merchant's items, in shop slot order
+  std::vector<uint16_t> Goods;         // a merchant's items, in shop slot order
+  uint16_t HitLeast = 0, HitMost = 0;  // its blow when it strikes back; 0 most: it never does
+  std::vector<standin::Loot> Drops;
+  std::vector<Pupil> Trains;  // a trainer's creatures, in the order the Creatures list names them
+};
+
+// A spell of the book every character has, in slot order.
+struct SpellKind {
+  uint16_t Number = 0;
+  std::string Name;
+  std::string Words;  // what the caster says
+  uint16_t FX = 0;
+  int32_t Mana = 0;
+  bool Heals = false;  // raises the health of the player on the tile, else lowers a creature's
+  int32_t Least = 0, Most = 0;
+};
+
+// A tile that leads to another map: stepping within Radius of it arrives at the other end.
+struct Way {
+  uint16_t X = 0, Y = 0, Radius = 0;
+  uint16_t Map = 0, ToX = 0, ToY = 0;
 };
 
 struct PlacedCreature {
@@ -68,6 +102,8 @@ struct Scenery {
   std::vector<PlacedCreature> Standing;
   std::vector<PlacedItem> Lying;
   std::vector<SignPost> Signs;
+  std::vector<Way> Exits;
+  std::vector<SpellKind> Spells;
   protocol::Look Player{.Body = 1, .Head = 1};  // how a new character looks
   int32_t Gold = 0;                             // a new character's purse
   // The tiles nobody may stand on, row by row over a square of Side tiles; none when empty.
@@ -80,14 +116,23 @@ struct Scenery {
   const CreatureKind* Creature(uint16_t number) const;
 };
 
+// A map besides the start: how it is announced (ChangeMap's place is where a newcomer arrives)
+// and what stands on it.
+struct Place {
+  protocol::ChangeMap Map;
+  standin::Scenery Scenery;
+};
+
 // The start map of a base as the stand-in plays it: ChangeMap (its name, music and start), the
 // schema of the Welcome, and the scenery: the map's townsfolk and creatures, and, so that every
 // exchange can be tried near the start, a few wandering creatures and one item of each kind
-// that can be worn lying around it; the map's signs; its walls.
+// that can be worn lying around it; the map's signs, walls and exits; the spells. The base's other
+// maps come with their own townsfolk, creatures, signs, walls and exits.
 struct BaseWorld {
   protocol::ChangeMap Start;
   protocol::Schema Schema;
   standin::Scenery Scenery;
+  std::vector<Place> Elsewhere;  // the base's other maps
 };
 Result<BaseWorld> LoadBaseWorld(const files::Path& base, uint16_t map);
 

@@ -26,7 +26,7 @@ Server::Server(Options options, const clock::Wall& wall)
               .Skills = uint16_t(options_.Schema.Skills.size()),
               .SkillPoints = options_.Schema.SkillPoints,
               .MaxSkill = options_.Schema.MaxSkill},
-             options_.Scenery, options_.Seed) {}
+             options_.Scenery, options_.Seed, options_.Elsewhere) {}
 
 Server::~Server() { Close(); }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/text/numbers.h"
+#include "foundation/text/words.h"
 #include "sample/standin/tickets.h"
 #include "sample/standin/windows.h"
 #include "wire/identity/identity.h"
@@ -14,6 +16,8 @@
 namespace tarvik::standin {
 
 using namespace protocol;
+
+constexpr std::string_view kTeleport = "telep ";
 
 namespace {
 
@@ -94,6 +98,22 @@ std::span<const Server::Session::Route> Server::Session::routes() {
       play<Withdraw, &World::Withdraw>(),
       play<CloseShop, &World::CloseShop>(),
       play<AssignSkills, &World::AssignSkills>(),
+      play<protocol::Cast, &World::Cast>(),
+      play<protocol::Drop, &World::Drop>(),
+      play<protocol::Train, &World::Train>(),
+      // What a client's scripts and extensions call comes back to them as it went.
+      {ExtCall::kOp,
+       [](Session& s, MessageRef m) -> Result<> {
+         const auto& call = as<ExtCall>(m);
+         if (s.actor_ == 0) return {};
+         return s.send({Ext{.Name = call.Name, .Payload = call.Payload}});
+       }},
+      {ScriptCall::kOp,
+       [](Session& s, MessageRef m) -> Result<> {
+         const auto& call = as<ScriptCall>(m);
+         if (s.actor_ == 0) return {};
+         return s.send({ScriptMessage{.Channel = call.Channel, .Data = call.Data}});
+       }},
   });
   return table;
 }
@@ -299,7 +319,7 @@ Result<> Server::Session::enter(const std::string& name) {
     TRY_VOID(conn_->Send({EnterWorld{.ID = actor_}, server_.options_.Start}));
     mapSent_ = true;
   }
-  server_.world_.Join(actor_, name, *this);
+  server_.world_.Join(actor_, name, *this, server_.options_.GameMasters.contains(account_));
   return {};
 }
 
@@ -339,9 +359,22 @@ Result<> Server::Session::remove(const std::string& name) {
   return send({Deleted{}});
 }
 
-// "ventana <kind>" opens a server window; other commands are only recorded.
+// "telep <map> <x> <y>" moves a game master; "ventana <kind>" opens a server window; other
+// commands are only recorded.
 Result<> Server::Session::command(const Command& command) {
   const std::string_view text = command.Text;
+  if (actor_ != 0 && text.starts_with(kTeleport)) {
+    if (!server_.options_.GameMasters.contains(account_)) return {};
+    std::vector<int64_t> numbers;
+    for (const std::string_view word : text::SplitWords(text.substr(kTeleport.size()))) {
+      auto number = text::ParseInt(word, 1, UINT16_MAX);
+      if (!number) return {};
+      numbers.push_back(*number);
+    }
+    if (numbers.size() == 3)
+      (void)server_.world_.Teleport(actor_, uint16_t(numbers[0]), uint16_t(numbers[1]), uint16_t(numbers[2]));
+    return {};
+  }
   if (actor_ == 0 || !text.starts_with(kWindowCommand) || text.size() < kWindowCommand.size() + 2 ||
       text[kWindowCommand.size()] != ' ')
     return {};

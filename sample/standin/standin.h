@@ -78,9 +78,12 @@ struct Options {
   std::string EngineBuilt = "dev";
   crypto::PublicKey Issuer;  // the key that signs tickets
   protocol::ChangeMap Start{.Map = 1, .X = 50, .Y = 50, .Heading = 3, .Name = "Start"};
-  uint16_t MapSize = 100;    // tiles on each side of the start map
-  standin::Scenery Scenery;  // creatures and items on the map, and their tables
-  uint64_t Seed = 1;         // of the random source that moves creatures and sizes blows
+  uint16_t MapSize = 100;        // tiles on each side of the start map
+  standin::Scenery Scenery;      // creatures and items on the map, and their tables
+  std::vector<Place> Elsewhere;  // the other maps, which exits and "telep" lead to
+  // Accounts whose characters are game masters: they may "telep <map> <x> <y>".
+  std::set<std::string> GameMasters;
+  uint64_t Seed = 1;  // of the random source that moves creatures and sizes blows
   // Characters of each account (the ticket's "sub"), before any is created.
   std::map<std::string, std::vector<std::string>> Accounts;
   // A certificate made for this start only, not the kept one: the client sees another one.
@@ -177,6 +180,8 @@ class Server {
   void Wander();
   // The creatures alive now, by actor id.
   std::map<uint32_t, PlacedCreature> Creatures() const;
+  // Where a player stands, by actor id.
+  World::Standing Where(uint32_t actor) const { return world_.Where(actor); }
 
   // The characters an account has now.
   std::vector<std::string> Characters(const std::string& account) const;

@@ -1,6 +1,7 @@
 #include "sample/standin/world.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace tarvik::standin {
 
@@ -21,21 +22,30 @@ void deliver(World::Peer& peer, std::initializer_list<MessageRef> messages) {
   peer.Deliver(std::span(messages.begin(), messages.size()));
 }
 
-constexpr int32_t kExpPerLevel = 300;
-constexpr int32_t kHealth = 100;
-
 }  // namespace
 
-World::World(ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed)
+World::World(ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed, std::vector<Place> elsewhere)
     : start_(std::move(start)), sizes_(sizes), scenery_(std::move(scenery)), random_(seed) {
-  uint32_t next = 1;
-  for (const PlacedCreature& placed : scenery_.Standing) {
-    const CreatureKind* kind = scenery_.Creature(placed.Kind);
-    if (kind == nullptr || next >= kFirstPlayer) continue;
-    creatures_[next++] = Creature{.Kind = kind, .X = placed.X, .Y = placed.Y, .Health = kind->Health};
+  lands_[start_.Map] = Land{.Header = start_, .Scene = scenery_, .Side = sizes_.Map};
+  for (Place& place : elsewhere) {
+    if (lands_.contains(place.Map.Map)) continue;
+    const uint16_t side = place.Scenery.Side > 0 ? place.Scenery.Side : sizes_.Map;
+    lands_[place.Map.Map] =
+        Land{.Header = std::move(place.Map), .Scene = std::move(place.Scenery), .Side = side};
   }
-  for (const PlacedItem& item : scenery_.Lying)
-    if (scenery_.Item(item.Item) != nullptr) ground_[{item.X, item.Y}] = item;
+  for (auto& [number, land] : lands_) populate(land, number);
+}
+
+// The map's creatures numbered on from the last map's, below the players' numbers.
+void World::populate(Land& land, uint16_t) {
+  for (const PlacedCreature& placed : land.Scene.Standing) {
+    const CreatureKind* kind = scenery_.Creature(placed.Kind);
+    if (kind == nullptr || nextCreature_ >= kFirstPlayer) continue;
+    land.Creatures[nextCreature_++] =
+        Creature{.Kind = kind, .X = placed.X, .Y = placed.Y, .Health = kind->Health};
+  }
+  for (const PlacedItem& item : land.Scene.Lying)
+    if (scenery_.Item(item.Item) != nullptr) land.Ground[{item.X, item.Y}] = item;
 }
 
 World::Player* World::player(uint32_t id) {
@@ -65,8 +75,8 @@ Spawn World::spawnOf(uint32_t id, const Creature& creature) const {
 
 Stats World::statsOf(const Player& player) const {
   const Gauge full{.Cur = kHealth, .Max = kHealth};
-  return Stats{.Health = full,
-               .Mana = full,
+  return Stats{.Health = {.Cur = player.Health, .Max = kHealth},
+               .Mana = {.Cur = player.Mana, .Max = kMana},
                .Stamina = full,
                .Hunger = full,
                .Thirst = full,
@@ -78,26 +88,30 @@ Stats World::statsOf(const Player& player) const {
                .Agility = 18};
 }
 
-void World::toAll(MessageRef message) {
-  for (auto& [id, player] : players_) deliver(*player.Sink, {message});
+void World::toMap(uint16_t map, MessageRef message) {
+  for (auto& [id, player] : players_) {
+    if (player.Map == map) deliver(*player.Sink, {message});
+  }
 }
 
 void World::toOthers(uint32_t id, MessageRef message) {
+  const Player* from = player(id);
+  if (from == nullptr) return;
   for (auto& [other, player] : players_) {
-    if (other != id) deliver(*player.Sink, {message});
+    if (other != id && player.Map == from->Map) deliver(*player.Sink, {message});
   }
 }
 
-bool World::free(uint16_t x, uint16_t y) const {
-  if (x < 1 || y < 1 || x > sizes_.Map || y > sizes_.Map || scenery_.BlockedAt(x, y)) return false;
+bool World::free(const Land& land, uint16_t x, uint16_t y) const {
+  if (x < 1 || y < 1 || x > land.Side || y > land.Side || land.Scene.BlockedAt(x, y)) return false;
   for (const auto& [id, player] : players_) {
-    if (player.X == x && player.Y == y) return false;
+    if (&lands_.at(player.Map) == &land && player.X == x && player.Y == y) return false;
   }
-  return creatureAt(x, y) == 0;
+  return creatureAt(land, x, y) == 0;
 }
 
-uint32_t World::creatureAt(uint16_t x, uint16_t y) const {
-  for (const auto& [id, creature] : creatures_) {
+uint32_t World::creatureAt(const Land& land, uint16_t x, uint16_t y) const {
+  for (const auto& [id, creature] : land.Creatures) {
     if (creature.X == x && creature.Y == y) return id;
   }
   return 0;
@@ -109,36 +123,71 @@ void World::notify(Player& player, Said said, const std::string& name, int32_t a
   deliver(*player.Sink, {notice});
 }
 
-void World::Join(uint32_t id, const std::string& name, Peer& peer) {
+void World::arrive(uint32_t id, Player& player, bool announce) {
+  Land& here = land(player);
+  if (announce) {
+    ChangeMap header = here.Header;
+    header.X = player.X;
+    header.Y = player.Y;
+    header.Heading = player.Heading;
+    deliver(*player.Sink, {header});
+  }
+  deliver(*player.Sink, {spawnOf(id, player)});
+  for (const auto& [other, someone] : players_) {
+    if (other != id && someone.Map == player.Map) deliver(*player.Sink, {spawnOf(other, someone)});
+  }
+  for (const auto& [creature, placed] : here.Creatures) deliver(*player.Sink, {spawnOf(creature, placed)});
+  Ground ground;
+  for (const auto& [tile, item] : here.Ground)
+    ground.Items.push_back({.X = tile.first, .Y = tile.second, .Graphic = scenery_.Item(item.Item)->Graphic});
+  deliver(*player.Sink, {ground});
+  toOthers(id, spawnOf(id, player));
+}
+
+void World::moveTo(uint32_t id, Player& player, uint16_t map, uint16_t x, uint16_t y) {
+  toOthers(id, Despawn{.ID = id});
+  player.Map = map;
+  player.X = x;
+  player.Y = y;
+  player.Trader = nullptr;
+  arrive(id, player, true);
+}
+
+void World::Join(uint32_t id, const std::string& name, Peer& peer, bool master) {
   std::lock_guard lock(mutex_);
   Player joined{.Name = name,
+                .Map = start_.Map,
                 .X = start_.X,
                 .Y = start_.Y,
                 .Heading = headingOf(start_.Heading),
                 .Sink = &peer,
                 .Look = scenery_.Player,
                 .Gold = scenery_.Gold,
+                .Health = kHealth,
+                .Mana = kMana,
                 .Inventory = std::vector<ItemSlot>(sizes_.Inventory),
                 .Bank = std::vector<ItemSlot>(sizes_.Bank)};
+  if (master) joined.Look.Flags |= kLookMayWarp;
   for (size_t i = 0; i < joined.Inventory.size(); ++i) joined.Inventory[i].Slot = uint8_t(i);
   for (size_t i = 0; i < joined.Bank.size(); ++i) joined.Bank[i].Slot = uint8_t(i);
   joined.Skills = {.Values = Bytes(sizes_.Skills, 0), .Points = sizes_.SkillPoints};
-  deliver(peer, {spawnOf(id, joined)});
-  for (const auto& [other, player] : players_) deliver(peer, {spawnOf(other, player)});
-  for (const auto& [creature, placed] : creatures_) deliver(peer, {spawnOf(creature, placed)});
-  Ground ground;
-  for (const auto& [tile, item] : ground_)
-    ground.Items.push_back({.X = tile.first, .Y = tile.second, .Graphic = scenery_.Item(item.Item)->Graphic});
-  deliver(peer, {ground, statsOf(joined), Inventory{.Slots = joined.Inventory}, joined.Skills});
-  toOthers(id, spawnOf(id, joined));
   Player& kept = players_[id] = std::move(joined);
+  arrive(id, kept, false);  // the session sent the map with EnterWorld
+  deliver(peer, {statsOf(kept), Inventory{.Slots = kept.Inventory}, kept.Skills});
+  if (!scenery_.Spells.empty()) {
+    Spells book;
+    for (size_t i = 0; i < scenery_.Spells.size() && i < kMaxList; ++i)
+      book.List.push_back({.Slot = uint8_t(i), .Name = scenery_.Spells[i].Name});
+    deliver(peer, {book});
+  }
   notify(kept, Said::kWelcome, name);
 }
 
 void World::Leave(uint32_t id) {
   std::lock_guard lock(mutex_);
-  if (players_.erase(id) == 0) return;
+  if (!players_.contains(id)) return;
   toOthers(id, Despawn{.ID = id});
+  players_.erase(id);
 }
 
 void World::Step(uint32_t id, const Move& ask) {
@@ -150,7 +199,7 @@ void World::Step(uint32_t id, const Move& ask) {
   const StepOf step = kSteps[player.Heading - 1];
   const int x = player.X + step.dx;
   const int y = player.Y + step.dy;
-  if (x < 0 || y < 0 || !free(uint16_t(x), uint16_t(y))) {
+  if (x < 0 || y < 0 || !free(land(player), uint16_t(x), uint16_t(y))) {
     deliver(*player.Sink, {Position{.X = player.X, .Y = player.Y, .Heading = player.Heading}});
     return;
   }
@@ -158,6 +207,20 @@ void World::Step(uint32_t id, const Move& ask) {
   player.Y = uint16_t(y);
   player.Trader = nullptr;  // walking away ends a trade
   toOthers(id, CharacterMove{.ID = id, .X = player.X, .Y = player.Y});
+  for (const Way& way : land(player).Scene.Exits) {
+    if (std::abs(int(way.X) - x) > way.Radius || std::abs(int(way.Y) - y) > way.Radius) continue;
+    if (!lands_.contains(way.Map)) continue;
+    return moveTo(id, player, way.Map, way.ToX, way.ToY);
+  }
+}
+
+bool World::Teleport(uint32_t id, uint16_t map, uint16_t x, uint16_t y) {
+  std::lock_guard lock(mutex_);
+  Player* found = player(id);
+  const auto there = lands_.find(map);
+  if (found == nullptr || there == lands_.end() || !free(there->second, x, y)) return false;
+  moveTo(id, *found, map, x, y);
+  return true;
 }
 
 void World::Turn(uint32_t id, const protocol::Turn& ask) {
@@ -175,45 +238,18 @@ void World::Say(uint32_t id, const protocol::Say& say) {
   const Chat chat{.ID = id, .Mode = say.Mode, .From = speaker->Name, .Text = say.Text};
   // A whisper reaches the speaker and the one named; anything else everyone on the map.
   for (auto& [other, player] : players_) {
+    if (player.Map != speaker->Map) continue;
     if (say.To.empty() || other == id || player.Name == say.To) deliver(*player.Sink, {chat});
   }
-}
-
-void World::Attack(uint32_t id, const protocol::Attack&) {
-  std::lock_guard lock(mutex_);
-  Player* found = player(id);
-  if (found == nullptr) return;
-  Player& player = *found;
-  const StepOf step = kSteps[player.Heading - 1];
-  const uint32_t target = creatureAt(uint16_t(player.X + step.dx), uint16_t(player.Y + step.dy));
-  const auto hit = creatures_.find(target);
-  if (hit == creatures_.end() || hit->second.Kind->Health <= 0) return notify(player, Said::kNoTarget);
-  Creature& creature = hit->second;
-  const auto blow = int32_t(std::uniform_int_distribution<int>(4, 9)(random_));
-  creature.Health -= blow;
-  toAll(Damage{.ID = target, .Amount = uint32_t(blow)});
-  notify(player, Said::kHitCreature, creature.Kind->Name, blow);
-  const uint16_t sound = creature.Health > 0 ? creature.Kind->Hurt : creature.Kind->Die;
-  if (sound != 0) toAll(Sound{.ID = sound, .X = creature.X, .Y = creature.Y});
-  if (creature.Health > 0) return;
-
-  const CreatureKind& kind = *creature.Kind;
-  creatures_.erase(hit);
-  toAll(Despawn{.ID = target});
-  notify(player, Said::kCreatureKilled, kind.Name);
-  player.Exp += kind.Exp;
-  player.Gold += kind.Gold;
-  while (player.Exp >= player.Level * kExpPerLevel && player.Level < 255) ++player.Level;
-  if (kind.Exp > 0) notify(player, Said::kExpGained, {}, kind.Exp);
-  if (kind.Gold > 0) notify(player, Said::kGoldGained, {}, kind.Gold);
-  deliver(*player.Sink, {statsOf(player)});
 }
 
 void World::Look(uint32_t id, const Click& ask) {
   std::lock_guard lock(mutex_);
   Player* found = player(id);
-  const auto seen = creatures_.find(creatureAt(ask.X, ask.Y));
-  if (found == nullptr || seen == creatures_.end()) return;
+  if (found == nullptr) return;
+  Land& here = land(*found);
+  const auto seen = here.Creatures.find(creatureAt(here, ask.X, ask.Y));
+  if (seen == here.Creatures.end()) return;
   const Creature& creature = seen->second;
   // The wound texts run from unhurt (0) to nearly dead (4).
   const int32_t full = creature.Kind->Health;
@@ -239,24 +275,36 @@ void World::AssignSkills(uint32_t id, const protocol::AssignSkills& ask) {
 
 void World::Wander() {
   std::lock_guard lock(mutex_);
-  for (auto& [id, creature] : creatures_) {
-    if (!creature.Kind->Wanders) continue;
-    creature.Heading = uint8_t(std::uniform_int_distribution<int>(1, 4)(random_));
-    const StepOf step = kSteps[creature.Heading - 1];
-    const int x = creature.X + step.dx, y = creature.Y + step.dy;
-    if (x < 0 || y < 0 || !free(uint16_t(x), uint16_t(y))) continue;
-    creature.X = uint16_t(x);
-    creature.Y = uint16_t(y);
-    toAll(CharacterMove{.ID = id, .X = creature.X, .Y = creature.Y});
+  for (auto& [number, here] : lands_) {
+    for (auto& [id, creature] : here.Creatures) {
+      if (!creature.Kind->Wanders) continue;
+      creature.Heading = uint8_t(std::uniform_int_distribution<int>(1, 4)(random_));
+      const StepOf step = kSteps[creature.Heading - 1];
+      const int x = creature.X + step.dx, y = creature.Y + step.dy;
+      if (x < 0 || y < 0 || !free(here, uint16_t(x), uint16_t(y))) continue;
+      creature.X = uint16_t(x);
+      creature.Y = uint16_t(y);
+      toMap(number, CharacterMove{.ID = id, .X = creature.X, .Y = creature.Y});
+    }
   }
 }
 
 std::map<uint32_t, PlacedCreature> World::Creatures() const {
   std::lock_guard lock(mutex_);
   std::map<uint32_t, PlacedCreature> out;
-  for (const auto& [id, creature] : creatures_)
-    out[id] = {.Kind = creature.Kind->Number, .X = creature.X, .Y = creature.Y};
+  for (const auto& [number, here] : lands_) {
+    for (const auto& [id, creature] : here.Creatures)
+      out[id] = {.Kind = creature.Kind->Number, .X = creature.X, .Y = creature.Y};
+  }
   return out;
+}
+
+World::Standing World::Where(uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = players_.find(id);
+  if (found == players_.end()) return {};
+  const Player& p = found->second;
+  return {.Map = p.Map, .X = p.X, .Y = p.Y, .Health = p.Health};
 }
 
 }  // namespace tarvik::standin

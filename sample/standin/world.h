@@ -1,7 +1,9 @@
-// The shared world of the stand-in: one map with the players on it, who see each other arrive,
-// walk, talk and leave; creatures that wander and can be hit until they die; items on the
-// ground to pick up and wear; a merchant and a banker to trade with. A player's own steps are
-// never echoed back (the client has predicted them); a refused step is corrected with Position.
+// The shared world of the stand-in: a start map and any others, joined by exits, with the
+// players on them, who see each other arrive, walk, talk and leave; creatures that wander, strike
+// back when hit and leave loot when they die; spells from one book; items on the ground to pick
+// up, drop and wear; a merchant, a banker and a trainer. A player's own steps are never echoed
+// back (the client has predicted them); a refused step is corrected with Position. Everything a
+// player sees is of the map it stands on; a player killed wakes at the start with full health.
 //
 // Everything a player does is answered in full under one lock, so every client sees the same
 // order. Players join only after their connection has sent the map, so nothing here sends a
@@ -28,8 +30,10 @@ namespace tarvik::standin {
 
 // Shop kinds as the client reads them: 2 is the bank, anything else a merchant.
 inline constexpr uint8_t kMerchantShop = 1, kBankShop = 2;
-// Actor ids below this are the map's creatures; players are numbered from it.
+// Actor ids below this are the maps' creatures; players are numbered from it.
 inline constexpr uint32_t kFirstPlayer = 1000;
+// A character's full health and mana, and the experience each level asks for.
+inline constexpr int32_t kHealth = 100, kMana = 100, kExpPerLevel = 300;
 
 // What the stand-in tells a player, each by the key of a notice text.
 enum class Said : uint8_t {
@@ -74,12 +78,15 @@ class World {
   };
 
   // The random source moves the creatures and sizes the blows. Each act takes the client's
-  // message as it came; the player's id says who sent it.
-  World(protocol::ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed);
+  // message as it came; the player's id says who sent it. `Sizes::Map` bounds the start map;
+  // the others are bounded by their walls' side.
+  World(protocol::ChangeMap start, Sizes sizes, Scenery scenery, uint64_t seed,
+        std::vector<Place> elsewhere = {});
 
   // Places the player at the start: it gets its own Spawn, everyone present, the creatures, the
   // ground, its numbers, its inventory, its skills and the welcome; the others get its Spawn.
-  void Join(uint32_t id, const std::string& name, Peer& peer);
+  // A game master's character carries the look flag that lets its client ask for teleports.
+  void Join(uint32_t id, const std::string& name, Peer& peer, bool master = false);
   void Leave(uint32_t id);
   void Step(uint32_t id, const protocol::Move& ask);
   // Faces another way without stepping; the others see the new heading.
@@ -101,25 +108,44 @@ class World {
   // Spends free points on skills: all of them, or none when the points or a skill's maximum
   // would be passed.
   void AssignSkills(uint32_t id, const protocol::AssignSkills& ask);
+  // Casts the spell of the book's slot on the tile: the caster says its words, a harmful one
+  // strikes the creature there, a healing one the player there; either costs its mana.
+  void Cast(uint32_t id, const protocol::Cast& ask);
+  // Lays items (or gold) of a slot on the player's tile.
+  void Drop(uint32_t id, const protocol::Drop& ask);
+  // Calls up the creature of the open trainer's list beside the trainer.
+  void Train(uint32_t id, const protocol::Train& ask);
+  // Moves the player to a tile of a map (a game master's command); false when there is no such
+  // open tile.
+  bool Teleport(uint32_t id, uint16_t map, uint16_t x, uint16_t y);
   // Each wandering creature tries one step in a random heading.
   void Wander();
 
   // The creatures alive now, by actor id, for tests.
   std::map<uint32_t, PlacedCreature> Creatures() const;
+  // The map a player stands on and where, for tests; map 0 when there is no such player.
+  struct Standing {
+    uint16_t Map = 0, X = 0, Y = 0;
+    int32_t Health = 0;
+  };
+  Standing Where(uint32_t id) const;
 
  private:
   struct Player {
     std::string Name;
+    uint16_t Map = 0;
     uint16_t X = 0, Y = 0;
     uint8_t Heading = 3;
     World::Peer* Sink = nullptr;
     protocol::Look Look;
     int32_t Gold = 0, Exp = 0;
+    int32_t Health = 0, Mana = 0;
     uint8_t Level = 1;
     std::vector<protocol::ItemSlot> Inventory;
     std::vector<protocol::ItemSlot> Bank;
     protocol::Skills Skills;
-    const CreatureKind* Trader = nullptr;  // the merchant or banker whose shop is open
+    const CreatureKind* Trader = nullptr;  // the merchant, banker or trainer being dealt with
+    uint16_t TraderX = 0, TraderY = 0;
   };
   struct Creature {
     const CreatureKind* Kind = nullptr;
@@ -128,15 +154,34 @@ class World {
     int32_t Health = 0;
   };
   using Tile = std::pair<uint16_t, uint16_t>;
+  // One map: how it is announced, what it holds, and its live creatures and ground.
+  struct Land {
+    protocol::ChangeMap Header;
+    Scenery Scene;
+    uint16_t Side = 0;  // tiles on each side
+    std::map<uint32_t, Creature> Creatures;
+    std::map<Tile, PlacedItem> Ground;
+  };
 
   Player* player(uint32_t id);
   protocol::Spawn spawnOf(uint32_t id, const Player& player) const;
   protocol::Spawn spawnOf(uint32_t id, const Creature& creature) const;
   protocol::Stats statsOf(const Player& player) const;
-  void toAll(protocol::MessageRef message);
+  Land& land(const Player& player) { return lands_.at(player.Map); }
+  void populate(Land& land, uint16_t map);
+  // To everyone on the map, and to everyone there but one player.
+  void toMap(uint16_t map, protocol::MessageRef message);
   void toOthers(uint32_t id, protocol::MessageRef message);
-  bool free(uint16_t x, uint16_t y) const;
-  uint32_t creatureAt(uint16_t x, uint16_t y) const;
+  bool free(const Land& land, uint16_t x, uint16_t y) const;
+  uint32_t creatureAt(const Land& land, uint16_t x, uint16_t y) const;
+  // The player's arrival on its map: the map, itself, everyone and everything there; the others
+  // see it come.
+  void arrive(uint32_t id, Player& player, bool announce);
+  void moveTo(uint32_t id, Player& player, uint16_t map, uint16_t x, uint16_t y);
+  void strike(uint32_t id, Player& player, uint32_t target, int32_t blow);
+  void hitBack(uint32_t id, Player& player, const Creature& creature);
+  void hurt(uint32_t id, Player& player, int32_t blow);
+  void leaveLoot(Land& land, const CreatureKind& kind, uint16_t x, uint16_t y);
   void notify(Player& player, Said said, const std::string& name = {}, int32_t a = 0, uint32_t speaker = 0);
   // Slots changed by adding items to a list of slots; empty when there is no room.
   std::vector<uint8_t> add(std::vector<protocol::ItemSlot>& slots, const ItemKind& kind, uint16_t amount);
@@ -151,8 +196,8 @@ class World {
   mutable std::mutex mutex_;  // held while delivering, so every client sees the same order
   std::mt19937_64 random_;
   std::map<uint32_t, Player> players_;
-  std::map<uint32_t, Creature> creatures_;
-  std::map<Tile, PlacedItem> ground_;
+  std::map<uint16_t, Land> lands_;
+  uint32_t nextCreature_ = 1;
 };
 
 }  // namespace tarvik::standin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "foundation/files/test_folder.h"
 #include "model/texts/texts.h"
@@ -13,6 +14,7 @@
 #include "sample/standin/standin.h"
 #include "sample/standin/windows.h"
 #include "wire/identity/identity.h"
+#include "wire/protocol/resources.h"
 #include "wire/transport/conn.h"
 
 namespace tarvik::standin {
@@ -41,7 +43,7 @@ class WorldTest : public files::TestFolder {
  protected:
   WorldTest() : issuer_(*crypto::GenerateKeyPair()) {}
 
-  void start(Scenery scenery) {
+  void start(Scenery scenery, const std::function<void(Options&)>& more = {}) {
     Options options;
     options.Folder = root() / "server";
     options.Issuer = issuer_.Public;
@@ -53,6 +55,7 @@ class WorldTest : public files::TestFolder {
     options.Scenery = std::move(scenery);
     options.Accounts["ana"] = {"Ana"};
     options.Accounts["bo"] = {"Bo"};
+    if (more) more(options);
     auto server = Server::Detached(std::move(options), wall_);
     ASSERT_TRUE(server) << server.error().Text();
     server_ = std::move(*server);
@@ -249,6 +252,179 @@ TEST_F(WorldTest, FightingAndTradingAnswersAndRefusals) {
   EXPECT_EQ(next<Shop>(*ana).Kind, 0);
 }
 
+// A second map behind an exit east of the start, with a crab of its own.
+void withSecondMap(Options& o) {
+  o.Scenery.Exits = {{.X = 51, .Y = 50, .Map = 2, .ToX = 10, .ToY = 10}};
+  Scenery there = o.Scenery;
+  there.Exits = {{.X = 9, .Y = 10, .Map = 1, .ToX = 49, .ToY = 50}};
+  there.Standing = {{.Kind = 1, .X = 14, .Y = 14}};
+  there.Lying.clear();
+  there.Side = 30;
+  o.Elsewhere = {{.Map = {.Map = 2, .Name = "Costa", .Music = 4}, .Scenery = std::move(there)}};
+  o.GameMasters = {"bo"};
+}
+
+TEST_F(WorldTest, ExitsAndAGameMastersTeleportLeadBetweenMapsEachSeeingOnlyItsOwn) {
+  start(smallScenery(), withSecondMap);
+  auto ana = enter("ana", "Ana");
+  auto bo = enter("bo", "Bo");
+  EXPECT_EQ(next<Spawn>(*ana).Name, "Bo");
+
+  ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));  // onto the exit
+  EXPECT_EQ(skipUntil<Despawn>(*bo).ID, kFirstPlayer) << "Ana, the first to enter, left Bo's map";
+  const ChangeMap moved = next<ChangeMap>(*ana);
+  EXPECT_EQ(moved.Map, 2);
+  EXPECT_EQ(moved.X, 10);
+  EXPECT_EQ(moved.Name, "Costa");
+  EXPECT_EQ(moved.Music, 4);
+  EXPECT_EQ(next<Spawn>(*ana).Name, "Ana");
+  EXPECT_EQ(next<Spawn>(*ana).X, 14);  // the crab there, and nobody of the first map
+  EXPECT_TRUE(next<Ground>(*ana).Items.empty());
+  ASSERT_TRUE(bo->Send({Say{.Text = "hola"}}));
+  EXPECT_EQ(next<Chat>(*bo).Text, "hola");
+  EXPECT_TRUE(quiet(*ana)) << "talk stays on its map";
+
+  // Anyone may ask; only a game master is moved, and only onto an open tile.
+  ASSERT_TRUE(ana->Send({Command{.Text = "telep 1 45 50"}}));
+  EXPECT_TRUE(quiet(*ana));
+  ASSERT_TRUE(bo->Send({Command{.Text = "telep 2 14 14"}}));  // the crab stands there
+  ASSERT_TRUE(bo->Send({Command{.Text = "telep 2 x 12"}}));
+  EXPECT_TRUE(quiet(*bo));
+  ASSERT_TRUE(bo->Send({Command{.Text = "telep 2 12 12"}}));
+  EXPECT_EQ(next<ChangeMap>(*bo).Map, 2);
+  const Spawn arrived = skipUntil<Spawn>(*ana);
+  EXPECT_EQ(arrived.Name, "Bo");
+  EXPECT_EQ(arrived.Look.Flags & kLookMayWarp, kLookMayWarp);
+  EXPECT_EQ(server_->Where(arrived.ID).Map, 2);
+  EXPECT_EQ(server_->Where(arrived.ID).X, 12);
+
+  // And back through the second map's exit.
+  ASSERT_TRUE(ana->Send({Move{.Heading = 4}}));
+  const ChangeMap back = skipUntil<ChangeMap>(*ana);
+  EXPECT_EQ(back.Map, 1);
+  EXPECT_EQ(back.X, 49);
+}
+
+TEST_F(WorldTest, CreaturesStrikeBackAndAPlayerKilledWakesWholeAtTheStart) {
+  Scenery scenery = smallScenery();
+  scenery.Creatures.push_back(
+      {.Number = 4, .Name = "Lobo", .Body = 6, .Health = 1000, .HitLeast = 60, .HitMost = 60});
+  scenery.Standing = {{.Kind = 4, .X = 50, .Y = 48}};
+  start(std::move(scenery));
+  auto ana = enter("ana", "Ana");
+  ASSERT_TRUE(ana->Send({Move{.Heading = 1}, Attack{}}));  // a step north, facing the wolf
+  EXPECT_EQ(next<Damage>(*ana).ID, 1u);
+  next<Notice>(*ana);
+  const Damage bitten = next<Damage>(*ana);
+  EXPECT_EQ(bitten.ID, kFirstPlayer);
+  EXPECT_EQ(bitten.Amount, 60u);
+  EXPECT_EQ(next<Stats>(*ana).Health.Cur, 40);
+  EXPECT_EQ(server_->Where(kFirstPlayer).Y, 49);
+
+  ASSERT_TRUE(ana->Send({Attack{}}));
+  EXPECT_EQ(next<Damage>(*ana).ID, 1u);
+  next<Notice>(*ana);
+  EXPECT_EQ(next<Damage>(*ana).ID, kFirstPlayer);
+  const Position woke = next<Position>(*ana);
+  EXPECT_EQ(woke.X, 50);
+  EXPECT_EQ(woke.Y, 50);
+  EXPECT_EQ(next<Stats>(*ana).Health.Cur, 100);
+  EXPECT_EQ(server_->Where(kFirstPlayer).Health, 100);
+  EXPECT_EQ(server_->Where(kFirstPlayer).Y, 50);
+}
+
+TEST_F(WorldTest, TheDeadLeaveTheirLootAndPlayersDropWhatTheyCarry) {
+  Scenery scenery = smallScenery();
+  scenery.Creatures[0].Health = 1;
+  scenery.Creatures[0].Drops = {{.Item = 3, .Least = 2, .Most = 2, .Chance = 100}};
+  scenery.Standing = {{.Kind = 1, .X = 50, .Y = 51}};
+  start(std::move(scenery));
+  auto ana = enter("ana", "Ana");
+  ASSERT_TRUE(ana->Send({Attack{}}));
+  const Ground loot = skipUntil<Ground>(*ana);
+  ASSERT_EQ(loot.Items.size(), 1u);
+  EXPECT_EQ(loot.Items[0].Y, 51);
+  EXPECT_EQ(loot.Items[0].Graphic, 71u);
+  ASSERT_TRUE(ana->Send({Move{.Heading = 3}, PickUp{}}));
+  skipUntil<Ground>(*ana);
+  EXPECT_EQ(next<Inventory>(*ana).Slots.at(0).Amount, 2);
+  next<Notice>(*ana);
+
+  ASSERT_TRUE(ana->Send({protocol::Drop{.Slot = 0, .Amount = 1}}));
+  EXPECT_EQ(next<Inventory>(*ana).Slots.at(0).Amount, 1);
+  EXPECT_EQ(next<Ground>(*ana).Items.at(0).Graphic, 71u);
+  ASSERT_TRUE(ana->Send({protocol::Drop{.Slot = 0, .Amount = 1}}));  // one thing to a tile
+  ASSERT_TRUE(ana->Send({protocol::Drop{.Slot = 3, .Amount = 1}}));  // an empty slot
+  ASSERT_TRUE(ana->Send({protocol::Drop{.Slot = 200, .Amount = 1}}));
+  EXPECT_TRUE(quiet(*ana));
+}
+
+TEST_F(WorldTest, SpellsCostManaAndStrikeOrHeal) {
+  Scenery scenery = smallScenery();
+  scenery.Creatures.push_back(
+      {.Number = 4, .Name = "Lobo", .Body = 6, .Health = 1000, .HitLeast = 5, .HitMost = 5});
+  scenery.Standing = {{.Kind = 4, .X = 53, .Y = 50}};
+  scenery.Spells = {
+      {.Number = 1, .Name = "Dardo", .Words = "OHL VOR", .FX = 7, .Mana = 40, .Least = 3, .Most = 3},
+      {.Number = 2, .Name = "Curar", .FX = 8, .Mana = 40, .Heals = true, .Least = 30, .Most = 30}};
+  start(std::move(scenery));
+  auto ana = enter("ana", "Ana");
+  ASSERT_TRUE(ana->Send({protocol::Cast{.Slot = 0, .X = 53, .Y = 50}}));
+  EXPECT_EQ(next<Chat>(*ana).Text, "OHL VOR");
+  EXPECT_EQ(next<Stats>(*ana).Mana.Cur, 60);
+  const Effect shown = next<Effect>(*ana);
+  EXPECT_EQ(shown.FX, 7);
+  EXPECT_EQ(next<Damage>(*ana).Amount, 3u);
+  next<Notice>(*ana);
+  EXPECT_EQ(next<Damage>(*ana).Amount, 5u);  // the wolf bites back from afar
+  EXPECT_EQ(next<Stats>(*ana).Health.Cur, 95);
+  ASSERT_TRUE(ana->Send({protocol::Cast{.Slot = 1, .X = 50, .Y = 50}}));
+  EXPECT_EQ(next<Effect>(*ana).FX, 8);
+  const Stats healed = next<Stats>(*ana);
+  EXPECT_EQ(healed.Health.Cur, 100);
+  EXPECT_EQ(healed.Mana.Cur, 20);
+  ASSERT_TRUE(ana->Send({protocol::Cast{.Slot = 0, .X = 53, .Y = 50}}));  // 20 of 40 mana
+  ASSERT_TRUE(ana->Send({protocol::Cast{.Slot = 9, .X = 53, .Y = 50}}));  // no such spell
+  EXPECT_TRUE(quiet(*ana));
+}
+
+TEST_F(WorldTest, ATrainerCallsUpTheCreatureChosen) {
+  Scenery scenery = smallScenery();
+  scenery.Creatures.push_back({.Number = 5,
+                               .Name = "Entrenador",
+                               .Body = 7,
+                               .Trade = Trade::kTrainer,
+                               .Trains = {{.Kind = 1, .Name = "Babosa"}}});
+  scenery.Standing = {{.Kind = 5, .X = 55, .Y = 55}};
+  start(std::move(scenery));
+  auto ana = enter("ana", "Ana");
+  ASSERT_TRUE(ana->Send({Train{.Index = 0}}));  // no trainer in use yet
+  EXPECT_TRUE(quiet(*ana));
+  ASSERT_TRUE(ana->Send({Action{.X = 55, .Y = 55}}));
+  EXPECT_EQ(next<protocol::Creatures>(*ana).Names, (std::vector<std::string>{"Babosa"}));
+  ASSERT_TRUE(ana->Send({Train{.Index = 3}}));
+  EXPECT_TRUE(quiet(*ana));
+  ASSERT_TRUE(ana->Send({Train{.Index = 0}}));
+  const Spawn called = next<Spawn>(*ana);
+  EXPECT_EQ(called.Name, "Babosa");
+  EXPECT_EQ(called.X, 55);
+  EXPECT_EQ(called.Y, 54);
+  EXPECT_EQ(server_->Creatures().size(), 2u);
+}
+
+TEST_F(WorldTest, ScriptAndExtensionCallsComeBackAsTheyWent) {
+  start(smallScenery());
+  auto ana = enter("ana", "Ana");
+  ASSERT_TRUE(ana->Send(
+      {ScriptCall{.Channel = "banner", .Data = Bytes{1, 2, 3}}, ExtCall{.Name = "clima", .Payload = "{}"}}));
+  const ScriptMessage echoed = next<ScriptMessage>(*ana);
+  EXPECT_EQ(echoed.Channel, "banner");
+  EXPECT_EQ(echoed.Data, (Bytes{1, 2, 3}));
+  const Ext ext = next<Ext>(*ana);
+  EXPECT_EQ(ext.Name, "clima");
+  EXPECT_EQ(ext.Payload, "{}");
+}
+
 TEST_F(WorldTest, PickingUpIsSeenByOthersAndAnEmptyTileSaysSo) {
   start(smallScenery());
   auto ana = enter("ana", "Ana");
@@ -344,6 +520,30 @@ TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
   for (const PlacedItem& item : world->Scenery.Lying) worn.push_back(world->Scenery.Item(item.Item)->Slot);
   EXPECT_EQ(worn, (std::vector<Wear>{Wear::kWeapon, Wear::kShield, Wear::kHelmet}));
   EXPECT_FALSE(LoadBaseWorld(dir, 9));
+
+  // The other maps behind the start's exits, the spells that strike or heal, blows and loot.
+  std::vector<uint16_t> ways;
+  for (const Way& way : world->Scenery.Exits) ways.push_back(way.Map);
+  EXPECT_EQ(ways, (std::vector<uint16_t>{2, 3}));
+  ASSERT_EQ(world->Elsewhere.size(), 2u);
+  for (const Place& place : world->Elsewhere) {
+    EXPECT_FALSE(place.Map.Name.empty());
+    ASSERT_EQ(place.Scenery.Exits.size(), 1u) << place.Map.Map;
+    EXPECT_EQ(place.Scenery.Exits[0].Map, 1);
+    EXPECT_GT(place.Scenery.Side, 0);
+  }
+  std::vector<std::string> spells;
+  for (const SpellKind& spell : world->Scenery.Spells)
+    spells.push_back(spell.Name + (spell.Heals ? "+" : "-"));
+  EXPECT_EQ(spells, (std::vector<std::string>{"Dardo mágico-", "Curar heridas+", "Bola de fuego-"}));
+  const CreatureKind* crab = nullptr;
+  for (const CreatureKind& kind : world->Scenery.Creatures)
+    if (kind.Name == "Cangrejo") crab = &kind;
+  ASSERT_NE(crab, nullptr);
+  EXPECT_EQ(crab->HitMost, 2);
+  ASSERT_EQ(crab->Drops.size(), 1u);
+  EXPECT_EQ(crab->Drops[0].Item, 16);
+  EXPECT_EQ(crab->Drops[0].Chance, 30);
 
   // What content connections hand out: shared files only, under the stack's name and hash.
   auto served = ServedContent(dir);

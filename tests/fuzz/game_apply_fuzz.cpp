@@ -1,10 +1,10 @@
 // Applies arbitrary server messages to a game over a small content, between ticks, the player's
 // acts and the scripts' actions. After every step the script watcher builds the scripts' frame,
-// and now and then, and at the end, the scene of the game is built. The input is a run of records:
-// a length byte and that many bytes of message body; the byte 255 and one byte choosing an act;
-// or the byte 254 and a script action (kind byte, slot, x, y and heading as 8 bytes each, a
-// length byte and that many bytes of text). Whatever the numbers, nothing may crash, read out of
-// bounds or grow without bound.
+// and now and then, and at the end, the scene of the game is built and its console written. The
+// input is a run of records: a length byte and that many bytes of message body; the byte 255 and
+// one byte choosing an act; or the byte 254 and a script action (kind byte, slot, x, y and
+// heading as 8 bytes each, a length byte and that many bytes of text). Whatever the numbers,
+// nothing may crash, read out of bounds or grow without bound.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "game/clientcore/skill_draft.h"
 #include "game/scene/build.h"
 #include "game/stage/stage.h"
+#include "ui/worldview/console.h"
 #include "wire/protocol/codec.h"
 
 namespace {
@@ -201,6 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clientcore::AutoCast cast;
   clientcore::SkillDraft draft;
   stage::Stage stage;
+  worldview::ConsoleView console;
+  const uilayout::Console consoleLayout{
+      .X = 8, .Y = 10, .Lines = 6, .LineHeight = 14, .Width = 40, .ChatY = 100};
   scene::Scene scene;
   clientcore::ScriptWatcher watcher;
   const exchange::Rect screen{0, 0, 800, 600};
@@ -223,7 +227,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.Tick();
     (void)watcher.Frame(game, game.Elapsed, screen, area, {});
     // Building is slow under the sanitizers: every 16th step is enough to see each state's kind.
-    if (++steps % 16 == 0) Draw(stage, game, *shared, scene);
+    if (++steps % 16 == 0) {
+      Draw(stage, game, *shared, scene);
+      // The console's lines come from the server: its record is written whatever their bytes.
+      console.Scroll({.WheelY = static_cast<double>(steps % 3) - 1, .Over = true}, consoleLayout);
+      (void)console.State(game.Console, consoleLayout, 544, std::nullopt);
+    }
     (void)game.TakeHeard();
     (void)game.Campfire();
   }

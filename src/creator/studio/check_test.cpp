@@ -106,6 +106,8 @@ TEST_F(TrialLoadTest, TheEnginesLoadersJudgeTheirFilesAndLeaveNoFolder) {
     EXPECT_EQ(!problems.empty(), c.refused)
         << c.path << ": " << (problems.empty() ? "" : problems[0].Message);
   }
+  EXPECT_EQ(Check("rules/x.toml", "[\"t\\\"]\"]\n\"a\\\"b\" = 1\n"), none())
+      << "escaped quotes in keys and headers";
   const auto bad = Check("rules/x.toml", "a = 1\nb = \n");
   ASSERT_EQ(bad.size(), 1u);
   EXPECT_EQ(bad[0].Line, 2) << bad[0].Message;

@@ -7,6 +7,7 @@
 #include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "foundation/files/file.h"
+#include "foundation/files/path.h"
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/times.h"
@@ -57,10 +58,10 @@ Result<void> WriteAtomic(const files::Path& target, std::string_view bytes) {
   return writer.Commit();
 }
 
-files::Path Workspace::baseFile(std::string_view path) const { return Dir / files::FromUtf8(path); }
+Result<files::Path> Workspace::baseFile(std::string_view path) const { return files::SafeJoin(Dir, path); }
 
-files::Path Workspace::pendingFile(std::string_view path) const {
-  return State / kPending / files::FromUtf8(path);
+Result<files::Path> Workspace::pendingFile(std::string_view path) const {
+  return files::SafeJoin(State / kPending, path);
 }
 
 std::string Workspace::now() const {
@@ -193,9 +194,10 @@ Result<std::string> Workspace::keep(const std::optional<std::string>& bytes) con
 
 Result<void> Workspace::takeIn(std::string_view path, const std::optional<std::string>& before,
                                const std::optional<std::string>& after) const {
+  if (!Apply || !live(path)) return place(path, after);
+  // Kept for undoing the change should the world refuse it.
   const auto listing = files::Read(Dir / base::kListingFile, files::kDataCap);
   TRY_VOID(place(path, after));
-  if (!Apply || !live(path)) return {};
   auto applied = Apply();
   if (applied) return {};
   auto undone = place(path, before);
@@ -209,10 +211,11 @@ Result<void> Workspace::takeIn(std::string_view path, const std::optional<std::s
 }
 
 Result<void> Workspace::place(std::string_view path, const std::optional<std::string>& bytes) const {
+  TRY(const files::Path file, baseFile(path));
   if (bytes) {
-    TRY_VOID(WriteAtomic(baseFile(path), *bytes));
+    TRY_VOID(WriteAtomic(file, *bytes));
   } else {
-    TRY_VOID(removeIfThere(baseFile(path)));
+    TRY_VOID(removeIfThere(file));
   }
   if (path == "base.toml") return {};
   auto listing = base::ReadFiles(Dir / base::kListingFile);
@@ -238,14 +241,15 @@ Result<void> Workspace::wait(std::string_view path, const std::optional<std::str
   TRY(std::vector<std::string> list, deleted());
   std::erase(list, std::string(path));
   TRY(const auto base, readIn(Dir, path));
+  TRY(const files::Path pending, pendingFile(path));
   if (after) {
     if (base && *base == *after) {
-      TRY_VOID(removeIfThere(pendingFile(path)));
+      TRY_VOID(removeIfThere(pending));
     } else {
-      TRY_VOID(WriteAtomic(pendingFile(path), *after));
+      TRY_VOID(WriteAtomic(pending, *after));
     }
   } else {
-    TRY_VOID(removeIfThere(pendingFile(path)));
+    TRY_VOID(removeIfThere(pending));
     if (base) list.emplace_back(path);
   }
   return setDeleted(std::move(list));

@@ -105,8 +105,8 @@ struct Workspace {
   Result<void> setDeleted(std::vector<std::string> list) const;
   bool live(std::string_view path) const;
   std::string now() const;
-  files::Path baseFile(std::string_view path) const;
-  files::Path pendingFile(std::string_view path) const;
+  Result<files::Path> baseFile(std::string_view path) const;
+  Result<files::Path> pendingFile(std::string_view path) const;
 
   std::shared_ptr<std::mutex> lock_ = std::make_shared<std::mutex>();
 };

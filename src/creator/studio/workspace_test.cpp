@@ -239,6 +239,8 @@ TEST_F(WorkspaceTest, RefusalsBeforeAnythingIsWritten) {
   const auto bad = w.Write("a", "rules/a.toml", "bad", "");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().Text(), "rules/a.toml: línea 3: want a value; línea 2, columna 1: x; y");
+  EXPECT_FALSE(w.Write("a", "rules/a:b.toml", "a = 1\n", ""))
+      << "a stream or drive name never reaches the disk";
   EXPECT_FALSE(std::filesystem::exists(root() / "base" / "rules"));
   w.Check = nullptr;
   EXPECT_FALSE(w.Write("a", "rules/a.toml", "a = 1\n", "")) << "no checks, no write";

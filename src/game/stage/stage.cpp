@@ -1,5 +1,7 @@
 #include "game/stage/stage.h"
 
+#include <algorithm>
+
 #include "wire/protocol/world.h"
 
 namespace tarvik::stage {
@@ -115,6 +117,9 @@ void Stage::Clear() {
 scene::Aura Stage::aura(const particles::Emitter& emitter) {
   if (particlesUsed_ == particles_.size()) particles_.emplace_back();
   std::vector<particles::Particle>& list = particles_[particlesUsed_++];
+  // Room for every slot, so that a list grows once whichever emitter it serves in later frames.
+  list.reserve(
+      static_cast<size_t>(std::clamp<int64_t>(emitter.System().Particles, 0, particles::kMaxParticles)));
   emitter.Particles(list);
   return {&emitter.System(), list};
 }

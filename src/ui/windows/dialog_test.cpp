@@ -9,7 +9,6 @@ namespace {
 
 using testing::At;
 using testing::Int;
-using testing::Rect;
 using testing::Str;
 
 clientcore::OpenWindow WindowWith(size_t buttons, size_t fields, size_t rows = 0, size_t lines = 0) {

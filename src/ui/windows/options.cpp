@@ -7,6 +7,7 @@ namespace tarvik::windows {
 namespace {
 
 constexpr int64_t kThumb = 17;
+constexpr int64_t kHalfThumb = kThumb / 2;  // rounded down
 constexpr double kArrowStep = 0.05, kTrackStep = 0.2, kButtonStep = 0.1;
 
 constexpr std::array<std::string_view, 20> kHelp = {
@@ -265,7 +266,7 @@ bool OptionsWindow::drag(const uilayout::Dialog& dialog) {
   const int64_t room = parts.Track.Width() - kThumb;
   if (room <= 0) return true;
   const double t =
-      static_cast<double>(pointer.Cursor.X - parts.Track.Left - kThumb / 2) / static_cast<double>(room);
+      static_cast<double>(pointer.Cursor.X - parts.Track.Left - kHalfThumb) / static_cast<double>(room);
   if (t != level) setLevel(item.Pref, t);
   return true;
 }

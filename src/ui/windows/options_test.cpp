@@ -8,7 +8,6 @@ namespace tarvik::windows {
 namespace {
 
 using testing::At;
-using testing::Int;
 using testing::Rect;
 using testing::Str;
 

@@ -16,7 +16,7 @@ constexpr int64_t kAmountMost = 9;
 AmountPrompt::AmountPrompt(std::string title, int64_t limit, Accept accept)
     : title_(std::move(title)), amount_(std::to_string(limit)), limit_(limit), accept_(std::move(accept)) {}
 
-AmountPrompt& AmountPrompt::InForm(const uilayout::AmountWindow* form, std::string item) {
+AmountPrompt& AmountPrompt::InForm(const std::optional<uilayout::AmountWindow>& form, std::string item) {
   if (!form) return *this;
   form_ = form;
   item_ = std::move(item);

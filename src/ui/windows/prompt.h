@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,16 @@ class AmountPrompt {
   // A plain prompt whose amount text is the limit.
   AmountPrompt(std::string title, int64_t limit, Accept accept);
   // Binds the prompt to the layout's amount window and the thing's name, with the amount "1";
-  // without a window it stays plain.
-  AmountPrompt& InForm(const uilayout::AmountWindow* form, std::string item);
+  // without a window it stays plain. The prompt keeps its own copy: a new layout may come while
+  // it is open.
+  AmountPrompt& InForm(const std::optional<uilayout::AmountWindow>& form, std::string item);
 
   // A press after "prompt:"; true when the prompt is done.
   bool Press(std::string_view rest);
   // One frame of the keyboard; true when the prompt is done.
   bool Keys(const gfx::Input& input, bool escape, bool enter);
   void Write(json::Writer& w) const;
-  bool InForm() const { return form_ != nullptr; }
+  bool InForm() const { return form_.has_value(); }
   const std::string& Amount() const { return amount_; }
 
  private:
@@ -36,7 +38,7 @@ class AmountPrompt {
   std::string amount_;
   int64_t limit_;
   Accept accept_;
-  const uilayout::AmountWindow* form_ = nullptr;
+  std::optional<uilayout::AmountWindow> form_;
   std::string item_;
 };
 

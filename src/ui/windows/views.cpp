@@ -48,9 +48,11 @@ void Dither::Draw(const render::Canvas& canvas, const gfx::Rect& rect) const {
 
 Views ClassicControlViews(const Dither& dither) {
   Views views;
-  views["radio"] = [](const render::Canvas& canvas, gfx::Rect rect) { Radio(canvas, rect, false); };
-  views["radio-on"] = [](const render::Canvas& canvas, gfx::Rect rect) { Radio(canvas, rect, true); };
-  views["dither"] = [&dither](const render::Canvas& canvas, gfx::Rect rect) { dither.Draw(canvas, rect); };
+  views["radio"] = [](const render::Canvas& canvas, const gfx::Rect& rect) { Radio(canvas, rect, false); };
+  views["radio-on"] = [](const render::Canvas& canvas, const gfx::Rect& rect) { Radio(canvas, rect, true); };
+  views["dither"] = [&dither](const render::Canvas& canvas, const gfx::Rect& rect) {
+    dither.Draw(canvas, rect);
+  };
   return views;
 }
 

@@ -224,8 +224,7 @@ void Set::AskDrop(int64_t slot, int64_t amount, std::string item) {
     send(protocol::Message(
         protocol::Drop{.Slot = static_cast<uint8_t>(slot), .Amount = text::SatCast<uint32_t>(n)}));
   });
-  const auto& form = s_->c.Layout->Amount;
-  prompt.InForm(form ? &*form : nullptr, std::move(item));
+  prompt.InForm(s_->c.Layout->Amount, std::move(item));
   s_->prompt = std::move(prompt);
 }
 

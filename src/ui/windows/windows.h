@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,14 +25,15 @@
 #include "model/uilayout/layout.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/input.h"
+#include "ui/painter/painter.h"
 #include "ui/widgets/pointer.h"
 #include "wire/protocol/codec.h"
 
 namespace tarvik::windows {
 
-// An engine-drawn picture that a draw list names by address, given its rectangle on the screen.
-using View = std::function<void(const render::Canvas&, gfx::Rect)>;
-using Views = std::map<std::string, View, std::less<>>;
+// Engine-drawn pictures that a draw list names by address, as the painter draws them.
+using painter::View;
+using painter::Views;
 
 // The width of a text on one line in the interface's regular face at a size.
 using MeasureText = std::function<double(std::string_view text, double size)>;

@@ -19,7 +19,7 @@ class Windows : public testing::SetTest {
     for (const json::Value& w : list.Items()) out.push_back(Str(w, "kind"));
     return out;
   }
-  void skillPoints(uint16_t points, std::vector<uint8_t> values = {10, 20, 30}) {
+  void skillPoints(uint16_t points, const std::vector<uint8_t>& values = {10, 20, 30}) {
     protocol::Skills skills{.Points = points};
     for (uint8_t v : values) skills.Values.push_back(v);
     game.Apply(protocol::Message(std::move(skills)));
@@ -148,6 +148,16 @@ TEST_F(Windows, AllNeedsTheLayoutsAmountWindow) {
   EXPECT_EQ(last<protocol::Drop>()->Slot, 255);
   EXPECT_EQ(last<protocol::Drop>()->Amount, 500u);
   EXPECT_FALSE(set().PromptOpen());
+}
+
+TEST_F(Windows, AnOpenPromptKeepsItsAmountWindowWhenANewLayoutComes) {
+  layout.Amount = uilayout::AmountWindow{.Name = {.Text = "Tirar {item}"}};
+  set().AskDrop(3, 10, "Pan");
+  layout = uilayout::BuiltinLayout();
+  EXPECT_EQ(Str(window("amountBase"), "name"), "Tirar Pan");
+  set().Press("prompt:all");
+  ASSERT_TRUE(last<protocol::Drop>());
+  EXPECT_EQ(last<protocol::Drop>()->Amount, 10u);
 }
 
 TEST_F(Windows, ThePromptTakesTheKeyboardFirstAndEscapeCancels) {

@@ -46,7 +46,7 @@ class ConsoleView {
   std::vector<Shown> Lines(const clientcore::Console& console, const uilayout::Console& layout);
   // The record for the base interface: the visible lines top first, the arrow that tells of
   // newer lines below while scrolled back (at the right of a view of that many pixels), and the
-  // chat line while one is typed.
+  // chat line, which the caller gives only while the player types one on a game not watched.
   std::string State(const clientcore::Console& console, const uilayout::Console& layout, int64_t viewWidth,
                     const std::optional<ChatLine>& chat);
   // One tick: the wheel scrolls by 3 lines over the console, the page keys by a page less one.

@@ -58,13 +58,15 @@ TEST_F(WorldDrawing, RainTilesTheLayoutsFrameUnlessUnderARoofOrWithWeather) {
   roofed.X = roofed.Y = 5;
   scene::View weathered = open;
   weathered.Weather = scene::Aura{};
+  scene::View dryMap = open;
+  dryMap.Grid = &shared->Maps.at(2);  // a map that lets no rain fall
   struct Case {
     const scene::View* view;
     int64_t tick;
     gfx::Color want;
   };
   for (const Case& c : {Case{&open, 0, kBlue}, Case{&open, 30, kYellow}, Case{&open, 60, kBlue},
-                        Case{&roofed, 30, {}}, Case{&weathered, 30, {}}}) {
+                        Case{&roofed, 30, {}}, Case{&weathered, 30, {}}, Case{&dryMap, 30, {}}}) {
     Image view = Image::New(80, 70);
     Rain(render::Canvas(view), art(), game, *c.view, c.tick);
     const image::Picture got = gfx::ReadPixels(view);
@@ -121,15 +123,17 @@ TEST_F(WorldDrawing, DrawWorldDrawsTheSpritesThenNight) {
 class NameDrawing : public WorldDrawing {
  protected:
   // The names' ink on a screen whose world view has its corner at (20, 10).
-  gfx::Rect namesInk() {
+  gfx::Rect namesInk() { return InkOf(names()); }
+  // On a screen drawn at a scale, in device pixels.
+  image::Picture names(double scale = 1) {
     auto bind = window_->Bind();
     Image view = Image::New(544, 416);
     const scene::View s = stage.Scene(game, *shared, moment());
     DrawWorld(render::Canvas(view), art(), game, s, 0, sprites_);
-    Image screen = Image::New(600, 450);
-    const render::Canvas world = render::Canvas(screen).Clip({20, 10, 564, 426});
+    Image screen = Image::New(int(600 * scale), int(450 * scale));
+    const render::Canvas world = render::Canvas::Screen(screen, scale).Clip({20, 10, 564, 426});
     names_.Draw(world, images, sprites_, sans, {.X = 20, .Y = 10});
-    return InkOf(gfx::ReadPixels(screen));
+    return gfx::ReadPixels(screen);
   }
   scene::Scene sprites_;
   NameLayer names_;
@@ -154,6 +158,35 @@ TEST_F(NameDrawing, EveryPictureDrawnAfterTheActorCutsItsNameButNotThoseBefore) 
   const gfx::Rect ink = namesInk();
   ASSERT_FALSE(ink.Empty());
   EXPECT_GT(ink.X0, 292 + 32);  // only Bo's name is left, two tiles to the right
+}
+
+// A long name reaches beyond its tile: a picture over its end cuts that end alone.
+TEST_F(NameDrawing, APictureOverTheEndOfALongNameCutsThatEnd) {
+  game.Actors.Find(testing::kPlayer)->Name = "Anastasia Fernández";
+  const gfx::Rect whole = namesInk();
+  ASSERT_GT(whole.X1, 292 + 32);
+  layer(11, 11, 2, 2);  // objects, over the name's right end (screen x 308 to 340)
+  const image::Picture cut = names();
+  EXPECT_EQ(InkOf(cut).X0, whole.X0);
+  const auto inkBetween = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < cut.Height(); ++y) {
+      for (int x = x0; x < x1; ++x) n += cut.At(x, y).A != 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(inkBetween(308, 340), 0);
+  EXPECT_GT(inkBetween(whole.X0, 308), 20);
+  EXPECT_GT(inkBetween(340, whole.X1), 0);  // beyond the picture the name shows again
+}
+
+TEST_F(NameDrawing, OnAScaledScreenNamesLandAndAreCutInDevicePixels) {
+  const gfx::Rect ink = InkOf(names(2));
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_NEAR((ink.X0 + ink.X1) / 2.0, 2 * 292, 4);
+  EXPECT_GE(ink.Y0, 2 * 234);
+  layer(10, 11, 2, 2);
+  EXPECT_TRUE(InkOf(names(2)).Empty());
 }
 
 TEST_F(NameDrawing, NoLabelsDrawNothing) {

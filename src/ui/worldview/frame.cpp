@@ -17,6 +17,14 @@ void run(const std::function<void()>& step) {
   if (step) step();
 }
 
+// The world view's size in pixels: the world shape's view, also before a map is known.
+scene::ViewSize viewPixels(const content::Shared& shared) {
+  const grid::ViewSize tiles = shared.WorldShape ? shared.WorldShape->View : grid::ViewSize{};
+  scene::View sized;
+  if (tiles.Width >= 1 && tiles.Height >= 1) sized.Cols = tiles.Width, sized.Rows = tiles.Height;
+  return sized.Pixels();
+}
+
 }  // namespace
 
 double LeadOf(double secondsSinceUpdate) {
@@ -33,8 +41,7 @@ void WorldFrame::Draw(const render::Canvas& screen, const Art& art, clientcore::
   if (layers.BaseRunning) run(layers.BaseUnder);
   run(layers.ScriptsUnder);
 
-  const scene::View camera = stage_.SceneAt(game, art.Shared, at);
-  const scene::ViewSize pixels = camera.Pixels();
+  const scene::ViewSize pixels = viewPixels(art.Shared);
   const int vw = text::SatCast<int>(pixels.Cols), vh = text::SatCast<int>(pixels.Rows);
   if (!game.Ready()) {
     widgets::Write(screen, art.Sans, "Cargando...", static_cast<double>(x0) + vw / 2.0,

@@ -87,6 +87,14 @@ TEST_F(FrameTest, BeforeTheGameIsReadyOnlyTheLowerLayersAndLoading) {
   ASSERT_FALSE(ink.Empty());
   EXPECT_NEAR((ink.X0 + ink.X1) / 2.0, 20 + 272, 3);
   EXPECT_NEAR((ink.Y0 + ink.Y1) / 2.0, 30 + 208, 6);
+  // The world shape's view size counts before any map is known.
+  auto shape = std::make_shared<grid::Shape>(grid::DefaultShape());
+  shape->View = {21, 15};
+  shared->WorldShape = shape;
+  game.Apply(protocol::ChangeMap{.Map = 77});
+  const gfx::Rect wide = InkOf(draw(layers(true)));
+  EXPECT_NEAR((wide.X0 + wide.X1) / 2.0, 20 + 21 * 16, 3);
+  EXPECT_NEAR((wide.Y0 + wide.Y1) / 2.0, 30 + 15 * 16, 6);
 }
 
 TEST_F(FrameTest, TheMinimapForgetsThePaintingOfTheLastFrame) {

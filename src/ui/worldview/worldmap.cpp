@@ -8,7 +8,7 @@
 #include "foundation/text/numbers.h"
 #include "game/render/blit.h"
 #include "game/render/pens.h"
-#include "platform/font/font.h"
+#include "ui/painter/pens.h"
 #include "ui/worldview/minimap.h"
 
 namespace tarvik::worldview {
@@ -78,19 +78,6 @@ ButtonRecord buttonOf(const uilayout::PictureButton& b, int64_t ox, int64_t oy, 
 }
 
 }  // namespace
-
-void FillRound(const render::Canvas& target, const gfx::Rect& rect, gfx::Color color, float radius) {
-  render::FillPath(
-      target, gfx::Path::RoundedRect(float(rect.X0), float(rect.Y0), float(rect.X1), float(rect.Y1), radius),
-      color);
-}
-
-void StrokeRound(const render::Canvas& target, const gfx::Rect& rect, gfx::Color color, float radius,
-                 float width) {
-  render::StrokePath(
-      target, gfx::Path::RoundedRect(float(rect.X0), float(rect.Y0), float(rect.X1), float(rect.Y1), radius),
-      {.Width = width, .Cap = gfx::LineCap::Square, .Join = gfx::LineJoin::Miter, .MiterLimit = 0}, color);
-}
 
 void WorldMap::Toggle(const uilayout::Layout& layout) {
   if (!layout.WorldMap) return;
@@ -217,7 +204,7 @@ void WorldMap::DrawMarks(const render::Canvas& target, const Art& art, const cli
   const std::string note =
       uilayout::Fill(s.Coords.Text, {{"x", std::to_string(tile->X)}, {"y", std::to_string(tile->Y)}});
   const double size = s.Coords.Size > 0 ? s.Coords.Size : kNoteSize;
-  const double width = font::Measure(widgets::BoldFace(art.Sans, size), note);
+  const double width = painter::Measure(note, art.Sans, size, widgets::kBoldWeight);
   const uilayout::Rectangle mapRect = s.MapRect(rectangleOf(rect), w, h);
   const double x = std::min(static_cast<double>(mapRect.Right) - width,
                             static_cast<double>(text::SatAdd(cursor.X, s.Coords.DX)));
@@ -248,13 +235,16 @@ void WorldMap::DrawHere(const render::Canvas& target, const Art& art, const clie
                    static_cast<double>(text::SatAdd(cy, note.DY)), colourOf(note.Color), gfx::Align::Start,
                    note.Size > 0 ? note.Size : kNoteSize);
   }
-  const gfx::Rect box{text::SatCast<int>(cx), text::SatCast<int>(cy),
-                      text::SatCast<int>(text::SatAdd(cx, side)), text::SatCast<int>(text::SatAdd(cy, side))};
-  const auto radius = static_cast<float>(side) * 0.5f;
-  FillRound(target, box, colourOf(s.Marker.Color), radius);
+  // The mark is a circle: a square of its side rounded by half the side; its ring lies a pixel
+  // inside, so that the two-pixel line ends at the circle's edge.
+  const gfx::Point min{text::SatCast<int>(cx), text::SatCast<int>(cy)};
+  const gfx::Point max{text::SatCast<int>(text::SatAdd(cx, side)),
+                       text::SatCast<int>(text::SatAdd(cy, side))};
+  const double radius = static_cast<double>(side) * 0.5;
+  painter::FillRound(target, min, max, colourOf(s.Marker.Color), radius);
   if (!s.Marker.Border.empty()) {
-    const gfx::Rect ring{box.X0 + 1, box.Y0 + 1, box.X1 - 1, box.Y1 - 1};
-    StrokeRound(target, ring, colourOf(s.Marker.Border), radius - 1, 2);
+    painter::StrokeRound(target, {min.X + 1, min.Y + 1}, {max.X - 1, max.Y - 1}, colourOf(s.Marker.Border),
+                         radius - 1, 2);
   }
 }
 

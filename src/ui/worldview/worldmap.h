@@ -33,6 +33,13 @@ void FillRound(const render::Canvas& target, const gfx::Rect& rect, gfx::Color c
 void StrokeRound(const render::Canvas& target, const gfx::Rect& rect, gfx::Color color, float radius,
                  float width);
 
+// The world map window while it is open.
+struct OpenWorldMap {
+  int64_t shown = 0;  // 0: the current map
+  gfx::Image shrunk;  // the cached shrunken drawing of a map, or none
+  int64_t shrunkMap = 0;
+};
+
 class WorldMap {
  public:
   bool IsOpen() const { return open_.has_value(); }
@@ -70,16 +77,11 @@ class WorldMap {
                                         world::Point at) const;
 
  private:
-  struct Open {
-    int64_t shown = 0;  // 0: the current map
-    gfx::Image shrunk;
-    int64_t shrunkMap = 0;
-  };
   // The grid of a map: the content's, else the current grid.
   static const grid::Grid* gridOf(const clientcore::Game& game, int64_t map);
   gfx::Image shrunkWorld(const Art& art, const clientcore::Game& game, int64_t map, int w, int h);
 
-  std::optional<Open> open_;
+  std::optional<OpenWorldMap> open_;
 };
 
 }  // namespace tarvik::worldview

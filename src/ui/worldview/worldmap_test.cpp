@@ -158,6 +158,11 @@ TEST_F(WorldMapTest, TheMarkFollowsThePlayerOnlyOnTheCurrentMap) {
   const image::Picture here = draw({100, 50, 300, 250}, true);
   EXPECT_EQ(here.At(150, 100), kRed);
   EXPECT_EQ(InkOf(here), (gfx::Rect{147, 97, 153, 103}));
+  // Ringed: a two-pixel line inside the circle's edge.
+  layout.WorldMap->Marker = {.Side = 12, .Color = "#ff0000", .Border = "#00ff00"};
+  const image::Picture ringed = draw({100, 50, 300, 250}, true);
+  EXPECT_EQ(ringed.At(150, 100), kRed);
+  gfx::testing::expectNear(ringed.At(145, 100), kGreen, 40, "ring at the left edge");
   map.Press("map:1", layout, game, actions());
   EXPECT_TRUE(InkOf(draw({100, 50, 300, 250}, true)).Empty());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,29 @@ TEST_F(KillTest, AKilledWriterLeavesEveryFileWholeAndTheHistoryGoesOn) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root() / "base")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".studio-")) << entry.path();
   }
+}
+
+// A file rewritten in place keeps its inode and may be seen, or left, half written; one renamed
+// into place gets a new one. Every file a direct write changes is of the second kind.
+TEST_F(KillTest, EveryChangedFileIsRenamedIntoPlace) {
+  auto made = testsupport::BaseBuilder(root() / "base").Content().Build();
+  ASSERT_TRUE(made) << made.error().Text();
+  const Workspace w = space();
+  ASSERT_TRUE(round(w, 0));
+  const auto inode = [&](std::string_view relative) {
+    struct stat facts{};
+    EXPECT_EQ(::stat((root() / relative).c_str(), &facts), 0) << relative;
+    return facts.st_ino;
+  };
+  const std::vector<std::string> watched = {"base/assets.manifest", "base/rules/a.toml", "base/text/es.toml",
+                                            "state/history.jsonl"};
+  std::map<std::string, ino_t> before;
+  for (const std::string& file : watched) before[file] = inode(file);
+  ASSERT_TRUE(round(w, 1));
+  EXPECT_NE(inode("base/assets.manifest"), before["base/assets.manifest"]);
+  EXPECT_NE(inode("base/rules/a.toml"), before["base/rules/a.toml"]);
+  EXPECT_NE(inode("base/text/es.toml"), before["base/text/es.toml"]);
+  EXPECT_EQ(inode("state/history.jsonl"), before["state/history.jsonl"]) << "the history is only appended to";
 }
 
 }  // namespace
