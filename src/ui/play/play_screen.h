@@ -215,6 +215,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   bool clickTaken_ = false;
   int64_t tps_ = 0;
   app::GuiViews views_;
+  std::optional<worldview::Art> art_;  // what the views draw from this frame
   painter::GuiInput guiIn_;
 
   std::optional<std::string> ending_;  // the leave asked for during this tick
