@@ -147,6 +147,9 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   std::this_thread::sleep_for(1500ms);
   keepScreen("entered");
   display_->MoveTo(640, 360);
+  // The entry tip takes the keys until Enter or Escape dismisses it.
+  display_->Tap("Return");
+  std::this_thread::sleep_for(200ms);
 
   display_->Tap("Right", 400ms);
   ASSERT_TRUE(server_->WaitFor<protocol::Move>(1, 10s)) << said();

@@ -1,8 +1,8 @@
 // The game windows and the world's pictures as the play screen gives them what they need.
 #include "platform/gfx/draw.h"
 #include "ui/painter/pens.h"
-#include "ui/worldview/views.h"
 #include "ui/play/play_screen.h"
+#include "ui/worldview/views.h"
 
 namespace tarvik::play {
 
@@ -65,21 +65,22 @@ std::optional<worldview::Art> PlayScreen::art() {
 // minimap and the world map from the world's drawing.
 void PlayScreen::makeViews() {
   views_ = windows_->ClassicViews();
-  worldview::AddViews(views_, {.Pictures = [this]() -> const worldview::Art* {
-                                 art_.reset();
-                                 if (auto a = art()) art_.emplace(*a);
-                                 return art_ ? &*art_ : nullptr;
-                               },
-                               .Game = [this]() -> const clientcore::Game* { return game_.get(); },
-                               .Mini = &minimap_,
-                               .World = &worldMap_,
-                               .CoreMarks = [this] { return std::span<const exchange::Marker>(coreMarks_); },
-                               .ScriptMarks = [this] { return std::span<const exchange::Marker>(scriptMarks_); },
-                               .Cursor =
-                                   [this] {
-                                     const gfx::Point p = Cursor();
-                                     return world::Point{p.X, p.Y};
-                                   }});
+  worldview::AddViews(views_,
+                      {.Pictures = [this]() -> const worldview::Art* {
+                         art_.reset();
+                         if (auto a = art()) art_.emplace(*a);
+                         return art_ ? &*art_ : nullptr;
+                       },
+                       .Game = [this]() -> const clientcore::Game* { return game_.get(); },
+                       .Mini = &minimap_,
+                       .World = &worldMap_,
+                       .CoreMarks = [this] { return std::span<const exchange::Marker>(coreMarks_); },
+                       .ScriptMarks = [this] { return std::span<const exchange::Marker>(scriptMarks_); },
+                       .Cursor =
+                           [this] {
+                             const gfx::Point p = Cursor();
+                             return world::Point{p.X, p.Y};
+                           }});
 }
 
 std::string PlayScreen::consoleState() {
