@@ -68,7 +68,7 @@ Result<app::Opened> openGame(const install::Library& library, const entry::Entre
   // The server's scripts run only with the consent the launcher handed over, tied to their hash.
   app::App& app = *opened.App;
   app.UseScripts(app.Scripts().Packages, "server:" + handed.Server.ID,
-                 app::ScriptStorePath(config.ScriptsDir, "server:" + handed.Server.ID));
+                 app::ScriptStorePath(config.ScriptsDir, handed.Server.ID));
   if (handed.Scripts.empty() || handed.Scripts != scriptpkg::Hash(app.Scripts().Packages))
     app.DeclineScripts();
   return opened;
