@@ -19,10 +19,13 @@
 #include "scripting/hostproc/host.h"
 #include "ui/app/app.h"
 #include "ui/app/open_game.h"
+#include "ui/creation/screen.h"
+#include "ui/enter/enter.h"
 #include "ui/enter/enter_screen.h"
 #include "ui/enter/joiner.h"
 #include "ui/entry/flags.h"
 #include "ui/entry/handoff.h"
+#include "ui/painter/input.h"
 #include "ui/play/play_screen.h"
 #include "wire/transport/dial.h"
 
@@ -58,7 +61,7 @@ Result<app::Opened> openGame(const install::Library& library, const entry::Entre
   TRY(const stack::Stack stack,
       stack::Open(std::move(base), mods).transform_error(Wrap("the content of " + installed.BaseDir)));
   const app::GameConfig config{
-      .Sound = &sound,
+      .Sound = handed.Sound.Mute ? nullptr : &sound,
       .ScriptsDir = files::FromUtf8(handed.Dirs.Config) / "scripts",
       .ScriptHost = scriptsHere ? exchange::Starter() : exchange::Starter(hostproc::Start),
       .Dial = [library](const std::string& address, const std::string& key) {
@@ -72,6 +75,36 @@ Result<app::Opened> openGame(const install::Library& library, const entry::Entre
   if (handed.Scripts.empty() || handed.Scripts != scriptpkg::Hash(app.Scripts().Packages))
     app.DeclineScripts();
   return opened;
+}
+
+// Character creation as the game process offers it: the base interface's "create" screen painted
+// by the application, and the world entry; no second join, as the handed ticket is spent.
+creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::Sans& sans) {
+  auto reader = std::make_shared<painter::GuiInput>();
+  return {
+      .StartKit =
+          [&app](const uilayout::Create& layout) {
+            app::KitScreen kit = app.StartCore(layout, std::string(creation::kScreenName));
+            std::string failure = kit.Failure();
+            return creation::KitStart{.Engine = kit.Release(), .Failure = std::move(failure)};
+          },
+      .DrawGUI = [&app](const render::Canvas& canvas, const std::vector<dmgui::Draw>& list,
+                        int64_t tick) { app.DrawGUI(canvas, list, tick, nullptr); },
+      .DrawFailure = [sans](const render::Canvas& canvas,
+                            std::string_view text) { play::DrawFailureBox(canvas, sans, text); },
+      .ReadGUI =
+          [&app, reader](const gfx::Input& input) {
+            return reader->Read(input, app.CursorAt(input.Cursor), false);
+          },
+      .NewGame = [&app](const protocol::Welcome& welcome) { return enter::NewGame(app, welcome); },
+      .Enter =
+          [](clientcore::Link& link, std::unique_ptr<clientcore::Game> game,
+             const protocol::CreateCharacter& create) { return enter::Enter(link, std::move(game), create); },
+      .Schema = std::make_shared<const schema::Schema>(app.Assets().Schema),
+      .Measure = creation::RegularMeasure(sans),
+      .WindowSize = [&app] { return app.Outer(); },
+      .Crew = &crew,
+  };
 }
 
 // The window's game in the game process: the application, until a departure has been recorded
@@ -130,12 +163,19 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   const widgets::Sans sans = faces.Text;
 
   std::unique_ptr<gfx::Window> window;
-  app::ScreenFactories screens{.Enter = [&crew, sans](app::App& app, std::string character,
-                                                      bool create) -> std::unique_ptr<app::Screen> {
-                                 return std::make_unique<enter::EnterScreen>(app, crew, sans,
-                                                                             std::move(character), create);
+  const enter::CreateOpener creation = [&crew, sans](app::App& app, app::Joined joined) {
+    return creation::OpenCreateScreen(app, std::move(joined.Link), creationHost(app, crew, sans));
+  };
+  app::ScreenFactories screens{.Enter = [&crew, sans, creation](app::App& app, std::string character,
+                                                                bool create) -> std::unique_ptr<app::Screen> {
+                                 return std::make_unique<enter::EnterScreen>(
+                                     app, crew, sans, std::move(character), create, creation);
                                },
-                               .Play = play::PlayScreens()};
+                               .Play = play::PlayScreens(),
+                               .Create =
+                                   [creation](app::App& app, std::unique_ptr<clientcore::Link> link) {
+                                     return creation(app, app::Joined{.Link = std::move(link)});
+                                   }};
   app::WindowControl control{.SetFullscreen =
                                  [&window](bool on) {
                                    if (window) window->SetFullscreen(on);

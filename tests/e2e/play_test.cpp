@@ -174,6 +174,22 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   EXPECT_NE(said().find("game: ends with volver"), std::string::npos) << said();
 }
 
+// A request to create a character opens the interface kit's creation screen over the joined
+// connection, which asks the server to roll the dice at once.
+TEST_F(PlayFromHandoff, CreatingACharacterOpensTheCreationScreen) {
+  entry::Entrega r = request("");
+  r.Create = true;
+  start(r);
+  ASSERT_TRUE(server_->WaitFor<protocol::RollDice>(1, 30s)) << said();
+  std::this_thread::sleep_for(1000ms);
+  keepScreen("creating");
+  EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
+  EXPECT_EQ(code, entry::ExitCode(result->Kind)) << said();
+}
+
 // Every way the join or the play can fail ends the process with an "error" result whose message
 // the launcher shows, and exit code 3.
 TEST_F(PlayFromHandoff, AFailedJoinOrALostServerEndsWithAnErrorResult) {
