@@ -85,7 +85,7 @@ PlayScreen::~PlayScreen() { Close(); }
 gfx::Point PlayScreen::Cursor() const { return app_.CursorAt(input_->Cursor); }
 
 bool PlayScreen::KeyTaken(gfx::Key key) const {
-  const auto& taken = const_cast<app::App&>(app_).Taken();
+  const std::vector<gfx::Key>& taken = app_.Taken();
   return std::ranges::find(taken, key) != taken.end();
 }
 
