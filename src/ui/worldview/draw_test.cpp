@@ -11,8 +11,6 @@ namespace {
 using gfx::Image;
 using render::testing::InkOf;
 using testing::kBlue;
-using testing::kGreen;
-using testing::kRed;
 using testing::kWhite;
 using testing::kYellow;
 
