@@ -71,6 +71,8 @@ TEST_F(WorldDrawing, RainTilesTheLayoutsFrameUnlessUnderARoofOrWithWeather) {
     EXPECT_EQ(got.At(5, 5), c.want) << c.tick;
     EXPECT_EQ(got.At(79, 69), c.want) << c.tick;  // the last of the tiled frames
   }
+  layout.Rain->FrameMs = 0;  // a layout that was never checked
+  EXPECT_FALSE(RainFrameAt(art(), 30).has_value());
   game.Raining = false;
   Image dry = Image::New(80, 70);
   Rain(render::Canvas(dry), art(), game, open, 30);
