@@ -189,6 +189,16 @@ TEST_F(NameDrawing, OnAScaledScreenNamesLandAndAreCutInDevicePixels) {
   EXPECT_TRUE(InkOf(names(2)).Empty());
 }
 
+TEST_F(NameDrawing, AViewClippedAwayDrawsNothing) {
+  auto bind = window_->Bind();
+  Image view = Image::New(544, 416);
+  DrawWorld(render::Canvas(view), art(), game, stage.Scene(game, *shared, moment()), 0, sprites_);
+  Image screen = Image::New(100, 100);
+  names_.Draw(render::Canvas(screen).Clip({200, 200, 744, 616}), images, sprites_, sans,
+              {.X = 200, .Y = 200});
+  EXPECT_TRUE(InkOf(gfx::ReadPixels(screen)).Empty());
+}
+
 TEST_F(NameDrawing, NoLabelsDrawNothing) {
   game.Actors.Find(testing::kPlayer)->Name.clear();
   EXPECT_TRUE(namesInk().Empty());
