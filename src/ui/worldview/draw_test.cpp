@@ -11,8 +11,6 @@ namespace {
 using gfx::Image;
 using render::testing::InkOf;
 using testing::kBlue;
-using testing::kGreen;
-using testing::kRed;
 using testing::kWhite;
 using testing::kYellow;
 
@@ -73,6 +71,8 @@ TEST_F(WorldDrawing, RainTilesTheLayoutsFrameUnlessUnderARoofOrWithWeather) {
     EXPECT_EQ(got.At(5, 5), c.want) << c.tick;
     EXPECT_EQ(got.At(79, 69), c.want) << c.tick;  // the last of the tiled frames
   }
+  layout.Rain->FrameMs = 0;  // a layout that was never checked
+  EXPECT_FALSE(RainFrameAt(art(), 30).has_value());
   game.Raining = false;
   Image dry = Image::New(80, 70);
   Rain(render::Canvas(dry), art(), game, open, 30);
@@ -187,6 +187,16 @@ TEST_F(NameDrawing, OnAScaledScreenNamesLandAndAreCutInDevicePixels) {
   EXPECT_GE(ink.Y0, 2 * 234);
   layer(10, 11, 2, 2);
   EXPECT_TRUE(InkOf(names(2)).Empty());
+}
+
+TEST_F(NameDrawing, AViewClippedAwayDrawsNothing) {
+  auto bind = window_->Bind();
+  Image view = Image::New(544, 416);
+  DrawWorld(render::Canvas(view), art(), game, stage.Scene(game, *shared, moment()), 0, sprites_);
+  Image screen = Image::New(100, 100);
+  names_.Draw(render::Canvas(screen).Clip({200, 200, 744, 616}), images, sprites_, sans,
+              {.X = 200, .Y = 200});
+  EXPECT_TRUE(InkOf(gfx::ReadPixels(screen)).Empty());
 }
 
 TEST_F(NameDrawing, NoLabelsDrawNothing) {

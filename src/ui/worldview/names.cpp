@@ -18,6 +18,7 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   if (first == sprites.end() || !target) return;
 
   const gfx::Rect device = target.Target().Bounds();
+  if (device.Empty()) return;  // a view clipped away entirely
   if (!img_ || img_.Width() != device.Width() || img_.Height() != device.Height()) {
     img_ = gfx::Image::New(device.Width(), device.Height());
   }
