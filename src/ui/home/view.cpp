@@ -80,7 +80,7 @@ gfx::Image Cover(launcherkit::Kit& kit, const render::Canvas& dst, int w, int h,
     const int tall = h + 14;
     gfx::Image full = gfx::Image::New(int(std::ceil(w * s)), int(std::ceil(tall * s)));
     const render::Canvas c = render::Canvas::Screen(full, s);
-    for (int i = 0; i < w + h + 14; i += 2) {
+    for (int i = 2; i < w + h + 14; i += 2) {  // the first line has no length
       render::StrokeLine(c, float(i), 0, 0, float(i), 2.5f,
                          launcherkit::Mix(realm.First, realm.Second, double(i) / (w + h)), false);
     }

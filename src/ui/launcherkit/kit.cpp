@@ -362,7 +362,7 @@ void Kit::Emblem(const render::Canvas& dst, Point min, Point max, std::string_vi
   if (w <= 0 || h <= 0) return;
   const gfx::Image picture =
       Keep(dst, {"emblem:", realm.Monogram, realm.Name}, w, h, {0, 0}, [&](const render::Canvas& pane) {
-        for (int i = 0; i < w + h; i += 2) {
+        for (int i = 2; i < w + h; i += 2) {  // the first line has no length
           render::StrokeLine(pane, float(i), 0, 0, float(i), 2.5f,
                              Mix(realm.Second, realm.First, double(i) / (w + h)), false);
         }
