@@ -45,6 +45,12 @@ struct Fixture {
   tasks::Crew crew;
   clock::SystemMonotonic clock;
 
+  // Jobs the screen left behind still read this fixture: they end before it does.
+  ~Fixture() {
+    crew.StopAll();
+    crew.WaitIdle(5 * clock::kSecond);
+  }
+
   Services services() {
     Services s;
     s.Servers = [this](const Context&) -> Result<std::vector<Server>> { return list; };
@@ -279,8 +285,8 @@ TEST(HomeDialogs, CreditsStayOpenOverTheReleaseOfTheClickThatOpenedThem) {
 }
 
 TEST(HomeDialogs, CacheLimitSteps) {
-  Fixture f;
   int64_t limit = 3 * kGiB;
+  Fixture f;
   Services s = f.services();
   s.CacheLimit = [&] { return limit; };
   s.SetCacheLimit = [&](int64_t l) -> Result<void> {

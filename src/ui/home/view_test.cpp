@@ -54,6 +54,11 @@ class HomeViewTest : public gfx::testing::GfxTest {
     }
   }
 
+  void TearDown() override {
+    crew_.StopAll();
+    crew_.WaitIdle(5 * clock::kSecond);
+  }
+
   Services services() {
     Services s;
     s.Servers = [this](const Context&) -> Result<std::vector<Server>> { return list_; };
