@@ -92,7 +92,8 @@ buttons = [
 area = [666, 420, 766, 520]
 picture = "ui/minimap/{map}.png"
 follow = false
-markers = { self = "#f4f1e8", creature = "#d86048", citizen = "#4fa0d8", criminal = "#a8383a" }
+marker = "#f4f1e8"
+markers = { self = "ui/minimap/self.png", creature = "ui/minimap/creature.png", citizen = "ui/minimap/citizen.png", criminal = "ui/minimap/criminal.png" }
 
 [clock]
 path = "ui/clock/%d.png"
