@@ -143,7 +143,7 @@ create = { area = [240, 536, 384, 560], label = "Crear" }
 back = { area = [48, 536, 192, 560], label = "Volver" }
 message = { x = 214, y = 488 }
 message_width = 44
-preview = { x = 340, y = 160 }
+preview = { x = 598, y = 470 }
 
 [connect]
 greeting = "Ferrow te espera."
