@@ -69,3 +69,36 @@ inline std::string File(std::string_view header, const std::vector<std::string>&
 inline constexpr std::string_view kHeader = R"({"Format":1,"Base":"ferrow","Hash":"abc"})";
 
 }  // namespace tarvik::recording::testing
+
+namespace tarvik::recording::testing {
+
+// A block from whole frames and events, each message new in the table.
+struct TestFrame {
+  uint32_t ID = 0;
+  std::string Name;
+  std::vector<std::string> Msgs;
+};
+struct TestEvent {
+  uint64_t At = 0;  // ms, from the recording's time 0
+  std::string Msg;
+  std::vector<uint64_t> Items;  // id << 1 | watcher; 0 for a note line
+};
+
+inline std::string BlockOf(uint64_t start, uint64_t end, const std::vector<TestFrame>& frames,
+                           const std::vector<TestEvent>& events) {
+  std::vector<std::string> f;
+  for (const auto& frame : frames) {
+    std::vector<std::string> refs;
+    for (const auto& m : frame.Msgs) refs.push_back(New(m));
+    f.push_back(FrameBytes(frame.ID, frame.Name, refs));
+  }
+  std::vector<std::string> e;
+  uint64_t time = start;
+  for (const auto& event : events) {
+    e.push_back(EventBytes(event.At - time, New(event.Msg), event.Items));
+    time = event.At;
+  }
+  return BlockRecord(start, end, Deflated(Payload(f, e)));
+}
+
+}  // namespace tarvik::recording::testing
