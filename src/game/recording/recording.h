@@ -102,7 +102,16 @@ struct Snapshot {
 
 class Block;
 
-class Recording {
+// What the recorded world reads of a recording: every character's snapshot at a moment and
+// every delivery of a span.
+class Recorded {
+ public:
+  virtual ~Recorded() = default;
+  virtual std::vector<Frame> Everyone(Span t) const = 0;
+  virtual std::vector<Delivery> Sent(Span from, Span to) const = 0;
+};
+
+class Recording final : public Recorded {
  public:
   // Opens, reads and closes the file; failures of the reading carry the path ("%s: %w"), a
   // failure to open is the system's as it comes.
@@ -113,7 +122,7 @@ class Recording {
 
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
-  ~Recording();
+  ~Recording() override;
 
   const recording::Header& Header() const { return header_; }
   Span Duration() const { return duration_; }
@@ -127,9 +136,9 @@ class Recording {
   // The messages to the character after `from` and up to `to`, across blocks.
   std::vector<Event> Events(uint32_t id, Span from, Span to) const;
   // Every delivery in the span but the note lines.
-  std::vector<Delivery> Sent(Span from, Span to) const;
+  std::vector<Delivery> Sent(Span from, Span to) const override;
   // Every character's snapshot at t, by id ascending.
-  std::vector<Frame> Everyone(Span t) const;
+  std::vector<Frame> Everyone(Span t) const override;
   // The note lines of the block that holds t, up to t, in recorded order.
   std::vector<Bytes> Notes(Span t) const;
   // Each block's start with its frames' snapshot messages, in index order, until `take` answers
