@@ -95,22 +95,31 @@ class Simulation {
     return {x, y};
   }
 
+  // Enough grounds on each map for its bots to find room, laid out evenly over the map.
   void makeGrounds() {
     int64_t place = 1;
     for (size_t i = 0; i < plan_.Maps.size(); ++i) {
       const Field& f = plan_.Maps[i];
+      const int64_t bots =
+          (plan_.Bots - int64_t(i) + int64_t(plan_.Maps.size()) - 1) / int64_t(plan_.Maps.size());
+      const int64_t count = std::max<int64_t>(2, (bots + kBerths - 1) / kBerths);
+      const auto cols = int64_t(std::ceil(std::sqrt(double(count))));
+      const int64_t rows = (count + cols - 1) / cols;
       const int64_t w = f.Tiles->Width(), h = f.Tiles->Height();
-      for (const auto& [fx, fy] : {std::pair{0.3, 0.3}, std::pair{0.7, 0.65}}) {
-        const auto [x, y] = nearestFree(f, int64_t(double(w) * fx), int64_t(double(h) * fy));
+      for (int64_t k = 0; k < count; ++k) {
+        const auto [x, y] =
+            nearestFree(f, (2 * (k % cols) + 1) * w / (2 * cols), (2 * (k / cols) + 1) * h / (2 * rows));
         const auto prey = kPrey[size_t(place) % std::size(kPrey)];
-        grounds_.push_back(
-            {.Place = place,
-             .Name = std::string(kGroundNames[size_t(place - 1) % std::size(kGroundNames)]) + " de " + f.Name,
-             .Map = f.Map,
-             .X = x,
-             .Y = y,
-             .Area = {x - kRadius, y - kRadius, 2 * kRadius + 1, 2 * kRadius + 1},
-             .Prey = {{std::string(prey), 4 + place}}});
+        std::string name =
+            std::string(kGroundNames[size_t(place - 1) % std::size(kGroundNames)]) + " de " + f.Name;
+        if (place > int64_t(std::size(kGroundNames))) name += " " + std::to_string(place);
+        grounds_.push_back({.Place = place,
+                            .Name = std::move(name),
+                            .Map = f.Map,
+                            .X = x,
+                            .Y = y,
+                            .Area = {x - kRadius, y - kRadius, 2 * kRadius + 1, 2 * kRadius + 1},
+                            .Prey = {{std::string(prey), 4 + place % 5}}});
         ++place;
       }
     }
@@ -132,7 +141,8 @@ class Simulation {
       b.field = size_t(i) % plan_.Maps.size();
       b.level = 1 + i % 8;
       b.look = plan_.Looks.empty() ? protocol::Look{} : plan_.Looks[size_t(i) % plan_.Looks.size()];
-      b.ground = groundsOn(b.field)[size_t(dice_.Below(2))];
+      const auto choices = groundsOn(b.field);
+      b.ground = choices[size_t(dice_.Below(int64_t(choices.size())))];
       const Field& f = plan_.Maps[b.field];
       const auto [x, y] =
           nearestFree(f, 1 + dice_.Below(f.Tiles->Width()), 1 + dice_.Below(f.Tiles->Height()));
