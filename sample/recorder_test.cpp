@@ -4,9 +4,15 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "game/botmind/notes.h"
+#include "game/clientcore/game.h"
+#include "game/clientcore/link.h"
+#include "game/playback/server.h"
 #include "game/recording/recording.h"
+#include "platform/net/pipe.h"
+#include "wire/protocol/extensions.h"
 #include "wire/protocol/resources.h"
 #include "wire/protocol/session.h"
 
@@ -91,6 +97,56 @@ TEST(Recorder, RefusesEventsOutOfOrder) {
   RecordingWriter writer("{}");
   EXPECT_FALSE(writer.Block(0, 10, {}, {{5, "a", {2}}, {4, "b", {2}}}).has_value());
   EXPECT_FALSE(RecordBots({}).has_value());
+}
+
+}  // namespace
+}  // namespace tarvik::sample
+
+namespace tarvik::sample {
+namespace {
+
+// The bots' game played to an ordinary client: it enters as the first bot, watches it, and a
+// follow by name and a seek land the other bot's snapshot on top of what it had.
+TEST(Recorder, PlaysToTheClient) {
+  grid::Grid open = grid::Grid::Sized(60, 60);
+  const auto rec = *recording::Recording::FromBytes(
+      *RecordBots({.Maps = {{1, "Llano", 1, &open}}, .Bots = 3, .Millis = 60'000, .BlockMillis = 20'000}));
+  clientcore::GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(open);
+  content.Anim = std::make_shared<content::Anim>();
+  content.Particles = std::make_shared<clientcore::ParticleSystems>();
+  content.Effects = std::make_shared<clientcore::MapEffectsByMap>();
+  clientcore::Game game(content);
+
+  auto [client, server] = net::Pipe(playback::kPipeCapacity);
+  std::thread serving([&, server = std::move(server)]() mutable {
+    EXPECT_TRUE(playback::Serve(std::move(server), rec, "", 25s).has_value());
+  });
+  auto link = clientcore::Link::Resume(std::move(client), game);
+  ASSERT_TRUE(link.has_value()) << link.error().Text();
+  const auto until = [&](auto done) {
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+      (*link)->Drain(game);
+      std::this_thread::sleep_for(2ms);
+    }
+    return done();
+  };
+  EXPECT_TRUE(until([&] { return game.Watching() && game.Watch.Playback.has_value(); }));
+  EXPECT_EQ(game.SelfID(), 1000u);
+  EXPECT_EQ(game.Watch.Watched()->Name, "Ana");
+  EXPECT_EQ(game.MapName, "Llano");
+  ASSERT_NE(game.Self(), nullptr);
+
+  ASSERT_TRUE((*link)->Send(protocol::Command{"espectar carla"}).has_value());
+  EXPECT_TRUE(until([&] { return game.SelfID() == 1002u && game.Watching(); }));
+  EXPECT_EQ(game.Watch.Watched()->Name, "Carla");
+  ASSERT_TRUE((*link)->Send(protocol::PlaybackGo(50s)).has_value());
+  EXPECT_TRUE(until([&] { return game.Watch.Playback->At >= 50s && game.Watching(); }));
+  EXPECT_EQ(game.SelfID(), 1002u);
+  EXPECT_NE(game.Self(), nullptr);
+  (*link)->Close();
+  serving.join();
 }
 
 }  // namespace

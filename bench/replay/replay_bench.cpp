@@ -221,8 +221,7 @@ void WorldTick8(benchmark::State& state) {
   for (auto _ : state) {
     at += kTick8;
     world.Sync(at);
-    for (auto* g : world.Games())
-      if (g->MapID == 1) g->Tick();
+    world.Tick(1);
     if (at > std::chrono::minutes(50)) {
       state.PauseTiming();
       at = std::chrono::minutes(10);

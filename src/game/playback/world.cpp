@@ -49,6 +49,11 @@ clientcore::Game& RecordedWorld::Game(uint32_t id) {
   return *slot;
 }
 
+void RecordedWorld::Tick(int64_t map) {
+  for (const uint32_t id : ids_)
+    if (auto& g = *games_.at(id); g.MapID == map) g.Tick();
+}
+
 std::vector<clientcore::Game*> RecordedWorld::Games() {
   std::vector<clientcore::Game*> out;
   for (const uint32_t id : ids_) out.push_back(games_.at(id).get());

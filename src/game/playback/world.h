@@ -57,7 +57,9 @@ class RecordedWorld {
   const std::vector<uint32_t>& Ids() const { return ids_; }
   recording::Span At() const { return at_; }
   bool Synced() const { return synced_; }
-  // Every game state of the world, in id order, for ticking.
+  // Ticks the game states on the map, in id order, so that their actors walk between syncs.
+  void Tick(int64_t map);
+  // Every game state of the world, in id order.
   std::vector<clientcore::Game*> Games();
 
  private:

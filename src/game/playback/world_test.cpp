@@ -94,6 +94,13 @@ TEST(RecordedWorld, SyncStepsForwardOrRebuilds) {
   EXPECT_EQ(f.world.Ids(), (std::vector<uint32_t>{10, 11, 13, 14}));
   EXPECT_EQ(f.world.Game(14).MapID, 2);
 
+  // Ticking moves only the games on the map asked for.
+  const int64_t before = f.world.Game(13).Elapsed;
+  const int64_t ten = f.world.Game(10).Elapsed;
+  f.world.Tick(1);
+  EXPECT_EQ(f.world.Game(13).Elapsed, before);
+  EXPECT_EQ(f.world.Game(10).Elapsed, ten + 1);
+
   f.world.Sync(61000ms);  // in the second block only 11 is left
   EXPECT_EQ(f.world.Ids(), (std::vector<uint32_t>{11}));
 }
