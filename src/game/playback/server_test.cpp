@@ -207,6 +207,11 @@ TEST(PlaybackServe, NobodyPresentSendsOnlyStatuses) {
   serving.join();
 }
 
+TEST(PlaybackServe, StatusesCarryWholeMilliseconds) {
+  Served s(threeCharacters(), "", 1900us);
+  EXPECT_EQ(s.Round().second.At, 1ms);
+}
+
 TEST(PlaybackServe, EndsWithoutErrorWhenTheClientLeaves) {
   Served s(threeCharacters());
   s.Start();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+
+#include "foundation/files/file.h"
 
 #include "game/recording/recording_testing.h"
 
@@ -78,6 +81,23 @@ TEST(RecordingRead, LoadPrefixesThePath) {
   const auto missing = Recording::Load("/nonexistent/file.skrec");
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(missing.error().Is(kNotFound)) << missing.error().Text();
+
+  const files::Path folder =
+      std::filesystem::temp_directory_path() /
+      ("recording-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(folder);
+  const files::Path bad = folder / "bad.skrec";
+  ASSERT_TRUE(files::WriteReplace(bad, File(R"({"Format":3})", {})).has_value());
+  const auto refused = Recording::Load(bad);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().Text(), files::ToUtf8(bad) + ": a recording of format 3; this program reads 1");
+  EXPECT_TRUE(refused.error().Is(kFormat));
+  const files::Path good = folder / "good.skrec";
+  ASSERT_TRUE(files::WriteReplace(good, twoBlocks()).has_value());
+  const auto loaded = Recording::Load(good);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().Text();
+  EXPECT_EQ((*loaded)->BlockCount(), 2u);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(RecordingIndex, DamagedTailsShortenTheIndex) {
@@ -180,6 +200,20 @@ TEST(RecordingQueries, SpansAcrossBlocks) {
   });
   EXPECT_EQ(starts, (std::vector<Span>{1000ms, 2000ms}));
   EXPECT_EQ(sizes, (std::vector<size_t>{2, 1}));  // snapshot messages only
+}
+
+TEST(RecordingParse, IdsKeepTheirLow32Bits) {
+  const std::string payload = Varint(1) + Varint((uint64_t{1} << 32) + 5) + Varint(1) + "Z" + Varint(0) +
+                              EventBytes(1, New("m"), {(uint64_t{7} << 33) | 10});
+  const auto wide = open(File(kHeader, {BlockRecord(0, 10, Stored(payload))}));
+  ASSERT_TRUE(wide);
+  const auto cast = wide->Cast(5ms);
+  ASSERT_EQ(cast.size(), 1u);
+  EXPECT_EQ(cast[0].ID, 5u);
+  const auto sent = wide->Sent(0ms, 10ms);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].To, 5u);  // (7 << 32 | 5) keeps 5
+  EXPECT_EQ(texts(wide->Seek(5, 5ms).Msgs), (std::vector<std::string>{"m"}));
 }
 
 TEST(RecordingCache, EmptiedWholeAndBytesOutliveIt) {
