@@ -76,10 +76,12 @@ class Orders {
     changed_.notify_all();
   }
   enum class Got { kOrder, kTick, kClosed };
-  // A message handed over, the deadline passing, or the reader having closed the queue.
+  // A message handed over, the deadline passing, or the reader having closed the queue. A tick
+  // that is due goes first, so that a stream of commands never stops the clock.
   Got Wait(std::chrono::steady_clock::time_point until, std::optional<protocol::Message>& order) {
     std::unique_lock lock(mu_);
     changed_.wait_until(lock, until, [&] { return slot_.has_value() || closed_; });
+    if (std::chrono::steady_clock::now() >= until) return Got::kTick;
     if (slot_) {
       order = std::move(slot_);
       slot_.reset();
@@ -271,7 +273,9 @@ Result<void> Serve(std::unique_ptr<net::Stream> stream, std::shared_ptr<const re
         const clock::Nanos tick = now.Now();
         session.Advance(Span(tick - lastTick));
         lastTick = tick;
-        nextTick = std::max(nextTick + kTickEvery, std::chrono::steady_clock::now());
+        // Behind time, the next tick waits a whole period, leaving room for the orders.
+        nextTick += kTickEvery;
+        if (const auto realNow = std::chrono::steady_clock::now(); nextTick <= realNow) nextTick = realNow + kTickEvery;
         break;
       }
     }
