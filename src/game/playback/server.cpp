@@ -275,7 +275,8 @@ Result<void> Serve(std::unique_ptr<net::Stream> stream, std::shared_ptr<const re
         lastTick = tick;
         // Behind time, the next tick waits a whole period, leaving room for the orders.
         nextTick += kTickEvery;
-        if (const auto realNow = std::chrono::steady_clock::now(); nextTick <= realNow) nextTick = realNow + kTickEvery;
+        if (const auto realNow = std::chrono::steady_clock::now(); nextTick <= realNow)
+          nextTick = realNow + kTickEvery;
         break;
       }
     }
