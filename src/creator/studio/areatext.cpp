@@ -11,11 +11,11 @@ namespace tarvik::studio {
 
 namespace {
 
-constexpr int64_t kMaxCells = 1'000'000;
+constexpr int64_t kMaxCells = 100'000;
 
 // A grid of w × h cells, cell (column, row) at column + row × w; cells the area lacks are blank.
 void grid(std::string& out, const MapArea& a, const std::function<std::string(size_t)>& cell) {
-  // The size is the server's word: a grid never lays out more cells than a million.
+  // The size is the server's word: a grid never lays out more than 100,000 cells.
   const int64_t w = std::clamp<int64_t>(a.W, 0, kMaxCells);
   const int64_t h = w == 0 ? 0 : std::clamp<int64_t>(a.H, 0, kMaxCells / w);
   std::vector<std::string> cells(size_t(w * h));

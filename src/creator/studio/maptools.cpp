@@ -123,12 +123,18 @@ struct Change {
   }
 };
 
+// An exit's destination as the assistant names it.
+struct Place {
+  int64_t Mapa = 0, X = 0, Y = 0;
+  static constexpr auto Fields(auto& f) { return f("mapa", &Place::Mapa), f("x", &Place::X), f("y", &Place::Y); }
+};
+
 struct MapInput {
   int64_t Mapa = 0, X = 0, Y = 0, Ancho = 0, Alto = 0;
   std::optional<bool> Bloqueado;
   std::optional<int64_t> Trigger, Criatura, Objeto;
   int64_t Cantidad = 0;
-  std::optional<world::Position> Destino;
+  std::optional<Place> Destino;
   int64_t Radio = 0;
   json::Raw Info;
   std::vector<Change> Cambios;
@@ -222,10 +228,10 @@ const Placing kObject{"map_object", [](const MapInput& in, MapRequest& area) -> 
                       }};
 
 const Placing kExit{"map_exit", [](const MapInput& in, MapRequest& area) -> Result<std::string> {
-                      area.To = in.Destino;
+                      if (in.Destino) area.To = world::Position{in.Destino->Mapa, in.Destino->X, in.Destino->Y};
                       area.Radius = in.Radio;
-                      if (in.Destino && in.Destino->Map != 0)
-                        return fmt::format("una salida en {},{} al mapa {} ({},{})", in.X, in.Y, in.Destino->Map,
+                      if (in.Destino && in.Destino->Mapa != 0)
+                        return fmt::format("una salida en {},{} al mapa {} ({},{})", in.X, in.Y, in.Destino->Mapa,
                                            in.Destino->X, in.Destino->Y);
                       return fmt::format("sin salida en {},{}", in.X, in.Y);
                     }};
