@@ -154,6 +154,16 @@ Result<Written> Workspace::Write(std::string_view who, std::string_view path, st
   return change(who, path, current.Bytes, std::string(bytes), exists ? "edit" : "create");
 }
 
+Result<Written> Workspace::Remove(std::string_view who, std::string_view path, std::string_view expected) const {
+  TRY_VOID(editable(path));
+  std::scoped_lock hold(*lock_);
+  TRY(const Contents current, read(path));
+  if (!current.Bytes) return Fail(kNotFound, "{}: no existe", path);
+  if (expected.empty() || Sum(*current.Bytes) != expected)
+    return Fail("el archivo cambió desde que lo abriste: volvé a abrirlo");
+  return change(who, path, current.Bytes, std::nullopt, "delete");
+}
+
 Result<Written> Workspace::change(std::string_view who, std::string_view path,
                                   const std::optional<std::string>& before,
                                   const std::optional<std::string>& after, std::string_view action) const {

@@ -44,7 +44,7 @@ struct Change {
   std::string Time;  // UTC, RFC 3339, trimmed fraction, "Z"
   std::string Who;
   std::string Path;
-  std::string Action;  // "create" or "edit"
+  std::string Action;  // "create", "edit" or "delete"
   std::string Before;  // blob of the old content; empty when the file did not exist
   std::string After;   // blob of the new content; empty when the change removes the file
   bool Pending = false;
@@ -88,6 +88,9 @@ struct Workspace {
   Result<Contents> Read(std::string_view path) const;
   Result<Written> Write(std::string_view who, std::string_view path, std::string_view bytes,
                         std::string_view expected) const;
+  // Deletes the file (in the draft, or from the base in direct mode) when its bytes still hash to
+  // `expected`; history records it with action "delete".
+  Result<Written> Remove(std::string_view who, std::string_view path, std::string_view expected) const;
 
  private:
   Result<Contents> read(std::string_view path) const;
