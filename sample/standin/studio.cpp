@@ -38,6 +38,7 @@ Editor::Editor(StudioSetup setup) : setup_(std::move(setup)) {
   workspace_.Dir = setup_.Base;
   workspace_.State = setup_.State;
   workspace_.Direct = setup_.Direct;
+  workspace_.Tools = true;
   workspace_.Check = [](std::string_view path, std::string_view bytes) { return studio::Check(path, bytes); };
 }
 
@@ -97,7 +98,7 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r) {
     return Reply{.OK = true, .Pending = written.Pending, .Change_ = written.ID};
   }
   if (r.Op == "check") return Reply{.OK = true, .Problems = studio::Check(r.Path, r.Content)};
-  if (r.Op.starts_with("map_")) return MapOp(w, setup_.Base, who, r);
+  if (r.Op.starts_with("map_")) return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
   return Fail("studio: {} no es una operación de este servidor", r.Op);
 }
 

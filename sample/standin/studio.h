@@ -29,7 +29,8 @@ namespace tarvik::standin {
 struct StudioSetup {
   files::Path Base;   // the base folder that is edited
   files::Path State;  // the editor's state folder: drafts and history
-  bool Direct = false;  // edits go straight into the base, no draft
+  files::Path Published;  // the game as its players have it, which restoring copies; empty: the base
+  bool Direct = false;    // edits go straight into the base, no draft
   std::string Server = "standin";
 };
 

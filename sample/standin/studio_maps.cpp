@@ -56,7 +56,8 @@ Result<Map> load(const studio::Workspace& w, int64_t number) {
   TRY(content::LoadedShape shape, content::LoadShape(w.Dir));
   m.Shape = shape.Value;
   auto bytes = readDraft(w, tilesPath(number));
-  if (!bytes) return Fail("no hay un mapa {}", number);
+  if (!bytes && bytes.error().Is(kNotFound)) return Fail("no hay un mapa {}", number);
+  if (!bytes) return Fail(bytes.error());
   m.TilesBytes = *bytes;
   TRY(m.Tiles, grid::ReadGrid(m.TilesBytes, m.Shape));
   if (auto server = readDraft(w, serverPath(number))) {

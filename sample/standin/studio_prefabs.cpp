@@ -288,6 +288,11 @@ Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefa
     placed.push_back(t);
   }
   l.Placed = int64_t(placed.size());
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const terreno::Point& q = placed[i];
+    if (i == 0) l.X1 = l.X2 = q.X, l.Y1 = l.Y2 = q.Y;
+    l.X1 = std::min(l.X1, q.X), l.Y1 = std::min(l.Y1, q.Y), l.X2 = std::max(l.X2, q.X), l.Y2 = std::max(l.Y2, q.Y);
+  }
   return Reply{.OK = true, .Laid = std::move(l)};
 }
 

@@ -8,6 +8,7 @@
 
 #include "creator/studio/maptools.h"
 #include "creator/studio/remote.h"
+#include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 #include "game/clientcore/link.h"
@@ -35,7 +36,7 @@ class StudioTest : public files::TestFolder {
     options.Accounts = {{"gm", {"Gm"}}, {"ana", {"Ana"}}};
     options.GameMasters = {"gm"};
     options.Studio = true;
-    options.Editing = {.Base = root() / "base", .State = root() / "state"};
+    options.Editing = {.Base = root() / "base", .State = root() / "state", .Published = SampleBaseFolder()};
     auto server = Server::Start(std::move(options), wall_);
     ASSERT_TRUE(server) << server.error().Text();
     server_ = std::move(*server);
@@ -205,6 +206,98 @@ TEST_F(StudioTest, ACallWhoseDeadlinePassesWhileWaitingSendsNothing) {
   server_->Studio().Silent = false;
   ASSERT_TRUE(remote_.Call(within(5 * clock::kSecond), R"({"op":"hello"})"));
   EXPECT_EQ(calls().back().ID, 2u);
+}
+
+}  // namespace
+}  // namespace tarvik::standin
+namespace tarvik::standin {
+namespace {
+
+// The tools in the order an assistant might call them on the sample town; each row sees what
+// the rows before it did to the draft.
+TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
+  connect();
+  auto tools = studio::MapTools(caller());
+  for (auto& t : studio::GamePrefabTools(caller(), "ferrow")) tools.push_back(std::move(t));
+  struct Row {
+    std::string_view Tool, Input;
+    std::string_view Want;  // the whole answer, or its start when it ends in "…"
+  };
+  const auto rows = std::to_array<Row>({
+      {"mapa_leer", R"({"mapa":1,"x":45,"y":45,"ancho":3,"alto":2})",
+       "Mapa 1 «Ferrow»: 100×100 tiles, 4 capas. Área x 45 a 47, y 45 a 46 (3×2).\nInfo: pvp no, música 1, zona "
+       "city.\n\nCapa 1 (suelo, debajo de todo), gráficos (0 vacío):\n    45 46 47\n45: 10  9  9\n46:  9 10  9\n…"},
+      {"mapa_pintar", R"({"mapa":1,"cambios":[{"x":45,"y":45,"capa":1,"grafico":9}]})",
+       "Listo: cambiaron 1 tiles del mapa 1 (cambio 1 del historial, se deshace desde Cambios). Ya se ve en el "
+       "borrador; llega a los jugadores al publicar y al reiniciar el servidor."},
+      {"mapa_pintar", R"({"mapa":1,"cambios":[{"x":45,"y":45,"capa":1,"grafico":9}]})",
+       "El mapa 1 ya estaba así: no cambió nada."},
+      {"mapa_pintar", R"({"mapa":1,"cambios":[{"x":45,"y":45,"capa":1,"grafico":999999}]})",
+       "la base no tiene el gráfico 999999"},
+      {"mapa_bloquear", R"({"mapa":1,"x":60,"y":60,"ancho":2,"alto":2,"bloqueado":true})",
+       "Listo: cambiaron 4 tiles del mapa 1 (cambio 2 del historial…"},
+      {"mapa_poner_criatura", R"({"mapa":1,"x":60,"y":60,"criatura":3})", "el tile 60,60 está bloqueado"},
+      {"mapa_poner_criatura", R"({"mapa":1,"x":62,"y":62,"criatura":3})",
+       "Listo: el mapa 1 tiene la criatura 3 en 62,62 (cambio 3 del historial…"},
+      {"mapa_poner_objeto", R"({"mapa":1,"x":63,"y":62,"objeto":21,"cantidad":2})",
+       "Listo: el mapa 1 tiene 2 del objeto 21 en 63,62 (cambio 4 del historial…"},
+      {"mapa_salida", R"({"mapa":1,"x":64,"y":62,"destino":{"mapa":2,"x":10,"y":10}})",
+       "Listo: el mapa 1 tiene una salida en 64,62 al mapa 2 (10,10) (cambio 5 del historial…"},
+      {"mapa_info", R"({"mapa":1,"info":{"name":"Ferrow Nuevo","pvp":true}})",
+       "Listo: el mapa 1 tiene la info nueva (cambio 6 del historial…"},
+      {"mapa_info", R"({"mapa":1,"info":{"nombre":"Ferrow"}})", "la info no sirve: …"},
+      {"mapa_leer", R"({"mapa":1,"x":60,"y":60,"ancho":5,"alto":3})",
+       "Mapa 1 «Ferrow Nuevo»: 100×100 tiles, 4 capas. Área x 60 a 64, y 60 a 62 (5×3).\nInfo: pvp sí, música 1, "
+       "zona city.\n…"},
+      {"mapa_restaurar", R"({"mapa":1,"x":59,"y":59,"ancho":7,"alto":5})",
+       "Listo: el área del mapa 1 quedó como en el juego publicado (4 tiles; cambio 8 del historial)."},
+      {"mapa_restaurar", R"({"mapa":1,"x":59,"y":59,"ancho":7,"alto":5})",
+       "El área del mapa 1 ya está como en el juego publicado: no cambió nada."},
+      {"mapa_terreno", R"({"mapa":1,"terreno":"agua","x":70,"y":70,"ancho":8,"alto":6})",
+       "la base no tiene esos bordes…"},
+      {"mapa_terreno", R"({"mapa":1,"terreno":"arena","x":70,"y":70,"ancho":8,"alto":6})", "Listo: arena en el mapa 1…"},
+      {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":20,"y":80,"probar":true})",
+       "«Casa de madera» entra en el mapa 1, de 20,80 a 25,86. La puerta quedaría en 23,86 y el tile de enfrente en "
+       "23,87. No cambié nada: era una prueba."},
+      {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":20,"y":80})",
+       "Listo: «Casa de madera» (casa-madera) en el mapa 1, de 20,80 a 25,86; cambiaron 42 tiles (cambio 10 del "
+       "historial). Ya se ve en el borrador. La puerta está en 23,86; el tile de enfrente es 23,87: llevá el camino "
+       "hasta ahí (mapa_trazo, desde o hasta). Mirá cómo quedó con mapa_ver."},
+      {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":21,"y":81,"probar":true})",
+       "«Casa de madera» no entra en el mapa 1 de 21,81 a 26,87. Choca: …"},
+      {"mapa_trazo", R"({"prefab":"calle-tierra","mapa":1,"desde":[23,87],"hasta":[30,90]})",
+       "Listo: «Calle de tierra» (calle-tierra) en el mapa 1…"},
+      {"mapa_trazo", R"({"prefab":"cerco-madera","mapa":1,"puntos":[[5,5],[9,5],[9,9]],"aberturas":[[7,5]]})",
+       "Listo: «Cerco de madera» (cerco-madera) en el mapa 1, de 5,5 a 9,9; cambiaron 8 tiles (cambio 12 del "
+       "historial)…"},
+      {"mapa_relleno", R"({"prefab":"bosque","mapa":1,"x":10,"y":60,"ancho":8,"alto":8,"semilla":3})",
+       "Listo: «Bosque» (bosque) en el mapa 1…"},
+      {"mapa_leer", R"({"mapa":7})", "no hay un mapa 7"},
+  });
+  for (const Row& row : rows) {
+    const auto tool = std::ranges::find(tools, row.Tool, &studio::Tool::Name);
+    ASSERT_NE(tool, tools.end());
+    const auto got = tool->Run({}, row.Input);
+    const std::string text = got ? *got : got.error().Text();
+    if (row.Want.ends_with("…")) {
+      const std::string_view start = row.Want.substr(0, row.Want.size() - std::string_view("…").size());
+      EXPECT_TRUE(text.starts_with(start)) << row.Tool << " " << row.Input << "\n" << text;
+    } else {
+      EXPECT_EQ(text, row.Want) << row.Tool << " " << row.Input;
+    }
+  }
+  // Tiles wait in the draft, the base's grid untouched; the server's own records are live.
+  const std::string grid = "shared/maps/1.map";
+  EXPECT_EQ(*files::Read(root() / "base" / grid), *files::Read(SampleBaseFolder() / grid));
+  EXPECT_TRUE(std::filesystem::exists(root() / "state" / "pending" / grid));
+  auto server = files::Read(root() / "base" / "server" / "maps" / "1.json");
+  ASSERT_TRUE(server);
+  EXPECT_NE(server->find("Ferrow Nuevo"), std::string::npos);
+  auto history = studio::Changes(root() / "state");
+  ASSERT_TRUE(history);
+  ASSERT_FALSE(history->empty());
+  EXPECT_EQ(history->back().ID, int64_t(history->size()));
+  EXPECT_TRUE(history->back().Pending);
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ Result<void> Workspace::plain(std::string_view path) const {
 }
 
 Result<void> Workspace::editable(std::string_view path) const {
+  if (Tools && MapFile(path)) return plain(path);
   TRY_VOID(Editable(path));
   return plain(path);
 }

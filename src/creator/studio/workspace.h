@@ -82,6 +82,7 @@ struct Workspace {
   bool Direct = false;                  // every change straight into the base; no drafts
   const clock::Wall* Now = nullptr;     // the system clock when absent
   bool Maps = false;                    // map grids count as live
+  bool Tools = false;                   // the map tools write map files too, which no hand edits
   Checker Check;                        // required: a workspace never writes unchecked bytes
 
   // The file as the editor sees it, from the draft when it has the file.
