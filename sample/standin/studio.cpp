@@ -97,6 +97,8 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r) {
     TRY(const studio::Written written, w.Remove(who, r.Path, r.Sha256));
     return Reply{.OK = true, .Pending = written.Pending, .Change_ = written.ID};
   }
+  // The stand-in's own: a reply of `limit` bytes of content, for measuring the carrier.
+  if (r.Op == "echo") return Reply{.OK = true, .Content = std::string(size_t(std::clamp<int64_t>(r.Limit, 0, kMaxGathered)), 'a')};
   if (r.Op == "check") return Reply{.OK = true, .Problems = studio::Check(r.Path, r.Content)};
   if (r.Op.starts_with("map_")) return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
   return Fail("studio: {} no es una operación de este servidor", r.Op);

@@ -4,7 +4,8 @@
 // same records and writer as the client's), and the reply goes back in StudioReply parts, the
 // first one pushed and each later one pulled. A player who may not edit gets a reply of Parts 0.
 //
-// Map operations edit the map files of the base (shared/maps/<n>.map for the tiles,
+// Besides the studio's operations it answers "echo", whose reply's content is "limit" bytes long,
+// for measuring the carrier. Map operations edit the map files of the base (shared/maps/<n>.map for the tiles,
 // server/maps/<n>.json for creatures, objects, exits and information) with the terrain painter
 // and the prefab catalogue, each edit one change of the history.
 #pragma once
