@@ -80,11 +80,13 @@ World& shared() {
     options.Studio = true;
     options.Editing = {.Base = base, .State = scratch().Root() / "state"};
     w->server = take(standin::Server::Start(std::move(options), w->wall));
-    auto conn = take(transport::Dial(w->server->Address(), transport::PinFile{.Path = scratch().Root() / "pins"}));
+    auto conn =
+        take(transport::Dial(w->server->Address(), transport::PinFile{.Path = scratch().Root() / "pins"}));
     w->link = take(clientcore::Link::Greet(std::move(conn), {.Base = "bench", .Hash = "bench"}));
-    const auto issued = std::chrono::system_clock::time_point(std::chrono::nanoseconds(w->wall.Now().UnixNanos));
-    Must(w->link->Authenticate(
-        take(identity::Issue(w->issuer.Private, "gm", "Gm", "standin", w->server->KeyFingerprint(), issued))));
+    const auto issued =
+        std::chrono::system_clock::time_point(std::chrono::nanoseconds(w->wall.Now().UnixNanos));
+    Must(w->link->Authenticate(take(
+        identity::Issue(w->issuer.Private, "gm", "Gm", "standin", w->server->KeyFingerprint(), issued))));
     w->remote.Send = [link = w->link.get()](protocol::MessageRef m) { return link->Send(m); };
     w->link->OnStudio([w, deliver = w->remote.Handler()](const protocol::Message& m) {
       const auto* part = m.As<StudioReply>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "creator/studio/check.h"
+#include "creator/studio/paths.h"
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 #include "model/base/listing.h"
@@ -44,9 +45,8 @@ Editor::Editor(StudioSetup setup) : setup_(std::move(setup)) {
 
 std::string Editor::Answer(std::string_view who, std::string_view text) {
   std::lock_guard lock(mutex_);
-  Result<Reply> reply = json::Decode<Request>(text).and_then([&](const Request& request) {
-    return carry(who, request);
-  });
+  Result<Reply> reply =
+      json::Decode<Request>(text).and_then([&](const Request& request) { return carry(who, request); });
   if (!reply) reply = Reply{.OK = false, .Error = reply.error().Text()};
   return json::Encode(*reply).value_or(R"({"ok":false,"error":"studio: the reply does not encode"})");
 }
@@ -69,6 +69,7 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r) {
     TRY(const base::Files listed, base::ReadFiles(setup_.Base / "assets.manifest"));
     Reply reply{.OK = true};
     for (const auto& [path, entry] : listed) {
+      if (!studio::Editable(path)) continue;  // maps are the map tools'
       auto contents = w.Read(path);
       if (!contents) continue;  // not editable
       studio::File file{.Path = path, .Section = section(path), .Pending = contents->Pending};
@@ -85,12 +86,17 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r) {
   if (r.Op == "read") {
     TRY(const studio::Contents contents, w.Read(r.Path));
     if (!contents.Bytes) return Fail("{}: no existe", r.Path);
-    return Reply{.OK = true, .Content = *contents.Bytes, .Sha256 = studio::Sum(*contents.Bytes),
+    return Reply{.OK = true,
+                 .Content = *contents.Bytes,
+                 .Sha256 = studio::Sum(*contents.Bytes),
                  .Pending = contents.Pending};
   }
   if (r.Op == "write") {
     TRY(const studio::Written written, w.Write(who, r.Path, r.Content, r.Sha256));
-    return Reply{.OK = true, .Sha256 = written.Hash, .Pending = written.Pending, .Live = written.Applied,
+    return Reply{.OK = true,
+                 .Sha256 = written.Hash,
+                 .Pending = written.Pending,
+                 .Live = written.Applied,
                  .Change_ = written.ID};
   }
   if (r.Op == "delete") {
@@ -98,14 +104,17 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r) {
     return Reply{.OK = true, .Pending = written.Pending, .Change_ = written.ID};
   }
   // The stand-in's own: a reply of `limit` bytes of content, for measuring the carrier.
-  if (r.Op == "echo") return Reply{.OK = true, .Content = std::string(size_t(std::clamp<int64_t>(r.Limit, 0, kMaxGathered)), 'a')};
+  if (r.Op == "echo")
+    return Reply{.OK = true,
+                 .Content = std::string(size_t(std::clamp<int64_t>(r.Limit, 0, kMaxGathered)), 'a')};
   if (r.Op == "check") return Reply{.OK = true, .Problems = studio::Check(r.Path, r.Content)};
-  if (r.Op.starts_with("map_")) return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
+  if (r.Op.starts_with("map_"))
+    return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
   return Fail("studio: {} no es una operación de este servidor", r.Op);
 }
 
-std::vector<StudioReply> StudioDesk::Take(const StudioCall& call, bool mayEdit, Editor* editor, std::string_view who,
-                                          StudioFaults& faults, bool& hangup) {
+std::vector<StudioReply> StudioDesk::Take(const StudioCall& call, bool mayEdit, Editor* editor,
+                                          std::string_view who, StudioFaults& faults, bool& hangup) {
   if (!mayEdit || editor == nullptr || faults.Refuse) return {refusal(call.ID)};
   if (call.Fetch) {
     if (call.ID != replyID_ || call.Part >= parts_.size()) return {};

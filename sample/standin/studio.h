@@ -5,9 +5,9 @@
 // first one pushed and each later one pulled. A player who may not edit gets a reply of Parts 0.
 //
 // Besides the studio's operations it answers "echo", whose reply's content is "limit" bytes long,
-// for measuring the carrier. Map operations edit the map files of the base (shared/maps/<n>.map for the tiles,
-// server/maps/<n>.json for creatures, objects, exits and information) with the terrain painter
-// and the prefab catalogue, each edit one change of the history.
+// for measuring the carrier. Map operations edit the map files of the base (shared/maps/<n>.map for the
+// tiles, server/maps/<n>.json for creatures, objects, exits and information) with the terrain painter and the
+// prefab catalogue, each edit one change of the history.
 #pragma once
 
 #include <atomic>
@@ -28,8 +28,8 @@
 namespace tarvik::standin {
 
 struct StudioSetup {
-  files::Path Base;   // the base folder that is edited
-  files::Path State;  // the editor's state folder: drafts and history
+  files::Path Base;       // the base folder that is edited
+  files::Path State;      // the editor's state folder: drafts and history
   files::Path Published;  // the game as its players have it, which restoring copies; empty: the base
   bool Direct = false;    // edits go straight into the base, no draft
   std::string Server = "standin";

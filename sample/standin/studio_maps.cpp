@@ -72,7 +72,8 @@ std::string serverText(const serverdata::ServerMap& server) {
 }
 
 // Writes what changed of the map; the id of the last change made, 0 when nothing changed.
-Result<int64_t> save(const studio::Workspace& w, std::string_view who, const Map& m, bool tiles, bool server) {
+Result<int64_t> save(const studio::Workspace& w, std::string_view who, const Map& m, bool tiles,
+                     bool server) {
   int64_t id = 0;
   if (tiles) {
     TRY(const studio::Written written,
@@ -81,8 +82,8 @@ Result<int64_t> save(const studio::Workspace& w, std::string_view who, const Map
   }
   if (server) {
     const std::string text = serverText(m.Server);
-    TRY(const studio::Written written, w.Write(who, serverPath(m.Number), text,
-                                               m.ServerBytes.empty() ? "" : studio::Sum(m.ServerBytes)));
+    TRY(const studio::Written written,
+        w.Write(who, serverPath(m.Number), text, m.ServerBytes.empty() ? "" : studio::Sum(m.ServerBytes)));
     id = std::max(id, written.ID);
   }
   return id;
@@ -101,7 +102,8 @@ bool inside(const std::array<int64_t, 4>& r, int64_t x, int64_t y) {
 }
 
 Result<Reply> read(const Map& m, const MapRequest& a) {
-  const auto r = clip(m.Tiles, a.X, a.Y, std::min(a.W > 0 ? a.W : 20, kMaxRead), std::min(a.H > 0 ? a.H : 20, kMaxRead));
+  const auto r =
+      clip(m.Tiles, a.X, a.Y, std::min(a.W > 0 ? a.W : 20, kMaxRead), std::min(a.H > 0 ? a.H : 20, kMaxRead));
   studio::MapArea area{.Map = m.Number,
                        .Name = m.Server.Info.Name,
                        .Width = m.Tiles.Width(),
@@ -116,7 +118,8 @@ Result<Reply> read(const Map& m, const MapRequest& a) {
   for (int64_t y = r[1]; y < r[1] + r[3]; ++y) {
     for (int64_t x = r[0]; x < r[0] + r[2]; ++x) {
       const grid::Tile t = m.Tiles.At(x, y);
-      for (size_t l = 0; l < area.Graphics.size() && l < t.Layers.size(); ++l) area.Graphics[l].push_back(t.Layers[l]);
+      for (size_t l = 0; l < area.Graphics.size() && l < t.Layers.size(); ++l)
+        area.Graphics[l].push_back(t.Layers[l]);
       area.Blocked.push_back(t.Blocked);
       area.Triggers.push_back(t.Trigger);
     }
@@ -179,7 +182,8 @@ Result<Reply> paint(const studio::Workspace& w, std::string_view who, Map& m, co
 Result<Reply> place(const studio::Workspace& w, std::string_view who, Map& m, const Request& r) {
   const MapRequest& a = *r.Area;
   auto& s = m.Server;
-  if (r.Op != "map_info" && !m.Tiles.InBounds(a.X, a.Y)) return Fail("el tile {},{} está fuera del mapa", a.X, a.Y);
+  if (r.Op != "map_info" && !m.Tiles.InBounds(a.X, a.Y))
+    return Fail("el tile {},{} está fuera del mapa", a.X, a.Y);
   const auto at = [&](const auto& e) { return e.X == a.X && e.Y == a.Y; };
   if (r.Op == "map_npc") {
     if (a.NPC > 0 && m.Tiles.At(a.X, a.Y).Blocked) return Fail("el tile {},{} está bloqueado", a.X, a.Y);
@@ -187,7 +191,8 @@ Result<Reply> place(const studio::Workspace& w, std::string_view who, Map& m, co
     if (a.NPC > 0) s.NPCs.push_back({.X = a.X, .Y = a.Y, .NPC = a.NPC});
   } else if (r.Op == "map_object") {
     std::erase_if(s.Objects, at);
-    if (a.Item > 0) s.Objects.push_back({.X = a.X, .Y = a.Y, .Item = a.Item, .Amount = std::max<int64_t>(a.Amount, 1)});
+    if (a.Item > 0)
+      s.Objects.push_back({.X = a.X, .Y = a.Y, .Item = a.Item, .Amount = std::max<int64_t>(a.Amount, 1)});
   } else if (r.Op == "map_exit") {
     std::erase_if(s.Exits, at);
     if (a.To && a.To->Map != 0) s.Exits.push_back({.X = a.X, .Y = a.Y, .To = *a.To, .Radius = a.Radius});
@@ -202,12 +207,6 @@ Result<Reply> place(const studio::Workspace& w, std::string_view who, Map& m, co
   return Reply{.OK = true, .Change_ = id};
 }
 
-std::vector<terreno::Point> points(const std::vector<Pair>& pairs) {
-  std::vector<terreno::Point> out;
-  for (const Pair& p : pairs) out.push_back({p[0], p[1]});
-  return out;
-}
-
 std::vector<terreno::Point> rectangle(const grid::Grid& g, const MapRequest& a) {
   std::vector<terreno::Point> out;
   if (a.W <= 0 || a.H <= 0) return out;
@@ -217,15 +216,10 @@ std::vector<terreno::Point> rectangle(const grid::Grid& g, const MapRequest& a) 
   return out;
 }
 
-Result<terreno::Rules> rules(const studio::Workspace& w) {
-  TRY(const std::string text, readDraft(w, "shared/terreno.json"));
-  return terreno::Read(text);
-}
-
 Result<Reply> terrain(const studio::Workspace& w, std::string_view who, Map& m, const MapRequest& a) {
-  TRY(const terreno::Rules set, rules(w));
-  terreno::Paint paint{.Terrain = a.Terrain, .Route = points(a.Route), .Remove = a.Remove};
-  paint.Tiles = a.Tiles.empty() ? rectangle(m.Tiles, a) : points(a.Tiles);
+  TRY(const terreno::Rules set, TerrainRules(w));
+  terreno::Paint paint{.Terrain = a.Terrain, .Route = Points(a.Route), .Remove = a.Remove};
+  paint.Tiles = a.Tiles.empty() ? rectangle(m.Tiles, a) : Points(a.Tiles);
   const grid::Grid before = m.Tiles.Clone();
   TRY(const terreno::Painted painted, terreno::Apply(set, m.Tiles, paint));
   const int64_t changed = countChanged(before, m.Tiles);
@@ -253,7 +247,7 @@ Result<Reply> restore(const studio::Workspace& w, const files::Path& published, 
   if (auto text = files::ReadBeneath(published, serverPath(m.Number), studio::kMaxEditedBytes)) {
     TRY_VOID(json::DecodeInto(*text, server));
   }
-  const std::vector<terreno::Point> area = a.Tiles.empty() ? rectangle(m.Tiles, a) : points(a.Tiles);
+  const std::vector<terreno::Point> area = a.Tiles.empty() ? rectangle(m.Tiles, a) : Points(a.Tiles);
   const grid::Grid before = m.Tiles.Clone();
   std::set<std::pair<int64_t, int64_t>> chosen;
   for (const terreno::Point& p : area) {
@@ -277,7 +271,19 @@ Result<Reply> restore(const studio::Workspace& w, const files::Path& published, 
 
 }  // namespace
 
-Result<Reply> MapOp(const studio::Workspace& w, const files::Path& published, std::string_view who, const Request& r) {
+Result<terreno::Rules> TerrainRules(const studio::Workspace& w) {
+  TRY(const std::string text, readDraft(w, "shared/terreno.json"));
+  return terreno::Read(text);
+}
+
+std::vector<terreno::Point> Points(const std::vector<Pair>& pairs) {
+  std::vector<terreno::Point> out;
+  for (const Pair& p : pairs) out.push_back({p[0], p[1]});
+  return out;
+}
+
+Result<Reply> MapOp(const studio::Workspace& w, const files::Path& published, std::string_view who,
+                    const Request& r) {
   if (!r.Area) return Fail("falta el área (area)");
   const MapRequest& a = *r.Area;
   TRY(Map m, load(w, a.Map));

@@ -60,17 +60,19 @@ int64_t layerOf(std::string_view pass) {
 bool water(const grid::Shape& shape, const grid::Tile& t) { return shape.IsWaterGraphic(t.Layers[0]); }
 
 // What stands on a tile that a stamp needs free, and whether forcing would clear it.
-std::optional<studio::PrefabClash> clash(const grid::Grid& g, const grid::Shape& shape, int64_t x, int64_t y) {
+std::optional<studio::PrefabClash> clash(const grid::Grid& g, const grid::Shape& shape, int64_t x,
+                                         int64_t y) {
   if (!g.InBounds(x, y)) return studio::PrefabClash{.X = x, .Y = y, .What = "fuera del mapa"};
   const grid::Tile t = g.At(x, y);
   if (water(shape, t)) return studio::PrefabClash{.X = x, .Y = y, .What = "agua"};
-  if (t.Layers[2] != 0) return studio::PrefabClash{.X = x, .Y = y, .What = "algo en la capa 3", .Force = true};
+  if (t.Layers[2] != 0)
+    return studio::PrefabClash{.X = x, .Y = y, .What = "algo en la capa 3", .Force = true};
   if (t.Blocked) return studio::PrefabClash{.X = x, .Y = y, .What = "bloqueado"};
   return std::nullopt;
 }
 
-std::vector<studio::PrefabClash> clashes(const grid::Grid& g, const grid::Shape& shape, const prefabs::Body& body,
-                                         int64_t x0, int64_t y0) {
+std::vector<studio::PrefabClash> clashes(const grid::Grid& g, const grid::Shape& shape,
+                                         const prefabs::Body& body, int64_t x0, int64_t y0) {
   std::vector<studio::PrefabClash> out;
   for (int64_t dy = 0; dy < body.H(); ++dy)
     for (int64_t dx = 0; dx < body.W(); ++dx) {
@@ -94,8 +96,8 @@ Pair front(const Pair& door, std::string_view side) {
   return {door[0], door[1] + 1};
 }
 
-Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefab& p, const prefabs::StampDef& s,
-                    const MapRequest& a) {
+Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefab& p,
+                    const prefabs::StampDef& s, const MapRequest& a) {
   const auto [body, variant] = s.Variant(a.Variant);
   int64_t x0 = a.X, y0 = a.Y;
   auto found = clashes(g, shape, *body, x0, y0);
@@ -117,8 +119,14 @@ Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Pref
       if (done) break;
     }
   }
-  studio::PrefabReply l{.Prefab = p.Id, .Name = p.Nombre, .Kind = p.Tipo, .X1 = x0, .Y1 = y0,
-                        .X2 = x0 + body->W() - 1, .Y2 = y0 + body->H() - 1, .Variant = variant};
+  studio::PrefabReply l{.Prefab = p.Id,
+                        .Name = p.Nombre,
+                        .Kind = p.Tipo,
+                        .X1 = x0,
+                        .Y1 = y0,
+                        .X2 = x0 + body->W() - 1,
+                        .Y2 = y0 + body->H() - 1,
+                        .Variant = variant};
   if (body->Puerta) {
     l.Door = Pair{x0 + body->Puerta->X, y0 + body->Puerta->Y};
     l.Front = front(*l.Door, body->Puerta->SaleA);
@@ -166,31 +174,24 @@ Result<Reply> paintTerrain(grid::Grid& g, const terreno::Rules& rules, const pre
                            const std::string& terrain, terreno::Paint paint) {
   paint.Terrain = terrain;
   TRY(const terreno::Painted painted, terreno::Apply(rules, g, paint));
-  studio::PrefabReply l{.Prefab = p.Id, .Name = p.Nombre, .Kind = p.Tipo, .X1 = painted.X1, .Y1 = painted.Y1,
-                        .X2 = painted.X2, .Y2 = painted.Y2};
+  studio::PrefabReply l{.Prefab = p.Id,
+                        .Name = p.Nombre,
+                        .Kind = p.Tipo,
+                        .X1 = painted.X1,
+                        .Y1 = painted.Y1,
+                        .X2 = painted.X2,
+                        .Y2 = painted.Y2};
   return Reply{.OK = true, .Laid = std::move(l)};
 }
 
-Result<terreno::Rules> rules(const studio::Workspace& w) {
-  TRY(const studio::Contents contents, w.Read("shared/terreno.json"));
-  if (!contents.Bytes) return Fail("esta base no tiene reglas de terreno");
-  return terreno::Read(*contents.Bytes);
-}
-
-std::vector<terreno::Point> points(const std::vector<Pair>& pairs) {
-  std::vector<terreno::Point> out;
-  for (const Pair& p : pairs) out.push_back({p[0], p[1]});
-  return out;
-}
-
-Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Prefab& p, const prefabs::StrokeDef& s,
-                   const MapRequest& a) {
+Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Prefab& p,
+                   const prefabs::StrokeDef& s, const MapRequest& a) {
   if (a.Points.size() < 2) return Fail("un trazo necesita al menos dos puntos");
-  std::vector<terreno::Point> way = points(a.Points);
+  std::vector<terreno::Point> way = Points(a.Points);
   if (a.Closed) way.push_back(way.front());
   const int64_t width = std::clamp<int64_t>(a.Width > 0 ? a.Width : std::max<int64_t>(s.Ancho, 1), 1, 8);
   if (s.Clase == "terreno" && !s.Terreno.empty()) {
-    TRY(const terreno::Rules set, rules(w));
+    TRY(const terreno::Rules set, TerrainRules(w));
     return paintTerrain(g, set, p, s.Terreno.front(), {.Route = way});
   }
   // Fences and walls: a piece on every tile of the way but the gaps, each tile blocked.
@@ -204,7 +205,8 @@ Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Pre
     if (!g.InBounds(t.X, t.Y)) continue;
     if (std::ranges::find(a.Gaps, Pair{t.X, t.Y}) != a.Gaps.end()) continue;
     const bool across = i + 1 < path.size() ? path[i + 1].Y == t.Y : i > 0 && path[i - 1].Y == t.Y;
-    const auto& piece = across ? (s.Horizontal ? s.Horizontal : s.Poste) : (s.Vertical ? s.Vertical : s.Poste);
+    const auto& piece =
+        across ? (s.Horizontal ? s.Horizontal : s.Poste) : (s.Vertical ? s.Vertical : s.Poste);
     grid::Tile tile = g.At(t.X, t.Y);
     if (piece) {
       TRY(const int64_t n, number(numbers, piece->Grafico));
@@ -215,7 +217,8 @@ Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Pre
     if (first) {
       l.X1 = l.X2 = t.X, l.Y1 = l.Y2 = t.Y, first = false;
     }
-    l.X1 = std::min(l.X1, t.X), l.Y1 = std::min(l.Y1, t.Y), l.X2 = std::max(l.X2, t.X), l.Y2 = std::max(l.Y2, t.Y);
+    l.X1 = std::min(l.X1, t.X), l.Y1 = std::min(l.Y1, t.Y), l.X2 = std::max(l.X2, t.X),
+    l.Y2 = std::max(l.Y2, t.Y);
   }
   return Reply{.OK = true, .Laid = std::move(l)};
 }
@@ -224,17 +227,19 @@ Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Pre
 bool inPolygon(const std::vector<Pair>& poly, int64_t x, int64_t y) {
   bool in = false;
   for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const double xi = double(poly[i][0]), yi = double(poly[i][1]), xj = double(poly[j][0]), yj = double(poly[j][1]);
-    if ((yi > double(y)) != (yj > double(y)) && double(x) < (xj - xi) * (double(y) - yi) / (yj - yi) + xi) in = !in;
+    const double xi = double(poly[i][0]), yi = double(poly[i][1]), xj = double(poly[j][0]),
+                 yj = double(poly[j][1]);
+    if ((yi > double(y)) != (yj > double(y)) && double(x) < (xj - xi) * (double(y) - yi) / (yj - yi) + xi)
+      in = !in;
   }
   return in;
 }
 
-Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefab& p, const prefabs::FillDef& f,
-                   const MapRequest& a) {
+Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefab& p,
+                   const prefabs::FillDef& f, const MapRequest& a) {
   std::vector<terreno::Point> area;
   if (!a.Tiles.empty()) {
-    area = points(a.Tiles);
+    area = Points(a.Tiles);
   } else if (a.Polygon.size() >= 3) {
     int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
     for (const Pair& q : a.Polygon)
@@ -246,7 +251,8 @@ Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefa
         if (inPolygon(a.Polygon, x, y)) area.push_back({x, y});
   } else if (a.W > 0 && a.H > 0) {
     for (int64_t y = std::max<int64_t>(a.Y, 1); y < a.Y + a.H && y <= g.Height(); ++y)
-      for (int64_t x = std::max<int64_t>(a.X, 1); x < a.X + a.W && x <= g.Width(); ++x) area.push_back({x, y});
+      for (int64_t x = std::max<int64_t>(a.X, 1); x < a.X + a.W && x <= g.Width(); ++x)
+        area.push_back({x, y});
   }
   if (f.Piezas.empty()) return Fail("el relleno {} no tiene piezas", p.Id);
   TRY(const auto numbers, numbering());
@@ -260,7 +266,10 @@ Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefa
   for (const terreno::Point& t : area) {
     if (!g.InBounds(t.X, t.Y)) continue;
     const grid::Tile tile = g.At(t.X, t.Y);
-    const char* reason = water(shape, tile) ? "agua" : tile.Layers[2] != 0 ? "ocupado" : tile.Blocked ? "bloqueado" : nullptr;
+    const char* reason = water(shape, tile)    ? "agua"
+                         : tile.Layers[2] != 0 ? "ocupado"
+                         : tile.Blocked        ? "bloqueado"
+                                               : nullptr;
     if (reason) {
       ++l.Skipped[reason];
       continue;
@@ -291,7 +300,8 @@ Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefa
   for (size_t i = 0; i < placed.size(); ++i) {
     const terreno::Point& q = placed[i];
     if (i == 0) l.X1 = l.X2 = q.X, l.Y1 = l.Y2 = q.Y;
-    l.X1 = std::min(l.X1, q.X), l.Y1 = std::min(l.Y1, q.Y), l.X2 = std::max(l.X2, q.X), l.Y2 = std::max(l.Y2, q.Y);
+    l.X1 = std::min(l.X1, q.X), l.Y1 = std::min(l.Y1, q.Y), l.X2 = std::max(l.X2, q.X),
+    l.Y2 = std::max(l.Y2, q.Y);
   }
   return Reply{.OK = true, .Laid = std::move(l)};
 }
@@ -309,7 +319,7 @@ Result<Reply> LayPrefab(const studio::Workspace& w, std::string_view, int64_t, g
   if (r.Op == "map_prefab") {
     if (const auto* s = p.Stamp()) return stamp(tiles, shape, p, *s, a);
     if (const auto* t = p.Terrain(); t && !t->Terreno.empty()) {
-      TRY(const terreno::Rules set, rules(w));
+      TRY(const terreno::Rules set, TerrainRules(w));
       const int64_t width = a.W > 0 ? a.W : t->Tamano[0], height = a.H > 0 ? a.H : t->Tamano[1];
       terreno::Paint paint;
       for (int64_t y = a.Y; y < a.Y + height; ++y)

@@ -49,8 +49,10 @@ class StudioTest : public files::TestFolder {
     auto link = clientcore::Link::Greet(std::move(*conn), {.Base = "ferrow", .Hash = "sample"});
     ASSERT_TRUE(link) << link.error().Text();
     link_ = std::move(*link);
-    const auto issued = std::chrono::system_clock::time_point(std::chrono::nanoseconds(wall_.Now().UnixNanos));
-    auto ticket = identity::Issue(issuer_.Private, account, "Nombre", "ferrow", server_->KeyFingerprint(), issued);
+    const auto issued =
+        std::chrono::system_clock::time_point(std::chrono::nanoseconds(wall_.Now().UnixNanos));
+    auto ticket =
+        identity::Issue(issuer_.Private, account, "Nombre", "ferrow", server_->KeyFingerprint(), issued);
     ASSERT_TRUE(link_->Authenticate(*ticket));
     remote_.Send = [link = link_.get()](protocol::MessageRef m) { return link->Send(m); };
     link_->OnStudio([deliver = remote_.Handler()](const protocol::Message& m) {
@@ -60,8 +62,8 @@ class StudioTest : public files::TestFolder {
 
   tasks::StopToken within(clock::Nanos limit) const { return tasks::StopToken().WithTimeout(clock_, limit); }
   studio::Caller caller(clock::Nanos limit = 10 * clock::kSecond) {
-    return studio::Calls([this](const tasks::StopToken& c, std::string_view d) { return remote_.Call(c, d); }, limit,
-                         clock_);
+    return studio::Calls([this](const tasks::StopToken& c, std::string_view d) { return remote_.Call(c, d); },
+                         limit, clock_);
   }
   std::vector<StudioCall> calls() const { return server_->ReceivedOf<StudioCall>(); }
 
@@ -77,7 +79,8 @@ TEST_F(StudioTest, CarriesALongRequestInPartsAndPullsALongReply) {
   connect();
   // Exactly 12 MiB of request text: a check of a long document.
   const std::string head = R"({"op":"check","path":"docs/largo.txt","content":")", tail = R"("})";
-  const std::string request = head + std::string(studio::kMaxRequestBytes - head.size() - tail.size(), 'a') + tail;
+  const std::string request =
+      head + std::string(studio::kMaxRequestBytes - head.size() - tail.size(), 'a') + tail;
   ASSERT_EQ(request.size(), 12'582'912u);
   auto reply = remote_.Call(within(60 * clock::kSecond), request);
   ASSERT_TRUE(reply) << reply.error().Text();
@@ -128,7 +131,8 @@ TEST_F(StudioTest, EveryFailureReadsAsItsOwnText) {
   const auto rows = std::to_array<Row>({
       {"refused player", [](StudioFaults&) {}, "ana", studio::kRefusedText},
       {"refused by the server", [](StudioFaults& f) { f.Refuse = true; }, "gm", studio::kRefusedText},
-      {"out of order", [](StudioFaults& f) { f.OutOfOrder = true; }, "gm", "studio: llegó la parte 1 en vez de la 0"},
+      {"out of order", [](StudioFaults& f) { f.OutOfOrder = true; }, "gm",
+       "studio: llegó la parte 1 en vez de la 0"},
       {"stale id", [](StudioFaults& f) { f.StaleID = true; }, "gm", studio::kLateText},
       {"silence", [](StudioFaults& f) { f.Silent = true; }, "gm", studio::kLateText},
       {"dropped connection", [](StudioFaults& f) { f.Hangup = true; }, "gm", studio::kLateText},
@@ -166,13 +170,63 @@ TEST_F(StudioTest, HelloAnswersWhatTheGameIs) {
   EXPECT_EQ(calls().front().Data.size(), std::string_view(R"({"op":"hello"})").size());
 }
 
+TEST_F(StudioTest, FilesAreListedReadWrittenDeletedAndCheckedInTheDraft) {
+  connect();
+  const studio::Caller call = caller();
+  auto files = call({.Op = "files"});
+  ASSERT_TRUE(files && files->OK) << (files ? files->Error : files.error().Text());
+  const auto data = std::ranges::find(files->Files, "server/data.json", &studio::File::Path);
+  ASSERT_NE(data, files->Files.end());
+  EXPECT_EQ(data->Section, "server");
+  EXPECT_EQ(std::ranges::count(files->Files, "shared/maps/1.map", &studio::File::Path), 0)
+      << "maps are the tools'";
+
+  const std::string path = "text/es.toml";
+  auto read = call({.Op = "read", .Path = path});
+  ASSERT_TRUE(read && read->OK && read->Content);
+  const std::string changed = *read->Content + "\n[notices.nuevo]\ntext = \"hola\"\ntone = \"info\"\n";
+  auto wrote = call({.Op = "write", .Path = path, .Content = changed, .Sha256 = read->Sha256});
+  ASSERT_TRUE(wrote) << wrote.error().Text();
+  ASSERT_TRUE(wrote->OK) << wrote->Error;
+  EXPECT_TRUE(wrote->Pending);
+  EXPECT_EQ(wrote->Sha256, studio::Sum(changed));
+  auto stale = call({.Op = "write", .Path = path, .Content = *read->Content, .Sha256 = read->Sha256});
+  ASSERT_TRUE(stale);
+  EXPECT_FALSE(stale->OK);
+  EXPECT_EQ(stale->Error, "el archivo cambió desde que lo abriste: volvé a abrirlo");
+  auto again = call({.Op = "read", .Path = path});
+  ASSERT_TRUE(again && again->Content);
+  EXPECT_EQ(*again->Content, changed);
+  EXPECT_TRUE(again->Pending);
+  EXPECT_EQ(*files::Read(root() / "base" / path), *read->Content) << "the base waits for publishing";
+
+  auto gone = call({.Op = "delete", .Path = path, .Sha256 = studio::Sum(changed)});
+  ASSERT_TRUE(gone && gone->OK) << (gone ? gone->Error : gone.error().Text());
+  auto missing = call({.Op = "read", .Path = path});
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->OK);
+
+  auto checked = call({.Op = "check", .Path = "server/data.json", .Content = "{\n  \"a\": \n}"});
+  ASSERT_TRUE(checked && checked->OK);
+  ASSERT_EQ(checked->Problems.size(), 1u);
+  EXPECT_EQ(checked->Problems[0].Line, 3);
+  auto unknown = call({.Op = "volar"});
+  ASSERT_TRUE(unknown);
+  EXPECT_FALSE(unknown->OK);
+  auto history = studio::Changes(root() / "state");
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->size(), 2u);
+  EXPECT_EQ(history->front().Who, "gm");
+}
+
 TEST_F(StudioTest, CallsAtOnceGoOneAfterTheOtherWithConsecutiveIDs) {
   connect();
   server_->Studio().PartBytes = 16;  // several pulls for each reply
   std::vector<std::thread> tasks;
   std::vector<Result<std::string>> replies(4, Fail("not run"));
   for (size_t i = 0; i < replies.size(); ++i)
-    tasks.emplace_back([&, i] { replies[i] = remote_.Call(within(10 * clock::kSecond), R"({"op":"hello"})"); });
+    tasks.emplace_back(
+        [&, i] { replies[i] = remote_.Call(within(10 * clock::kSecond), R"({"op":"hello"})"); });
   for (auto& t : tasks) t.join();
   for (const auto& r : replies) ASSERT_TRUE(r) << r.error().Text();
   // Each call's messages come whole before the next id's: its request, then its pulls in order.
@@ -194,8 +248,9 @@ TEST_F(StudioTest, CallsAtOnceGoOneAfterTheOtherWithConsecutiveIDs) {
 TEST_F(StudioTest, ACallWhoseDeadlinePassesWhileWaitingSendsNothing) {
   connect();
   server_->Studio().Silent = true;
-  auto first = std::async(std::launch::async,
-                          [&] { return remote_.Call(within(600 * clock::kMillisecond), R"({"op":"hello"})"); });
+  auto first = std::async(std::launch::async, [&] {
+    return remote_.Call(within(600 * clock::kMillisecond), R"({"op":"hello"})");
+  });
   ASSERT_TRUE(server_->WaitFor<StudioCall>(1));
   const auto second = remote_.Call(within(100 * clock::kMillisecond), R"({"op":"files"})");
   ASSERT_FALSE(second);
@@ -225,10 +280,13 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
   };
   const auto rows = std::to_array<Row>({
       {"mapa_leer", R"({"mapa":1,"x":45,"y":45,"ancho":3,"alto":2})",
-       "Mapa 1 «Ferrow»: 100×100 tiles, 4 capas. Área x 45 a 47, y 45 a 46 (3×2).\nInfo: pvp no, música 1, zona "
-       "city.\n\nCapa 1 (suelo, debajo de todo), gráficos (0 vacío):\n    45 46 47\n45: 10  9  9\n46:  9 10  9\n…"},
+       "Mapa 1 «Ferrow»: 100×100 tiles, 4 capas. Área x 45 a 47, y 45 a 46 (3×2).\nInfo: pvp no, música 1, "
+       "zona "
+       "city.\n\nCapa 1 (suelo, debajo de todo), gráficos (0 vacío):\n    45 46 47\n45: 10  9  9\n46:  9 10  "
+       "9\n…"},
       {"mapa_pintar", R"({"mapa":1,"cambios":[{"x":45,"y":45,"capa":1,"grafico":9}]})",
-       "Listo: cambiaron 1 tiles del mapa 1 (cambio 1 del historial, se deshace desde Cambios). Ya se ve en el "
+       "Listo: cambiaron 1 tiles del mapa 1 (cambio 1 del historial, se deshace desde Cambios). Ya se ve en "
+       "el "
        "borrador; llega a los jugadores al publicar y al reiniciar el servidor."},
       {"mapa_pintar", R"({"mapa":1,"cambios":[{"x":45,"y":45,"capa":1,"grafico":9}]})",
        "El mapa 1 ya estaba así: no cambió nada."},
@@ -247,7 +305,8 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
        "Listo: el mapa 1 tiene la info nueva (cambio 6 del historial…"},
       {"mapa_info", R"({"mapa":1,"info":{"nombre":"Ferrow"}})", "la info no sirve: …"},
       {"mapa_leer", R"({"mapa":1,"x":60,"y":60,"ancho":5,"alto":3})",
-       "Mapa 1 «Ferrow Nuevo»: 100×100 tiles, 4 capas. Área x 60 a 64, y 60 a 62 (5×3).\nInfo: pvp sí, música 1, "
+       "Mapa 1 «Ferrow Nuevo»: 100×100 tiles, 4 capas. Área x 60 a 64, y 60 a 62 (5×3).\nInfo: pvp sí, "
+       "música 1, "
        "zona city.\n…"},
       {"mapa_restaurar", R"({"mapa":1,"x":59,"y":59,"ancho":7,"alto":5})",
        "Listo: el área del mapa 1 quedó como en el juego publicado (4 tiles; cambio 8 del historial)."},
@@ -255,13 +314,17 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
        "El área del mapa 1 ya está como en el juego publicado: no cambió nada."},
       {"mapa_terreno", R"({"mapa":1,"terreno":"agua","x":70,"y":70,"ancho":8,"alto":6})",
        "la base no tiene esos bordes…"},
-      {"mapa_terreno", R"({"mapa":1,"terreno":"arena","x":70,"y":70,"ancho":8,"alto":6})", "Listo: arena en el mapa 1…"},
+      {"mapa_terreno", R"({"mapa":1,"terreno":"arena","x":70,"y":70,"ancho":8,"alto":6})",
+       "Listo: arena en el mapa 1…"},
       {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":20,"y":80,"probar":true})",
-       "«Casa de madera» entra en el mapa 1, de 20,80 a 25,86. La puerta quedaría en 23,86 y el tile de enfrente en "
+       "«Casa de madera» entra en el mapa 1, de 20,80 a 25,86. La puerta quedaría en 23,86 y el tile de "
+       "enfrente en "
        "23,87. No cambié nada: era una prueba."},
       {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":20,"y":80})",
-       "Listo: «Casa de madera» (casa-madera) en el mapa 1, de 20,80 a 25,86; cambiaron 42 tiles (cambio 10 del "
-       "historial). Ya se ve en el borrador. La puerta está en 23,86; el tile de enfrente es 23,87: llevá el camino "
+       "Listo: «Casa de madera» (casa-madera) en el mapa 1, de 20,80 a 25,86; cambiaron 42 tiles (cambio 10 "
+       "del "
+       "historial). Ya se ve en el borrador. La puerta está en 23,86; el tile de enfrente es 23,87: llevá el "
+       "camino "
        "hasta ahí (mapa_trazo, desde o hasta). Mirá cómo quedó con mapa_ver."},
       {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":21,"y":81,"probar":true})",
        "«Casa de madera» no entra en el mapa 1 de 21,81 a 26,87. Choca: …"},

@@ -38,7 +38,8 @@ void grid(std::string& out, const MapArea& a, const std::function<std::string(si
 std::string layerName(const MapArea& a, size_t index) {
   if (index >= a.Layers.size()) return "";
   const grid::Layer& layer = a.Layers[index];
-  if (layer.Pass == "ground") return layer.Centered ? "suelo centrado: bordes, transiciones, caminos" : "suelo, debajo de todo";
+  if (layer.Pass == "ground")
+    return layer.Centered ? "suelo centrado: bordes, transiciones, caminos" : "suelo, debajo de todo";
   if (layer.Pass == "objects") {
     for (size_t i = 0; i < index; ++i)
       if (a.Layers[i].Pass == "objects") return "más objetos";
@@ -62,9 +63,9 @@ void list(std::string& out, std::string_view title, const std::vector<T>& items,
 }  // namespace
 
 std::string AreaText(const MapArea& a) {
-  std::string out = fmt::format("Mapa {}{}: {}×{} tiles, {} capas. Área x {} a {}, y {} a {} ({}×{}).\n", a.Map,
-                                a.Name.empty() ? "" : " «" + a.Name + "»", a.Width, a.Height, a.Layers.size(), a.X,
-                                a.X + a.W - 1, a.Y, a.Y + a.H - 1, a.W, a.H);
+  std::string out = fmt::format("Mapa {}{}: {}×{} tiles, {} capas. Área x {} a {}, y {} a {} ({}×{}).\n",
+                                a.Map, a.Name.empty() ? "" : " «" + a.Name + "»", a.Width, a.Height,
+                                a.Layers.size(), a.X, a.X + a.W - 1, a.Y, a.Y + a.H - 1, a.W, a.H);
   std::vector<std::string> info{fmt::format("pvp {}", a.Info.Pvp ? "sí" : "no")};
   if (a.Info.Music > 0) info.push_back(fmt::format("música {}", a.Info.Music));
   if (!a.Info.Terrain.empty()) info.push_back("terreno " + a.Info.Terrain);

@@ -66,7 +66,8 @@ const auto kNPC = std::to_array<Row>({
     {"head", "Cabeza", "int", 0, 1'000'000, "", "El gráfico de su cabeza; 0 si no tiene."},
     {"respawns", "Reaparece", "bool", 0, 0, "", "Si vuelve a nacer después de morir."},
     {"combat.poisons", "Envenena", "bool", 0, 0, "", "Si sus golpes envenenan."},
-    {"combat.immuneParalysis", "No se paraliza", "bool", 0, 0, "", "Si los hechizos de parálisis no lo frenan."},
+    {"combat.immuneParalysis", "No se paraliza", "bool", 0, 0, "",
+     "Si los hechizos de parálisis no lo frenan."},
     {"movement", "Cómo se mueve", "choice", 0, 0, "", "Lo que hace cuando nadie lo molesta.", kMovement},
     {"role", "Qué es", "choice", 0, 0, "", "Su oficio: un sacerdote resucita, un banquero guarda.", kRoles},
     {"name", "Nombre", "text", 1, 60, "", kName},
@@ -177,7 +178,8 @@ std::string Fold(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const auto pair = std::ranges::find_if(kFolding, [&](const Pairs& p) { return text.substr(i).starts_with(p.first); });
+    const auto pair =
+        std::ranges::find_if(kFolding, [&](const Pairs& p) { return text.substr(i).starts_with(p.first); });
     if (pair != kFolding.end()) {
       out += pair->second;
       i += pair->first.size();
@@ -200,7 +202,8 @@ int64_t BotPlan::Percent(std::string_view klass) const {
 }
 
 Result<void> Check(const BotPlan& plan, const Bots& game) {
-  if (plan.Count < 0 || plan.Count > game.MaxCount) return Fail("la cantidad de bots va de 0 a {}", game.MaxCount);
+  if (plan.Count < 0 || plan.Count > game.MaxCount)
+    return Fail("la cantidad de bots va de 0 a {}", game.MaxCount);
   if (plan.LevelLow < 1 || plan.LevelHigh < plan.LevelLow || plan.LevelHigh > game.MaxLevel)
     return Fail("los niveles van de 1 a {}, el primero no más alto que el segundo", game.MaxLevel);
   if (plan.Workers < 0 || plan.Workers > 100) return Fail("los trabajadores son de 0 a 100 %");

@@ -19,10 +19,10 @@ namespace tarvik::studio {
 
 // One editable value of an entry.
 struct Field {
-  std::string Key;    // dotted, within the entry's record
-  std::string Label;  // Spanish
-  std::string Doc;    // Spanish
-  std::string Kind;   // "int", "bool", "text" or "choice"
+  std::string Key;           // dotted, within the entry's record
+  std::string Label;         // Spanish
+  std::string Doc;           // Spanish
+  std::string Kind;          // "int", "bool", "text" or "choice"
   int64_t Min = 0, Max = 0;  // for "text" the length
   std::vector<Choice> Choices;
   json::Raw Value;  // empty in the tables, filled in replies
@@ -58,7 +58,7 @@ std::string Fold(std::string_view text);
 struct BotPlan {
   int64_t Count = 0;
   int64_t LevelLow = 0, LevelHigh = 0;
-  bool Reuse = false;  // bring back the bots kept from before
+  bool Reuse = false;                      // bring back the bots kept from before
   std::map<std::string, int64_t> Classes;  // class id -> weight
   int64_t Workers = 0;                     // percent
   bool WorkersTrain = false;
@@ -96,8 +96,8 @@ struct BotRow {
     using R = BotRow;
     using fields::kOmitZero;
     return f("name", &R::Name), f("class", &R::Class), f("level", &R::Level), f("map", &R::Map),
-           f("map_name", &R::MapName, kOmitZero), f("x", &R::X), f("y", &R::Y), f("doing", &R::Doing, kOmitZero),
-           f("gladiator", &R::Gladiator, kOmitZero);
+           f("map_name", &R::MapName, kOmitZero), f("x", &R::X), f("y", &R::Y),
+           f("doing", &R::Doing, kOmitZero), f("gladiator", &R::Gladiator, kOmitZero);
   }
 };
 
@@ -115,10 +115,10 @@ struct Bots {
   static constexpr auto Fields(auto& f) {
     using B = Bots;
     using fields::kOmitEmpty, fields::kOmitZero;
-    return f("draft", &B::Draft), f("plan", &B::Plan), f("defaults", &B::Defaults), f("max_count", &B::MaxCount),
-           f("max_level", &B::MaxLevel), f("classes", &B::Classes), f("trades", &B::Trades, kOmitEmpty),
-           f("arena", &B::Arena, kOmitZero), f("kept", &B::Kept), f("playing", &B::Playing, kOmitEmpty),
-           f("speed", &B::Speed);
+    return f("draft", &B::Draft), f("plan", &B::Plan), f("defaults", &B::Defaults),
+           f("max_count", &B::MaxCount), f("max_level", &B::MaxLevel), f("classes", &B::Classes),
+           f("trades", &B::Trades, kOmitEmpty), f("arena", &B::Arena, kOmitZero), f("kept", &B::Kept),
+           f("playing", &B::Playing, kOmitEmpty), f("speed", &B::Speed);
   }
 };
 

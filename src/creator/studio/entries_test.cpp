@@ -12,8 +12,10 @@ TEST(EntryKinds, HoldTheFiftySevenFieldsInTheirKinds) {
     got.emplace_back(std::string(kind.Key) + " " + std::string(kind.Noun), kind.Fields.size());
     all += kind.Fields.size();
   }
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, size_t>>{
-                     {"npc la criatura", 22}, {"item el objeto", 17}, {"spell el hechizo", 11}, {"quest la misión", 7}}));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, size_t>>{{"npc la criatura", 22},
+                                                              {"item el objeto", 17},
+                                                              {"spell el hechizo", 11},
+                                                              {"quest la misión", 7}}));
   EXPECT_EQ(all, 57u);
   const auto& npc = KindOf("npc")->Fields;
   EXPECT_EQ(npc[18].Field.Key, "movement");
@@ -37,7 +39,12 @@ Bots game() {
 }
 
 BotPlan good() {
-  return {.Count = 10, .LevelLow = 1, .LevelHigh = 10, .Classes = {{"guerrero", 1}}, .Pvp = "low", .ArenaLevel = 5};
+  return {.Count = 10,
+          .LevelLow = 1,
+          .LevelHigh = 10,
+          .Classes = {{"guerrero", 1}},
+          .Pvp = "low",
+          .ArenaLevel = 5};
 }
 
 TEST(BotPlanCheck, NamesTheFirstRuleBroken) {
@@ -48,12 +55,14 @@ TEST(BotPlanCheck, NamesTheFirstRuleBroken) {
   const auto rows = std::to_array<Row>({
       {[](BotPlan&) {}, ""},
       {[](BotPlan& p) { p.Count = 51; }, "la cantidad de bots va de 0 a 50"},
-      {[](BotPlan& p) { p.LevelHigh = 0; }, "los niveles van de 1 a 40, el primero no más alto que el segundo"},
+      {[](BotPlan& p) { p.LevelHigh = 0; },
+       "los niveles van de 1 a 40, el primero no más alto que el segundo"},
       {[](BotPlan& p) { p.Workers = -1; }, "los trabajadores son de 0 a 100 %"},
       {[](BotPlan& p) { p.Workers = 101; }, "los trabajadores son de 0 a 100 %"},
       {[](BotPlan& p) { p.ArenaLevel = 0; }, "los gladiadores son 0 o más, de nivel 1 a 40"},
       {[](BotPlan& p) { p.Pvp = "mucho"; }, "pvp \"mucho\": off, low o normal"},
-      {[](BotPlan& p) { p.Classes = {{"zorro", 1}, {"ardilla", 1}}; }, "la clase \"ardilla\" no es de bots en este juego"},
+      {[](BotPlan& p) { p.Classes = {{"zorro", 1}, {"ardilla", 1}}; },
+       "la clase \"ardilla\" no es de bots en este juego"},
       {[](BotPlan& p) { p.Classes = {{"mago", -1}}; }, "la clase \"mago\" tiene un peso negativo"},
       {[](BotPlan& p) { p.Classes = {{"mago", 0}}; }, "elegí al menos una clase"},
       {[](BotPlan& p) { p.Classes.clear(), p.Count = 0; }, ""},

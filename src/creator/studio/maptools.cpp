@@ -126,7 +126,9 @@ struct Change {
 // An exit's destination as the assistant names it.
 struct Place {
   int64_t Mapa = 0, X = 0, Y = 0;
-  static constexpr auto Fields(auto& f) { return f("mapa", &Place::Mapa), f("x", &Place::X), f("y", &Place::Y); }
+  static constexpr auto Fields(auto& f) {
+    return f("mapa", &Place::Mapa), f("x", &Place::X), f("y", &Place::Y);
+  }
 };
 
 struct MapInput {
@@ -142,8 +144,8 @@ struct MapInput {
     using M = MapInput;
     return f("mapa", &M::Mapa), f("x", &M::X), f("y", &M::Y), f("ancho", &M::Ancho), f("alto", &M::Alto),
            f("bloqueado", &M::Bloqueado), f("trigger", &M::Trigger), f("criatura", &M::Criatura),
-           f("objeto", &M::Objeto), f("cantidad", &M::Cantidad), f("destino", &M::Destino), f("radio", &M::Radio),
-           f("info", &M::Info), f("cambios", &M::Cambios);
+           f("objeto", &M::Objeto), f("cantidad", &M::Cantidad), f("destino", &M::Destino),
+           f("radio", &M::Radio), f("info", &M::Info), f("cambios", &M::Cambios);
   }
 };
 
@@ -156,7 +158,8 @@ Result<MapInput> readMap(std::string_view input) {
 std::string paintedText(const Reply& reply, int64_t map) {
   if (reply.Tiles > 0)
     return fmt::format(
-        "Listo: cambiaron {} tiles del mapa {} (cambio {} del historial, se deshace desde Cambios). Ya se ve en "
+        "Listo: cambiaron {} tiles del mapa {} (cambio {} del historial, se deshace desde Cambios). Ya se ve "
+        "en "
         "el borrador; llega a los jugadores al publicar y al reiniciar el servidor.",
         reply.Tiles, map, reply.Change_);
   return fmt::format("El mapa {} ya estaba así: no cambió nada.", map);
@@ -173,7 +176,8 @@ std::string placedText(const Reply& reply, int64_t map, std::string_view done) {
 
 Result<std::string> read(const Caller& call, std::string_view input) {
   TRY(const MapInput in, readMap(input));
-  TRY(const Reply reply, AskMap(call, "map_read", {.Map = in.Mapa, .X = in.X, .Y = in.Y, .W = in.Ancho, .H = in.Alto}));
+  TRY(const Reply reply,
+      AskMap(call, "map_read", {.Map = in.Mapa, .X = in.X, .Y = in.Y, .W = in.Ancho, .H = in.Alto}));
   if (!reply.MapArea) return Fail("el servidor no mandó el área");
   return AreaText(*reply.MapArea);
 }
@@ -228,11 +232,12 @@ const Placing kObject{"map_object", [](const MapInput& in, MapRequest& area) -> 
                       }};
 
 const Placing kExit{"map_exit", [](const MapInput& in, MapRequest& area) -> Result<std::string> {
-                      if (in.Destino) area.To = world::Position{in.Destino->Mapa, in.Destino->X, in.Destino->Y};
+                      if (in.Destino)
+                        area.To = world::Position{in.Destino->Mapa, in.Destino->X, in.Destino->Y};
                       area.Radius = in.Radio;
                       if (in.Destino && in.Destino->Mapa != 0)
-                        return fmt::format("una salida en {},{} al mapa {} ({},{})", in.X, in.Y, in.Destino->Mapa,
-                                           in.Destino->X, in.Destino->Y);
+                        return fmt::format("una salida en {},{} al mapa {} ({},{})", in.X, in.Y,
+                                           in.Destino->Mapa, in.Destino->X, in.Destino->Y);
                       return fmt::format("sin salida en {},{}", in.X, in.Y);
                     }};
 
@@ -262,7 +267,8 @@ Result<Reply> AskMap(const Caller& call, std::string_view op, MapRequest area) {
 std::vector<Pair> Pairs(const std::vector<std::vector<int64_t>>& given) {
   std::vector<Pair> out;
   out.reserve(given.size());
-  for (const auto& pair : given) out.push_back({pair.size() > 0 ? pair[0] : 0, pair.size() > 1 ? pair[1] : 0});
+  for (const auto& pair : given)
+    out.push_back({pair.size() > 0 ? pair[0] : 0, pair.size() > 1 ? pair[1] : 0});
   return out;
 }
 

@@ -6,7 +6,8 @@
 namespace tarvik::studio {
 namespace {
 
-constexpr std::string_view kExample = R"(Mapa 3 «Bosque»: 100×100 tiles, 4 capas. Área x 10 a 12, y 5 a 6 (3×2).
+constexpr std::string_view kExample =
+    R"(Mapa 3 «Bosque»: 100×100 tiles, 4 capas. Área x 10 a 12, y 5 a 6 (3×2).
 Info: pvp no.
 
 Capa 1 (suelo, debajo de todo), gráficos (0 vacío):
@@ -66,11 +67,13 @@ TEST(AreaText, WidensCellsForLongNumbersAndNamesASecondObjectLayer) {
   a.Info.Zone = "field";
   const std::string text = AreaText(a);
   EXPECT_NE(text.find("Info: pvp no, música 6, zona field.\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Capa 2 (objetos: árboles, casas, rocas; con los personajes): vacía en el área."), std::string::npos);
+  EXPECT_NE(text.find("Capa 2 (objetos: árboles, casas, rocas; con los personajes): vacía en el área."),
+            std::string::npos);
   EXPECT_NE(text.find("Capa 3 (más objetos), gráficos (0 vacío):\n     10   11   12\n5:    0 1234    0\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("Triggers (. ninguno):\n   10 11 12\n5:  .  4  .\n6:  .  .  .\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Triggers (. ninguno):\n   10 11 12\n5:  .  4  .\n6:  .  .  .\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("Criaturas:\n- 11,5: 7 Lobo\n"), std::string::npos);
   EXPECT_NE(text.find("Objetos en el piso:\n- 10,6: 3 Manzana ×2\n"), std::string::npos);
   EXPECT_NE(text.find("Salidas:\n- 12,6 → mapa 4 (50,51)\n"), std::string::npos);
@@ -112,10 +115,11 @@ TEST(MapTools, ComeInTheirOrderAndEveryOneHasAnObjectSchema) {
     EXPECT_TRUE(schema) << tool.Name << ": " << schema.error().Text();
     EXPECT_FALSE(tool.Show);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"mapa_leer", "mapa_pintar", "mapa_bloquear", "mapa_poner_criatura",
-                                              "mapa_poner_objeto", "mapa_salida", "mapa_info", "mapa_terreno",
-                                              "mapa_restaurar"}));
-  for (const Tool& tool : GamePrefabTools(fake.caller(), "ferrow")) EXPECT_TRUE(json::Parse(tool.Input)) << tool.Name;
+  EXPECT_EQ(names, (std::vector<std::string>{"mapa_leer", "mapa_pintar", "mapa_bloquear",
+                                             "mapa_poner_criatura", "mapa_poner_objeto", "mapa_salida",
+                                             "mapa_info", "mapa_terreno", "mapa_restaurar"}));
+  for (const Tool& tool : GamePrefabTools(fake.caller(), "ferrow"))
+    EXPECT_TRUE(json::Parse(tool.Input)) << tool.Name;
 }
 
 struct Case {
@@ -136,28 +140,35 @@ TEST(MapTools, AnswerEveryBranchInTheirWords) {
       {"mapa_leer", R"({"MAPA":2,"x":1,"y":1,"otro":5})", still, "el servidor no mandó el área",
        R"({"op":"map_read","area":{"map":2,"x":1,"y":1}})"},
       {"mapa_pintar", R"({"mapa":1,"cambios":[]})", still, "falta la lista de cambios (cambios)", ""},
-      {"mapa_pintar", R"({"mapa":1,"cambios":[{"x":2,"y":3,"capa":1,"grafico":0},{"x":4,"y":5,"bloqueado":false}]})",
+      {"mapa_pintar",
+       R"({"mapa":1,"cambios":[{"x":2,"y":3,"capa":1,"grafico":0},{"x":4,"y":5,"bloqueado":false}]})",
        painted,
-       "Listo: cambiaron 4 tiles del mapa 1 (cambio 3 del historial, se deshace desde Cambios). Ya se ve en el "
+       "Listo: cambiaron 4 tiles del mapa 1 (cambio 3 del historial, se deshace desde Cambios). Ya se ve en "
+       "el "
        "borrador; llega a los jugadores al publicar y al reiniciar el servidor.",
        R"({"op":"map_paint","area":{"map":1,"paint":[{"x":2,"y":3,"layer":1,"graphic":0},{"x":4,"y":5,"blocked":false}]}})"},
-      {"mapa_bloquear", R"({"mapa":1,"x":2,"y":3})", still, "falta si se bloquea o desbloquea (bloqueado)", ""},
+      {"mapa_bloquear", R"({"mapa":1,"x":2,"y":3})", still, "falta si se bloquea o desbloquea (bloqueado)",
+       ""},
       {"mapa_bloquear", R"({"mapa":1,"x":2,"y":3,"bloqueado":true,"trigger":0})", still,
        "El mapa 1 ya estaba así: no cambió nada.",
        R"({"op":"map_paint","area":{"map":1,"paint":[{"x":2,"y":3,"blocked":true,"trigger":0}]}})"},
       {"mapa_poner_criatura", R"({"mapa":1,"x":2,"y":3})", still, "falta la criatura (0 para sacarla)", ""},
       {"mapa_poner_criatura", R"({"mapa":1,"x":2,"y":3,"criatura":0})", changed,
-       "Listo: el mapa 1 tiene sin criatura en 2,3 (cambio 12 del historial, se deshace desde Cambios). Ya está en "
+       "Listo: el mapa 1 tiene sin criatura en 2,3 (cambio 12 del historial, se deshace desde Cambios). Ya "
+       "está en "
        "el mundo del borrador.",
        R"({"op":"map_npc","area":{"map":1,"x":2,"y":3}})"},
       {"mapa_poner_objeto", R"({"mapa":1,"x":2,"y":3,"objeto":9})", changed,
-       "Listo: el mapa 1 tiene 1 del objeto 9 en 2,3 (cambio 12 del historial, se deshace desde Cambios). Ya está "
+       "Listo: el mapa 1 tiene 1 del objeto 9 en 2,3 (cambio 12 del historial, se deshace desde Cambios). Ya "
+       "está "
        "en el mundo del borrador.",
        R"({"op":"map_object","area":{"map":1,"x":2,"y":3,"item":9}})"},
       {"mapa_poner_objeto", R"({"mapa":1,"x":2,"y":3,"objeto":9,"cantidad":5})", still,
-       "El mapa 1 ya estaba así: no cambió nada.", R"({"op":"map_object","area":{"map":1,"x":2,"y":3,"item":9,"amount":5}})"},
+       "El mapa 1 ya estaba así: no cambió nada.",
+       R"({"op":"map_object","area":{"map":1,"x":2,"y":3,"item":9,"amount":5}})"},
       {"mapa_salida", R"({"mapa":1,"x":2,"y":3,"destino":{"mapa":0,"x":1,"y":1}})", changed,
-       "Listo: el mapa 1 tiene sin salida en 2,3 (cambio 12 del historial, se deshace desde Cambios). Ya está en "
+       "Listo: el mapa 1 tiene sin salida en 2,3 (cambio 12 del historial, se deshace desde Cambios). Ya "
+       "está en "
        "el mundo del borrador.",
        R"({"op":"map_exit","area":{"map":1,"x":2,"y":3,"to":{"map":0,"x":1,"y":1}}})"},
       {"mapa_salida", R"({"mapa":1,"x":2,"y":3,"destino":{"mapa":4,"x":7,"y":8},"radio":2})", changed,
@@ -166,20 +177,23 @@ TEST(MapTools, AnswerEveryBranchInTheirWords) {
        R"({"op":"map_exit","area":{"map":1,"x":2,"y":3,"to":{"map":4,"x":7,"y":8},"radius":2}})"},
       {"mapa_info", R"({"mapa":1})", still, "falta la info a cambiar (info)", ""},
       {"mapa_info", R"({"mapa":1,"info":{"name":"Bosque Oscuro","pvp":true}})", changed,
-       "Listo: el mapa 1 tiene la info nueva (cambio 12 del historial, se deshace desde Cambios). Ya está en el "
+       "Listo: el mapa 1 tiene la info nueva (cambio 12 del historial, se deshace desde Cambios). Ya está en "
+       "el "
        "mundo del borrador.",
        R"({"op":"map_info","area":{"map":1,"info":{"name":"Bosque Oscuro","pvp":true}}})"},
       {"mapa_poner_criatura", R"({"mapa":1,"x":2,"y":3,"criatura":5})",
        Reply{.Error = "el tile 2,3 está bloqueado"}, "el tile 2,3 está bloqueado",
        R"({"op":"map_npc","area":{"map":1,"x":2,"y":3,"npc":5}})"},
-      {"mapa_terreno", R"({"mapa":1,"terreno":"agua"})", still, "falta dónde: x, y, ancho y alto; o tiles; o recorrido",
-       ""},
+      {"mapa_terreno", R"({"mapa":1,"terreno":"agua"})", still,
+       "falta dónde: x, y, ancho y alto; o tiles; o recorrido", ""},
       {"mapa_terreno", R"({"mapa":1,"terreno":"   ","ancho":3,"alto":3})", still,
        "falta el terreno (agua, arena, camino…)", ""},
       {"mapa_terreno", R"({"mapa":1,"terreno":"agua","recorrido":[[1,2],[3,2]]})", still,
-       "El servidor no dijo qué pintó.", R"({"op":"map_terrain","area":{"map":1,"terrain":"agua","route":[[1,2],[3,2]]}})"},
+       "El servidor no dijo qué pintó.",
+       R"({"op":"map_terrain","area":{"map":1,"terrain":"agua","route":[[1,2],[3,2]]}})"},
       {"mapa_restaurar", R"({"mapa":2,"recorrido":[[1,1]]})", still,
-       "El área del mapa 2 ya está como en el juego publicado: no cambió nada.", R"({"op":"map_restore","area":{"map":2}})"},
+       "El área del mapa 2 ya está como en el juego publicado: no cambió nada.",
+       R"({"op":"map_restore","area":{"map":2}})"},
       {"mapa_restaurar", R"({"mapa":2,"tiles":[[4,5]]})", painted,
        "Listo: el área del mapa 2 quedó como en el juego publicado (4 tiles; cambio 3 del historial).",
        R"({"op":"map_restore","area":{"map":2,"tiles":[[4,5]]}})"},
@@ -206,32 +220,47 @@ TEST(MapTools, AnswerEveryBranchInTheirWords) {
 
 TEST(TerrainText, SaysWhatWasPaintedReplacedAndLeftOnTheWater) {
   Reply reply{.OK = true, .Change_ = 8, .Tiles = 20};
-  reply.Terrain = TerrainReply{.Terrain = "agua", .Block = 4, .X1 = 8, .Y1 = 8, .X2 = 15, .Y2 = 11, .Edges = 18,
-                               .Nearest = 2, .Replaced = {{"pasto", 3}, {"camino", 5}}, .Covered = {{.Map = 1, .X = 9, .Y = 9}},
+  reply.Terrain = TerrainReply{.Terrain = "agua",
+                               .Block = 4,
+                               .X1 = 8,
+                               .Y1 = 8,
+                               .X2 = 15,
+                               .Y2 = 11,
+                               .Edges = 18,
+                               .Nearest = 2,
+                               .Replaced = {{"pasto", 3}, {"camino", 5}},
+                               .Covered = {{.Map = 1, .X = 9, .Y = 9}},
                                .Objects = {{.X = 10, .Y = 9, .Item = 4, .Name = "Árbol"}},
                                .NPCs = {{.X = 11, .Y = 10, .NPC = 2, .Name = "Rata"}}};
-  EXPECT_EQ(TerrainText(1, true, reply),
-            "Listo: sin agua en el mapa 1 de 8,8 a 15,11 (bloques de 4), con 18 bordes como los de la base; "
-            "cambiaron 20 tiles (cambio 8 del historial). Ya se ve en el borrador. 2 bordes tienen una forma que los "
-            "mapas de la base no tienen (un rincón muy chico o una punta de un tile): quedan sin pieza de borde o con "
-            "la de sus lados, como hace la base con lo que no tiene; mirá con mapa_ver y, si se ve mal, agrandá o "
-            "redondeá el área. Tapó tiles de otro suelo: 5 de camino, 3 de pasto. Si no era la idea (cortaste un "
-            "camino), dejalo como estaba con mapa_restaurar y pintá más allá. Quedó sobre el agua: algo en la capa 3 "
-            "en 9,9 (sacalo con mapa_pintar, capa 3 gráfico 0, y desbloquealo); el objeto 4 Árbol en 10,9 (sacalo "
-            "con mapa_poner_objeto, objeto 0); la criatura 2 Rata en 11,10 (sacala con mapa_poner_criatura, "
-            "criatura 0, o ponela en tierra).");
+  EXPECT_EQ(
+      TerrainText(1, true, reply),
+      "Listo: sin agua en el mapa 1 de 8,8 a 15,11 (bloques de 4), con 18 bordes como los de la base; "
+      "cambiaron 20 tiles (cambio 8 del historial). Ya se ve en el borrador. 2 bordes tienen una forma que "
+      "los "
+      "mapas de la base no tienen (un rincón muy chico o una punta de un tile): quedan sin pieza de borde o "
+      "con "
+      "la de sus lados, como hace la base con lo que no tiene; mirá con mapa_ver y, si se ve mal, agrandá o "
+      "redondeá el área. Tapó tiles de otro suelo: 5 de camino, 3 de pasto. Si no era la idea (cortaste un "
+      "camino), dejalo como estaba con mapa_restaurar y pintá más allá. Quedó sobre el agua: algo en la capa "
+      "3 "
+      "en 9,9 (sacalo con mapa_pintar, capa 3 gráfico 0, y desbloquealo); el objeto 4 Árbol en 10,9 (sacalo "
+      "con mapa_poner_objeto, objeto 0); la criatura 2 Rata en 11,10 (sacala con mapa_poner_criatura, "
+      "criatura 0, o ponela en tierra).");
   reply.Tiles = 0;
   reply.Terrain->Nearest = 0;
   reply.Terrain->Replaced.clear();
   reply.Terrain->Covered.clear();
   reply.Terrain->Objects.clear();
   reply.Terrain->NPCs.clear();
-  EXPECT_EQ(TerrainText(1, true, reply), "El mapa 1 ya estaba así (sin agua de 8,8 a 15,11): no cambió nada.");
+  EXPECT_EQ(TerrainText(1, true, reply),
+            "El mapa 1 ya estaba así (sin agua de 8,8 a 15,11): no cambió nada.");
 }
 
 TEST(ShownText, NamesPicturesBySizeAndKeepsTexts) {
-  EXPECT_EQ(ShownText({{.Text = "uno"}, {.Image = std::vector<uint8_t>(2047), .MIME = "image/png"}, {.Text = "dos"}}),
-            "uno\n[imagen image/png de 1 KB]\ndos");
+  EXPECT_EQ(
+      ShownText(
+          {{.Text = "uno"}, {.Image = std::vector<uint8_t>(2047), .MIME = "image/png"}, {.Text = "dos"}}),
+      "uno\n[imagen image/png de 1 KB]\ndos");
 }
 
 }  // namespace

@@ -19,45 +19,65 @@ constexpr size_t kClashes = 12;
 
 constexpr std::string_view kSearchText =
     "Busca en el catálogo de prefabs: piezas armadas de los mapas de las bases, listas para poner sin pintar "
-    "tile por tile. Hay cuatro tipos: estampa (casas, edificios, tiendas, fuentes, puestos, tumbas, carpas: un "
+    "tile por tile. Hay cuatro tipos: estampa (casas, edificios, tiendas, fuentes, puestos, tumbas, carpas: "
+    "un "
     "bloque fijo con sus capas, bloqueos, techo y puerta; va con mapa_prefab), trazo (calles de tierra, "
     "empedrado, ríos, cercos, empalizadas, murallas, puentes: de punta a punta; va con mapa_trazo), relleno "
     "(bosques, flores, rocas, hongos, arbustos: sembrados en un área; va con mapa_relleno) y terreno (lago, "
-    "estanque, playa, claro; va con mapa_prefab). Dice de cada uno su id, su tamaño, dónde tiene la puerta y en "
+    "estanque, playa, claro; va con mapa_prefab). Dice de cada uno su id, su tamaño, dónde tiene la puerta y "
+    "en "
     "qué bases sirve tal cual. Sin texto, lista todo lo que sirve en esta base.";
 
 constexpr std::string_view kStampText =
-    "Pone una estampa (una casa, un edificio, una fuente, un puesto, una tumba, una carpa) o un terreno (lago, "
-    "estanque, playa, claro) del catálogo en un mapa del borrador, con su esquina de arriba a la izquierda en x, "
-    "y. Las casas y las fuentes van SIEMPRE con esto, nunca pintadas a mano: la estampa trae sus capas, bloquea "
-    "las paredes y no el piso, pone el techo que se oculta al entrar y deja la puerta abierta. Antes de poner, "
-    "revisa que entre: tiles libres, el suelo que pide (no sobre agua, no sobre el camino), que no tape puertas, "
-    "salidas, criaturas ni al GM, y que quede un tile libre alrededor; si no entra, dice qué choca y dónde. Con "
+    "Pone una estampa (una casa, un edificio, una fuente, un puesto, una tumba, una carpa) o un terreno "
+    "(lago, "
+    "estanque, playa, claro) del catálogo en un mapa del borrador, con su esquina de arriba a la izquierda "
+    "en x, "
+    "y. Las casas y las fuentes van SIEMPRE con esto, nunca pintadas a mano: la estampa trae sus capas, "
+    "bloquea "
+    "las paredes y no el piso, pone el techo que se oculta al entrar y deja la puerta abierta. Antes de "
+    "poner, "
+    "revisa que entre: tiles libres, el suelo que pide (no sobre agua, no sobre el camino), que no tape "
+    "puertas, "
+    "salidas, criaturas ni al GM, y que quede un tile libre alrededor; si no entra, dice qué choca y dónde. "
+    "Con "
     "cerca (por ejemplo 8) busca el lugar libre más cercano a x, y; con cerca y forzar, si no hay ninguno "
-    "libre, elige el más cercano donde solo estorben árboles, arbustos o rocas. Con forzar saca árboles y rocas "
+    "libre, elige el más cercano donde solo estorben árboles, arbustos o rocas. Con forzar saca árboles y "
+    "rocas "
     "que estorben (también los árboles que son objetos del mapa) y lo dice; nunca casas, muros ni agua. Con "
-    "probar no escribe nada: dice tile por tile qué entra y qué choca. variante elige otra forma del mismo (si "
+    "probar no escribe nada: dice tile por tile qué entra y qué choca. variante elige otra forma del mismo "
+    "(si "
     "tiene). La respuesta dice dónde quedó la puerta y el tile de enfrente: llevá el camino hasta ahí con "
-    "mapa_trazo. Para un terreno, ancho y alto son su tamaño. Queda en el historial (un cambio por prefab) y se "
+    "mapa_trazo. Para un terreno, ancho y alto son su tamaño. Queda en el historial (un cambio por prefab) y "
+    "se "
     "ve al instante. Después mirá con mapa_ver.";
 
 constexpr std::string_view kLineText =
-    "Dibuja un trazo del catálogo en un mapa del borrador: una calle (calle-tierra; empedrado en los datos de "
-    "Quessel), un río (rio), un cerco (cerco-madera, empalizada, muralla) o un puente (puente-madera, derecho, "
+    "Dibuja un trazo del catálogo en un mapa del borrador: una calle (calle-tierra; empedrado en los datos "
+    "de "
+    "Quessel), un río (rio), un cerco (cerco-madera, empalizada, muralla) o un puente (puente-madera, "
+    "derecho, "
     "sobre el agua). Por puntos en orden, o desde y hasta: entonces elige el camino solo, esquivando agua, "
-    "casas y lo bloqueado, y se une a los caminos que ya hay sin rulos. Una calle que cruza agua pone un puente "
+    "casas y lo bloqueado, y se une a los caminos que ya hay sin rulos. Una calle que cruza agua pone un "
+    "puente "
     "sola; un río que corta un camino deja un puente. Un cerco pone sus piezas cada tanto como en los mapas, "
-    "bloquea su línea y deja aberturas donde le digas (y frente a las puertas y sobre los caminos); con cerrado "
-    "vuelve al primer punto (un corral alrededor de una casa: los cuatro vértices a un tile de ella). Para unir "
-    "una casa, desde = el tile de enfrente de su puerta que dijo mapa_prefab. Queda en el historial (un cambio) "
+    "bloquea su línea y deja aberturas donde le digas (y frente a las puertas y sobre los caminos); con "
+    "cerrado "
+    "vuelve al primer punto (un corral alrededor de una casa: los cuatro vértices a un tile de ella). Para "
+    "unir "
+    "una casa, desde = el tile de enfrente de su puerta que dijo mapa_prefab. Queda en el historial (un "
+    "cambio) "
     "y se ve al instante. Después mirá con mapa_ver.";
 
 constexpr std::string_view kFillText =
-    "Siembra un relleno del catálogo en un área de un mapa del borrador: bosque, bosque-seco, arbustos, flores, "
+    "Siembra un relleno del catálogo en un área de un mapa del borrador: bosque, bosque-seco, arbustos, "
+    "flores, "
     "hongos, rocas (cada base tiene los suyos: con el id del nombre se elige el de esta base). Pone piezas "
     "separadas (distancia) en una parte de los tiles libres (densidad, en %), sin tapar caminos, puertas, "
-    "salidas, agua ni lo que ya hay; los árboles bloquean su tronco, las flores no. El área: un rectángulo (x, "
-    "y, ancho, alto), un polígono (area: sus esquinas en orden) o una lista de tiles. Queda en el historial (un "
+    "salidas, agua ni lo que ya hay; los árboles bloquean su tronco, las flores no. El área: un rectángulo "
+    "(x, "
+    "y, ancho, alto), un polígono (area: sus esquinas en orden) o una lista de tiles. Queda en el historial "
+    "(un "
     "cambio) y se ve al instante. Después mirá con mapa_ver.";
 
 constexpr std::string_view kSearchSchema = R"j({"type":"object","properties":{
@@ -119,8 +139,8 @@ struct StampInput {
   static constexpr auto Fields(auto& f) {
     using S = StampInput;
     return f("prefab", &S::Prefab), f("mapa", &S::Mapa), f("x", &S::X), f("y", &S::Y), f("cerca", &S::Cerca),
-           f("variante", &S::Variante), f("forzar", &S::Forzar), f("probar", &S::Probar), f("ancho", &S::Ancho),
-           f("alto", &S::Alto);
+           f("variante", &S::Variante), f("forzar", &S::Forzar), f("probar", &S::Probar),
+           f("ancho", &S::Ancho), f("alto", &S::Alto);
   }
 };
 
@@ -136,8 +156,8 @@ struct LineInput {
   static constexpr auto Fields(auto& f) {
     using L = LineInput;
     return f("prefab", &L::Prefab), f("mapa", &L::Mapa), f("puntos", &L::Puntos), f("desde", &L::Desde),
-           f("hasta", &L::Hasta), f("ancho", &L::Ancho), f("cerrado", &L::Cerrado), f("aberturas", &L::Aberturas),
-           f("forzar", &L::Forzar);
+           f("hasta", &L::Hasta), f("ancho", &L::Ancho), f("cerrado", &L::Cerrado),
+           f("aberturas", &L::Aberturas), f("forzar", &L::Forzar);
   }
 };
 
@@ -163,9 +183,10 @@ Result<std::string> search(std::string_view base, const Drawable& drawable, std:
   if (drawable && !in.TodasLasBases)
     std::erase_if(found, [&](const auto& prefab) { return !drawable(prefab->IDs()); });
   if (found.empty())
-    return fmt::format("No hay prefabs con {} que sirvan en esta base. Probá con otras palabras, sin tipo, o con "
-                       "todas_las_bases.",
-                       text::Quote(in.Texto));
+    return fmt::format(
+        "No hay prefabs con {} que sirvan en esta base. Probá con otras palabras, sin tipo, o con "
+        "todas_las_bases.",
+        text::Quote(in.Texto));
   std::string out = fmt::format("{} prefabs:\n", found.size());
   for (size_t i = 0; i < std::min(found.size(), kListed); ++i) out += PrefabLine(*found[i]) + "\n";
   if (found.size() > kListed) out += fmt::format("…y {} más: afiná la búsqueda.\n", found.size() - kListed);
@@ -174,7 +195,8 @@ Result<std::string> search(std::string_view base, const Drawable& drawable, std:
 
 Result<std::string> stamp(const Caller& call, std::string_view input) {
   TRY(const StampInput in, ReadInput<StampInput>(input));
-  if (in.Prefab.empty() || in.Mapa < 1 || in.X < 1 || in.Y < 1) return Fail("falta el prefab, el mapa o x, y");
+  if (in.Prefab.empty() || in.Mapa < 1 || in.X < 1 || in.Y < 1)
+    return Fail("falta el prefab, el mapa o x, y");
   TRY(const Reply reply, AskMap(call, "map_prefab",
                                 {.Map = in.Mapa,
                                  .X = in.X,
@@ -253,7 +275,8 @@ std::string trial(int64_t map, const PrefabReply& l) {
   if (l.Fits) {
     out = fmt::format("«{}» entra en el mapa {}, de {},{} a {},{}.", l.Name, map, l.X1, l.Y1, l.X2, l.Y2);
   } else {
-    out = fmt::format("«{}» no entra en el mapa {} de {},{} a {},{}. Choca:", l.Name, map, l.X1, l.Y1, l.X2, l.Y2);
+    out = fmt::format("«{}» no entra en el mapa {} de {},{} a {},{}. Choca:", l.Name, map, l.X1, l.Y1, l.X2,
+                      l.Y2);
     for (size_t i = 0; i < std::min(l.Clashes.size(), kClashes); ++i) {
       const PrefabClash& c = l.Clashes[i];
       out += fmt::format("{} {},{}: {}", i == 0 ? "" : ";", c.X, c.Y, c.What);
@@ -263,8 +286,8 @@ std::string trial(int64_t map, const PrefabReply& l) {
     out += ".";
   }
   if (l.Door && l.Front)
-    out += fmt::format(" La puerta quedaría en {},{} y el tile de enfrente en {},{}.", (*l.Door)[0], (*l.Door)[1],
-                       (*l.Front)[0], (*l.Front)[1]);
+    out += fmt::format(" La puerta quedaría en {},{} y el tile de enfrente en {},{}.", (*l.Door)[0],
+                       (*l.Door)[1], (*l.Front)[0], (*l.Front)[1]);
   return out + " No cambié nada: era una prueba.";
 }
 
@@ -285,8 +308,8 @@ std::string PrefabLine(const prefabs::Prefab& p) {
   } else if (const auto* f = p.Fill()) {
     facts.push_back(fmt::format("relleno, densidad {}%, distancia {}", f->Densidad, f->Distancia));
   } else if (const auto* t = p.Terrain()) {
-    facts.push_back(
-        fmt::format("terreno, {}×{} (de {} a {})", t->Tamano[0], t->Tamano[1], t->Min > 0 ? t->Min : 1, t->Max));
+    facts.push_back(fmt::format("terreno, {}×{} (de {} a {})", t->Tamano[0], t->Tamano[1],
+                                t->Min > 0 ? t->Min : 1, t->Max));
   }
   if (!p.Mods.empty()) facts.push_back(fmt::format("sirve en {}", fmt::join(p.Mods, ", ")));
   return fmt::format("- {} «{}» [{}]: {}", p.Id, p.Nombre, fmt::join(facts, "; "), p.Descripcion);
@@ -298,17 +321,20 @@ std::string LaidText(int64_t map, const Reply& reply) {
   if (l.Tried) return trial(map, l);
   std::string out =
       reply.Tiles != 0 || l.Changed != 0
-          ? fmt::format("Listo: «{}» ({}) en el mapa {}, de {},{} a {},{}; cambiaron {} tiles (cambio {} del "
-                        "historial). Ya se ve en el borrador.",
-                        l.Name, l.Prefab, map, l.X1, l.Y1, l.X2, l.Y2, l.Changed, reply.Change_)
+          ? fmt::format(
+                "Listo: «{}» ({}) en el mapa {}, de {},{} a {},{}; cambiaron {} tiles (cambio {} del "
+                "historial). Ya se ve en el borrador.",
+                l.Name, l.Prefab, map, l.X1, l.Y1, l.X2, l.Y2, l.Changed, reply.Change_)
           : fmt::format("«{}» no cambió nada en el mapa {} (ya estaba así o no había lugar).", l.Name, map);
   if (l.Variant > 0) out += fmt::format(" Variante {}.", l.Variant);
   if (l.Door && l.Front)
     out += fmt::format(
-        " La puerta está en {},{}; el tile de enfrente es {},{}: llevá el camino hasta ahí (mapa_trazo, desde o "
+        " La puerta está en {},{}; el tile de enfrente es {},{}: llevá el camino hasta ahí (mapa_trazo, "
+        "desde o "
         "hasta).",
         (*l.Door)[0], (*l.Door)[1], (*l.Front)[0], (*l.Front)[1]);
-  for (const auto& b : l.Bridges) out += fmt::format(" Puso un puente de {},{} a {},{}.", b[0], b[1], b[2], b[3]);
+  for (const auto& b : l.Bridges)
+    out += fmt::format(" Puso un puente de {},{} a {},{}.", b[0], b[1], b[2], b[3]);
   if (l.Joined) out += " Se unió a un camino que ya había.";
   if (l.Kind == "relleno") {
     out += fmt::format(" Del área ({} tiles), {} estaban libres y {} llevan algo.", l.Area, l.Free, l.Placed);
@@ -328,9 +354,8 @@ std::vector<Tool> GamePrefabTools(Caller call, std::string base, Drawable drawab
       {.Name = "prefab_buscar",
        .Description = std::string(kSearchText),
        .Input = std::string(kSearchSchema),
-       .Run = [base, drawable](const tasks::StopToken&, std::string_view input) {
-         return search(base, drawable, input);
-       }},
+       .Run = [base, drawable](const tasks::StopToken&,
+                               std::string_view input) { return search(base, drawable, input); }},
       {.Name = "mapa_prefab",
        .Description = std::string(kStampText),
        .Input = std::string(kStampSchema),

@@ -38,14 +38,17 @@ StudioReply part(uint32_t id, uint16_t n, uint16_t of, std::string_view data) {
 }
 
 const clock::SystemMonotonic kClock;
-tasks::StopToken soon(clock::Nanos limit = clock::kSecond) { return tasks::StopToken().WithTimeout(kClock, limit); }
+tasks::StopToken soon(clock::Nanos limit = clock::kSecond) {
+  return tasks::StopToken().WithTimeout(kClock, limit);
+}
 
 TEST(Remote, CutsRequestsIntoPartsOfTheProtocolSize) {
   struct Row {
     size_t Size;
     std::vector<size_t> Parts;
   };
-  const auto rows = std::to_array<Row>({{0, {0}}, {1, {1}}, {12'288, {12'288}}, {12'289, {12'288, 1}}, {24'577, {12'288, 12'288, 1}}});
+  const auto rows = std::to_array<Row>(
+      {{0, {0}}, {1, {1}}, {12'288, {12'288}}, {12'289, {12'288, 1}}, {24'577, {12'288, 12'288, 1}}});
   for (const Row& row : rows) {
     Remote remote;
     Far far;

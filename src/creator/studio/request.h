@@ -81,10 +81,11 @@ struct MapRequest {
            f("route", &M::Route, kOmitEmpty), f("remove", &M::Remove, kOmitZero),
            f("prefab", &M::Prefab, kOmitZero), f("variant", &M::Variant, kOmitZero),
            f("force", &M::Force, kOmitZero), f("near", &M::Near, kOmitZero), f("try", &M::Try, kOmitZero),
-           f("points", &M::Points, kOmitEmpty), f("auto", &M::Auto, kOmitZero), f("width", &M::Width, kOmitZero),
-           f("closed", &M::Closed, kOmitZero), f("gaps", &M::Gaps, kOmitEmpty),
-           f("polygon", &M::Polygon, kOmitEmpty), f("density", &M::Density, kOmitZero),
-           f("spacing", &M::Spacing, kOmitZero), f("seed", &M::Seed, kOmitZero), f("keep", &M::Keep, kOmitEmpty);
+           f("points", &M::Points, kOmitEmpty), f("auto", &M::Auto, kOmitZero),
+           f("width", &M::Width, kOmitZero), f("closed", &M::Closed, kOmitZero),
+           f("gaps", &M::Gaps, kOmitEmpty), f("polygon", &M::Polygon, kOmitEmpty),
+           f("density", &M::Density, kOmitZero), f("spacing", &M::Spacing, kOmitZero),
+           f("seed", &M::Seed, kOmitZero), f("keep", &M::Keep, kOmitEmpty);
   }
 };
 
@@ -161,8 +162,8 @@ struct ConfigFile {
     using fields::kOmitEmpty, fields::kOmitZero;
     return f("path", &C::Path), f("title", &C::Title, kOmitZero), f("title_es", &C::TitleEs, kOmitZero),
            f("head", &C::Head, kOmitZero), f("sha256", &C::Sha256), f("live", &C::Live),
-           f("pending", &C::Pending, kOmitZero), f("tables", &C::Tables, kOmitEmpty), f("entries", &C::Entries),
-           f("error", &C::Error, kOmitZero);
+           f("pending", &C::Pending, kOmitZero), f("tables", &C::Tables, kOmitEmpty),
+           f("entries", &C::Entries), f("error", &C::Error, kOmitZero);
   }
 };
 
@@ -238,8 +239,9 @@ struct Thing {
   int64_t X = 0, Y = 0, Amount = 0, Dist = 0;
   static constexpr auto Fields(auto& f) {
     using fields::kOmitZero;
-    return f("kind", &Thing::Kind), f("num", &Thing::Num, kOmitZero), f("name", &Thing::Name), f("x", &Thing::X),
-           f("y", &Thing::Y), f("amount", &Thing::Amount, kOmitZero), f("dist", &Thing::Dist);
+    return f("kind", &Thing::Kind), f("num", &Thing::Num, kOmitZero), f("name", &Thing::Name),
+           f("x", &Thing::X), f("y", &Thing::Y), f("amount", &Thing::Amount, kOmitZero),
+           f("dist", &Thing::Dist);
   }
 };
 
@@ -310,11 +312,11 @@ struct TerrainReply {
   static constexpr auto Fields(auto& f) {
     using T = TerrainReply;
     using fields::kOmitEmpty, fields::kOmitZero;
-    return f("terrain", &T::Terrain), f("block", &T::Block), f("X1", &T::X1), f("Y1", &T::Y1), f("X2", &T::X2),
-           f("Y2", &T::Y2), f("changed", &T::Changed), f("edges", &T::Edges), f("nearest", &T::Nearest, kOmitZero),
-           f("ground", &T::Ground, kOmitZero), f("replaced", &T::Replaced, kOmitEmpty),
-           f("covered", &T::Covered, kOmitEmpty), f("objects", &T::Objects, kOmitEmpty),
-           f("npcs", &T::NPCs, kOmitEmpty);
+    return f("terrain", &T::Terrain), f("block", &T::Block), f("X1", &T::X1), f("Y1", &T::Y1),
+           f("X2", &T::X2), f("Y2", &T::Y2), f("changed", &T::Changed), f("edges", &T::Edges),
+           f("nearest", &T::Nearest, kOmitZero), f("ground", &T::Ground, kOmitZero),
+           f("replaced", &T::Replaced, kOmitEmpty), f("covered", &T::Covered, kOmitEmpty),
+           f("objects", &T::Objects, kOmitEmpty), f("npcs", &T::NPCs, kOmitEmpty);
   }
 };
 
@@ -358,12 +360,13 @@ struct PrefabReply {
     return f("prefab", &P::Prefab), f("name", &P::Name), f("kind", &P::Kind), f("x1", &P::X1, kOmitZero),
            f("y1", &P::Y1, kOmitZero), f("x2", &P::X2, kOmitZero), f("y2", &P::Y2, kOmitZero),
            f("changed", &P::Changed), f("variant", &P::Variant, kOmitZero), f("door", &P::Door, kOmitEmpty),
-           f("front", &P::Front, kOmitEmpty), f("removed", &P::Removed, kOmitEmpty), f("way", &P::Way, kOmitEmpty),
-           f("bridges", &P::Bridges, kOmitEmpty), f("joined", &P::Joined, kOmitZero),
-           f("notes", &P::Notes, kOmitEmpty), f("area", &P::Area, kOmitZero), f("free", &P::Free, kOmitZero),
-           f("placed", &P::Placed, kOmitZero), f("skipped", &P::Skipped, kOmitEmpty),
-           f("tried", &P::Tried, kOmitZero), f("fits", &P::Fits, kOmitZero),
-           f("footprint", &P::Footprint, kOmitEmpty), f("clashes", &P::Clashes, kOmitEmpty);
+           f("front", &P::Front, kOmitEmpty), f("removed", &P::Removed, kOmitEmpty),
+           f("way", &P::Way, kOmitEmpty), f("bridges", &P::Bridges, kOmitEmpty),
+           f("joined", &P::Joined, kOmitZero), f("notes", &P::Notes, kOmitEmpty),
+           f("area", &P::Area, kOmitZero), f("free", &P::Free, kOmitZero), f("placed", &P::Placed, kOmitZero),
+           f("skipped", &P::Skipped, kOmitEmpty), f("tried", &P::Tried, kOmitZero),
+           f("fits", &P::Fits, kOmitZero), f("footprint", &P::Footprint, kOmitEmpty),
+           f("clashes", &P::Clashes, kOmitEmpty);
   }
 };
 
@@ -408,20 +411,22 @@ struct Reply {
     using fields::kOmitEmpty, fields::kOmitZero;
     return f("ok", &R::OK), f("error", &R::Error, kOmitZero), f("base", &R::Base, kOmitZero),
            f("name", &R::Name, kOmitZero), f("version", &R::Version, kOmitZero),
-           f("engine", &R::Engine, kOmitZero), f("server", &R::Server, kOmitZero), f("who", &R::Who, kOmitZero),
-           f("studio", &R::Studio, kOmitZero), f("running", &R::Running, kOmitZero),
-           f("draft", &R::Draft, kOmitZero), f("license", &R::License, kOmitZero),
-           f("noncommercial", &R::Noncommercial, kOmitZero), f("packs", &R::Packs, kOmitZero),
-           f("prefabs", &R::Prefabs, kOmitEmpty), f("files", &R::Files, kOmitEmpty),
-           f("config", &R::Config, kOmitEmpty), f("changes", &R::Changes, kOmitEmpty),
-           f("problems", &R::Problems, kOmitEmpty), f("content", &R::Content, kOmitEmpty),
-           f("sha256", &R::Sha256, kOmitZero), f("pending", &R::Pending, kOmitZero), f("live", &R::Live, kOmitZero),
+           f("engine", &R::Engine, kOmitZero), f("server", &R::Server, kOmitZero),
+           f("who", &R::Who, kOmitZero), f("studio", &R::Studio, kOmitZero),
+           f("running", &R::Running, kOmitZero), f("draft", &R::Draft, kOmitZero),
+           f("license", &R::License, kOmitZero), f("noncommercial", &R::Noncommercial, kOmitZero),
+           f("packs", &R::Packs, kOmitZero), f("prefabs", &R::Prefabs, kOmitEmpty),
+           f("files", &R::Files, kOmitEmpty), f("config", &R::Config, kOmitEmpty),
+           f("changes", &R::Changes, kOmitEmpty), f("problems", &R::Problems, kOmitEmpty),
+           f("content", &R::Content, kOmitEmpty), f("sha256", &R::Sha256, kOmitZero),
+           f("pending", &R::Pending, kOmitZero), f("live", &R::Live, kOmitZero),
            f("change", &R::Change_, kOmitZero), f("npc", &R::NPC, kOmitEmpty), f("num", &R::Num, kOmitZero),
            f("drafted", &R::Drafted, kOmitEmpty), f("published", &R::Published, kOmitZero),
-           f("commit", &R::Commit, kOmitZero), f("next", &R::Next, kOmitZero), f("warning", &R::Warning, kOmitZero),
-           f("entries", &R::Entries, kOmitEmpty), f("total", &R::Total, kOmitZero),
-           f("kinds", &R::Kinds, kOmitEmpty), f("entry", &R::Entry_, kOmitEmpty), f("map", &R::Map, kOmitZero),
-           f("x", &R::X, kOmitZero), f("y", &R::Y, kOmitZero), f("around", &R::Around, kOmitEmpty),
+           f("commit", &R::Commit, kOmitZero), f("next", &R::Next, kOmitZero),
+           f("warning", &R::Warning, kOmitZero), f("entries", &R::Entries, kOmitEmpty),
+           f("total", &R::Total, kOmitZero), f("kinds", &R::Kinds, kOmitEmpty),
+           f("entry", &R::Entry_, kOmitEmpty), f("map", &R::Map, kOmitZero), f("x", &R::X, kOmitZero),
+           f("y", &R::Y, kOmitZero), f("around", &R::Around, kOmitEmpty),
            f("map_area", &R::MapArea, kOmitEmpty), f("tiles", &R::Tiles, kOmitZero),
            f("terrain", &R::Terrain, kOmitEmpty), f("laid", &R::Laid, kOmitEmpty),
            f("topics", &R::Topics, kOmitEmpty), f("options", &R::Options, kOmitEmpty),

@@ -63,8 +63,9 @@ struct TerrainInput {
   bool Sacar = false;
   static constexpr auto Fields(auto& f) {
     using T = TerrainInput;
-    return f("mapa", &T::Mapa), f("terreno", &T::Terreno), f("x", &T::X), f("y", &T::Y), f("ancho", &T::Ancho),
-           f("alto", &T::Alto), f("tiles", &T::Tiles), f("recorrido", &T::Recorrido), f("sacar", &T::Sacar);
+    return f("mapa", &T::Mapa), f("terreno", &T::Terreno), f("x", &T::X), f("y", &T::Y),
+           f("ancho", &T::Ancho), f("alto", &T::Alto), f("tiles", &T::Tiles), f("recorrido", &T::Recorrido),
+           f("sacar", &T::Sacar);
   }
 };
 
@@ -99,8 +100,8 @@ Result<std::string> restore(const Caller& call, std::string_view input) {
              {.Map = in.Mapa, .X = in.X, .Y = in.Y, .W = in.Ancho, .H = in.Alto, .Tiles = Pairs(in.Tiles)}));
   if (reply.Change_ != 0)
     return fmt::format(
-        "Listo: el área del mapa {} quedó como en el juego publicado ({} tiles; cambio {} del historial).", in.Mapa,
-        reply.Tiles, reply.Change_);
+        "Listo: el área del mapa {} quedó como en el juego publicado ({} tiles; cambio {} del historial).",
+        in.Mapa, reply.Tiles, reply.Change_);
   return fmt::format("El área del mapa {} ya está como en el juego publicado: no cambió nada.", in.Mapa);
 }
 
@@ -112,15 +113,18 @@ std::string TerrainText(int64_t map, bool removing, const Reply& reply) {
   const std::string name = (removing ? "sin " : "") + t.Terrain;
   std::string out =
       reply.Tiles != 0
-          ? fmt::format("Listo: {} en el mapa {} de {},{} a {},{} (bloques de {}), con {} bordes como los de la "
-                        "base; cambiaron {} tiles (cambio {} del historial). Ya se ve en el borrador.",
-                        name, map, t.X1, t.Y1, t.X2, t.Y2, t.Block, t.Edges, reply.Tiles, reply.Change_)
-          : fmt::format("El mapa {} ya estaba así ({} de {},{} a {},{}): no cambió nada.", map, name, t.X1, t.Y1,
-                        t.X2, t.Y2);
+          ? fmt::format(
+                "Listo: {} en el mapa {} de {},{} a {},{} (bloques de {}), con {} bordes como los de la "
+                "base; cambiaron {} tiles (cambio {} del historial). Ya se ve en el borrador.",
+                name, map, t.X1, t.Y1, t.X2, t.Y2, t.Block, t.Edges, reply.Tiles, reply.Change_)
+          : fmt::format("El mapa {} ya estaba así ({} de {},{} a {},{}): no cambió nada.", map, name, t.X1,
+                        t.Y1, t.X2, t.Y2);
   if (t.Nearest > 0)
     out += fmt::format(
-        " {} bordes tienen una forma que los mapas de la base no tienen (un rincón muy chico o una punta de un "
-        "tile): quedan sin pieza de borde o con la de sus lados, como hace la base con lo que no tiene; mirá con "
+        " {} bordes tienen una forma que los mapas de la base no tienen (un rincón muy chico o una punta de "
+        "un "
+        "tile): quedan sin pieza de borde o con la de sus lados, como hace la base con lo que no tiene; mirá "
+        "con "
         "mapa_ver y, si se ve mal, agrandá o redondeá el área.",
         t.Nearest);
   if (!t.Replaced.empty()) {
@@ -133,11 +137,11 @@ std::string TerrainText(int64_t map, bool removing, const Reply& reply) {
   }
   std::vector<std::string> wet;
   for (const world::Position& p : t.Covered)
-    wet.push_back(fmt::format("algo en la capa 3 en {},{} (sacalo con mapa_pintar, capa 3 gráfico 0, y desbloquealo)",
-                              p.X, p.Y));
+    wet.push_back(fmt::format(
+        "algo en la capa 3 en {},{} (sacalo con mapa_pintar, capa 3 gráfico 0, y desbloquealo)", p.X, p.Y));
   for (const MapObject& o : t.Objects)
-    wet.push_back(fmt::format("el objeto {} {} en {},{} (sacalo con mapa_poner_objeto, objeto 0)", o.Item, o.Name,
-                              o.X, o.Y));
+    wet.push_back(fmt::format("el objeto {} {} en {},{} (sacalo con mapa_poner_objeto, objeto 0)", o.Item,
+                              o.Name, o.X, o.Y));
   for (const MapNPC& n : t.NPCs)
     wet.push_back(fmt::format(
         "la criatura {} {} en {},{} (sacala con mapa_poner_criatura, criatura 0, o ponela en tierra)", n.NPC,

@@ -155,7 +155,8 @@ Result<Written> Workspace::Write(std::string_view who, std::string_view path, st
   return change(who, path, current.Bytes, std::string(bytes), exists ? "edit" : "create");
 }
 
-Result<Written> Workspace::Remove(std::string_view who, std::string_view path, std::string_view expected) const {
+Result<Written> Workspace::Remove(std::string_view who, std::string_view path,
+                                  std::string_view expected) const {
   TRY_VOID(editable(path));
   std::scoped_lock hold(*lock_);
   TRY(const Contents current, read(path));
