@@ -151,7 +151,8 @@ std::vector<StudioReply> StudioDesk::Take(const StudioCall& call, bool mayEdit, 
 std::vector<StudioReply> StudioDesk::reply(uint32_t id, std::string text, StudioFaults& faults) {
   const size_t step = faults.PartBytes > 0 ? faults.PartBytes.load() : protocol::kStudioPartBytes;
   const size_t count = std::max<size_t>(1, (text.size() + step - 1) / step);
-  if (count > UINT16_MAX) return {StudioReply{.ID = id, .Part = 0, .Parts = 1}};
+  if (count > UINT16_MAX)
+    return reply(id, R"({"ok":false,"error":"studio: la respuesta no entra en sus partes"})", faults);
   replyID_ = faults.StaleID ? id - 1 : id;
   parts_.clear();
   for (size_t i = 0; i < count; ++i) {

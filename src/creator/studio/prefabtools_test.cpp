@@ -167,5 +167,26 @@ TEST(PrefabSearch, ListsThirtyAndCountsTheRest) {
   EXPECT_TRUE(fake.Got.empty());
 }
 
+TEST(PrefabSearch, ADrawableTestReplacesTheBaseFilter) {
+  Fake fake;
+  const auto find = [&](Drawable drawable, std::string_view input) {
+    for (const Tool& t : GamePrefabTools(fake.caller(), "otra-base", std::move(drawable)))
+      if (t.Name == "prefab_buscar") return t.Run({}, input);
+    return Result<std::string>(Fail("no such tool"));
+  };
+  const auto none = find([](const std::vector<biblioteca::ID>&) { return false; }, R"({"texto":"casa"})");
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->starts_with("No hay prefabs con \"casa\"")) << *none;
+  const auto drawn =
+      find([](const std::vector<biblioteca::ID>& ids) { return !ids.empty(); }, R"({"texto":"casa"})");
+  ASSERT_TRUE(drawn);
+  const size_t everywhere = prefabs::Load()->Search("casa", "", "").size();
+  ASSERT_GT(everywhere, prefabs::Load()->Search("casa", "", "ferrow").size());
+  EXPECT_TRUE(drawn->starts_with(fmt::format("{} prefabs:\n", everywhere))) << *drawn;
+  const auto byBase = find({}, R"({"texto":"casa"})");
+  ASSERT_TRUE(byBase);
+  EXPECT_TRUE(byBase->starts_with("No hay prefabs")) << "no prefab lists that base";
+}
+
 }  // namespace
 }  // namespace tarvik::studio
