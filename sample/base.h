@@ -17,6 +17,7 @@ struct World {
   Atlas Art;
   Terrain Ground;
   Figures People;
+  sample::Edges Edges;  // drawn last: new art goes after every earlier number
   std::vector<SampleMap> Maps;
 };
 
