@@ -40,6 +40,7 @@ World MakeWorld() {
   w.Ground = DrawTerrain(w.Art);
   w.People = DrawFigures(w.Art, w.Ground);
   w.Edges = DrawEdges(w.Art, w.Ground);
+  w.Fronts = DrawFacades(w.Art);
   w.Maps = BuildMaps(w.Ground, w.Edges);
   return w;
 }

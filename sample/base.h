@@ -4,6 +4,7 @@
 
 #include "foundation/error/error.h"
 #include "sample/atlas.h"
+#include "sample/facades.h"
 #include "sample/figures.h"
 #include "sample/maps.h"
 #include "sample/output.h"
@@ -17,7 +18,8 @@ struct World {
   Atlas Art;
   Terrain Ground;
   Figures People;
-  sample::Edges Edges;  // drawn last: new art goes after every earlier number
+  sample::Edges Edges;  // drawn after the figures: new art goes after every earlier number
+  sample::Facades Fronts;
   std::vector<SampleMap> Maps;
 };
 

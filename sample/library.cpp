@@ -176,6 +176,12 @@ std::map<int64_t, Filed> file(const World& world, const content::Anim& anim) {
        {"camino", "tierra", "pasto", "borde"},
        2},
   };
+  for (size_t i = 0; i < world.Fronts.Walls.size(); ++i)
+    out.Add(world.Fronts.Walls[i], f("construcciones/muros", fmt::format("Frente de edificio {}", i + 1),
+                                     "frente", {"muro", "pared", "frente", "edificio"}, 3));
+  for (size_t i = 0; i < world.Fronts.Roofs.size(); ++i)
+    out.Add(world.Fronts.Roofs[i], f("construcciones/techos", fmt::format("Techo de edificio {}", i + 1),
+                                     "techo-edificio", {"techo", "tejado", "edificio"}, 4));
   for (const auto& set : edgeSets)
     for (const auto& [mask, n] : set.pieces) {
       Filed one = f(set.folder, fmt::format("{} (forma {:02x})", set.name, mask), set.group, set.words,
