@@ -191,7 +191,7 @@ class Painter {
 using serverdata::Exit;
 using world::Position;
 
-SampleMap Town(const Terrain& t) {
+SampleMap Town(const Terrain& t, const Edges& e) {
   Painter p(t, 1);
   p.Meadow(1, 1, kSide, kSide, 11);
   p.Rim(9, 12, false);
@@ -230,6 +230,7 @@ SampleMap Town(const Terrain& t) {
     if (p.Free(x, 43)) p.Thing(x, 43, t.Bush);
     p.Overlay(x + 1, 47, t.Flowers);
   }
+  p.Borders(e);
   serverdata::MapInfo info{.Name = "Ferrow", .Music = ids::kTownMusic, .Start = {1, 58, 45}, .Zone = "city"};
   SampleMap m = p.Finish(info, false);
   m.Server.Exits = {Exit{.X = 95, .Y = 45, .To = {2, 12, 50}, .Radius = 1},
@@ -240,7 +241,7 @@ SampleMap Town(const Terrain& t) {
   return m;
 }
 
-SampleMap Forest(const Terrain& t) {
+SampleMap Forest(const Terrain& t, const Edges& e) {
   Painter p(t, 2);
   p.Meadow(1, 1, kSide, kSide, 21);
   p.Fill(1, 1, kSide, kSide, t.Forest);
@@ -278,6 +279,7 @@ SampleMap Forest(const Terrain& t) {
       else if (roll < 15)
         p.Thing(x, y, t.Stump);
     }
+  p.Borders(e);
   serverdata::MapInfo info{
       .Name = "Bosque de Ferrow", .Music = ids::kForestMusic, .Start = {2, 12, 50}, .Zone = "field"};
   SampleMap m = p.Finish(info, false);
@@ -361,7 +363,7 @@ SampleMap Coast(const Terrain& t, const Edges& e) {
 }  // namespace
 
 std::vector<SampleMap> BuildMaps(const Terrain& t, const Edges& e) {
-  return {Town(t), Forest(t), Coast(t, e)};
+  return {Town(t, e), Forest(t, e), Coast(t, e)};
 }
 
 }  // namespace tarvik::sample

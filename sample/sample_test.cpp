@@ -310,11 +310,22 @@ TEST_F(SampleTerrain, ATrackAlongARouteAndABeachDownToTheSea) {
   for (const auto& [x, y] :
        std::vector<std::pair<int64_t, int64_t>>{{72, 76}, {80, 76}, {88, 76}, {88, 82}, {88, 88}})
     EXPECT_TRUE(rules_->IsOf("camino", town.At(x, y).Layers[0])) << x << "," << y;
-  int64_t pieces = 0;
-  for (const grid::Tile& t : town.Tiles())
-    pieces += holds(e.PathGrass.In, t.Layers[0]) || holds(e.PathGrass.Out, t.Layers[1]);
-  // The sharp turn of the route makes shapes the coast never shows; the rest take their pieces.
-  EXPECT_GE(pieces * 10, track->Edges * 8) << track->Nearest;
+  // Its border, inside and out, takes the track's pieces; a turn as sharp as the route's shows
+  // shapes the coast's own track never makes, so a few tiles may go without.
+  const auto road = [&](int64_t x, int64_t y) { return rules_->IsOf("camino", town.At(x, y).Layers[0]); };
+  int64_t border = 0, pieces = 0;
+  for (int64_t y = track->Y1 - 1; y <= track->Y2 + 1; ++y)
+    for (int64_t x = track->X1 - 1; x <= track->X2 + 1; ++x) {
+      bool byOut = false, byIn = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (dx != 0 || dy != 0) (road(x + dx, y + dy) ? byIn : byOut) = true;
+      const grid::Tile t = town.At(x, y);
+      if (road(x, y) ? !byOut : !byIn) continue;
+      ++border;
+      pieces += road(x, y) ? holds(e.PathGrass.In, t.Layers[0]) : holds(e.PathGrass.Out, t.Layers[1]);
+    }
+  EXPECT_GE(pieces * 10, border * 9) << pieces << " of " << border;
 
   // Sand painted on the meadow just above the coast's beach, which it joins.
   grid::Grid coast = world_->Maps[2].Tiles.Clone();
