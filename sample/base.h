@@ -18,7 +18,8 @@ struct World {
   Atlas Art;
   Terrain Ground;
   Figures People;
-  sample::Edges Edges;  // drawn after the figures: new art goes after every earlier number
+  // Drawn last, in this order: new art goes after every earlier number.
+  sample::Edges Edges;
   sample::Facades Fronts;
   std::vector<SampleMap> Maps;
 };

@@ -3,7 +3,7 @@
 // with the neighbouring ground creeping in from the sides and corners that face it; a piece of
 // the neighbour's tile (an overlay on layer 2) shows the ground reaching over into it. Both are
 // cut from one smooth outline through the tile and its eight neighbours, so pieces that meet
-// carry the line on from one to the next. They are drawn after everything else, so that no
+// carry the line on from one to the next. They are drawn after the figures, so that no
 // earlier graphic changes its number.
 #pragma once
 

@@ -1,7 +1,8 @@
 // The fronts and roofs of the larger buildings that the prefabs carry: runs of wall pieces
 // (plaster and timber, stone, brick, with windows, shutters, lamps, ivy, signs) and of roof pieces
 // (shingles with moss, patches, chimneys, dormers), each piece a drawing of its own, so that a
-// street of buildings does not repeat itself. Drawn after every other graphic.
+// street of buildings does not repeat itself. Drawn after the edge pieces, the last of the
+// graphics, so that no earlier one changes its number.
 #pragma once
 
 #include <cstdint>
