@@ -103,8 +103,9 @@ struct Font::Impl {
   FT_F26Dot6 setSize = -1;
   float setWeight = -1;
 
-  // HarfBuzz fonts by (size in 26.6, weight): immutable once made.
+  // HarfBuzz fonts by (size in 26.6, weight): immutable once made, and their metrics.
   std::map<std::pair<FT_F26Dot6, float>, hb_font_t*> hbFonts;
+  std::map<std::pair<FT_F26Dot6, float>, Metrics> metrics;
   LineCache lines;
   mutable std::mutex mu;
 
@@ -187,9 +188,14 @@ std::optional<AxisRange> Font::WeightAxis() const { return impl_->weight; }
 
 Metrics Font::MetricsOf(double size, float weight) const {
   std::lock_guard lock(impl_->mu);
-  hb_font_extents_t e{};
-  hb_font_get_h_extents(impl_->hbFont(size, weight), &e);
-  return {e.ascender / 64.0, -e.descender / 64.0, e.line_gap / 64.0};
+  const std::pair key{std::max<FT_F26Dot6>(toFixed(size), 1), impl_->clampWeight(weight)};
+  auto [it, added] = impl_->metrics.try_emplace(key);
+  if (added) {
+    hb_font_extents_t e{};
+    hb_font_get_h_extents(impl_->hbFont(size, weight), &e);
+    it->second = {e.ascender / 64.0, -e.descender / 64.0, e.line_gap / 64.0};
+  }
+  return it->second;
 }
 
 Line Font::Shape(std::string_view text, double size, float weight) const {
