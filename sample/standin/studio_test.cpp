@@ -313,7 +313,7 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
       {"mapa_restaurar", R"({"mapa":1,"x":59,"y":59,"ancho":7,"alto":5})",
        "El área del mapa 1 ya está como en el juego publicado: no cambió nada."},
       {"mapa_terreno", R"({"mapa":1,"terreno":"agua","x":70,"y":70,"ancho":8,"alto":6})",
-       "la base no tiene esos bordes…"},
+       "Listo: agua en el mapa 1 de 70,70 a 77,75 (bloques de 1)…"},
       {"mapa_terreno", R"({"mapa":1,"terreno":"arena","x":70,"y":70,"ancho":8,"alto":6})",
        "Listo: arena en el mapa 1…"},
       {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":20,"y":80,"probar":true})",
@@ -321,7 +321,7 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
        "enfrente en "
        "23,87. No cambié nada: era una prueba."},
       {"mapa_prefab", R"({"prefab":"casa-madera","mapa":1,"x":20,"y":80})",
-       "Listo: «Casa de madera» (casa-madera) en el mapa 1, de 20,80 a 25,86; cambiaron 42 tiles (cambio 10 "
+       "Listo: «Casa de madera» (casa-madera) en el mapa 1, de 20,80 a 25,86; cambiaron 42 tiles (cambio 11 "
        "del "
        "historial). Ya se ve en el borrador. La puerta está en 23,86; el tile de enfrente es 23,87: llevá el "
        "camino "
@@ -331,7 +331,7 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
       {"mapa_trazo", R"({"prefab":"calle-tierra","mapa":1,"desde":[23,87],"hasta":[30,90]})",
        "Listo: «Calle de tierra» (calle-tierra) en el mapa 1…"},
       {"mapa_trazo", R"({"prefab":"cerco-madera","mapa":1,"puntos":[[5,5],[9,5],[9,9]],"aberturas":[[7,5]]})",
-       "Listo: «Cerco de madera» (cerco-madera) en el mapa 1, de 5,5 a 9,9; cambiaron 8 tiles (cambio 12 del "
+       "Listo: «Cerco de madera» (cerco-madera) en el mapa 1, de 5,5 a 9,9; cambiaron 8 tiles (cambio 13 del "
        "historial)…"},
       {"mapa_relleno", R"({"prefab":"bosque","mapa":1,"x":10,"y":60,"ancho":8,"alto":8,"semilla":3})",
        "Listo: «Bosque» (bosque) en el mapa 1…"},
