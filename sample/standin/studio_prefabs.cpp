@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <random>
 
@@ -184,10 +185,64 @@ Result<Reply> paintTerrain(grid::Grid& g, const terreno::Rules& rules, const pre
   return Reply{.OK = true, .Laid = std::move(l)};
 }
 
-Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Prefab& p,
-                   const prefabs::StrokeDef& s, const MapRequest& a) {
+// The shortest way in steps along rows and columns from the first point to the second, around
+// water, blocked tiles and whatever stands on layer 3, searched within a box of the two points
+// and a margin; its turning points, or nothing when there is none.
+std::vector<terreno::Point> findWay(const grid::Grid& g, const grid::Shape& shape, terreno::Point from,
+                                    terreno::Point to) {
+  constexpr int64_t kMargin = 20;
+  const int64_t x1 = std::max<int64_t>(1, std::min(from.X, to.X) - kMargin);
+  const int64_t y1 = std::max<int64_t>(1, std::min(from.Y, to.Y) - kMargin);
+  const int64_t x2 = std::min(g.Width(), std::max(from.X, to.X) + kMargin);
+  const int64_t y2 = std::min(g.Height(), std::max(from.Y, to.Y) + kMargin);
+  if (!g.InBounds(from.X, from.Y) || !g.InBounds(to.X, to.Y)) return {};
+  const int64_t w = x2 - x1 + 1, h = y2 - y1 + 1;
+  const auto index = [&](int64_t x, int64_t y) { return size_t((x - x1) + (y - y1) * w); };
+  std::vector<int64_t> came(size_t(w * h), -1);
+  std::deque<terreno::Point> queue{from};
+  came[index(from.X, from.Y)] = int64_t(index(from.X, from.Y));
+  const auto open = [&](int64_t x, int64_t y) {
+    const grid::Tile t = g.At(x, y);
+    return !t.Blocked && t.Layers[2] == 0 && !water(shape, t);
+  };
+  while (!queue.empty()) {
+    const terreno::Point at = queue.front();
+    queue.pop_front();
+    if (at == to) break;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int64_t x = at.X + dx, y = at.Y + dy;
+      if (x < x1 || x > x2 || y < y1 || y > y2 || came[index(x, y)] >= 0) continue;
+      if (!open(x, y) && !(terreno::Point{x, y} == to)) continue;
+      came[index(x, y)] = int64_t(index(at.X, at.Y));
+      queue.push_back({x, y});
+    }
+  }
+  if (came[index(to.X, to.Y)] < 0) return {};
+  std::vector<terreno::Point> tiles;
+  for (size_t i = index(to.X, to.Y);; i = size_t(came[i])) {
+    tiles.push_back({x1 + int64_t(i) % w, y1 + int64_t(i) / w});
+    if (size_t(came[i]) == i) break;
+  }
+  std::reverse(tiles.begin(), tiles.end());
+  std::vector<terreno::Point> turns{tiles.front()};
+  for (size_t i = 1; i + 1 < tiles.size(); ++i) {
+    const bool straight = (tiles[i - 1].X == tiles[i + 1].X) || (tiles[i - 1].Y == tiles[i + 1].Y);
+    if (!straight) turns.push_back(tiles[i]);
+  }
+  if (tiles.size() > 1) turns.push_back(tiles.back());
+  return turns;
+}
+
+Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const grid::Shape& shape,
+                   const prefabs::Prefab& p, const prefabs::StrokeDef& s, const MapRequest& a) {
   if (a.Points.size() < 2) return Fail("un trazo necesita al menos dos puntos");
   std::vector<terreno::Point> way = Points(a.Points);
+  if (a.Auto) {
+    way = findWay(g, shape, way[0], way[1]);
+    if (way.empty())
+      return Fail("no hay camino libre de {},{} a {},{}", a.Points[0][0], a.Points[0][1], a.Points[1][0],
+                  a.Points[1][1]);
+  }
   if (a.Closed) way.push_back(way.front());
   const int64_t width = std::clamp<int64_t>(a.Width > 0 ? a.Width : std::max<int64_t>(s.Ancho, 1), 1, 8);
   if (s.Clase == "terreno" && !s.Terreno.empty()) {
@@ -198,7 +253,7 @@ Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Pre
   TRY(const auto numbers, numbering());
   const auto path = terreno::Route(way, width);
   studio::PrefabReply l{.Prefab = p.Id, .Name = p.Nombre, .Kind = p.Tipo};
-  for (const Pair& q : a.Points) l.Way.push_back(q);
+  for (const terreno::Point& q : way) l.Way.push_back({q.X, q.Y});
   bool first = true;
   for (size_t i = 0; i < path.size(); ++i) {
     const terreno::Point& t = path[i];
@@ -332,7 +387,7 @@ Result<Reply> LayPrefab(const studio::Workspace& w, std::string_view, int64_t, g
   if (r.Op == "map_stroke") {
     const auto* s = p.Stroke();
     if (!s) return Fail("{} no es un trazo", p.Id);
-    return line(w, tiles, p, *s, a);
+    return line(w, tiles, shape, p, *s, a);
   }
   const auto* f = p.Fill();
   if (!f) return Fail("{} no es un relleno", p.Id);
