@@ -12,6 +12,7 @@
 #include "foundation/json/json.h"
 #include "model/grid/grid.h"
 #include "model/prefabs/catalog.h"
+#include "model/serverdata/server_map.h"
 #include "model/terreno/paint.h"
 #include "model/terreno/rules.h"
 #include "sample/standin/studio_maps.h"
@@ -60,28 +61,50 @@ int64_t layerOf(std::string_view pass) {
 
 bool water(const grid::Shape& shape, const grid::Tile& t) { return shape.IsWaterGraphic(t.Layers[0]); }
 
+// The map a stamp goes on: its tiles and what its server record places.
+struct Site {
+  grid::Grid& Tiles;
+  const grid::Shape& Shape;
+  const serverdata::ServerMap& Server;
+};
+
 // What stands on a tile that a stamp needs free, and whether forcing would clear it.
-std::optional<studio::PrefabClash> clash(const grid::Grid& g, const grid::Shape& shape, int64_t x,
-                                         int64_t y) {
-  if (!g.InBounds(x, y)) return studio::PrefabClash{.X = x, .Y = y, .What = "fuera del mapa"};
-  const grid::Tile t = g.At(x, y);
-  if (water(shape, t)) return studio::PrefabClash{.X = x, .Y = y, .What = "agua"};
-  if (t.Layers[2] != 0)
-    return studio::PrefabClash{.X = x, .Y = y, .What = "algo en la capa 3", .Force = true};
-  if (t.Blocked) return studio::PrefabClash{.X = x, .Y = y, .What = "bloqueado"};
+std::optional<studio::PrefabClash> clash(const Site& site, int64_t x, int64_t y, std::string_view where) {
+  const auto at = [&](const std::string& what, bool force = false) {
+    return studio::PrefabClash{.X = x, .Y = y, .What = std::string(where) + what, .Force = force};
+  };
+  if (!site.Tiles.InBounds(x, y)) return at("fuera del mapa");
+  const auto here = [&](const auto& e) { return e.X == x && e.Y == y; };
+  if (std::ranges::any_of(site.Server.Exits, here)) return at("una salida");
+  if (std::ranges::any_of(site.Server.NPCs, here)) return at("una criatura");
+  const grid::Tile t = site.Tiles.At(x, y);
+  if (water(site.Shape, t)) return at("agua");
+  if (t.Layers[2] != 0) return at("algo en la capa 3", true);
+  if (t.Blocked) return at("bloqueado");
   return std::nullopt;
 }
 
-std::vector<studio::PrefabClash> clashes(const grid::Grid& g, const grid::Shape& shape,
-                                         const prefabs::Body& body, int64_t x0, int64_t y0) {
+bool foot(const prefabs::Body& body, int64_t dx, int64_t dy) {
+  if (dx < 0 || dy < 0 || dx >= body.W() || dy >= body.H()) return false;
+  if (size_t(dy) >= body.Huella.size() || size_t(dx) >= body.Huella[size_t(dy)].size()) return true;
+  return body.Huella[size_t(dy)][size_t(dx)] == 'x';
+}
+
+// The footprint's tiles must be free, and so must the ring of tiles around it.
+std::vector<studio::PrefabClash> clashes(const Site& site, const prefabs::Body& body, int64_t x0,
+                                         int64_t y0) {
   std::vector<studio::PrefabClash> out;
-  for (int64_t dy = 0; dy < body.H(); ++dy)
-    for (int64_t dx = 0; dx < body.W(); ++dx) {
-      const bool foot = size_t(dy) < body.Huella.size() && size_t(dx) < body.Huella[size_t(dy)].size()
-                            ? body.Huella[size_t(dy)][size_t(dx)] == 'x'
-                            : true;
-      if (!foot) continue;
-      if (auto c = clash(g, shape, x0 + dx, y0 + dy)) out.push_back(*c);
+  for (int64_t dy = -1; dy <= body.H(); ++dy)
+    for (int64_t dx = -1; dx <= body.W(); ++dx) {
+      if (foot(body, dx, dy)) {
+        if (auto c = clash(site, x0 + dx, y0 + dy, "")) out.push_back(*c);
+        continue;
+      }
+      bool beside = false;
+      for (int64_t ny = dy - 1; ny <= dy + 1; ++ny)
+        for (int64_t nx = dx - 1; nx <= dx + 1; ++nx) beside = beside || foot(body, nx, ny);
+      if (!beside || !site.Tiles.InBounds(x0 + dx, y0 + dy)) continue;
+      if (auto c = clash(site, x0 + dx, y0 + dy, "alrededor, ")) out.push_back(*c);
     }
   return out;
 }
@@ -97,11 +120,12 @@ Pair front(const Pair& door, std::string_view side) {
   return {door[0], door[1] + 1};
 }
 
-Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefab& p,
-                    const prefabs::StampDef& s, const MapRequest& a) {
+Result<Reply> stamp(const Site& site, const prefabs::Prefab& p, const prefabs::StampDef& s,
+                    const MapRequest& a) {
   const auto [body, variant] = s.Variant(a.Variant);
   int64_t x0 = a.X, y0 = a.Y;
-  auto found = clashes(g, shape, *body, x0, y0);
+  grid::Grid& g = site.Tiles;
+  auto found = clashes(site, *body, x0, y0);
   // With a radius, the nearest free corner (by rings), or with forcing the nearest that only
   // trees and rocks hold.
   if (!found.empty() && a.Near > 0) {
@@ -112,7 +136,7 @@ Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Pref
         for (int64_t dy = -ring; dy <= ring && !done; ++dy)
           for (int64_t dx = -ring; dx <= ring && !done; ++dx) {
             if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-            const auto there = clashes(g, shape, *body, a.X + dx, a.Y + dy);
+            const auto there = clashes(site, *body, a.X + dx, a.Y + dy);
             if (there.empty() || (allowForce && forceable(there))) {
               x0 = a.X + dx, y0 = a.Y + dy, found = there, done = true;
             }
@@ -139,10 +163,19 @@ Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Pref
     return Reply{.OK = true, .Laid = std::move(l)};
   }
   if (!found.empty() && !(a.Force && forceable(found))) {
-    return Fail("«{}» no entra en {},{}: {} {},{}", p.Nombre, x0, y0, found.front().What, found.front().X,
-                found.front().Y);
+    // The clash that forcing would not clear, when there is one.
+    const auto first = std::ranges::find_if(found, [&](const auto& c) { return !a.Force || !c.Force; });
+    const studio::PrefabClash& c = first == found.end() ? found.front() : *first;
+    return Fail("«{}» no entra en {},{}: {} en {},{}", p.Nombre, x0, y0, c.What, c.X, c.Y);
   }
-  for (const auto& c : found) l.Removed.push_back(fmt::format("lo de la capa 3 en {},{}", c.X, c.Y));
+  // Forcing clears what stands in the way: its layer 3 and its blocking.
+  for (const auto& c : found) {
+    grid::Tile t = g.At(c.X, c.Y);
+    t.Layers[2] = 0;
+    t.Blocked = false;
+    g.Set(c.X, c.Y, t);
+    l.Removed.push_back(fmt::format("lo de la capa 3 en {},{}", c.X, c.Y));
+  }
   TRY(const auto numbers, numbering());
   for (const auto& [key, rows] : body->Capas) {
     const auto layer = prefabs::LayerKey(key);
@@ -363,8 +396,8 @@ Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefa
 
 }  // namespace
 
-Result<Reply> LayPrefab(const studio::Workspace& w, std::string_view, int64_t, grid::Grid& tiles,
-                        const grid::Shape& shape, const Request& r) {
+Result<Reply> LayPrefab(const studio::Workspace& w, grid::Grid& tiles, const grid::Shape& shape,
+                        const serverdata::ServerMap& server, const Request& r) {
   const MapRequest& a = *r.Area;
   const Result<prefabs::Catalog>& catalog = prefabs::Load();
   if (!catalog) return Fail(catalog.error());
@@ -372,7 +405,7 @@ Result<Reply> LayPrefab(const studio::Workspace& w, std::string_view, int64_t, g
   if (found == catalog->ByID.end()) return Fail("no hay un prefab {}", a.Prefab);
   const prefabs::Prefab& p = *found->second;
   if (r.Op == "map_prefab") {
-    if (const auto* s = p.Stamp()) return stamp(tiles, shape, p, *s, a);
+    if (const auto* s = p.Stamp()) return stamp(Site{tiles, shape, server}, p, *s, a);
     if (const auto* t = p.Terrain(); t && !t->Terreno.empty()) {
       TRY(const terreno::Rules set, TerrainRules(w));
       const int64_t width = a.W > 0 ? a.W : t->Tamano[0], height = a.H > 0 ? a.H : t->Tamano[1];
