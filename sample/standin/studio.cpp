@@ -55,8 +55,8 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r) {
   const studio::Workspace& w = workspace_;
   if (r.Op == "hello") {
     return Reply{.OK = true,
-                 .Base = "ferrow",
-                 .Name = "Sample",
+                 .Base = setup_.Game,
+                 .Name = setup_.Name,
                  .Engine = "dev",
                  .Server = setup_.Server,
                  .Who = std::string(who),

@@ -33,6 +33,7 @@ struct StudioSetup {
   files::Path Published;  // the game as its players have it, which restoring copies; empty: the base
   bool Direct = false;    // edits go straight into the base, no draft
   std::string Server = "standin";
+  std::string Game, Name;  // the base's id and name that "hello" tells; empty: the served content's
 };
 
 // Faults of the editor protocol, each acted out on the next reply.

@@ -295,7 +295,7 @@ Result<Reply> MapOp(const studio::Workspace& w, const files::Path& published, st
   if (r.Op == "map_restore") return restore(w, published, who, m, a);
   if (r.Op == "map_prefab" || r.Op == "map_stroke" || r.Op == "map_fill") {
     const grid::Grid before = m.Tiles.Clone();
-    TRY(Reply reply, LayPrefab(w, who, m.Number, m.Tiles, *m.Shape, r));
+    TRY(Reply reply, LayPrefab(w, m.Tiles, *m.Shape, m.Server, r));
     if (reply.Laid && reply.Laid->Tried) return reply;
     reply.Tiles = countChanged(before, m.Tiles);
     if (reply.Laid) reply.Laid->Changed = reply.Tiles;

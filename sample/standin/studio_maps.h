@@ -10,6 +10,7 @@
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
 #include "model/grid/grid.h"
+#include "model/serverdata/server_map.h"
 #include "model/terreno/paint.h"
 #include "model/terreno/rules.h"
 
@@ -24,7 +25,8 @@ Result<terreno::Rules> TerrainRules(const studio::Workspace& workspace);
 std::vector<terreno::Point> Points(const std::vector<studio::Pair>& pairs);
 
 // Stamps, lines and fillings of the prefab catalogue onto the tiles, which the caller writes.
-Result<studio::Reply> LayPrefab(const studio::Workspace& workspace, std::string_view who, int64_t map,
-                                grid::Grid& tiles, const grid::Shape& shape, const studio::Request& request);
+Result<studio::Reply> LayPrefab(const studio::Workspace& workspace, grid::Grid& tiles,
+                                const grid::Shape& shape, const serverdata::ServerMap& server,
+                                const studio::Request& request);
 
 }  // namespace tarvik::standin

@@ -5,12 +5,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <random>
 
 #include "foundation/json/json.h"
 #include "model/grid/grid.h"
 #include "model/prefabs/catalog.h"
+#include "model/serverdata/server_map.h"
 #include "model/terreno/paint.h"
 #include "model/terreno/rules.h"
 #include "sample/standin/studio_maps.h"
@@ -59,28 +61,50 @@ int64_t layerOf(std::string_view pass) {
 
 bool water(const grid::Shape& shape, const grid::Tile& t) { return shape.IsWaterGraphic(t.Layers[0]); }
 
+// The map a stamp goes on: its tiles and what its server record places.
+struct Site {
+  grid::Grid& Tiles;
+  const grid::Shape& Shape;
+  const serverdata::ServerMap& Server;
+};
+
 // What stands on a tile that a stamp needs free, and whether forcing would clear it.
-std::optional<studio::PrefabClash> clash(const grid::Grid& g, const grid::Shape& shape, int64_t x,
-                                         int64_t y) {
-  if (!g.InBounds(x, y)) return studio::PrefabClash{.X = x, .Y = y, .What = "fuera del mapa"};
-  const grid::Tile t = g.At(x, y);
-  if (water(shape, t)) return studio::PrefabClash{.X = x, .Y = y, .What = "agua"};
-  if (t.Layers[2] != 0)
-    return studio::PrefabClash{.X = x, .Y = y, .What = "algo en la capa 3", .Force = true};
-  if (t.Blocked) return studio::PrefabClash{.X = x, .Y = y, .What = "bloqueado"};
+std::optional<studio::PrefabClash> clash(const Site& site, int64_t x, int64_t y, std::string_view where) {
+  const auto at = [&](const std::string& what, bool force = false) {
+    return studio::PrefabClash{.X = x, .Y = y, .What = std::string(where) + what, .Force = force};
+  };
+  if (!site.Tiles.InBounds(x, y)) return at("fuera del mapa");
+  const auto here = [&](const auto& e) { return e.X == x && e.Y == y; };
+  if (std::ranges::any_of(site.Server.Exits, here)) return at("una salida");
+  if (std::ranges::any_of(site.Server.NPCs, here)) return at("una criatura");
+  const grid::Tile t = site.Tiles.At(x, y);
+  if (water(site.Shape, t)) return at("agua");
+  if (t.Layers[2] != 0) return at("algo en la capa 3", true);
+  if (t.Blocked) return at("bloqueado");
   return std::nullopt;
 }
 
-std::vector<studio::PrefabClash> clashes(const grid::Grid& g, const grid::Shape& shape,
-                                         const prefabs::Body& body, int64_t x0, int64_t y0) {
+bool foot(const prefabs::Body& body, int64_t dx, int64_t dy) {
+  if (dx < 0 || dy < 0 || dx >= body.W() || dy >= body.H()) return false;
+  if (size_t(dy) >= body.Huella.size() || size_t(dx) >= body.Huella[size_t(dy)].size()) return true;
+  return body.Huella[size_t(dy)][size_t(dx)] == 'x';
+}
+
+// The footprint's tiles must be free, and so must the ring of tiles around it.
+std::vector<studio::PrefabClash> clashes(const Site& site, const prefabs::Body& body, int64_t x0,
+                                         int64_t y0) {
   std::vector<studio::PrefabClash> out;
-  for (int64_t dy = 0; dy < body.H(); ++dy)
-    for (int64_t dx = 0; dx < body.W(); ++dx) {
-      const bool foot = size_t(dy) < body.Huella.size() && size_t(dx) < body.Huella[size_t(dy)].size()
-                            ? body.Huella[size_t(dy)][size_t(dx)] == 'x'
-                            : true;
-      if (!foot) continue;
-      if (auto c = clash(g, shape, x0 + dx, y0 + dy)) out.push_back(*c);
+  for (int64_t dy = -1; dy <= body.H(); ++dy)
+    for (int64_t dx = -1; dx <= body.W(); ++dx) {
+      if (foot(body, dx, dy)) {
+        if (auto c = clash(site, x0 + dx, y0 + dy, "")) out.push_back(*c);
+        continue;
+      }
+      bool beside = false;
+      for (int64_t ny = dy - 1; ny <= dy + 1; ++ny)
+        for (int64_t nx = dx - 1; nx <= dx + 1; ++nx) beside = beside || foot(body, nx, ny);
+      if (!beside || !site.Tiles.InBounds(x0 + dx, y0 + dy)) continue;
+      if (auto c = clash(site, x0 + dx, y0 + dy, "alrededor, ")) out.push_back(*c);
     }
   return out;
 }
@@ -96,11 +120,12 @@ Pair front(const Pair& door, std::string_view side) {
   return {door[0], door[1] + 1};
 }
 
-Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefab& p,
-                    const prefabs::StampDef& s, const MapRequest& a) {
+Result<Reply> stamp(const Site& site, const prefabs::Prefab& p, const prefabs::StampDef& s,
+                    const MapRequest& a) {
   const auto [body, variant] = s.Variant(a.Variant);
   int64_t x0 = a.X, y0 = a.Y;
-  auto found = clashes(g, shape, *body, x0, y0);
+  grid::Grid& g = site.Tiles;
+  auto found = clashes(site, *body, x0, y0);
   // With a radius, the nearest free corner (by rings), or with forcing the nearest that only
   // trees and rocks hold.
   if (!found.empty() && a.Near > 0) {
@@ -111,7 +136,7 @@ Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Pref
         for (int64_t dy = -ring; dy <= ring && !done; ++dy)
           for (int64_t dx = -ring; dx <= ring && !done; ++dx) {
             if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-            const auto there = clashes(g, shape, *body, a.X + dx, a.Y + dy);
+            const auto there = clashes(site, *body, a.X + dx, a.Y + dy);
             if (there.empty() || (allowForce && forceable(there))) {
               x0 = a.X + dx, y0 = a.Y + dy, found = there, done = true;
             }
@@ -138,10 +163,19 @@ Result<Reply> stamp(grid::Grid& g, const grid::Shape& shape, const prefabs::Pref
     return Reply{.OK = true, .Laid = std::move(l)};
   }
   if (!found.empty() && !(a.Force && forceable(found))) {
-    return Fail("«{}» no entra en {},{}: {} {},{}", p.Nombre, x0, y0, found.front().What, found.front().X,
-                found.front().Y);
+    // The clash that forcing would not clear, when there is one.
+    const auto first = std::ranges::find_if(found, [&](const auto& c) { return !a.Force || !c.Force; });
+    const studio::PrefabClash& c = first == found.end() ? found.front() : *first;
+    return Fail("«{}» no entra en {},{}: {} en {},{}", p.Nombre, x0, y0, c.What, c.X, c.Y);
   }
-  for (const auto& c : found) l.Removed.push_back(fmt::format("lo de la capa 3 en {},{}", c.X, c.Y));
+  // Forcing clears what stands in the way: its layer 3 and its blocking.
+  for (const auto& c : found) {
+    grid::Tile t = g.At(c.X, c.Y);
+    t.Layers[2] = 0;
+    t.Blocked = false;
+    g.Set(c.X, c.Y, t);
+    l.Removed.push_back(fmt::format("lo de la capa 3 en {},{}", c.X, c.Y));
+  }
   TRY(const auto numbers, numbering());
   for (const auto& [key, rows] : body->Capas) {
     const auto layer = prefabs::LayerKey(key);
@@ -184,10 +218,64 @@ Result<Reply> paintTerrain(grid::Grid& g, const terreno::Rules& rules, const pre
   return Reply{.OK = true, .Laid = std::move(l)};
 }
 
-Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Prefab& p,
-                   const prefabs::StrokeDef& s, const MapRequest& a) {
+// The shortest way in steps along rows and columns from the first point to the second, around
+// water, blocked tiles and whatever stands on layer 3, searched within a box of the two points
+// and a margin; its turning points, or nothing when there is none.
+std::vector<terreno::Point> findWay(const grid::Grid& g, const grid::Shape& shape, terreno::Point from,
+                                    terreno::Point to) {
+  constexpr int64_t kMargin = 20;
+  const int64_t x1 = std::max<int64_t>(1, std::min(from.X, to.X) - kMargin);
+  const int64_t y1 = std::max<int64_t>(1, std::min(from.Y, to.Y) - kMargin);
+  const int64_t x2 = std::min(g.Width(), std::max(from.X, to.X) + kMargin);
+  const int64_t y2 = std::min(g.Height(), std::max(from.Y, to.Y) + kMargin);
+  if (!g.InBounds(from.X, from.Y) || !g.InBounds(to.X, to.Y)) return {};
+  const int64_t w = x2 - x1 + 1, h = y2 - y1 + 1;
+  const auto index = [&](int64_t x, int64_t y) { return size_t((x - x1) + (y - y1) * w); };
+  std::vector<int64_t> came(size_t(w * h), -1);
+  std::deque<terreno::Point> queue{from};
+  came[index(from.X, from.Y)] = int64_t(index(from.X, from.Y));
+  const auto open = [&](int64_t x, int64_t y) {
+    const grid::Tile t = g.At(x, y);
+    return !t.Blocked && t.Layers[2] == 0 && !water(shape, t);
+  };
+  while (!queue.empty()) {
+    const terreno::Point at = queue.front();
+    queue.pop_front();
+    if (at == to) break;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int64_t x = at.X + dx, y = at.Y + dy;
+      if (x < x1 || x > x2 || y < y1 || y > y2 || came[index(x, y)] >= 0) continue;
+      if (!open(x, y) && !(terreno::Point{x, y} == to)) continue;
+      came[index(x, y)] = int64_t(index(at.X, at.Y));
+      queue.push_back({x, y});
+    }
+  }
+  if (came[index(to.X, to.Y)] < 0) return {};
+  std::vector<terreno::Point> tiles;
+  for (size_t i = index(to.X, to.Y);; i = size_t(came[i])) {
+    tiles.push_back({x1 + int64_t(i) % w, y1 + int64_t(i) / w});
+    if (size_t(came[i]) == i) break;
+  }
+  std::reverse(tiles.begin(), tiles.end());
+  std::vector<terreno::Point> turns{tiles.front()};
+  for (size_t i = 1; i + 1 < tiles.size(); ++i) {
+    const bool straight = (tiles[i - 1].X == tiles[i + 1].X) || (tiles[i - 1].Y == tiles[i + 1].Y);
+    if (!straight) turns.push_back(tiles[i]);
+  }
+  if (tiles.size() > 1) turns.push_back(tiles.back());
+  return turns;
+}
+
+Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const grid::Shape& shape,
+                   const prefabs::Prefab& p, const prefabs::StrokeDef& s, const MapRequest& a) {
   if (a.Points.size() < 2) return Fail("un trazo necesita al menos dos puntos");
   std::vector<terreno::Point> way = Points(a.Points);
+  if (a.Auto) {
+    way = findWay(g, shape, way[0], way[1]);
+    if (way.empty())
+      return Fail("no hay camino libre de {},{} a {},{}", a.Points[0][0], a.Points[0][1], a.Points[1][0],
+                  a.Points[1][1]);
+  }
   if (a.Closed) way.push_back(way.front());
   const int64_t width = std::clamp<int64_t>(a.Width > 0 ? a.Width : std::max<int64_t>(s.Ancho, 1), 1, 8);
   if (s.Clase == "terreno" && !s.Terreno.empty()) {
@@ -198,7 +286,7 @@ Result<Reply> line(const studio::Workspace& w, grid::Grid& g, const prefabs::Pre
   TRY(const auto numbers, numbering());
   const auto path = terreno::Route(way, width);
   studio::PrefabReply l{.Prefab = p.Id, .Name = p.Nombre, .Kind = p.Tipo};
-  for (const Pair& q : a.Points) l.Way.push_back(q);
+  for (const terreno::Point& q : way) l.Way.push_back({q.X, q.Y});
   bool first = true;
   for (size_t i = 0; i < path.size(); ++i) {
     const terreno::Point& t = path[i];
@@ -308,8 +396,8 @@ Result<Reply> fill(grid::Grid& g, const grid::Shape& shape, const prefabs::Prefa
 
 }  // namespace
 
-Result<Reply> LayPrefab(const studio::Workspace& w, std::string_view, int64_t, grid::Grid& tiles,
-                        const grid::Shape& shape, const Request& r) {
+Result<Reply> LayPrefab(const studio::Workspace& w, grid::Grid& tiles, const grid::Shape& shape,
+                        const serverdata::ServerMap& server, const Request& r) {
   const MapRequest& a = *r.Area;
   const Result<prefabs::Catalog>& catalog = prefabs::Load();
   if (!catalog) return Fail(catalog.error());
@@ -317,7 +405,7 @@ Result<Reply> LayPrefab(const studio::Workspace& w, std::string_view, int64_t, g
   if (found == catalog->ByID.end()) return Fail("no hay un prefab {}", a.Prefab);
   const prefabs::Prefab& p = *found->second;
   if (r.Op == "map_prefab") {
-    if (const auto* s = p.Stamp()) return stamp(tiles, shape, p, *s, a);
+    if (const auto* s = p.Stamp()) return stamp(Site{tiles, shape, server}, p, *s, a);
     if (const auto* t = p.Terrain(); t && !t->Terreno.empty()) {
       TRY(const terreno::Rules set, TerrainRules(w));
       const int64_t width = a.W > 0 ? a.W : t->Tamano[0], height = a.H > 0 ? a.H : t->Tamano[1];
@@ -332,7 +420,7 @@ Result<Reply> LayPrefab(const studio::Workspace& w, std::string_view, int64_t, g
   if (r.Op == "map_stroke") {
     const auto* s = p.Stroke();
     if (!s) return Fail("{} no es un trazo", p.Id);
-    return line(w, tiles, p, *s, a);
+    return line(w, tiles, shape, p, *s, a);
   }
   const auto* f = p.Fill();
   if (!f) return Fail("{} no es un relleno", p.Id);

@@ -333,6 +333,10 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
       {"mapa_trazo", R"({"prefab":"cerco-madera","mapa":1,"puntos":[[5,5],[9,5],[9,9]],"aberturas":[[7,5]]})",
        "Listo: «Cerco de madera» (cerco-madera) en el mapa 1, de 5,5 a 9,9; cambiaron 8 tiles (cambio 13 del "
        "historial)…"},
+      {"mapa_bloquear", R"({"mapa":1,"x":40,"y":72,"ancho":1,"alto":16,"bloqueado":true})",
+       "Listo: cambiaron 16 tiles del mapa 1 (cambio 13 del historial…"},
+      {"mapa_trazo", R"({"prefab":"cerco-madera","mapa":1,"desde":[38,80],"hasta":[42,80]})",
+       "Listo: «Cerco de madera» (cerco-madera) en el mapa 1, de 38,80 a 42,88;…"},
       {"mapa_relleno", R"({"prefab":"bosque","mapa":1,"x":10,"y":60,"ancho":8,"alto":8,"semilla":3})",
        "Listo: «Bosque» (bosque) en el mapa 1…"},
       {"mapa_leer", R"({"mapa":7})", "no hay un mapa 7"},
@@ -349,6 +353,20 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
       EXPECT_EQ(text, row.Want) << row.Tool << " " << row.Input;
     }
   }
+  // A stamp over an exit does not go in; one over the trees just sown goes in when forced.
+  const auto run = [&](std::string_view input) {
+    const auto got = std::ranges::find(tools, "mapa_prefab", &studio::Tool::Name)->Run({}, input);
+    return got ? *got : got.error().Text();
+  };
+  ASSERT_TRUE(std::ranges::find(tools, "mapa_poner_criatura", &studio::Tool::Name)
+                  ->Run({}, R"({"mapa":1,"x":30,"y":75,"criatura":3})"));
+  const std::string onCreature = run(R"({"prefab":"casa-madera","mapa":1,"x":28,"y":72,"probar":true})");
+  EXPECT_NE(onCreature.find(" 30,75: una criatura"), std::string::npos) << onCreature;
+  const std::string inTrees = run(R"({"prefab":"casa-madera","mapa":1,"x":10,"y":60})");
+  EXPECT_TRUE(inTrees.starts_with("«Casa de madera» no entra en 10,60: ")) << inTrees;
+  const std::string forced = run(R"({"prefab":"casa-madera","mapa":1,"x":11,"y":61,"forzar":true})");
+  EXPECT_NE(forced.find(" Sacó para hacer lugar: lo de la capa 3 en "), std::string::npos) << forced;
+
   // Tiles wait in the draft, the base's grid untouched; the server's own records are live.
   const std::string grid = "shared/maps/1.map";
   EXPECT_EQ(*files::Read(root() / "base" / grid), *files::Read(SampleBaseFolder() / grid));
@@ -360,7 +378,8 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
   ASSERT_TRUE(history);
   ASSERT_FALSE(history->empty());
   EXPECT_EQ(history->back().ID, int64_t(history->size()));
-  EXPECT_TRUE(history->back().Pending);
+  EXPECT_TRUE(std::ranges::any_of(*history, &studio::Change::Pending));
+  EXPECT_FALSE(std::ranges::all_of(*history, &studio::Change::Pending)) << "server records are live";
 }
 
 }  // namespace

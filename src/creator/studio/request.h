@@ -167,6 +167,7 @@ struct ConfigFile {
   }
 };
 
+// A trailing "_" marks a member whose plain name is taken (Fields is the record's field list).
 struct NPCInfo {
   int64_t Num = 0;
   std::string Name, Sha256;
