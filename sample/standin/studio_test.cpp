@@ -334,7 +334,7 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
        "Listo: «Cerco de madera» (cerco-madera) en el mapa 1, de 5,5 a 9,9; cambiaron 8 tiles (cambio 13 del "
        "historial)…"},
       {"mapa_bloquear", R"({"mapa":1,"x":40,"y":72,"ancho":1,"alto":16,"bloqueado":true})",
-       "Listo: cambiaron 16 tiles del mapa 1 (cambio 13 del historial…"},
+       "Listo: cambiaron 16 tiles del mapa 1 (cambio 14 del historial…"},
       {"mapa_trazo", R"({"prefab":"cerco-madera","mapa":1,"desde":[38,80],"hasta":[42,80]})",
        "Listo: «Cerco de madera» (cerco-madera) en el mapa 1, de 38,80 a 42,88;…"},
       {"mapa_relleno", R"({"prefab":"bosque","mapa":1,"x":10,"y":60,"ancho":8,"alto":8,"semilla":3})",
