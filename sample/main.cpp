@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "foundation/files/file.h"
+#include "model/base/base.h"
 #include "model/basesrc/basesrc.h"
+#include "model/stack/stack.h"
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
 #include "sample/base.h"
@@ -24,8 +26,12 @@ namespace {
 using namespace tarvik;
 
 // A few minutes of bots on the sample maps, beside the base; left alone when it is the same.
-Result<bool> WriteRecording(const sample::World& world, const files::Path& file) {
+Result<bool> WriteRecording(const sample::World& world, const files::Path& base, const files::Path& file) {
   sample::BotsPlan plan;
+  // The hash of the base as watching opens it, alone, so that no version warning shows.
+  TRY(base::Base loaded, base::Load(base));
+  TRY(const stack::Stack alone, stack::Open(std::move(loaded), {}));
+  plan.Hash = alone.Hash();
   for (const auto& map : world.Maps)
     plan.Maps.push_back({map.Number, map.Server.Info.Name, map.Server.Info.Music, &map.Tiles});
   const auto& people = world.People;
@@ -113,7 +119,7 @@ Result<void> Run(std::string_view what, const files::Path& where) {
              modWritten);
   if (what == "assets") {
     const files::Path recording = where / "recordings" / "ferrow-bots.skrec";
-    TRY(const bool rewritten, WriteRecording(world, recording));
+    TRY(const bool rewritten, WriteRecording(world, where / sample::kBaseId, recording));
     fmt::print("assets: recording {} ({})\n", files::SlashText(recording),
                rewritten ? "written" : "unchanged");
   }

@@ -396,6 +396,7 @@ class Simulation {
   std::string header() const {
     recording::Header h{.Format = 1,
                         .Base = plan_.Base,
+                        .Hash = plan_.Hash,
                         .Protocol = 1,
                         .Seed = plan_.Seed,
                         .Args = {"--bots", std::to_string(plan_.Bots)},

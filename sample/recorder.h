@@ -62,6 +62,7 @@ struct BotsPlan {
   int64_t ViewY = 8;
   uint64_t Seed = 1;
   std::string Base = "ferrow";
+  std::string Hash;  // the content hash of the base's stack the game ran on
 };
 
 // A whole recording of the bots' game.

@@ -8,7 +8,8 @@
 namespace tarvik::botmind {
 namespace {
 
-constexpr json::ReadOptions kExact{.ExactKeys = true, .MaxDepth = 64};
+// Keys as written; a line or catalogue may take at most 64 MiB once decoded.
+constexpr json::ReadOptions kExact{.ExactKeys = true, .MaxDepth = 64, .MaxDecoded = uint64_t{64} << 20};
 
 template <class T>
 Result<T> decode(std::string_view text) {

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int64_t kNanosPerMilli = 1'000'000;
 constexpr int64_t kMaxMillis = std::numeric_limits<int64_t>::max();
+constexpr uint64_t kHeaderDecodedCap = uint64_t{64} << 20;
 
 Error notRecording() { return Error(kNotRecording, "not a recording of a game"); }
 
@@ -55,7 +56,8 @@ Result<std::shared_ptr<Recording>> Recording::FromBytes(std::string data, int64_
   const auto length = ReadVarint(octets(data), at);
   if (!length || at >= data.size() || *length > data.size() - at) return Fail(notRecording());
   const std::string_view headerText = std::string_view(data).substr(at, size_t(*length));
-  auto header = json::Decode<recording::Header>(headerText);
+  // A dense header decodes to many times its size: what it may take is bounded, not its length.
+  auto header = json::Decode<recording::Header>(headerText, {.MaxDecoded = kHeaderDecodedCap});
   if (!header) {
     const Error cause = notRecording();
     return Fail(Error::Caused(cause.Text() + ": " + header.error().Text(), {cause}));

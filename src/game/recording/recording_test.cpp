@@ -64,6 +64,18 @@ TEST(RecordingRead, RefusesWhatIsNotARecording) {
   EXPECT_TRUE(json.error().Text().starts_with("not a recording of a game: json")) << json.error().Text();
 }
 
+// A header of a few megabytes that would decode to far more is refused, not built.
+TEST(RecordingRead, DenseHeadersAreBounded) {
+  std::string dense = R"({"Format":1,"Other":[0)";
+  for (int i = 0; i < 3'000'000; ++i) dense += ",0";
+  dense += "]}";
+  const auto rec = Recording::FromBytes(File(dense, {}));
+  ASSERT_FALSE(rec.has_value());
+  EXPECT_TRUE(rec.error().Is(kNotRecording));
+  EXPECT_NE(rec.error().Text().find("json"), std::string::npos) << rec.error().Text();
+  EXPECT_TRUE(Recording::FromBytes(File(R"({"Format":1,"Other":[0,0,0]})", {})).has_value());
+}
+
 TEST(RecordingRead, HeaderKeysInAnyCase) {
   const auto rec = open(File(R"({"format":1,"BASE":"ferrow","hash":"h","seed":18446744073709551615,
                                "notes":{"grounds":[]},"Other":3})",
