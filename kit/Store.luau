@@ -168,15 +168,24 @@ function Store.subscribe(f: (any) -> ()): () -> ()
 end
 
 -- The part of the snapshot under key; the component is drawn again only when that part changed.
+-- The state is set only for a new part: React keeps every update it skips as equal on the hook's
+-- queue until the component draws again, so a component whose part never changes would gather
+-- one update for each new snapshot.
 function Store.use(key: string): any
 	local value, setValue = React.useState(function()
 		return Store.current()[key]
 	end)
+	local given = React.useRef(value)
 	React.useEffect(function()
-		local stop = Store.subscribe(function(snap)
-			setValue(snap[key])
-		end)
-		setValue(Store.current()[key])
+		local function follow(snap)
+			local part = snap[key]
+			if not rawequal(part, given.current) then
+				given.current = part
+				setValue(part)
+			end
+		end
+		local stop = Store.subscribe(follow)
+		follow(Store.current())
 		return stop
 	end, { key })
 	return value

@@ -37,6 +37,9 @@ class Game final : public exchange::Engine {
   const std::vector<exchange::Package>& Packages() const { return pkgs_; }
   // The engine's heap in bytes, after a full collection.
   int64_t Heap();
+  // What the tree keeps for the scripts outside that heap, in bytes: its instances and the text
+  // of their names, properties, attributes and tags.
+  int64_t HostHeap();
 
  private:
   explicit Game(const exchange::Store& store);

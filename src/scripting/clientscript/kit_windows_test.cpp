@@ -213,28 +213,50 @@ std::string everyWindow() {
   return all + "]";
 }
 
-// Opening and closing every window, frame after frame, ends each component's bindings and
-// subscriptions with it: the engine's heap stays where it was after the first rounds. It does
-// not yet: every change of a panel attribute that a drawn part follows costs some 11 KB that a
-// full collection does not give back (plain React-Lua mounts alone stay flat), so the test
-// stays off until that is found.
-TEST(KitWindows, DISABLED_OpeningAndClosingEveryWindowKeepsTheHeapFlat) {
+// Opening and closing every window kind, all at once and one after another, while the clock and a
+// label that the panel draws change under them: each component's bindings and subscriptions end
+// with it, and a part that stays the same adds nothing, so once the first rounds have filled the
+// caches neither the engine's heap nor what the tree keeps for it grows.
+TEST(KitWindows, OpeningAndClosingEveryWindowKeepsTheHeapsFlat) {
   KitScreen kit(KitLayout(), "");
   ready(kit.Next(), "");
   const std::string all = everyWindow();
-  std::vector<int64_t> heap;
-  constexpr int kRounds = 8, kFrames = 20;
-  for (int round = 0; round < kRounds; ++round) {
-    for (int i = 0; i < kFrames; ++i) {
-      kit.Next().View.Panel->Window = i % 2 == 0 ? all : "";
-      kit.Frame();
-    }
-    heap.push_back(kit.Heap());
+  std::vector<std::string> kinds;
+  for (const Case& c : kCases) {
+    if (!c.window.empty() && c.name.find(' ') == std::string::npos) kinds.push_back(c.window);
+  }
+  int frame = 0;
+  auto show = [&](const std::string& window) {
+    exchange::Panel& panel = *kit.Next().View.Panel;
+    panel.Window = window;
+    panel.Clock = "ui/clock" + std::to_string(frame % 4) + ".png";
+    panel.Placeholders["gold"] = std::to_string(frame % 3);
+    ++frame;
+    kit.Frame();
+    return kit.Drawn().size();
+  };
+  // The kit draws a change in the frame after the one that brought it.
+  auto round = [&] {
+    show(all);
+    const size_t open = show(all);
+    show("");
+    const size_t closed = show("");
+    EXPECT_GT(open, closed + 200) << "every window is drawn";
+    for (const std::string& window : kinds) show(window);
+    show("");
+  };
+  for (int i = 0; i < 2; ++i) round();
+  const int64_t heap = kit.Heap(), host = kit.HostHeap();
+  int64_t most = heap, mostHost = host;
+  for (int i = 0; i < 12; ++i) {
+    round();
+    most = std::max(most, kit.Heap());
+    mostHost = std::max(mostHost, kit.HostHeap());
   }
   ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
-  for (int64_t h : heap) printf("heap %lld bytes\n", static_cast<long long>(h));
-  // The first rounds warm the caches; a binding or subscription left behind grows it every round.
-  EXPECT_LE(heap.back(), heap[2] + heap[2] / 50) << "round 3: " << heap[2] << " bytes, last: " << heap.back();
+  // Growth left behind by a single change of a drawn panel part would pass these in one round.
+  EXPECT_LE(most - heap, 2048) << "engine heap after the warm rounds: " << heap;
+  EXPECT_LE(mostHost - host, 1024) << "host bytes after the warm rounds: " << host;
 }
 
 }  // namespace
