@@ -191,9 +191,12 @@ function Store.use(key: string): any
 	return value
 end
 
--- The value of a JSON text, nil when it is empty or does not read; the last few texts are kept.
+-- The value of a JSON text, nil when it is empty or does not read. The last 16 texts are kept,
+-- the oldest making room for a new one, so that what is kept follows only the latest texts.
+local kDecodedKept = 16
 local decoded: { [string]: any } = {}
-local decodedCount = 0
+local decodedOrder: { string } = {}
+local oldestDecoded = 1
 function Store.decode(text: string?): any
 	if not text or text == "" then
 		return nil
@@ -205,11 +208,13 @@ function Store.decode(text: string?): any
 	local ok, value = pcall(function()
 		return HttpService:JSONDecode(text)
 	end)
-	if decodedCount >= 16 then
-		decoded = {}
-		decodedCount = 0
+	if #decodedOrder < kDecodedKept then
+		table.insert(decodedOrder, text)
+	else
+		decoded[decodedOrder[oldestDecoded]] = nil
+		decodedOrder[oldestDecoded] = text
+		oldestDecoded = oldestDecoded % kDecodedKept + 1
 	end
-	decodedCount += 1
 	decoded[text] = if ok then value else false
 	return if ok then value else nil
 end
