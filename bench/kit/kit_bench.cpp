@@ -1,6 +1,7 @@
 // The interface kit's largest renders: the game's screen drawing every window kind at once, and
-// the creation screen, each from its first frame; beside them the same game's screen idle, whose
-// frame only keeps the last draw list.
+// the creation screen, each from the frame that hands it over to the one that draws it; beside
+// them the same game's screen idle, whose frame only keeps the last draw list, in play with 60
+// characters in sight, and while its interface changes every frame.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -248,6 +249,18 @@ const tarvik::bench::Target kTargets[] = {
      .baseline = "KitIdle",
      .goal = 0,
      .within = kTenthOfACall},
+    // The kit's share of a whole tick and frame, which must fit in 1 ms with the interface idle
+    // and in 4 ms while it changes.
+    {.name = "the kit's frame with 60 characters walking within 1 ms",
+     .measured = "KitPlaying/1",
+     .baseline = "KitPlaying/0",
+     .goal = 0,
+     .within = 0.001},
+    {.name = "the kit's frame while its interface changes within 4 ms",
+     .measured = "KitChanging",
+     .baseline = "KitPlaying/1",
+     .goal = 0,
+     .within = 0.004},
 };
 
 }  // namespace
