@@ -1,8 +1,10 @@
 // Making and closing an engine: its allocator, libraries, frozen tables and `debug.info`;
-// compiling and loading chunks; the statistics line.
+// compiling and loading chunks; the statistics line; counting the heap.
 #include "scripting/luau/vm.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
