@@ -62,6 +62,8 @@ local function Slot(p)
 		end,
 	}, children)
 end
+-- A slot whose item, place and marks are the same is not drawn again.
+local SlotOnce = React.memo(Slot)
 
 local function Backpack(p)
 	local layout = p.layout or Store.layout
@@ -84,7 +86,7 @@ local function Backpack(p)
 	local children = {}
 	local side = inv.Slot
 	for i = 0, inv.Columns * (inv.Rows or 0) - 1 do
-		children["s" .. i] = e(Slot, {
+		children["s" .. i] = e(SlotOnce, {
 			index = i,
 			x = inv.X + side * (i % inv.Columns),
 			y = inv.Y + side * (i // inv.Columns),

@@ -168,23 +168,35 @@ function Store.subscribe(f: (any) -> ()): () -> ()
 end
 
 -- The part of the snapshot under key; the component is drawn again only when that part changed.
+-- The state is set only for a new part: React keeps every update it skips as equal on the hook's
+-- queue until the component draws again, so a component whose part never changes would gather
+-- one update for each new snapshot.
 function Store.use(key: string): any
 	local value, setValue = React.useState(function()
 		return Store.current()[key]
 	end)
+	local given = React.useRef(value)
 	React.useEffect(function()
-		local stop = Store.subscribe(function(snap)
-			setValue(snap[key])
-		end)
-		setValue(Store.current()[key])
+		local function follow(snap)
+			local part = snap[key]
+			if not rawequal(part, given.current) then
+				given.current = part
+				setValue(part)
+			end
+		end
+		local stop = Store.subscribe(follow)
+		follow(Store.current())
 		return stop
 	end, { key })
 	return value
 end
 
--- The value of a JSON text, nil when it is empty or does not read; the last few texts are kept.
+-- The value of a JSON text, nil when it is empty or does not read. The last 16 texts are kept,
+-- the oldest making room for a new one, so that what is kept follows only the latest texts.
+local kDecodedKept = 16
 local decoded: { [string]: any } = {}
-local decodedCount = 0
+local decodedOrder: { string } = {}
+local oldestDecoded = 1
 function Store.decode(text: string?): any
 	if not text or text == "" then
 		return nil
@@ -196,11 +208,13 @@ function Store.decode(text: string?): any
 	local ok, value = pcall(function()
 		return HttpService:JSONDecode(text)
 	end)
-	if decodedCount >= 16 then
-		decoded = {}
-		decodedCount = 0
+	if #decodedOrder < kDecodedKept then
+		table.insert(decodedOrder, text)
+	else
+		decoded[decodedOrder[oldestDecoded]] = nil
+		decodedOrder[oldestDecoded] = text
+		oldestDecoded = oldestDecoded % kDecodedKept + 1
 	end
-	decodedCount += 1
 	decoded[text] = if ok then value else false
 	return if ok then value else nil
 end

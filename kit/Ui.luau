@@ -321,4 +321,10 @@ function Ui.Layer(p)
 	}, p.children)
 end
 
+-- The pieces above draw from their props alone: one whose props are all the same as last time
+-- is not drawn again, so a list where one line changed touches only that line.
+for _, name in { "Text", "Picture", "Icon", "Preview", "Box", "Outline" } do
+	Ui[name] = React.memo(Ui[name])
+end
+
 return Ui

@@ -1,6 +1,7 @@
 // The interface kit's largest renders: the game's screen drawing every window kind at once, and
-// the creation screen, each from its first frame; beside them the same game's screen idle, whose
-// frame only keeps the last draw list.
+// the creation screen, each from the frame that hands it over to the one that draws it; beside
+// them the same game's screen idle, whose frame only keeps the last draw list, in play with 60
+// characters in sight, and while its interface changes every frame.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -34,7 +35,9 @@ constexpr std::string_view kLayout = R"json({
            "Close": {"Area": [400, 100, 420, 120], "Label": "X"}},
   "Skills": {"Places": [{"Value": {"X": 300, "Y": 200}, "Minus": [280, 200, 290, 210], "Plus": [320, 200, 330, 210]}],
              "Accept": {"Area": [200, 260, 280, 284], "Label": "Aceptar"},
-             "Close": {"Area": [290, 260, 370, 284], "Label": "Cerrar"}}
+             "Close": {"Area": [290, 260, 370, 284], "Label": "Cerrar"}},
+  "Minimap": {"Area": [10, 440, 110, 540], "Markers": {"Creature": "ui/dot.png", "Criminal": "ui/red.png"}},
+  "Clock": {"Path": "ui/clock%d.png", "X": 700, "Y": 560}
 })json";
 
 // Every window kind, each with enough rows, fields and buttons to be a full window.
@@ -84,23 +87,65 @@ Input frame(int64_t tick, std::string window) {
   return in;
 }
 
+// The player and 60 characters in sight, the creatures among them a step further each frame when
+// walking; a full console; the gauges.
+constexpr int kActors = 60;
+Input playing(int64_t tick, bool walking) {
+  Input in = frame(tick, "");
+  in.View.Self = {
+      .ID = 1, .Name = "Aldo", .X = 50, .Y = 50, .Heading = 3, .Body = 1, .Head = 1, .Kind = "citizen"};
+  for (int i = 0; i < kActors; ++i) {
+    const int64_t step = walking && i % 2 == 0 ? tick % 8 : 0;
+    in.View.Actors.push_back({.ID = static_cast<uint32_t>(100 + i),
+                              .Name = i % 2 == 0 ? "Lobo" : "Vecino " + std::to_string(i),
+                              .X = 40 + i % 20 + step,
+                              .Y = 44 + i / 20,
+                              .Heading = 2,
+                              .Body = 7,
+                              .Kind = i % 2 == 0 ? "creature" : "citizen"});
+  }
+  in.View.Stats.Health = {.Cur = 80, .Max = 100};
+  in.View.Stats.Mana = {.Cur = 40, .Max = 60};
+  in.View.Stats.Gold = 1250;
+  in.View.Panel->Placeholders = {{"name", "Aldo"}, {"gold", "1250"}};
+  in.View.Panel->Clock = "ui/clock3.png";
+  std::string lines;
+  for (int i = 0; i < 7; ++i) {
+    if (i) lines += ",";
+    lines += R"({"text":"Vecino: hola a todos )" + std::to_string(i) + R"(","color":15461355})";
+  }
+  in.View.Panel->Console = R"({"lines":[)" + lines + "]}";
+  return in;
+}
+
 std::unique_ptr<tarvik::clientscript::Game> start(std::string_view layout, std::string screen) {
   auto game = tarvik::clientscript::NewCore(bytes(layout), nullptr, std::move(screen));
   if (!game) throw std::runtime_error(game.error().Text());
   return std::move(*game);
 }
 
-// Each iteration draws the screen with nothing open, then the measured frame opens everything.
+// The kit draws a change in the frame after the one that brought it, so a whole render is two
+// frames: the one that hands over the change and the one that draws it.
+template <class Show>
+void twoFrames(benchmark::State& state, tarvik::clientscript::Game& game, Show show) {
+  int64_t tick = 0;
+  size_t drawn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.Frame(show(++tick, false));
+    game.Frame(show(++tick, false));
+    state.ResumeTiming();
+    game.Frame(show(++tick, true));
+    drawn = game.Frame(show(++tick, true)).GUI.size();
+  }
+  state.counters["drawn"] = static_cast<double>(drawn);
+}
+
+// Each iteration closes every window, then the measured frames open all of them and draw them.
 void KitEveryWindow(benchmark::State& state) {
   auto game = start(kLayout, "");
   const std::string all = everyWindow();
-  int64_t tick = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    game->Frame(frame(++tick, ""));
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(game->Frame(frame(++tick, all)));
-  }
+  twoFrames(state, *game, [&](int64_t tick, bool open) { return frame(tick, open ? all : ""); });
 }
 
 void KitIdle(benchmark::State& state) {
@@ -108,6 +153,40 @@ void KitIdle(benchmark::State& state) {
   int64_t tick = 0;
   game->Frame(frame(++tick, ""));
   for (auto _ : state) benchmark::DoNotOptimize(game->Frame(frame(++tick, "")));
+}
+
+// The game's screen in play: 60 characters in sight and an interface that stays as it is, with
+// the creatures walking (the minimap's marks change every frame) or all standing.
+void KitPlaying(benchmark::State& state) {
+  auto game = start(kLayout, "");
+  const bool walking = state.range(0) != 0;
+  int64_t tick = 0;
+  game->Frame(playing(++tick, walking));
+  game->Frame(playing(++tick, walking));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Input in = playing(++tick, walking);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(game->Frame(in));
+  }
+}
+
+// The same while the interface changes every frame, as in a fight: the health bar, the gold, a
+// new console line and the clock.
+void KitChanging(benchmark::State& state) {
+  auto game = start(kLayout, "");
+  int64_t tick = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Input in = playing(++tick, true);
+    in.View.Stats.Health.Cur = static_cast<int32_t>(tick % 100);
+    in.View.Panel->Placeholders["gold"] = std::to_string(tick);
+    in.View.Panel->Clock = "ui/clock" + std::to_string(tick % 24) + ".png";
+    in.View.Panel->Console =
+        R"({"lines":[{"text":"Le pegaste al lobo por )" + std::to_string(tick) + R"(","color":16711680}]})";
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(game->Frame(in));
+  }
 }
 
 constexpr std::string_view kCreate = R"json({
@@ -140,25 +219,21 @@ std::string creationState(int rolled) {
          R"json(]},"message":[],"help":null,"character":"1/2","headGraphic":0})json";
 }
 
-// Each iteration shows the creation screen empty, then the measured frame draws all of it.
+// Each iteration shows the creation screen empty, then the measured frames draw all of it.
 void KitCreation(benchmark::State& state) {
   auto game = start(kCreate, "create");
-  int64_t tick = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Input empty = frame(++tick, "");
-    empty.View.Panel->State = "";
-    game->Frame(empty);
-    state.ResumeTiming();
-    Input full = frame(++tick, "");
-    full.View.Panel->State = creationState(static_cast<int>(tick % 7) + 10);
-    benchmark::DoNotOptimize(game->Frame(full));
-  }
+  twoFrames(state, *game, [](int64_t tick, bool full) {
+    Input in = frame(tick, "");
+    in.View.Panel->State = full ? creationState(static_cast<int>(tick / 4 % 7) + 10) : "";
+    return in;
+  });
 }
 
 BENCHMARK(KitEveryWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitCreation)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitIdle)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitPlaying)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitChanging)->Unit(benchmark::kMillisecond);
 
 // A tenth of the 3-second budget of one call into an engine.
 constexpr double kTenthOfACall = 0.3;
@@ -174,6 +249,18 @@ const tarvik::bench::Target kTargets[] = {
      .baseline = "KitIdle",
      .goal = 0,
      .within = kTenthOfACall},
+    // The kit's share of a whole tick and frame, which must fit in 1 ms with the interface idle
+    // and in 4 ms while it changes.
+    {.name = "the kit's frame with 60 characters walking within 1 ms",
+     .measured = "KitPlaying/1",
+     .baseline = "KitPlaying/0",
+     .goal = 0,
+     .within = 0.001},
+    {.name = "the kit's frame while its interface changes within 4 ms",
+     .measured = "KitChanging",
+     .baseline = "KitPlaying/1",
+     .goal = 0,
+     .within = 0.004},
 };
 
 }  // namespace

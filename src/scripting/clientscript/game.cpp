@@ -38,6 +38,10 @@ Game::~Game() { SwitchOff(); }
 
 int64_t Game::Heap() { return rt_ ? rt_->Vm().Memory(true) : 0; }
 
+int64_t Game::HeapObjects() { return rt_ ? rt_->Vm().Objects() : 0; }
+
+int64_t Game::HostHeap() { return rt_ ? rt_->Vm().Held() : 0; }
+
 Result<std::unique_ptr<Game>> Game::NewWith(const std::vector<exchange::Package>& packages,
                                             const exchange::Store& store,
                                             const std::optional<exchange::UI>& ui,

@@ -35,8 +35,12 @@ class Game final : public exchange::Engine {
   void SwitchOff() override;
   void Close() override { SwitchOff(); }
   const std::vector<exchange::Package>& Packages() const { return pkgs_; }
-  // The engine's heap in bytes, after a full collection.
+  // The engine's heap in bytes, after a full collection, and the number of its objects.
   int64_t Heap();
+  int64_t HeapObjects();
+  // What the tree keeps for the scripts outside that heap, in bytes: its instances and the text
+  // of their names, properties, attributes and tags.
+  int64_t HostHeap();
 
  private:
   explicit Game(const exchange::Store& store);

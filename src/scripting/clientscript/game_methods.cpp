@@ -84,19 +84,19 @@ void GameMethods(Context& c) {
                }},
               {"GetActors",
                [&c](luau::State& s, const dm::InstanceRef&) {
-                 luau::Table list = s.CreateTable(static_cast<int>(c.Game.View.Actors.size()), 0);
-                 int i = 0;
-                 for (const exchange::Actor& a : c.Game.View.Actors) list.RawSetInt(++i, ActorTable(s, a));
-                 return s.Return(list);
+                 std::vector<luau::Value> list;
+                 list.reserve(c.Game.View.Actors.size());
+                 for (const exchange::Actor& a : c.Game.View.Actors) list.emplace_back(ActorTable(s, a));
+                 return s.Return(s.NewList(list));
                }},
               {"GetSelf", [&c](luau::State& s,
                                const dm::InstanceRef&) { return s.Return(ActorTable(s, c.Game.View.Self)); }},
               {"GetFarActors",
                [&c](luau::State& s, const dm::InstanceRef&) {
-                 luau::Table list = s.CreateTable(static_cast<int>(c.Game.View.Far.size()), 0);
-                 int i = 0;
-                 for (const exchange::FarActor& a : c.Game.View.Far) list.RawSetInt(++i, FarTable(s, a));
-                 return s.Return(list);
+                 std::vector<luau::Value> list;
+                 list.reserve(c.Game.View.Far.size());
+                 for (const exchange::FarActor& a : c.Game.View.Far) list.emplace_back(FarTable(s, a));
+                 return s.Return(s.NewList(list));
                }},
               {"GetTile",
                [&c](luau::State& s, const dm::InstanceRef&) {

@@ -139,6 +139,32 @@ TEST(KitHud, AnUnchangedFrameKeepsTheLastDrawList) {
   EXPECT_TRUE(kit.Shows("40/100"));
 }
 
+// Parts that are drawn once and kept: a changed amount and a changed label are drawn anew, and
+// every other item of the list stays as it was.
+TEST(KitHud, AChangeRedrawsItsItemsAndLeavesTheRest) {
+  KitScreen kit(KitLayout(), "");
+  inWorld(kit.Next());
+  kit.Settle();
+  const std::vector<dmgui::Draw> before = kit.Drawn();
+  kit.Next().View.Inventory[0].Amount = 13;
+  kit.Next().View.Panel->Placeholders["gold"] = "2.000";
+  kit.Settle();
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  EXPECT_TRUE(kit.Shows("13"));
+  EXPECT_FALSE(kit.Shows("12"));
+  EXPECT_TRUE(kit.Shows("Oro: 2.000 monedas"));
+  const std::vector<dmgui::Draw>& after = kit.Drawn();
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (!(after[i] == before[i])) changed.push_back(before[i].Text + " -> " + after[i].Text);
+  }
+  // Each text is its letters and their shadow.
+  EXPECT_EQ(changed,
+            (std::vector<std::string>{"Oro: 1.250 monedas -> Oro: 2.000 monedas",
+                                      "Oro: 1.250 monedas -> Oro: 2.000 monedas", "12 -> 13", "12 -> 13"}));
+}
+
 TEST(KitHud, WidgetsWriteTheirLinesAndButtonsPressTheirText) {
   KitScreen kit(KitLayout(), "");
   inWorld(kit.Next());

@@ -43,6 +43,9 @@ class KitScreen {
   std::vector<std::string> ClickAt(double x, double y);
   // The engine's heap after a full collection, in bytes.
   int64_t Heap() { return game_ ? game_->Heap() : 0; }
+  int64_t HeapObjects() { return game_ ? game_->HeapObjects() : 0; }
+  // What the tree keeps for the kit outside that heap, in bytes.
+  int64_t HostHeap() { return game_ ? game_->HostHeap() : 0; }
 
   std::vector<std::string> Reports;  // every report line so far
   std::vector<std::string> Log;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "scripting/clientscript/kit_screen_test.h"
 
@@ -202,39 +204,81 @@ TEST(KitWindows, NoWindowDrawsNothingAndABrokenListIsLeftOut) {
 namespace tarvik::clientscript {
 namespace {
 
-// Every window kind at once, as one list.
-std::string everyWindow() {
-  std::string all = "[";
+// Each window kind once, from the first case of its kind.
+std::vector<std::string> eachKind() {
+  std::vector<std::string> kinds, windows;
   for (const Case& c : kCases) {
-    if (c.window.empty() || c.name.find(' ') != std::string::npos) continue;
-    if (all.size() > 1) all += ",";
-    all += c.window.substr(1, c.window.size() - 2);
+    const size_t at = c.window.find(R"("kind":")");
+    if (at == std::string::npos) continue;
+    std::string kind = c.window.substr(at, c.window.find('"', at + 8) - at);
+    if (std::ranges::find(kinds, kind) != kinds.end()) continue;
+    kinds.push_back(std::move(kind));
+    windows.push_back(c.window);
   }
-  return all + "]";
+  return windows;
 }
 
-// Opening and closing every window, frame after frame, ends each component's bindings and
-// subscriptions with it: the engine's heap stays where it was after the first rounds. It does
-// not yet: every change of a panel attribute that a drawn part follows costs some 11 KB that a
-// full collection does not give back (plain React-Lua mounts alone stay flat), so the test
-// stays off until that is found.
-TEST(KitWindows, DISABLED_OpeningAndClosingEveryWindowKeepsTheHeapFlat) {
+// Opening and closing every window kind, all at once and one after another, while the clock and a
+// label that the panel draws change under them: each component's bindings and subscriptions end
+// with it, and a part that stays the same adds nothing, so once the first rounds have filled the
+// caches neither the engine's heap nor what the tree keeps for it grows.
+TEST(KitWindows, OpeningAndClosingEveryWindowKeepsTheHeapsFlat) {
   KitScreen kit(KitLayout(), "");
   ready(kit.Next(), "");
-  const std::string all = everyWindow();
-  std::vector<int64_t> heap;
-  constexpr int kRounds = 8, kFrames = 20;
-  for (int round = 0; round < kRounds; ++round) {
-    for (int i = 0; i < kFrames; ++i) {
-      kit.Next().View.Panel->Window = i % 2 == 0 ? all : "";
-      kit.Frame();
-    }
-    heap.push_back(kit.Heap());
+  const std::vector<std::string> kinds = eachKind();
+  ASSERT_EQ(kinds.size(), 15u);
+  std::string all;
+  for (const std::string& window : kinds)
+    all += (all.empty() ? "[" : ",") + window.substr(1, window.size() - 2);
+  all += "]";
+  int frame = 0;
+  auto show = [&](const std::string& window, bool changing = true) {
+    exchange::Panel& panel = *kit.Next().View.Panel;
+    panel.Window = window;
+    panel.Clock = "ui/clock" + std::to_string(changing ? frame % 4 : 0) + ".png";
+    panel.Placeholders["gold"] = std::to_string(changing ? frame % 3 : 0);
+    ++frame;
+    kit.Frame();
+    return kit.Drawn().size();
+  };
+  // The kit draws a change in the frame after the one that brought it; a few frames more let a
+  // render that yields half-way end too, and each round ends on the same panel.
+  auto settle = [&](const std::string& window, bool changing = true) {
+    size_t drawn = 0;
+    for (int i = 0; i < 3; ++i) drawn = show(window, changing);
+    return drawn;
+  };
+  auto round = [&] {
+    const size_t open = settle(all), closed = settle("");
+    EXPECT_GT(open, closed + 200) << "every window is drawn";
+    for (const std::string& window : kinds) show(window);
+    settle("", false);
+  };
+  for (int i = 0; i < 2; ++i) round();
+  std::vector<int64_t> objects{kit.HeapObjects()}, bytes{kit.Heap()}, host{kit.HostHeap()};
+  // KIT_SOAK_FRAMES=100000 makes this a long run of about that many frames.
+  const char* soak = std::getenv("KIT_SOAK_FRAMES");
+  const int framesPerRound = frame / 2;
+  const int rounds = std::max(12, soak ? std::atoi(soak) / framesPerRound : 0);
+  for (int i = 0; i < rounds; ++i) {
+    round();
+    objects.push_back(kit.HeapObjects());
+    bytes.push_back(kit.Heap());
+    host.push_back(kit.HostHeap());
   }
   ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
-  for (int64_t h : heap) printf("heap %lld bytes\n", static_cast<long long>(h));
-  // The first rounds warm the caches; a binding or subscription left behind grows it every round.
-  EXPECT_LE(heap.back(), heap[2] + heap[2] / 50) << "round 3: " << heap[2] << " bytes, last: " << heap.back();
+  if (soak) {
+    printf("%d frames: %lld objects, %lld bytes and %lld host bytes at first, at most %lld, %lld and %lld\n",
+           frame, static_cast<long long>(objects.front()), static_cast<long long>(bytes.front()),
+           static_cast<long long>(host.front()), static_cast<long long>(std::ranges::max(objects)),
+           static_cast<long long>(std::ranges::max(bytes)), static_cast<long long>(std::ranges::max(host)));
+  }
+  // The engine's bytes also move with the slots of its tables of weak values, which grow and
+  // shrink as the collector finds them, by up to some hundreds of KB; its objects do not. What a
+  // single change of a drawn panel part left behind passed these within a round or two.
+  EXPECT_LE(std::ranges::max(objects) - objects.front(), 8) << ::testing::PrintToString(objects);
+  EXPECT_LE(std::ranges::max(bytes) - bytes.front(), 512 * 1024) << ::testing::PrintToString(bytes);
+  EXPECT_LE(std::ranges::max(host) - host.front(), 1024) << ::testing::PrintToString(host);
 }
 
 }  // namespace

@@ -194,37 +194,26 @@ luau::Table AttrsTable(const luau::State& s, std::span<const std::byte> bytes) {
       }
     }
   }
-  luau::Table empty = s.NewTable();
-  empty.SetReadOnly(true);
-  return empty;
+  return s.NewRecord({}, true);
 }
 
 luau::Table ActorTable(const luau::State& s, const exchange::Actor& a) {
-  luau::Table t = s.NewTable();
-  t.RawSetString("Id", num(a.ID));
-  t.RawSetString("Name", a.Name);
-  t.RawSetString("Guild", a.Guild);
-  const std::pair<std::string_view, int64_t> numbers[] = {
-      {"X", a.X},       {"Y", a.Y},           {"Heading", a.Heading}, {"Body", a.Body},
-      {"Head", a.Head}, {"Helmet", a.Helmet}, {"Weapon", a.Weapon},   {"Shield", a.Shield}};
-  for (const auto& [name, n] : numbers) t.RawSetString(name, num(n));
-  t.RawSetString("Invisible", a.Invisible);
-  t.RawSetString("Kind", a.Kind);
-  t.RawSetString("Dead", a.Dead);
-  t.RawSetString("Attributes", AttrsTable(s, a.Attrs));
-  t.SetReadOnly(true);
-  return t;
+  const luau::State::Field fields[] = {
+      {"Id", num(a.ID)},         {"Name", a.Name},          {"Guild", a.Guild},
+      {"X", num(a.X)},           {"Y", num(a.Y)},           {"Heading", num(a.Heading)},
+      {"Body", num(a.Body)},     {"Head", num(a.Head)},     {"Helmet", num(a.Helmet)},
+      {"Weapon", num(a.Weapon)}, {"Shield", num(a.Shield)}, {"Invisible", a.Invisible},
+      {"Kind", a.Kind},          {"Dead", a.Dead},          {"Attributes", AttrsTable(s, a.Attrs)}};
+  return s.NewRecord(fields, true);
 }
 
 luau::Table FarTable(const luau::State& s, const exchange::FarActor& a) {
-  luau::Table t = s.NewTable();
-  t.RawSetString("Id", num(a.ID));
-  t.RawSetString("Kind", a.Kind);
-  t.RawSetString("X", num(a.X));
-  t.RawSetString("Y", num(a.Y));
-  t.RawSetString("Attributes", AttrsTable(s, a.Attrs));
-  t.SetReadOnly(true);
-  return t;
+  const luau::State::Field fields[] = {{"Id", num(a.ID)},
+                                       {"Kind", a.Kind},
+                                       {"X", num(a.X)},
+                                       {"Y", num(a.Y)},
+                                       {"Attributes", AttrsTable(s, a.Attrs)}};
+  return s.NewRecord(fields, true);
 }
 
 luau::Value TileTable(const luau::State& s, const Mirror& m, int64_t x, int64_t y) {

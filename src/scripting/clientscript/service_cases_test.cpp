@@ -379,6 +379,55 @@ ScriptCase mirror() {
   };
 }
 
+// Each character is a read-only record of every field, its attributes too, in the View's order.
+ScriptCase actorRecords() {
+  const std::string body = Script(R"(
+    skarn.ActorsChanged:Connect(function()
+      local list, far = skarn:GetActors(), skarn:GetFarActors()
+      for i, a in list do
+        print(i, a.Id, a.Name, a.Guild, a.X, a.Y, a.Heading, a.Body, a.Head, a.Helmet, a.Weapon, a.Shield,
+          a.Invisible, a.Kind, a.Dead, a.Attributes.hp, next(a.Attributes) == nil)
+      end
+      print(#list, far[1].Id, far[1].Kind, far[1].X, far[1].Y, far[1].Attributes.hp, skarn:GetSelf().Name)
+      try(function() list[1].X = 0 end)
+      try(function() list[2].Attributes.hp = 1 end)
+      try(function() far[1].Attributes.hp = 1 end)
+      table.insert(list, 1)
+      print(#list)
+    end)
+  )");
+  const fields::Bytes hp = ByteList({5, 1, 4, 2, 'h', 'p', 3, 0, 0, 0, 0, 0, 0, 0x14, 0x40});
+  Input a = At(1);
+  a.View.Self = {.ID = 7, .Name = "Ana", .Kind = "citizen"};
+  a.View.Actors = {
+      {.ID = 3, .Name = "Lobo", .X = 10, .Y = 11, .Heading = 2, .Body = 8, .Kind = "creature", .Attrs = hp},
+      {.ID = 4,
+       .Name = "Beto",
+       .Guild = "Sur",
+       .X = 12,
+       .Y = 13,
+       .Heading = 4,
+       .Body = 1,
+       .Head = 2,
+       .Helmet = 3,
+       .Weapon = 5,
+       .Shield = 6,
+       .Invisible = true,
+       .Dead = true,
+       .Kind = "criminal"}};
+  a.View.Far = {{.ID = 9, .Kind = "creature", .X = 40, .Y = 41, .Attrs = hp}};
+  return {.Name = "characters are read-only records",
+          .Packages = {Pkg("base", {{"main.luau", body}})},
+          .Frames = {a},
+          .Check = [](const std::vector<Output>& outs) {
+            EXPECT_EQ(outs[0].Log, Printed({"1 3 Lobo  10 11 2 8 0 0 0 0 false creature false 5 false",
+                                            "2 4 Beto Sur 12 13 4 1 2 3 5 6 true criminal true nil true",
+                                            "2 9 creature 40 41 5 Ana", "attempt to modify a readonly table",
+                                            "attempt to modify a readonly table",
+                                            "attempt to modify a readonly table", "3"}));
+          }};
+}
+
 ScriptCase kitScreen() {
   const std::string body = Script(R"(
     print(skarn:GetScreen(), skarn:GetLayout().a[2], skarn:GetLayout().b, skarn:GetImageSize("x.png").Y,
@@ -459,16 +508,9 @@ ScriptCase noSettings() {
 }  // namespace
 
 std::vector<ScriptCase> ServiceCases() {
-  return {permissionsRefused(),
-          actsWithRights(),
-          store(),
-          channels(),
-          sceneKept(),
-          mirror(),
-          kitScreen(),
-          noSettings(),
-          panelSwitches(),
-          panelSwitchesIgnored()};
+  return {
+      permissionsRefused(), actsWithRights(), store(),      channels(),      sceneKept(),           mirror(),
+      actorRecords(),       kitScreen(),      noSettings(), panelSwitches(), panelSwitchesIgnored()};
 }
 
 }  // namespace tarvik::clientscript::testing

@@ -236,6 +236,37 @@ Table State::CreateTable(int arrayHint, int hashHint) const {
   return table;
 }
 
+Table State::NewRecord(std::span<const Field> fields, bool readOnly) const {
+  core_->Release();
+  lua_State* L = Access::L(*this);
+  detail::ReserveStack(L, 3);
+  lua_createtable(L, 0, static_cast<int>(fields.size()));
+  for (const auto& [key, value] : fields) {
+    lua_pushlstring(L, key.data(), key.size());
+    detail::PushValue(*core_, L, value);
+    lua_rawset(L, -3);
+  }
+  if (readOnly) lua_setreadonly(L, -1, true);
+  Table table = Access::MakeTable(detail::NewRef(*core_, L, -1));
+  lua_pop(L, 1);
+  return table;
+}
+
+Table State::NewList(std::span<const Value> values) const {
+  core_->Release();
+  lua_State* L = Access::L(*this);
+  detail::ReserveStack(L, 2);
+  lua_createtable(L, static_cast<int>(values.size()), 0);
+  int i = 0;
+  for (const Value& value : values) {
+    detail::PushValue(*core_, L, value);
+    lua_rawseti(L, -2, ++i);
+  }
+  Table table = Access::MakeTable(detail::NewRef(*core_, L, -1));
+  lua_pop(L, 1);
+  return table;
+}
+
 void State::SetMetatable(const Value& value, const Value& mt) const {
   lua_State* L = Access::L(*this);
   const Table* table = mt.If<Table>();

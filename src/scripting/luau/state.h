@@ -81,6 +81,12 @@ class State {
 
   Table NewTable() const { return CreateTable(0, 0); }
   Table CreateTable(int arrayHint, int hashHint) const;
+  // A table of these fields, sized for them and made in one pass (a record the host hands out
+  // often: a field at a time costs a registry look-up each); read-only when asked.
+  using Field = std::pair<std::string_view, Value>;
+  Table NewRecord(std::span<const Field> fields, bool readOnly = false) const;
+  // The same for a list of values, 1 to n.
+  Table NewList(std::span<const Value> values) const;
   // mt: a Table, or anything else to remove the metatable. A UserData keeps its metatable for
   // later pushes.
   void SetMetatable(const Value& value, const Value& mt) const;

@@ -1,8 +1,10 @@
 // Making and closing an engine: its allocator, libraries, frozen tables and `debug.info`;
-// compiling and loading chunks; the statistics line.
+// compiling and loading chunks; the statistics line; counting the heap.
 #include "scripting/luau/vm.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,13 @@
 
 #include "foundation/files/caps.h"
 #include "scripting/luau/core.h"
+
+// The engine's walk over every object of its heap, from its debugging support; its header is
+// not among the public ones.
+void luaC_enumheap(lua_State* L, void* context,
+                   void (*node)(void* context, void* ptr, uint8_t tt, uint8_t memcat, size_t size,
+                                const char* name),
+                   void (*edge)(void* context, void* from, void* to, const char* name));
 
 namespace tarvik::luau {
 namespace {
@@ -207,6 +216,19 @@ int64_t VM::Memory(bool full) {
   core.Release();
   if (full) lua_gc(core.main, LUA_GCCOLLECT, 0);
   return int64_t{lua_gc(core.main, LUA_GCCOUNT, 0)} * 1024 + lua_gc(core.main, LUA_GCCOUNTB, 0);
+}
+
+int64_t VM::Objects() {
+  Core& core = *core_owner_;
+  if (!core.main) return 0;
+  core.Release();
+  lua_gc(core.main, LUA_GCCOLLECT, 0);
+  int64_t count = 0;
+  luaC_enumheap(
+      core.main, &count,
+      [](void* context, void*, uint8_t, uint8_t, size_t, const char*) { ++*static_cast<int64_t*>(context); },
+      [](void*, void*, void*, const char*) {});
+  return count;
 }
 
 bool VM::Hold(int64_t bytes) {

@@ -85,6 +85,10 @@ class VM : public State {
 
   // The engine's heap in bytes, after a full collection when full.
   int64_t Memory(bool full);
+  // The number of objects in that heap after a full collection. Unlike the bytes it stays put
+  // when a table's slots are resized (which a table of weak values does at the pace of the
+  // collector), so a count that climbs is objects kept alive.
+  int64_t Objects();
 
   // steps 0: no step limit; no deadline: no time limit (a deadline already past ends the
   // budget at the first clock reading).

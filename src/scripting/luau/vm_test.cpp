@@ -143,6 +143,19 @@ TEST_F(Engine, MemoryCountsTheHeap) {
   EXPECT_LT(vm->Memory(true), before + 100000);
 }
 
+// The count follows live objects and not the bytes: a table that grew and was emptied again
+// keeps its slots but adds no object.
+TEST_F(Engine, ObjectsCountsWhatLives) {
+  ASSERT_EQ(Run("slots, kept = {}, false"), "");
+  const int64_t before = vm->Objects(), bytes = vm->Memory(true);
+  ASSERT_EQ(Run("kept = {} for i = 1, 100 do kept[i] = {} end"), "");
+  EXPECT_EQ(vm->Objects(), before + 101);
+  ASSERT_EQ(
+      Run("kept = false for i = 1, 10000 do slots[i] = true end for i = 1, 10000 do slots[i] = nil end"), "");
+  EXPECT_EQ(vm->Objects(), before);
+  EXPECT_GT(vm->Memory(true), bytes + 100000);
+}
+
 TEST_F(Engine, FreezeTypesFreezesMetatablesAndTheirIndex) {
   const Table meta = vm->NewTypeMetatable("Thing");
   const Table methods = vm->NewTable();
