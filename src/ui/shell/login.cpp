@@ -98,7 +98,7 @@ void LoginScreen::act() {
   const clock::Monotonic* clock = &sh_.Clock();
   const std::string email = trimmed(kEmail), name = trimmed(kName), code = trimmed(kCode);
   const auto limited = [clock](const tasks::StopToken& stop) { return stop.WithTimeout(*clock, kIdLimit); };
-  const auto noDirectory = [] { return Fail(std::string(kNoDirectory)); };
+  const auto noDirectory = [] { return Fail("{}", kNoDirectory); };
   switch (mode_) {
     case LoginMode::LogIn:
       kept_ = std::exchange(fields_[kPassword].Value, "");
