@@ -85,7 +85,8 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
   const shell::DialFunction dial = [library](const std::string& address, const std::string& key) {
     return PinnedDial(library, address, key);
   };
-  const bool allowLocal = resource::LocalArtifactsAllowed(std::getenv(std::string(resource::kLocalArtifactsSetting).c_str()));
+  const bool allowLocal =
+      resource::LocalArtifactsAllowed(std::getenv(std::string(resource::kLocalArtifactsSetting).c_str()));
   cfg.Visit = shell::Visitor(library,
                              {.Mirror = resource::NewMirrorClient(allowLocal),
                               .BuiltInKit = clientscript::ClientFiles(),
@@ -105,7 +106,8 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
       .Exe = files::ToUtf8(exe),
       .Dirs = {.Config = files::ToUtf8(prefsDir), .Cache = files::ToUtf8(library.Dir)},
       .Mute = o.Mute,
-      .Played = [keeper](const std::string& server, const std::string& engine) { keeper->Played(server, engine); },
+      .Played = [keeper](const std::string& server,
+                         const std::string& engine) { keeper->Played(server, engine); },
       .Log = &log};
   if (o.ScriptsHere) launcher.Args.push_back("--scripts-here");
   cfg.Launch = [launcher](const shell::Context& c, const shell::Engine& e, entry::Entrega r) {
@@ -113,8 +115,11 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
   };
   cfg.Reach = shell::Reacher(dial);
 
-  shell::EngineChooser chooser{.Own = engineid::Current(), .Forced = o.Game, .Probe = shell::Prober(dial),
-                               .Keeper = keeper, .Log = &log};
+  shell::EngineChooser chooser{.Own = engineid::Current(),
+                               .Forced = o.Game,
+                               .Probe = shell::Prober(dial),
+                               .Keeper = keeper,
+                               .Log = &log};
   if (chooser.Own.Dev()) {
     log.Print("engine: a development build plays every server with itself");
   } else if (engines::Trusted(o.ArtifactsUrl)) {
@@ -127,7 +132,9 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
                o.ArtifactsUrl);
   }
   cfg.ChooseEngine = [chooser](const shell::Context& c, const shell::Server& server, const std::string& hint,
-                               tasks::ReportProgress progress) { return chooser.Ready(c, server, hint, progress); };
+                               tasks::ReportProgress progress) {
+    return chooser.Ready(c, server, hint, progress);
+  };
 
   if (!o.NoUpdate) {
     const auto tried = os::Getenv("VEXAL_UPDATED");

@@ -14,11 +14,13 @@ class ClientDirectory final : public Directory {
                                     const std::string& password) override {
     return c_.CreateAccount(x, email, name, password);
   }
-  Result<std::string> Entry(const Context& x, const std::string& session, const std::string& server) override {
+  Result<std::string> Entry(const Context& x, const std::string& session,
+                            const std::string& server) override {
     return c_.Entry(x, session, server);
   }
   Result<void> Forgot(const Context& x, const std::string& email) override { return c_.Forgot(x, email); }
-  Result<idclient::Session> LogIn(const Context& x, const std::string& email, const std::string& password) override {
+  Result<idclient::Session> LogIn(const Context& x, const std::string& email,
+                                  const std::string& password) override {
     return c_.LogIn(x, email, password);
   }
   Result<void> LogOut(const Context& x, const std::string& session) override { return c_.LogOut(x, session); }

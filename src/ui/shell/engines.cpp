@@ -36,7 +36,8 @@ Result<std::string> EngineChooser::Choose(const Context& context, const Server& 
     return std::string();
   }
   if (!asked) {
-    logf(Log, "engine: {} cannot tell its engine ({}): going by \"{}\"", server.Name, asked.error().Text(), hint);
+    logf(Log, "engine: {} cannot tell its engine ({}): going by \"{}\"", server.Name, asked.error().Text(),
+         hint);
     code = hint;
   } else {
     code = *asked == "dev" ? hint : *asked;
@@ -62,7 +63,8 @@ Result<Engine> EngineChooser::Ready(const Context& context, const Server& server
     logf(Log, "engine: the game of engine {:.12} for {}: {}", code, server.Name, path.error().Text());
     if (path.error().Is(engines::kRetired)) {
       return Fail(
-          "corre una versión vieja del juego, con fallas de seguridad ya corregidas: no se puede jugar hasta que "
+          "corre una versión vieja del juego, con fallas de seguridad ya corregidas: no se puede jugar hasta "
+          "que "
           "el servidor se actualice");
     }
     return Fail("no se pudo bajar su versión del juego; probá de nuevo en un rato");

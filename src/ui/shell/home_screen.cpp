@@ -19,7 +19,9 @@ home::Services ServicesOf(Shell& shell) {
   if (const std::shared_ptr<Directory> dir = cfg.Dir) {
     s.Servers = [dir](const Context& c) { return dir->Servers(c); };
     s.Lookup = [dir](const Context& c, const std::string& code) { return dir->Lookup(c, code); };
-    s.Characters = [dir](const Context& c, const std::string& session) { return dir->Characters(c, session); };
+    s.Characters = [dir](const Context& c, const std::string& session) {
+      return dir->Characters(c, session);
+    };
     s.LogOut = [dir](const Context& c, const std::string& session) { return dir->LogOut(c, session); };
   }
   if (cfg.Visit) {
@@ -27,13 +29,14 @@ home::Services ServicesOf(Shell& shell) {
       TRY(std::shared_ptr<const ServerVisit> v, visit(c, server));
       auto record = std::make_shared<VisitRecord>();
       record->Visit = v;
-      return home::Visit{.Licenses = v->Licenses(), .Missing = v->Missing(), .Scripts = v->Scripts(), .Own = record};
+      return home::Visit{
+          .Licenses = v->Licenses(), .Missing = v->Missing(), .Scripts = v->Scripts(), .Own = record};
     };
   }
   if (cfg.Reach) s.Reach = cfg.Reach;
   // The engine first; this program installs only what it plays itself.
-  s.Ready = [choose = cfg.ChooseEngine](const Context& c, const home::Visit& visit, const std::string& originals,
-                                        tasks::ReportProgress progress,
+  s.Ready = [choose = cfg.ChooseEngine](const Context& c, const home::Visit& visit,
+                                        const std::string& originals, tasks::ReportProgress progress,
                                         const Server& server) -> Result<std::unique_ptr<home::Prepared>> {
     ShellConfig only;
     only.ChooseEngine = choose;
@@ -49,7 +52,8 @@ home::Services ServicesOf(Shell& shell) {
   };
   s.Trust = [&shell](const Server& server, const home::Visit& visit) {
     const auto* record = dynamic_cast<const VisitRecord*>(visit.Own.get());
-    if (record && record->Visit) shell.TrustScripts(server.ID, record->Visit->Scripts(), record->Visit->ScriptsHash());
+    if (record && record->Visit)
+      shell.TrustScripts(server.ID, record->Visit->Scripts(), record->Visit->ScriptsHash());
   };
   s.Play = [&shell](std::unique_ptr<home::Prepared> prepared, const home::Entry& entry) {
     const auto* ready = dynamic_cast<const ReadyGame*>(prepared.get());

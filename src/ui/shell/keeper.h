@@ -21,7 +21,8 @@ struct CacheFile {
   std::string Server;
   std::string Engine;
   static constexpr auto Fields(auto& f) {
-    return f("limit", &CacheFile::Limit, fields::kOmitZero), f("server", &CacheFile::Server, fields::kOmitZero),
+    return f("limit", &CacheFile::Limit, fields::kOmitZero),
+           f("server", &CacheFile::Server, fields::kOmitZero),
            f("engine", &CacheFile::Engine, fields::kOmitZero);
   }
 };

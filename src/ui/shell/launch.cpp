@@ -80,8 +80,9 @@ void LaunchScreen::start() {
   ShellConfig only;
   only.ChooseEngine = sh_.Config().ChooseEngine;
   readying_ = tasks::Job<Engine>::Start(
-      sh_.Crew(), [only = std::move(only), server = s_.Server, hint = s_.Hint,
-                   report = tasks::Reporter(progress_)](const tasks::StopToken& stop) -> Result<Engine> {
+      sh_.Crew(),
+      [only = std::move(only), server = s_.Server, hint = s_.Hint,
+       report = tasks::Reporter(progress_)](const tasks::StopToken& stop) -> Result<Engine> {
         return ReadyEngine(only, stop, server, hint, report);
       });
 }
@@ -89,12 +90,13 @@ void LaunchScreen::start() {
 void LaunchScreen::askTicket() {
   const std::shared_ptr<Directory> dir = sh_.Config().Dir;
   const clock::Monotonic* clock = &sh_.Clock();
-  ticket_ = tasks::Job<std::string>::Start(
-      sh_.Crew(), [dir, clock, session = sh_.Prefs().Session,
-                   id = s_.Server.ID](const tasks::StopToken& stop) -> Result<std::string> {
-        if (!dir) return Fail("no hay un servicio de cuentas configurado");
-        return dir->Entry(stop.WithTimeout(*clock, kIdLimit), session, id);
-      });
+  ticket_ =
+      tasks::Job<std::string>::Start(sh_.Crew(),
+                                     [dir, clock, session = sh_.Prefs().Session, id = s_.Server.ID](
+                                         const tasks::StopToken& stop) -> Result<std::string> {
+                                       if (!dir) return Fail("no hay un servicio de cuentas configurado");
+                                       return dir->Entry(stop.WithTimeout(*clock, kIdLimit), session, id);
+                                     });
 }
 
 entry::Entrega LaunchScreen::EntregaFor(const std::string& ticket) const {
@@ -112,7 +114,8 @@ entry::Entrega LaunchScreen::EntregaFor(const std::string& ticket) const {
   if (WindowControl* w = sh_.Window()) {
     const gfx::Point at = w->Position();
     const gfx::Size size = w->GetSize();
-    e.Window = {.X = at.X, .Y = at.Y, .Width = size.Width, .Height = size.Height, .Fullscreen = w->Fullscreen()};
+    e.Window = {
+        .X = at.X, .Y = at.Y, .Width = size.Width, .Height = size.Height, .Fullscreen = w->Fullscreen()};
   }
   if (e.Window.Width < 1 || e.Window.Height < 1) {
     e.Window.Width = kScreen.Width;
@@ -120,10 +123,12 @@ entry::Entrega LaunchScreen::EntregaFor(const std::string& ticket) const {
   }
   const clientcore::Prefs& p = sh_.Prefs();
   const clientcore::Prefs::Levels levels = p.Volumes();
-  e.Sound = {.MuteMusic = p.MuteMusic, .MuteSounds = p.MuteSound, .Music = levels.Music, .Sounds = levels.Sound};
+  e.Sound = {
+      .MuteMusic = p.MuteMusic, .MuteSounds = p.MuteSound, .Music = levels.Music, .Sounds = levels.Sound};
   e.Resume = s_.Resume;
   e.Studio = s_.Studio;
-  if (auto found = p.Scripts.find("server:" + s_.Server.ID); found != p.Scripts.end()) e.Scripts = found->second;
+  if (auto found = p.Scripts.find("server:" + s_.Server.ID); found != p.Scripts.end())
+    e.Scripts = found->second;
   return e;
 }
 
@@ -134,7 +139,10 @@ void LaunchScreen::show() {
 }
 
 void LaunchScreen::leave(bool played, std::string message, bool failed, std::string character) {
-  sh_.Leave({.FromGame = played, .Message = std::move(message), .Failed = failed, .Character = std::move(character)},
+  sh_.Leave({.FromGame = played,
+             .Message = std::move(message),
+             .Failed = failed,
+             .Character = std::move(character)},
             s_.Server);
 }
 
@@ -142,13 +150,14 @@ Result<> LaunchScreen::Update(const gfx::Input&, const widgets::Pointer&) {
   ++frames_;
   if (auto last = tasks::Drain(progress_)) shown_ = std::move(*last);
   WindowControl* window = sh_.Window();
-  if (readying_.Pending() && shown_.Total > 0 && frames_ >= 30 && window && !window->Visible()) window->Show();
+  if (readying_.Pending() && shown_.Total > 0 && frames_ >= 30 && window && !window->Visible())
+    window->Show();
 
   if (auto ready = readying_.Poll()) {
     if (!*ready) {
       show();
-      leave(s_.Ran.has_value(), "No se pudo entrar a " + s_.Server.Name + ": " + ready->error().Text() + ".", true,
-            s_.Character);
+      leave(s_.Ran.has_value(), "No se pudo entrar a " + s_.Server.Name + ": " + ready->error().Text() + ".",
+            true, s_.Character);
       return {};
     }
     if (s_.Ran && **ready == *s_.Ran) {
@@ -165,7 +174,8 @@ Result<> LaunchScreen::Update(const gfx::Input&, const widgets::Pointer&) {
     if (!*ticket) {
       if (!s_.Resume) {
         show();
-        leave(false, "No se pudo entrar a " + s_.Server.Name + ". " + widgets::IdProblem(ticket->error()), true, "");
+        leave(false, "No se pudo entrar a " + s_.Server.Name + ". " + widgets::IdProblem(ticket->error()),
+              true, "");
         return {};
       }
       sh_.Log().Printf("launch: no ticket for {}, coming back with the token only: {}", s_.Server.ID,
@@ -175,12 +185,13 @@ Result<> LaunchScreen::Update(const gfx::Input&, const widgets::Pointer&) {
     }
     const entry::Entrega request = EntregaFor(handed);
     const auto launch = sh_.Config().Launch;
-    game_ = tasks::Job<entry::PlayResult>::Start(
-        sh_.Crew(), [launch, engine = s_.Engine.value_or(Engine{}),
-                     request](const tasks::StopToken& stop) -> Result<entry::PlayResult> {
-          if (!launch) return Fail("no hay con qué abrir el juego");
-          return launch(stop, engine, request);
-        });
+    game_ =
+        tasks::Job<entry::PlayResult>::Start(sh_.Crew(),
+                                             [launch, engine = s_.Engine.value_or(Engine{}), request](
+                                                 const tasks::StopToken& stop) -> Result<entry::PlayResult> {
+                                               if (!launch) return Fail("no hay con qué abrir el juego");
+                                               return launch(stop, engine, request);
+                                             });
     if (window) window->Hide();
     return {};
   }
@@ -233,7 +244,9 @@ Result<> LaunchScreen::otherEngine(const entry::PlayResult& from) {
   const std::string character = from.Character;
   Shell& sh = sh_;
   const auto giveUp = [&sh, server, character] {
-    sh.Leave({.FromGame = true, .Message = GaveUp(server.Name, clientcore::Refused(1)), .Failed = true,
+    sh.Leave({.FromGame = true,
+              .Message = GaveUp(server.Name, clientcore::Refused(1)),
+              .Failed = true,
               .Character = character},
              server);
   };
@@ -281,7 +294,8 @@ void LaunchScreen::Draw(const render::Canvas& dst) {
     return;
   }
   kit.Glass(dst, {322, 190}, {702, 390}, 18);
-  kit.Tracked(dst, s_.Server.Name, 512, 216, Type::Display, launcherkit::kGold, gfx::Align::Center, 24, 800, 2);
+  kit.Tracked(dst, s_.Server.Name, 512, 216, Type::Display, launcherkit::kGold, gfx::Align::Center, 24, 800,
+              2);
   kit.Letter(dst, "Bajando el juego de este servidor...", 512, 266, Type::Text, launcherkit::kDim,
              gfx::Align::Center, 13, 500);
   home::ProgressBar(kit, dst, {354, 296}, {670, 306}, uint64_t(frames_), shown_);

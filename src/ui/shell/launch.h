@@ -31,7 +31,8 @@ struct GameLauncher {
 
   // The validated result of the game process, or why there is none. The hand-off folder, which
   // holds the ticket, is gone when this returns.
-  Result<entry::PlayResult> Launch(const Context& context, const Engine& engine, entry::Entrega request) const;
+  Result<entry::PlayResult> Launch(const Context& context, const Engine& engine,
+                                   entry::Entrega request) const;
 };
 
 class LaunchScreen final : public Screen {

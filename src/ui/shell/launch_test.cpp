@@ -53,12 +53,13 @@ std::string slurp(const std::filesystem::path& path) {
 TEST(GameLauncher, AdjustsTheRequestRunsTheChildAndRemovesTheHandOff) {
   Folder dir;
   std::vector<std::string> played;
-  GameLauncher launcher{.Exe = fakeGame(dir(), R"({"version":1,"kind":"volver","played":true})", 0),
-                        .Dirs = {.Config = "/conf", .Cache = "/lib"},
-                        .Mute = true,
-                        .Args = {"--scripts-here"},
-                        .Tmp = dir().string(),
-                        .Played = [&](const std::string& s, const std::string& e) { played.push_back(s + "|" + e); }};
+  GameLauncher launcher{
+      .Exe = fakeGame(dir(), R"({"version":1,"kind":"volver","played":true})", 0),
+      .Dirs = {.Config = "/conf", .Cache = "/lib"},
+      .Mute = true,
+      .Args = {"--scripts-here"},
+      .Tmp = dir().string(),
+      .Played = [&](const std::string& s, const std::string& e) { played.push_back(s + "|" + e); }};
   entry::Entrega request;
   request.Language.clear();
   request.Server = {.ID = "s1", .Name = "Ferrow", .Address = "127.0.0.1:1", .Key = "ab"};
@@ -127,7 +128,9 @@ class FakeWindow final : public WindowControl {
 
 class NoDirectory final : public Directory {
  public:
-  Result<std::vector<idclient::Character>> Characters(const Context&, const std::string&) override { return {}; }
+  Result<std::vector<idclient::Character>> Characters(const Context&, const std::string&) override {
+    return {};
+  }
   Result<std::string> CreateAccount(const Context&, const std::string&, const std::string&,
                                     const std::string&) override {
     return Fail("no");
@@ -203,7 +206,8 @@ class LaunchTest : public ::testing::Test {
 
 TEST_F(LaunchTest, ARelaunchToEnterKeepsTheWindowHiddenAndTheCharacter) {
   make({});
-  entry::PlayResult again{.Kind = std::string(entry::kRelanzar), .Relaunch = entry::Relaunch{.Reason = "entrar"}};
+  entry::PlayResult again{.Kind = std::string(entry::kRelanzar),
+                          .Relaunch = entry::Relaunch{.Reason = "entrar"}};
   results.push_back(again);
   sh->Play(Engine{.Code = "c1", .Program = "/p"}, "Lira", false, server());
   for (int i = 0; i < 600 && launched() < 2; ++i) {
@@ -229,8 +233,8 @@ TEST_F(LaunchTest, ARelaunchToEnterKeepsTheWindowHiddenAndTheCharacter) {
 
 TEST_F(LaunchTest, ARelaunchWithNoCharacterCreatesOne) {
   make({});
-  results.push_back(
-      entry::PlayResult{.Kind = std::string(entry::kRelanzar), .Relaunch = entry::Relaunch{.Reason = "entrar"}});
+  results.push_back(entry::PlayResult{.Kind = std::string(entry::kRelanzar),
+                                      .Relaunch = entry::Relaunch{.Reason = "entrar"}});
   sh->Play(Engine{}, "", true, server());
   for (int i = 0; i < 600 && launched() < 2; ++i) {
     (void)sh->Update({});
@@ -252,7 +256,8 @@ TEST_F(LaunchTest, AnotherEngineWithoutChooserOrUpdaterGivesUpWithTheVersionRefu
   ASSERT_TRUE(home);
   EXPECT_EQ(launched(), 1u);
   EXPECT_TRUE(home->Model().notice.Failed);
-  EXPECT_TRUE(home->Model().notice.Message.starts_with("No se pudo volver a Ferrow. ")) << home->Model().notice.Message;
+  EXPECT_TRUE(home->Model().notice.Message.starts_with("No se pudo volver a Ferrow. "))
+      << home->Model().notice.Message;
   EXPECT_TRUE(window->visible);
 }
 

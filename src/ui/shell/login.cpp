@@ -63,7 +63,9 @@ LoginScreen::LoginScreen(Shell& shell, std::string message) : sh_(shell), messag
 
 std::vector<LoginScreen::Which> LoginScreen::Fields() const { return rowOf(mode_).fields; }
 
-std::string LoginScreen::trimmed(Which which) const { return std::string(text::TrimSpace(fields_[which].Value)); }
+std::string LoginScreen::trimmed(Which which) const {
+  return std::string(text::TrimSpace(fields_[which].Value));
+}
 
 void LoginScreen::setMode(LoginMode mode) {
   mode_ = mode;
@@ -129,15 +131,17 @@ void LoginScreen::act() {
           });
       break;
     case LoginMode::Forgot:
-      working_ = tasks::Job<std::string>::Start(sh_.Crew(), [=](const tasks::StopToken& stop) -> Result<std::string> {
-        if (!dir) return noDirectory();
-        TRY_VOID(dir->Forgot(limited(stop), email));
-        return "Si la cuenta existe, te mandamos un código a " + email + ".";
-      });
+      working_ = tasks::Job<std::string>::Start(
+          sh_.Crew(), [=](const tasks::StopToken& stop) -> Result<std::string> {
+            if (!dir) return noDirectory();
+            TRY_VOID(dir->Forgot(limited(stop), email));
+            return "Si la cuenta existe, te mandamos un código a " + email + ".";
+          });
       break;
     case LoginMode::Reset:
       working_ = tasks::Job<std::string>::Start(
-          sh_.Crew(), [=, password = fields_[kPassword].Value](const tasks::StopToken& stop) -> Result<std::string> {
+          sh_.Crew(),
+          [=, password = fields_[kPassword].Value](const tasks::StopToken& stop) -> Result<std::string> {
             if (!dir) return noDirectory();
             TRY_VOID(dir->Reset(limited(stop), email, code, password));
             return std::string("Contraseña cambiada: ya podés entrar.");
@@ -173,7 +177,8 @@ void LoginScreen::poll() {
       setMode(LoginMode::LogIn);
       message_ = "Cuenta confirmada: ya podés entrar.";
       failed_ = false;
-    } else if (refused && refused->Status == 403 && (mode_ == LoginMode::LogIn || mode_ == LoginMode::Create)) {
+    } else if (refused && refused->Status == 403 &&
+               (mode_ == LoginMode::LogIn || mode_ == LoginMode::Create)) {
       fields_[kPassword].Value.clear();
       setMode(LoginMode::Confirm);
       message_ = "Te mandamos un código a " + trimmed(kEmail) + ".";
@@ -231,10 +236,10 @@ void LoginScreen::Draw(const render::Canvas& dst) {
   const gfx::Point min{panel_.X0, panel_.Y0}, max{panel_.X1, panel_.Y1};
   kit.Glass(dst, min, max, 18);
   const double mid = (panel_.X0 + panel_.X1) / 2.0;
-  kit.Tracked(dst, "ORVANE", mid, panel_.Y0 + 26, Type::Display, launcherkit::kGold, gfx::Align::Center, 30, 900,
-              3);
-  kit.Letter(dst, rowOf(mode_).title, mid, panel_.Y0 + 70, Type::Text, launcherkit::kDim, gfx::Align::Center, 13,
-             500);
+  kit.Tracked(dst, "ORVANE", mid, panel_.Y0 + 26, Type::Display, launcherkit::kGold, gfx::Align::Center, 30,
+              900, 3);
+  kit.Letter(dst, rowOf(mode_).title, mid, panel_.Y0 + 70, Type::Text, launcherkit::kDim, gfx::Align::Center,
+             13, 500);
   const ModeRow& row = rowOf(mode_);
   for (size_t i = 0; i < row.fields.size(); ++i) {
     const widgets::Field& f = fields_[row.fields[i]];

@@ -4,7 +4,8 @@ namespace tarvik::shell {
 
 using launcherkit::Type;
 
-void Notice(launcherkit::Kit& kit, const render::Canvas& dst, std::string_view text, double y, gfx::Color color) {
+void Notice(launcherkit::Kit& kit, const render::Canvas& dst, std::string_view text, double y,
+            gfx::Color color) {
   const double w = kit.Measure(text, Type::Text, 13, 500) + 40;
   const gfx::Point min{int(512 - w / 2), int(y)}, max{int(512 + w / 2), int(y) + 32};
   kit.FillRound(dst, min, max, {10, 8, 18, 220}, 16);

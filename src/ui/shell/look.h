@@ -10,6 +10,7 @@
 namespace tarvik::shell {
 
 // A rounded notice centred on x 512 with its top at y.
-void Notice(launcherkit::Kit& kit, const render::Canvas& dst, std::string_view text, double y, gfx::Color color);
+void Notice(launcherkit::Kit& kit, const render::Canvas& dst, std::string_view text, double y,
+            gfx::Color color);
 
 }  // namespace tarvik::shell

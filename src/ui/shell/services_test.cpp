@@ -20,8 +20,9 @@ namespace {
 class Folder {
  public:
   Folder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("shell-services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("shell-services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -71,7 +72,8 @@ struct Chooser {
   std::atomic<int> probes = 0;
   Result<std::string> answer = std::string("");
   EngineChooser make(std::string own) {
-    return {.Own = {.Code = std::move(own)}, .Probe = [this](const Context&, const Server&) -> Result<std::string> {
+    return {.Own = {.Code = std::move(own)},
+            .Probe = [this](const Context&, const Server&) -> Result<std::string> {
               ++probes;
               return answer;
             }};
@@ -92,7 +94,8 @@ TEST(EngineChooser, ChoosesFromTheServersAnswerThenTheHint) {
       {"dev: the hint", std::string("dev"), "other-2", "other-2"},
       {"its own code", std::string("own-1"), "other-2", ""},
       {"another engine", std::string("other-3"), "", "other-3"},
-      {"an invalid hint", Fail("timeout"), std::string(65, 'a'), "!dice que corre una versión del juego que no existe"},
+      {"an invalid hint", Fail("timeout"), std::string(65, 'a'),
+       "!dice que corre una versión del juego que no existe"},
       {"an upper-case hint", Fail("timeout"), "Other", "!dice que corre una versión del juego que no existe"},
   };
   for (const auto& c : cases) {
@@ -134,15 +137,20 @@ TEST(SelfUpdate, ManifestAddressesAreTrustedOnesOnly) {
     std::string id, update, artifacts;
     std::vector<std::string> want;
   } cases[] = {
-      {"https://id.example/", "", "https://art.example//",
+      {"https://id.example/",
+       "",
+       "https://art.example//",
        {"https://art.example/cliente/latest.json", "https://id.example/descargas/latest.json"}},
       {"https://id.example", "", "", {"https://id.example/descargas/latest.json"}},
       {"https://id.example", "http://10.0.0.2/m.json", "https://art.example", {}},
-      {"https://id.example", "", "http://127.0.0.1:8123",
+      {"https://id.example",
+       "",
+       "http://127.0.0.1:8123",
        {"http://127.0.0.1:8123/cliente/latest.json", "https://id.example/descargas/latest.json"}},
       {"https://id.example", "", "http://192.168.1.4:80", {"https://id.example/descargas/latest.json"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ManifestURLs(c.id, c.update, c.artifacts, log), c.want) << c.artifacts;
+  for (const auto& c : cases)
+    EXPECT_EQ(ManifestURLs(c.id, c.update, c.artifacts, log), c.want) << c.artifacts;
 }
 
 TEST(SelfUpdate, TheRestartHasExactlyOneUpdatedEntry) {
@@ -162,7 +170,8 @@ TEST(SelfUpdate, TheRestartHasExactlyOneUpdatedEntry) {
 
 TEST(Visit, InstallerReportsCountFilesWhileTheBytesAreUnknown) {
   const tasks::Progress files = ProgressOf({.Stage = "files", .Files = 40, .FilesDone = 12});
-  EXPECT_EQ(files, (tasks::Progress{.Stage = "Bajando sus archivos...", .Done = 12, .Total = 40, .Count = true}));
+  EXPECT_EQ(files,
+            (tasks::Progress{.Stage = "Bajando sus archivos...", .Done = 12, .Total = 40, .Count = true}));
   const tasks::Progress bytes =
       ProgressOf({.Stage = "import", .Files = 4, .FilesDone = 1, .Bytes = 100, .BytesDone = 50});
   EXPECT_EQ(bytes, (tasks::Progress{.Stage = "Convirtiendo tus archivos originales (una sola vez)...",
@@ -174,10 +183,11 @@ TEST(Visit, InstallerReportsCountFilesWhileTheBytesAreUnknown) {
 TEST(Visit, AReachWithACancelledContextAnswersAtOnce) {
   // Shared with the probe's thread, which may outlive this test's frame.
   auto let = std::make_shared<std::atomic<bool>>(false);
-  auto reach = Reacher([let](const std::string&, const std::string&) -> Result<std::unique_ptr<transport::Conn>> {
-    while (!*let) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return Fail("dial: refused");
-  });
+  auto reach =
+      Reacher([let](const std::string&, const std::string&) -> Result<std::unique_ptr<transport::Conn>> {
+        while (!*let) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Fail("dial: refused");
+      });
   tasks::StopSource source;
   source.Stop();
   const auto started = std::chrono::steady_clock::now();

@@ -45,8 +45,8 @@ std::string ScriptStoreName(std::string_view serverId) {
   std::string name = "server-";
   for (const char c : serverId) {
     const auto b = static_cast<unsigned char>(c);
-    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' ||
-                       b == '_' || b == '-';
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                       b == '.' || b == '_' || b == '-';
     if (plain) {
       name += c;
     } else {
@@ -58,8 +58,8 @@ std::string ScriptStoreName(std::string_view serverId) {
   return name + ".json";
 }
 
-Shell::Shell(ShellConfig config, font::Typefaces faces, log::Logger& log, std::unique_ptr<WindowControl> window,
-             const clock::Wall* wall)
+Shell::Shell(ShellConfig config, font::Typefaces faces, log::Logger& log,
+             std::unique_ptr<WindowControl> window, const clock::Wall* wall)
     : cfg_(std::move(config)),
       faces_(std::move(faces)),
       window_(std::move(window)),

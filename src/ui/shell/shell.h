@@ -55,7 +55,8 @@ class Directory {
   virtual Result<std::vector<idclient::Character>> Characters(const Context&, const std::string& session) = 0;
   virtual Result<std::string> CreateAccount(const Context&, const std::string& email, const std::string& name,
                                             const std::string& password) = 0;
-  virtual Result<std::string> Entry(const Context&, const std::string& session, const std::string& server) = 0;
+  virtual Result<std::string> Entry(const Context&, const std::string& session,
+                                    const std::string& server) = 0;
   virtual Result<void> Forgot(const Context&, const std::string& email) = 0;
   virtual Result<idclient::Session> LogIn(const Context&, const std::string& email,
                                           const std::string& password) = 0;
@@ -103,8 +104,8 @@ class Cache {
 // What start-up hands over; every function value may be empty, which switches its feature off.
 struct ShellConfig {
   std::shared_ptr<Directory> Dir;
-  std::string PrefsPath;                  // empty: preferences are neither loaded nor saved
-  const os::SecretBox* Box = nullptr;     // keeps the secrets of the preferences; may be null
+  std::string PrefsPath;               // empty: preferences are neither loaded nor saved
+  const os::SecretBox* Box = nullptr;  // keeps the secrets of the preferences; may be null
   std::function<Result<std::shared_ptr<const ServerVisit>>(const Context&, const Server&)> Visit;
   std::string Originals;
   std::function<Result<bool>(const Context&, tasks::ReportProgress)> Update;
@@ -154,7 +155,8 @@ struct Departure {
 // The error that marks an engine failure, so the screens show it apart from an install's.
 inline constexpr ErrorKind kEngineFailed{"engine"};
 // The visit's install needs the folder of the player's original game.
-inline constexpr ErrorKind kNeedsOriginals{"este servidor se arma con los archivos originales del juego, que cada jugador trae"};
+inline constexpr ErrorKind kNeedsOriginals{
+    "este servidor se arma con los archivos originales del juego, que cada jugador trae"};
 
 class Shell final : public gfx::Game {
  public:

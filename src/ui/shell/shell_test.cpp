@@ -40,7 +40,9 @@ class FakeDirectory final : public Directory {
     return Fail(idclient::Error{.Status = status, .Why = "rechazado " + std::to_string(status)}.AsError());
   }
 
-  Result<std::vector<idclient::Character>> Characters(const Context&, const std::string&) override { return {}; }
+  Result<std::vector<idclient::Character>> Characters(const Context&, const std::string&) override {
+    return {};
+  }
   Result<std::string> CreateAccount(const Context&, const std::string& email, const std::string& name,
                                     const std::string& password) override {
     note("create " + email + " " + name + " " + password);
@@ -55,7 +57,8 @@ class FakeDirectory final : public Directory {
     note("forgot " + email);
     return {};
   }
-  Result<idclient::Session> LogIn(const Context&, const std::string& email, const std::string& password) override {
+  Result<idclient::Session> LogIn(const Context&, const std::string& email,
+                                  const std::string& password) override {
     note("login " + email + " " + password);
     TRY_VOID(refusal(logInStatus));
     return idclient::Session{.Token = "tok-" + email, .Name = "Lira"};
@@ -92,7 +95,8 @@ class ShellTest : public ::testing::Test {
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    auto opened = os::SecretBox::Open({.keyFile = (folder / "secret.key").string(), .useSecretService = false});
+    auto opened =
+        os::SecretBox::Open({.keyFile = (folder / "secret.key").string(), .useSecretService = false});
     ASSERT_TRUE(opened.has_value()) << opened.error().Text();
     box.emplace(std::move(*opened));
   }
@@ -233,10 +237,9 @@ TEST_F(ShellTest, AnAccountToConfirmLogsInWithTheKeptPasswordAfterTheCode) {
   (void)key(gfx::Key::Return);
   settle();
   EXPECT_TRUE(dynamic_cast<HomeScreen*>(sh->Current()));
-  EXPECT_EQ(dir->seen(), (std::vector<std::string>{"create ana@ejemplo.com Ana secreto123",
-                                                   "login ana@ejemplo.com secreto123",
-                                                   "verify ana@ejemplo.com 123456",
-                                                   "login ana@ejemplo.com secreto123"}));
+  EXPECT_EQ(dir->seen(), (std::vector<std::string>{
+                             "create ana@ejemplo.com Ana secreto123", "login ana@ejemplo.com secreto123",
+                             "verify ana@ejemplo.com 123456", "login ana@ejemplo.com secreto123"}));
 }
 
 TEST_F(ShellTest, AConfirmationWithNothingKeptGoesBackToLogIn) {
@@ -317,8 +320,12 @@ TEST_F(ShellTest, AComebackRecordIsUsedOnce) {
     app::PrefsStore::Opened store = app::PrefsStore::Open(files::FromUtf8(prefsPath()), &*box);
     ASSERT_TRUE(store.Store.Change([&](clientcore::Prefs& p) {
       p.Session = "tok";
-      p.Resume = clientcore::Comeback{.Server = "s1", .Name = "Ferrow", .Address = "127.0.0.1:1", .Key = "ab",
-                                      .Character = "Lira", .Until = text::Time::FromUnix(untilSeconds)};
+      p.Resume = clientcore::Comeback{.Server = "s1",
+                                      .Name = "Ferrow",
+                                      .Address = "127.0.0.1:1",
+                                      .Key = "ab",
+                                      .Character = "Lira",
+                                      .Until = text::Time::FromUnix(untilSeconds)};
     }));
   };
   const int64_t now = wall.now / 1'000'000'000;

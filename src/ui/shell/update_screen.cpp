@@ -10,7 +10,8 @@ using launcherkit::Type;
 UpdateScreen::UpdateScreen(Shell& shell, After after) : sh_(shell), after_(std::move(after)) {
   auto update = sh_.Config().Update;
   work_ = tasks::Job<bool>::Start(
-      sh_.Crew(), [update, report = tasks::Reporter(progress_)](const tasks::StopToken& stop) -> Result<bool> {
+      sh_.Crew(),
+      [update, report = tasks::Reporter(progress_)](const tasks::StopToken& stop) -> Result<bool> {
         if (!update) return false;
         auto updated = update(stop, report);
         // A failed update is the updater's to log: the screen goes on as if there were none.
@@ -37,7 +38,8 @@ Result<> UpdateScreen::Update(const gfx::Input& input, const widgets::Pointer& p
     sh_.Begin();
     return {};
   }
-  if (Shown() && (widgets::Clicked(pointer, kUpdateSkip) || input.JustPressed(gfx::Key::Escape))) work_.Cancel();
+  if (Shown() && (widgets::Clicked(pointer, kUpdateSkip) || input.JustPressed(gfx::Key::Escape)))
+    work_.Cancel();
   return {};
 }
 

@@ -17,9 +17,12 @@ std::string trimSlash(std::string url) {
 
 std::string_view stageText(selfupdate::Stage stage) {
   switch (stage) {
-    case selfupdate::Stage::kChecking: return "Buscando una versión nueva del cliente...";
-    case selfupdate::Stage::kDownloading: return "Actualizando el cliente...";
-    case selfupdate::Stage::kInstalling: return "Instalando la versión nueva...";
+    case selfupdate::Stage::kChecking:
+      return "Buscando una versión nueva del cliente...";
+    case selfupdate::Stage::kDownloading:
+      return "Actualizando el cliente...";
+    case selfupdate::Stage::kInstalling:
+      return "Instalando la versión nueva...";
   }
   return {};
 }
@@ -43,7 +46,8 @@ std::vector<std::string> ManifestURLs(const std::string& idUrl, const std::strin
   return urls;
 }
 
-std::vector<std::string> UpdatedEnvironment(std::vector<std::string> environment, const std::string& version) {
+std::vector<std::string> UpdatedEnvironment(std::vector<std::string> environment,
+                                            const std::string& version) {
   std::erase_if(environment, [](const std::string& entry) { return entry.starts_with(kUpdated); });
   environment.push_back(std::string(kUpdated) + version);
   return environment;
@@ -93,7 +97,8 @@ Result<bool> SelfUpdate::Run(const Context& context, const tasks::ReportProgress
   return false;
 }
 
-Result<void> SelfUpdate::Restart(const std::vector<std::string>& args, std::vector<std::string> environment) const {
+Result<void> SelfUpdate::Restart(const std::vector<std::string>& args,
+                                 std::vector<std::string> environment) const {
   std::string version;
   {
     const std::scoped_lock lock(mu_);

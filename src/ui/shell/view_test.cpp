@@ -41,8 +41,9 @@ class ShellViewTest : public gfx::testing::GfxTest {
     image::Picture picture = gfx::ReadPixels(screen);
     if (const char* folder = std::getenv("TARVIK_SHELL_PICTURES")) {
       if (auto bytes = image::EncodePng(picture)) {
-        std::ofstream(std::string(folder) + "/" + std::string(name) + "@" + std::to_string(int(scale)) + ".png",
-                      std::ios::binary)
+        std::ofstream(
+            std::string(folder) + "/" + std::string(name) + "@" + std::to_string(int(scale)) + ".png",
+            std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
       }
     }

@@ -89,7 +89,8 @@ std::string_view StageText(std::string_view stage) {
 
 tasks::Progress ProgressOf(const install::Progress& report) {
   const std::string text(StageText(report.Stage));
-  if (report.Bytes <= 0) return {.Stage = text, .Done = report.FilesDone, .Total = report.Files, .Count = true};
+  if (report.Bytes <= 0)
+    return {.Stage = text, .Done = report.FilesDone, .Total = report.Files, .Count = true};
   return {.Stage = text, .Done = report.BytesDone, .Total = report.Bytes, .Count = false};
 }
 
@@ -104,7 +105,8 @@ std::function<Result<std::shared_ptr<const ServerVisit>>(const Context&, const S
     auto scripts = session->Early(context, {});
     session->Close();
     if (!scripts) return Unexpected(scripts.error());
-    return std::make_shared<const Visited>(std::move(where), std::move(licenses), missing, std::move(*scripts));
+    return std::make_shared<const Visited>(std::move(where), std::move(licenses), missing,
+                                           std::move(*scripts));
   };
 }
 

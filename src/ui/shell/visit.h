@@ -16,8 +16,8 @@
 namespace tarvik::shell {
 
 // Dials a game server by address and key.
-using DialFunction =
-    std::function<Result<std::unique_ptr<transport::Conn>>(const std::string& address, const std::string& key)>;
+using DialFunction = std::function<Result<std::unique_ptr<transport::Conn>>(const std::string& address,
+                                                                            const std::string& key)>;
 
 // The screens' text for an installer stage; empty for a stage it does not know.
 std::string_view StageText(std::string_view stage);

@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kChangedText =
     "El servidor cambió su versión del juego y tiene que reiniciarse para repartirla. Avisale a quien lo "
     "administra.";
-constexpr std::string_view kBusyText = "El servidor está atendiendo muchas descargas: probá de nuevo en un rato.";
+constexpr std::string_view kBusyText =
+    "El servidor está atendiendo muchas descargas: probá de nuevo en un rato.";
 
 // The two refusals of the content service that reading and downloading share.
 std::optional<std::string_view> contentRefusal(const Error& error) {

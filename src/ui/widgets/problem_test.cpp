@@ -33,7 +33,8 @@ TEST(CardProblem, TellsTheServersFailuresApartThroughWrapping) {
       {Error(resource::kChanged, "changed").Wrap("visit"), kChanged},
       {Error(resource::kBusy, "busy").Wrap("visit").Wrap("home"), kBusy},
       {Error(transport::kCertificateChanged, "pin").Wrap("dial"),
-       "El servidor presenta otro certificado que la última vez: por seguridad no entramos. Avisale a quien lo "
+       "El servidor presenta otro certificado que la última vez: por seguridad no entramos. Avisale a quien "
+       "lo "
        "administra."},
       {dialRefused().Wrap("visit").Wrap("home"), kNoAnswer},
       {net::OpError(net::Op::kDial, "tcp", "x:1", Error("no route")), kNoAnswer},
@@ -66,7 +67,8 @@ TEST(IdProblem, TheServicesOwnReasonThenTheConnection) {
     std::string want;
   } cases[] = {
       {refused.AsError().Wrap("log in"), "La contraseña no es correcta."},
-      {dialRefused().Wrap("tarvik-id"), "No se pudo conectar con vexal: revisá tu conexión o probá en un rato."},
+      {dialRefused().Wrap("tarvik-id"),
+       "No se pudo conectar con vexal: revisá tu conexión o probá en un rato."},
       {Error(kTimeout, "deadline"), "No se pudo conectar con vexal: revisá tu conexión o probá en un rato."},
       {Error("tarvik-id: odd answer"), "tarvik-id: odd answer"},
   };
