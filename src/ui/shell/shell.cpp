@@ -181,6 +181,8 @@ Result<> Shell::Update(const gfx::Input& input) {
 }
 
 void Shell::Draw(gfx::Image& image) {
+  // While a game process plays, the hidden launcher draws nothing.
+  if (window_ && !window_->Visible()) return;
   gfx::Clear(image);
   if (!screen_) return;
   screen_->Draw(render::Canvas::Screen(image, std::max(scale_, 1.0)));

@@ -394,6 +394,66 @@ TEST_F(ShellTest, BackFromAGameTheHomeScreenChoosesItAgain) {
   EXPECT_EQ(login()->Message(), "Adiós.");
 }
 
+// A visit whose install answers as the test says and counts its calls.
+class FakeVisit final : public ServerVisit {
+ public:
+  explicit FakeVisit(Result<void> answer) : answer_(std::move(answer)) {}
+  std::string Licenses() const override { return "CC BY-SA"; }
+  int64_t Missing() const override { return 1000; }
+  size_t Scripts() const override { return 1; }
+  std::string ScriptsHash() const override { return "h"; }
+  Result<void> Install(const Context&, const std::string& originals, tasks::ReportProgress) const override {
+    ++installs;
+    EXPECT_EQ(originals, "/juego");
+    return answer_;
+  }
+  mutable std::atomic<int> installs = 0;
+
+ private:
+  Result<void> answer_;
+};
+
+TEST_F(ShellTest, ReadyChoosesTheEngineFirstAndTellsItsFailuresApart) {
+  const struct {
+    std::string_view name;
+    Result<Engine> engine;
+    Result<void> install;
+    int installs;
+    const ErrorKind* kind;  // null: success
+  } cases[] = {
+      {"this program installs", Engine{}, Result<void>(), 1, nullptr},
+      {"another build installs for itself", Engine{.Code = "e2", .Program = "/e2"}, Result<void>(), 0,
+       nullptr},
+      {"an engine failure", Fail("no se pudo bajar"), Result<void>(), 0, &kEngineFailed},
+      {"the originals", Engine{}, Fail(kNeedsOriginals, "originals"), 1, &kNeedsOriginals},
+  };
+  for (const auto& c : cases) {
+    ShellConfig cfg;
+    cfg.ChooseEngine = [&c](const Context&, const Server&, const std::string& hint,
+                            tasks::ReportProgress) -> Result<Engine> {
+      EXPECT_EQ(hint, "listed");
+      return c.engine;
+    };
+    sh.reset();
+    make(std::move(cfg));
+    const home::Services services = ServicesOf(*sh);
+    auto visit = std::make_shared<FakeVisit>(c.install);
+    auto record = std::make_shared<VisitRecord>();
+    record->Visit = visit;
+    Server server;
+    server.Engine = "listed";
+    auto ready = services.Ready({}, home::Visit{.Own = record}, "/juego", {}, server);
+    EXPECT_EQ(visit->installs, c.installs) << c.name;
+    if (!c.kind) {
+      ASSERT_TRUE(ready.has_value()) << c.name;
+      EXPECT_EQ(dynamic_cast<ReadyGame*>(ready->get())->Chosen, *c.engine) << c.name;
+    } else {
+      ASSERT_FALSE(ready.has_value()) << c.name;
+      EXPECT_TRUE(ready.error().Is(*c.kind)) << c.name << ": " << ready.error().Text();
+    }
+  }
+}
+
 class UpdateTest : public ShellTest {
  protected:
   // An update that reports a total when asked, and then waits to be cancelled or released.
