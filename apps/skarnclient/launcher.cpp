@@ -8,6 +8,7 @@
 #include "foundation/tasks/crew.h"
 #include "foundation/tasks/job.h"
 #include "online/engines/store.h"
+#include "online/importing/importing.h"
 #include "online/install/library.h"
 #include "online/resource/mirror.h"
 #include "platform/font/builtin.h"
@@ -87,11 +88,13 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
   };
   const bool allowLocal =
       resource::LocalArtifactsAllowed(std::getenv(std::string(resource::kLocalArtifactsSetting).c_str()));
-  cfg.Visit = shell::Visitor(library,
-                             {.Mirror = resource::NewMirrorClient(allowLocal),
-                              .BuiltInKit = clientscript::ClientFiles(),
-                              .AllowLocal = allowLocal},
-                             dial);
+  cfg.Visit =
+      shell::Visitor(library,
+                     {.Mirror = resource::NewMirrorClient(allowLocal),
+                      .ImporterTable = std::make_shared<const install::Importers>(importing::Registry()),
+                      .BuiltInKit = clientscript::ClientFiles(),
+                      .AllowLocal = allowLocal},
+                     dial);
   if (!o.Screenshot.empty()) return cfg;
 
   s.keeper = std::make_unique<shell::CacheKeeper>(library, prefsDir / "cache.json", &log);

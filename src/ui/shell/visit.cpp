@@ -64,7 +64,8 @@ class Visited final : public ServerVisit {
     auto installed = session->Install(context, report, options);
     session->Close();
     if (!installed) {
-      if (installed.error().Is(install::kNoArchive)) return Fail(installed.error().As(kNeedsOriginals));
+      if (installed.error().Is(install::kNoArchive))
+        return Fail(kNeedsOriginals, std::string(kNeedsOriginals.name));
       return Unexpected(installed.error());
     }
     return {};
