@@ -65,7 +65,7 @@ class Visited final : public ServerVisit {
     session->Close();
     if (!installed) {
       if (installed.error().Is(install::kNoArchive))
-        return Fail(kNeedsOriginals, std::string(kNeedsOriginals.name));
+        return Fail(Error(kNeedsOriginals, std::string(kNeedsOriginals.name)));
       return Unexpected(installed.error());
     }
     return {};
