@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/files/file.h"
+#include "ui/home/home.h"
 #include "ui/shell/home_screen.h"
 
 namespace tarvik::shell {
@@ -147,8 +148,22 @@ class NoDirectory final : public Directory {
     return {};
   }
   Result<Server> Lookup(const Context&, const std::string&) override { return Fail("no"); }
-  Result<std::vector<Server>> Servers(const Context&) override { return std::vector<Server>{}; }
+  Result<std::vector<Server>> Servers(const Context&) override { return listed; }
   Result<void> Verify(const Context&, const std::string&, const std::string&) override { return {}; }
+  std::vector<Server> listed;
+};
+
+class ReadVisit final : public ServerVisit {
+ public:
+  std::string Licenses() const override { return "CC BY-SA 4.0"; }
+  int64_t Missing() const override { return 2'000'000; }
+  size_t Scripts() const override { return 2; }
+  std::string ScriptsHash() const override { return "hash-2"; }
+  Result<void> Install(const Context&, const std::string&, tasks::ReportProgress) const override {
+    ++installs;
+    return {};
+  }
+  mutable std::atomic<int> installs = 0;
 };
 
 // A launch screen over games that end as the test says, one after another.
@@ -302,6 +317,78 @@ TEST_F(LaunchTest, SalirEndsTheLauncher) {
   }
   ASSERT_FALSE(out.has_value());
   EXPECT_TRUE(out.error().Is(gfx::kEnd));
+}
+
+// The road from the home screen's JUGAR through a real game process and back home.
+TEST(ShellRoad, PlayRunsTheGameProcessAndComesBackHome) {
+  Folder dir;
+  auto loaded = font::LoadBuiltin();
+  ASSERT_TRUE(loaded.has_value());
+  clock::SystemWall wall;
+  log::Logger log(wall);
+  auto directory = std::make_shared<NoDirectory>();
+  Server server;
+  server.ID = "s1";
+  server.Name = "Ferrow";
+  server.Address = "127.0.0.1:1";
+  server.Key = "ab";
+  server.Online = true;
+  directory->listed = {server};
+  auto visit = std::make_shared<ReadVisit>();
+  ShellConfig cfg;
+  cfg.Dir = directory;
+  cfg.Visit = [visit](const Context&, const Server&) -> Result<std::shared_ptr<const ServerVisit>> {
+    return visit;
+  };
+  GameLauncher launcher{
+      .Exe = fakeGame(dir(), R"({"version":1,"kind":"volver","played":true,"character":"Nuevo"})", 0),
+      .Dirs = {.Config = dir().string(), .Cache = dir().string()},
+      .Tmp = dir().string()};
+  cfg.Launch = [launcher](const Context& c, const Engine& e, entry::Entrega r) {
+    return launcher.Launch(c, e, r);
+  };
+  auto owned = std::make_unique<FakeWindow>();
+  FakeWindow* window = owned.get();
+  Shell sh(std::move(cfg), *loaded, log, std::move(owned));
+  sh.Change([](clientcore::Prefs& p) { p.Session = "tok"; });
+  sh.Home("");
+  (void)sh.Update({});
+  auto* home = dynamic_cast<HomeScreen*>(sh.Current());
+  ASSERT_TRUE(home);
+  for (int i = 0; i < 400 && !(home->Model().VisitOf("s1") && home->Model().VisitOf("s1")->Done); ++i) {
+    std::this_thread::sleep_for(2ms);
+    (void)sh.Update({});
+  }
+  ASSERT_EQ(home->Model().selected, "s1");
+  gfx::Input press;
+  press.ButtonPressed[0] = true;
+  press.ButtonTicks[0] = 1;
+  press.Cursor = {(home::kPlayButton.X0 + home::kPlayButton.X1) / 2,
+                  (home::kPlayButton.Y0 + home::kPlayButton.Y1) / 2};
+  (void)sh.Update(press);
+  // The home screen is replaced by the launch screen, and that by a new home screen (which may
+  // well take the old one's address).
+  bool hidden = false, launching = false;
+  HomeScreen* back = nullptr;
+  for (int i = 0; i < 1500 && !back; ++i) {
+    std::this_thread::sleep_for(2ms);
+    (void)sh.Update({});
+    hidden = hidden || !window->visible;
+    launching = launching || dynamic_cast<LaunchScreen*>(sh.Current());
+    if (launching) back = dynamic_cast<HomeScreen*>(sh.Current());
+  }
+  ASSERT_TRUE(back) << "not back home";
+  EXPECT_TRUE(hidden) << "the launcher hides while the game runs";
+  EXPECT_TRUE(window->visible);
+  EXPECT_EQ(visit->installs, 1);
+  EXPECT_EQ(sh.Prefs().Scripts.at("server:s1"), "hash-2") << "pressing play is consent";
+  EXPECT_EQ(back->Model().notice.Message, "Saliste de Ferrow.");
+  EXPECT_EQ(back->Model().wantCharacter, "Nuevo");
+  auto seen = entry::ParseEntrega(slurp(dir() / "seen.json"));
+  ASSERT_TRUE(seen.has_value()) << seen.error().Text();
+  EXPECT_TRUE(seen->Create);
+  EXPECT_EQ(seen->Ticket, "ticket-for-s1");
+  EXPECT_EQ(seen->Scripts, "hash-2");
 }
 
 }  // namespace
