@@ -1,6 +1,7 @@
 #include "launcher.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "foundation/buildinfo/buildinfo.h"
@@ -59,7 +60,9 @@ struct Services {
 
 Result<install::Library> libraryOf(const entry::LauncherOptions& o) {
   if (o.Library.empty()) return install::Default();
-  return install::Library{.Dir = files::FromUtf8(o.Library)};
+  std::error_code ignored;
+  const files::Path dir = std::filesystem::absolute(files::FromUtf8(o.Library), ignored);
+  return install::Library{.Dir = dir.empty() ? files::FromUtf8(o.Library) : dir};
 }
 
 Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const files::Path& exe, Services& s,
@@ -67,7 +70,10 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
   TRY(s.library, libraryOf(o));
 
   s.id.URL = o.Id;
-  const files::Path prefsDir = files::FromUtf8(o.Prefs).parent_path();
+  // Absolute: the key file and the game process's folders must not depend on where it starts.
+  std::error_code ignored;
+  files::Path prefsDir = std::filesystem::absolute(files::FromUtf8(o.Prefs), ignored).parent_path();
+  if (prefsDir.empty()) prefsDir = files::FromUtf8(o.Prefs).parent_path();
   auto box = os::SecretBox::Open({.keyFile = files::ToUtf8(prefsDir / "secret.key")});
   if (box) {
     s.box.emplace(std::move(*box));
