@@ -40,24 +40,6 @@ bool altHeld(const gfx::Input& input) {
 
 std::unique_ptr<WindowControl> ControlOf(gfx::Window& window) { return std::make_unique<SdlWindow>(window); }
 
-std::string ScriptStoreName(std::string_view serverId) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string name = "server-";
-  for (const char c : serverId) {
-    const auto b = static_cast<unsigned char>(c);
-    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                       b == '.' || b == '_' || b == '-';
-    if (plain) {
-      name += c;
-    } else {
-      name += '%';
-      name += kHex[b >> 4];
-      name += kHex[b & 15];
-    }
-  }
-  return name + ".json";
-}
-
 Shell::Shell(ShellConfig config, font::Typefaces faces, log::Logger& log,
              std::unique_ptr<WindowControl> window, const clock::Wall* wall)
     : cfg_(std::move(config)),

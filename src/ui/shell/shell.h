@@ -234,8 +234,4 @@ class Shell final : public gfx::Game {
   tasks::Crew crew_;  // last: its jobs may still hold pointers into what comes before
 };
 
-// The script store of a server: "server-" and the id with every byte outside [A-Za-z0-9._-] as
-// %XX (so "%" too), one path element for any id, and never the same for two ids.
-std::string ScriptStoreName(std::string_view serverId);
-
 }  // namespace tarvik::shell

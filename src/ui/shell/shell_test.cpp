@@ -153,22 +153,6 @@ class ShellTest : public ::testing::Test {
   std::unique_ptr<Shell> sh;
 };
 
-TEST_F(ShellTest, ScriptStoreNamesAreOnePathElementAndNeverShared) {
-  const struct {
-    std::string_view id;
-    std::string_view want;
-  } cases[] = {
-      {"ferrow-1.a_b", "server-ferrow-1.a_b.json"},
-      {"/../options", "server-%2F..%2Foptions.json"},
-      {"a%2Fb", "server-a%252Fb.json"},
-      {"a/b", "server-a%2Fb.json"},
-      {"ñ", "server-%C3%B1.json"},
-      {"", "server-.json"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ScriptStoreName(c.id), c.want) << c.id;
-  EXPECT_NE(ScriptStoreName("a%2Fb"), ScriptStoreName("a/b"));
-}
-
 TEST_F(ShellTest, ABlankFieldIsRefusedAndSendsNothing) {
   make();
   ASSERT_TRUE(login());
