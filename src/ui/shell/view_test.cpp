@@ -150,5 +150,32 @@ TEST_F(ShellViewTest, UpdateAndLaunchPanelsAtBothScales) {
   }
 }
 
+class ShownOrNot final : public WindowControl {
+ public:
+  bool Fullscreen() const override { return false; }
+  void SetFullscreen(bool) override {}
+  void Show() override { visible = true; }
+  void Hide() override { visible = false; }
+  bool Visible() const override { return visible; }
+  gfx::Point Position() const override { return {}; }
+  void SetPosition(int, int) override {}
+  gfx::Size GetSize() const override { return {1024, 600}; }
+  void SetSize(int, int) override {}
+  bool visible = true;
+};
+
+TEST_F(ShellViewTest, TheHiddenLauncherDrawsNothing) {
+  auto bind = window_->Bind();
+  auto owned = std::make_unique<ShownOrNot>();
+  ShownOrNot* window = owned.get();
+  sh_ = std::make_unique<Shell>(ShellConfig{}, faces_, log_, std::move(owned));
+  window->visible = false;
+  const image::Picture hidden = draw(1, "hidden");
+  window->visible = true;
+  const image::Picture shown = draw(1, "shown");
+  EXPECT_EQ(hidden.At(512, 300).A, 0);
+  EXPECT_EQ(shown.At(512, 300).A, 255);
+}
+
 }  // namespace
 }  // namespace tarvik::shell
