@@ -1,7 +1,7 @@
 # The README's two commands are `make test` and `make play`: each installs what is missing, builds
 # and runs. Every target calls a CMake preset; programs land in build/<preset>/bin/.
 #
-#   make test          debug build, every test              make play      the client (offline walk)
+#   make test          debug build, every test              make play      the launcher on the stand-ins
 #   make sanitize      every test under ASan and UBSan      make bench     speed targets (release)
 #                      and one offline walk's screenshot
 #   make tsan          the test programs that start tasks   make tidy      clang-tidy over our sources
@@ -47,14 +47,14 @@ test:
 	@cmake --build build/debug -j $(JOBS)
 	@ctest --preset debug -j $(JOBS) $(ctest_filter)
 
-# Until the launcher's screens exist, playing is walking the sample world offline; the sample
-# base is made first when it is missing.
+# The launcher against the sample's stand-ins (OFFLINE=1: the offline walk of the sample world);
+# the sample base is made first when it is missing.
 play:
 	@$(call prepare,debug)
-	@cmake --build build/debug -j $(JOBS) --target skarnclient
+	@cmake --build build/debug -j $(JOBS) --target skarnclient $(if $(OFFLINE),,idservice standin artifacts)
 	@[ -f "$${SKARN_BASES_SRC:-build/bases-src}/ferrow/base.toml" ] || \
 	  { cmake --build build/debug -j $(JOBS) --target sampleworld && scripts/assets.sh assets build/debug/bin; }
-	@scripts/play.sh build/debug/bin --offline
+	@scripts/play.sh build/debug/bin $(if $(OFFLINE),--offline)
 
 assets bases:
 	@$(call prepare,debug)

@@ -1,17 +1,35 @@
 #include "launcher.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "foundation/buildinfo/buildinfo.h"
 #include "foundation/log/log_file.h"
+#include "foundation/tasks/crew.h"
+#include "foundation/tasks/job.h"
+#include "online/engines/store.h"
+#include "online/importing/importing.h"
+#include "online/install/library.h"
+#include "online/resource/mirror.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
+#include "platform/os/process.h"
+#include "platform/os/secret.h"
 #include "platform/os/system_name.h"
-#include "title_screen.h"
+#include "play_mode.h"
+#include "scripting/clientscript/game.h"
 #include "ui/entry/config.h"
+#include "ui/play/tips.h"
 #include "ui/screen/capture.h"
+#include "ui/shell/engines.h"
+#include "ui/shell/keeper.h"
+#include "ui/shell/launch.h"
+#include "ui/shell/shell.h"
+#include "ui/shell/updating.h"
+#include "ui/shell/visit.h"
 #include "ui/viewer/walk.h"
+#include "wire/engineid/engineid.h"
 
 namespace tarvik::skarnclient {
 namespace {
@@ -24,48 +42,175 @@ std::string running() {
   return std::string(bi::Revision());
 }
 
-// The game the window runs, with the window's size and title, and whatever it draws from.
-struct Chosen {
-  std::unique_ptr<viewer::OfflineWalk> walk;
-  std::unique_ptr<TitleScreen> title;
-  gfx::Game* game = nullptr;
-  gfx::Size size{1024, 600};
-  std::string windowTitle = "Tarvik";
+std::string ownRevision() {
+  if (bi::Revision().empty() || bi::Modified()) return "";
+  return std::string(bi::Revision());
+}
+
+// Everything the launcher's shell is built over; it outlives the shell.
+struct Services {
+  install::Library library;
+  idclient::Client id;
+  std::optional<os::SecretBox> box;
+  std::unique_ptr<shell::CacheKeeper> keeper;
+  std::unique_ptr<shell::SelfUpdate> updater;
+  tasks::Crew crew;  // start-up's own jobs: the first trim and the leftovers of an update
+  std::vector<tasks::Job<bool>> jobs;
 };
 
-Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Logger& log) {
-  // The self-update's leftovers are removed here once the updater exists.
+Result<install::Library> libraryOf(const entry::LauncherOptions& o) {
+  if (o.Library.empty()) return install::Default();
+  std::error_code ignored;
+  const files::Path dir = std::filesystem::absolute(files::FromUtf8(o.Library), ignored);
+  return install::Library{.Dir = dir.empty() ? files::FromUtf8(o.Library) : dir};
+}
 
-  Chosen chosen;
-  if (!o.Playback.empty()) {
-    return Fail("--playback: watching recordings is not part of this build yet");
-  } else if (o.Offline) {
-    TRY(chosen.walk, viewer::Walk(o.Base, o.Map, o.X, o.Y, entry::Executable(argv0), log));
-    chosen.game = chosen.walk->Viewer.get();
-    chosen.size = chosen.walk->Size;
-    chosen.windowTitle = "Orvane Online";
+Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const files::Path& exe, Services& s,
+                                     log::Logger& log) {
+  TRY(s.library, libraryOf(o));
+
+  s.id.URL = o.Id;
+  // Absolute: the key file and the game process's folders must not depend on where it starts.
+  std::error_code ignored;
+  files::Path prefsDir = std::filesystem::absolute(files::FromUtf8(o.Prefs), ignored).parent_path();
+  if (prefsDir.empty()) prefsDir = files::FromUtf8(o.Prefs).parent_path();
+  auto box = os::SecretBox::Open({.keyFile = files::ToUtf8(prefsDir / "secret.key")});
+  if (box) {
+    s.box.emplace(std::move(*box));
+  } else {
+    log.Printf("preferences: {}: the session is not kept", box.error().Text());
   }
-  // Until the launcher's shell exists, its place is taken by the title screen.
 
-  TRY(auto window, gfx::Window::Open({.Title = chosen.windowTitle,
-                                      .Width = chosen.size.Width,
-                                      .Height = chosen.size.Height,
+  shell::ShellConfig cfg;
+  if (!o.Id.empty()) cfg.Dir = shell::DirectoryOf(s.id);
+  cfg.PrefsPath = o.Prefs;
+  cfg.Box = s.box ? &*s.box : nullptr;
+  cfg.Originals = o.Originals;
+  cfg.Tips = play::BuiltinTips();
+
+  const install::Library library = s.library;
+  const shell::DialFunction dial = [library](const std::string& address, const std::string& key) {
+    return PinnedDial(library, address, key);
+  };
+  const bool allowLocal =
+      resource::LocalArtifactsAllowed(std::getenv(std::string(resource::kLocalArtifactsSetting).c_str()));
+  cfg.Visit =
+      shell::Visitor(library,
+                     {.Mirror = resource::NewMirrorClient(allowLocal),
+                      .ImporterTable = std::make_shared<const install::Importers>(importing::Registry()),
+                      .BuiltInKit = clientscript::ClientFiles(),
+                      .AllowLocal = allowLocal},
+                     dial);
+  if (!o.Screenshot.empty()) return cfg;
+
+  s.keeper = std::make_unique<shell::CacheKeeper>(library, prefsDir / "cache.json", &log);
+  cfg.Cache = s.keeper.get();
+  shell::CacheKeeper* keeper = s.keeper.get();
+  s.jobs.push_back(tasks::Job<bool>::Start(s.crew, [keeper](const tasks::StopToken&) -> Result<bool> {
+    keeper->Trim();
+    return true;
+  }));
+
+  shell::GameLauncher launcher{
+      .Exe = files::ToUtf8(exe),
+      .Dirs = {.Config = files::ToUtf8(prefsDir), .Cache = files::ToUtf8(library.Dir)},
+      .Mute = o.Mute,
+      .Played = [keeper](const std::string& server,
+                         const std::string& engine) { keeper->Played(server, engine); },
+      .Log = &log};
+  if (o.ScriptsHere) launcher.Args.push_back("--scripts-here");
+  cfg.Launch = [launcher](const shell::Context& c, const shell::Engine& e, entry::Entrega r) {
+    return launcher.Launch(c, e, std::move(r));
+  };
+  cfg.Reach = shell::Reacher(dial);
+
+  shell::EngineChooser chooser{.Own = engineid::Current(),
+                               .Forced = o.Game,
+                               .Probe = shell::Prober(dial),
+                               .Keeper = keeper,
+                               .Log = &log};
+  if (chooser.Own.Dev()) {
+    log.Print("engine: a development build plays every server with itself");
+  } else if (engines::Trusted(o.ArtifactsUrl)) {
+    chooser.Store = engines::Store{.URL = o.ArtifactsUrl,
+                                   .Dir = library.Engines(),
+                                   .Platform = std::string(os::SystemName()),
+                                   .Logf = [&log](std::string_view line) { log.Print(line); }};
+  } else {
+    log.Printf("engine: no trusted store of artifacts (\"{}\"): servers of other engines cannot be played",
+               o.ArtifactsUrl);
+  }
+  cfg.ChooseEngine = [chooser](const shell::Context& c, const shell::Server& server, const std::string& hint,
+                               tasks::ReportProgress progress) {
+    return chooser.Ready(c, server, hint, progress);
+  };
+
+  if (!o.NoUpdate) {
+    const auto tried = os::Getenv("VEXAL_UPDATED");
+    s.updater = shell::SelfUpdate::Make(ownRevision(), files::ToUtf8(exe),
+                                        shell::ManifestURLs(o.Id, o.UpdateUrl, o.ArtifactsUrl, log),
+                                        tried.value_or(""), log);
+    if (shell::SelfUpdate* updater = s.updater.get()) {
+      cfg.Update = [updater](const shell::Context& c, tasks::ReportProgress progress) {
+        return updater->Run(c, progress);
+      };
+    }
+  }
+  return cfg;
+}
+
+Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args, const std::string& argv0,
+             log::Logger& log) {
+  const files::Path exe = entry::Executable(argv0);
+  Services services;
+  services.jobs.push_back(tasks::Job<bool>::Start(
+      services.crew, [program = files::ToUtf8(exe), &log](const tasks::StopToken& stop) -> Result<bool> {
+        shell::RemoveOld(program, log, stop);
+        return true;
+      }));
+
+  if (!o.Playback.empty()) return Fail("--playback: watching recordings is not part of this build yet");
+  std::unique_ptr<viewer::OfflineWalk> walk;
+  if (o.Offline) {
+    TRY(walk, viewer::Walk(o.Base, o.Map, o.X, o.Y, exe, log));
+  }
+
+  const gfx::Size size = walk ? walk->Size : shell::kScreen;
+  TRY(auto window, gfx::Window::Open({.Title = walk ? "Orvane Online" : "Tarvik",
+                                      .Width = size.Width,
+                                      .Height = size.Height,
                                       .Resizable = true,
                                       .VSync = o.Screenshot.empty(),
                                       .Offscreen = !o.Screenshot.empty()}));
-  if (chosen.walk) chosen.walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
-  if (!chosen.game) {
+  gfx::Game* game = nullptr;
+  std::unique_ptr<shell::Shell> sh;
+  if (walk) {
+    walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
+    game = walk->Viewer.get();
+  } else {
+    TRY(shell::ShellConfig cfg, configure(o, exe, services, log));
     TRY(auto faces, font::LoadBuiltin());
-    chosen.title = std::make_unique<TitleScreen>(std::move(faces), window.get(), running());
-    chosen.game = chosen.title.get();
+    sh = std::make_unique<shell::Shell>(std::move(cfg), std::move(faces), log, shell::ControlOf(*window));
+    sh->SetDeviceScale([w = window.get()] { return w->DeviceScale(); });
+    game = sh.get();
   }
   std::optional<screen::Capture> capture;
   if (!o.Screenshot.empty()) {
-    capture.emplace(*chosen.game, files::FromUtf8(o.Screenshot), o.Frames);
-    chosen.game = &*capture;
+    capture.emplace(*game, files::FromUtf8(o.Screenshot), o.Frames);
+    game = &*capture;
   }
-  auto ran = window->Run(*chosen.game, {.TicksPerSecond = 60});
+  auto ran = window->Run(*game, {.TicksPerSecond = 60});
+  if (sh) sh->StopUpdate();
+  const bool restart = sh && sh->Restart();
+  sh.reset();
+  window.reset();
+  services.crew.StopAll();
+  services.crew.WaitIdle(5 * clock::kSecond);
   if (!ran && !ran.error().Is(gfx::kEnd)) return ran;
+  if (restart && services.updater) {
+    std::vector<std::string> rest(args.begin(), args.end());
+    TRY_VOID(services.updater->Restart(rest, os::Environment()));
+  }
   return {};
 }
 
@@ -91,7 +236,7 @@ int RunLauncher(std::span<const std::string> args, const std::string& argv0, con
   log::LogFile logFile =
       log::LogFile::Open(log, files::FromUtf8(options->Prefs).parent_path() / "client.log");
   log.Printf("skarnclient {} {}, tarvik-id {}", running(), os::SystemName(), options->Id);
-  auto ran = run(*options, argv0, log);
+  auto ran = run(*options, args, argv0, log);
   if (!ran) log.Print(ran.error().Text());
   logFile.Close();
   return ran ? 0 : 1;

@@ -7,7 +7,6 @@ bool Modified() { return detail::kModified; }
 std::string_view RevisionTime() { return detail::kRevisionTime; }
 std::string_view EngineCode() { return detail::kEngineCode; }
 std::string_view IdUrl() { return detail::kIdUrl; }
-std::string_view UpdateUrl() { return detail::kUpdateUrl; }
 std::string_view ArtifactsUrl() { return detail::kArtifactsUrl; }
 
 std::string_view TrustedKey() { return detail::kTrustedKey; }

@@ -21,7 +21,6 @@ std::string_view EngineCode();
 
 // Service addresses given at build time ("" when not set).
 std::string_view IdUrl();
-std::string_view UpdateUrl();
 std::string_view ArtifactsUrl();
 
 // The artifact store's publishing key: a 32-byte Ed25519 public key in padded base64, or "" (no
@@ -54,7 +53,6 @@ extern const bool kModified;
 extern const char* const kRevisionTime;
 extern const char* const kEngineCode;
 extern const char* const kIdUrl;
-extern const char* const kUpdateUrl;
 extern const char* const kArtifactsUrl;
 extern const char* const kTrustedKey;
 extern const char* const kDomainEngineManifest;

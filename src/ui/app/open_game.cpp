@@ -39,6 +39,29 @@ files::Path ScriptStorePath(const files::Path& folder, std::string_view id) {
   return folder / (name + ".json");
 }
 
+std::string ServerStoreName(std::string_view serverId) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string name = "server-";
+  for (const char c : serverId) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                       b == '.' || b == '_' || b == '-';
+    if (plain) {
+      name += c;
+    } else {
+      name += '%';
+      name += kHex[b >> 4];
+      name += kHex[b & 15];
+    }
+  }
+  return name + ".json";
+}
+
+files::Path ServerStorePath(const files::Path& folder, std::string_view serverId) {
+  if (folder.empty()) return {};
+  return folder / ServerStoreName(serverId);
+}
+
 Result<Opened> OpenGame(const GameConfig& config, const stack::Stack& stack, ScreenFactories screens,
                         WindowControl window, log::Logger& log) {
   const std::string folder = folderOf(stack);

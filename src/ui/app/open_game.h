@@ -61,5 +61,10 @@ Result<Opened> OpenGame(const GameConfig& config, const stack::Stack& stack, Scr
 // The file of a game's script store: the id with every "/" made "_", then ".json"; empty
 // without a folder.
 files::Path ScriptStorePath(const files::Path& folder, std::string_view id);
+// The script store of a game server: "server-" and the id with every byte outside
+// [A-Za-z0-9._-] (so "%" too) as %XX, then ".json": one path element for any id from the
+// directory, a code lookup or a hand-off, and never the same file for two ids.
+std::string ServerStoreName(std::string_view serverId);
+files::Path ServerStorePath(const files::Path& folder, std::string_view serverId);
 
 }  // namespace tarvik::app

@@ -108,5 +108,24 @@ TEST_F(OpenGameTest, TheOfflineWalkAndTheGameOpenTheSameStack) {
   EXPECT_EQ(alone->Shared.Maps.size(), game->App->Assets().Shared.Maps.size());
 }
 
+TEST(ServerStore, NamesAreOnePathElementAndNeverShared) {
+  const struct {
+    std::string_view id;
+    std::string_view want;
+  } cases[] = {
+      {"ferrow-1.a_b", "server-ferrow-1.a_b.json"},
+      {"/../options", "server-%2F..%2Foptions.json"},
+      {"a%2Fb", "server-a%252Fb.json"},
+      {"a/b", "server-a%2Fb.json"},
+      {"ñ", "server-%C3%B1.json"},
+      {"", "server-.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServerStoreName(c.id), c.want) << c.id;
+  EXPECT_NE(ServerStoreName("a%2Fb"), ServerStoreName("a/b"));
+  EXPECT_EQ(ServerStorePath(files::Path("/c/scripts"), "/../x"),
+            files::Path("/c/scripts/server-%2F..%2Fx.json"));
+  EXPECT_TRUE(ServerStorePath({}, "x").empty());
+}
+
 }  // namespace
 }  // namespace tarvik::app
