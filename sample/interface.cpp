@@ -41,6 +41,19 @@ image::Picture Board(int w, int h, bool parchment) {
   return pic;
 }
 
+// A small wooden key with a minus or a plus cut in it, for the skills window's steps.
+image::Picture StepKey(bool plus) {
+  image::Picture pic(16, 16);
+  Pen p(pic, 0, 0);
+  p.Box(0, 0, 16, 16, kOutline);
+  p.Box(1, 1, 14, 14, kWood);
+  p.Box(1, 1, 14, 1, kWoodLight), p.Box(1, 1, 1, 14, kWoodLight);
+  p.Box(2, 14, 13, 1, kWoodDark), p.Box(14, 2, 1, 13, kWoodDark);
+  p.Box(4, 7, 8, 2, kSandLight);
+  if (plus) p.Box(7, 4, 2, 8, kSandLight);
+  return pic;
+}
+
 // A sunken slot or field drawn on a board.
 void Well(image::Picture& pic, int x, int y, int w, int h) {
   Pen p(pic, 0, 0);
@@ -184,9 +197,9 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
     bool Parchment;
   };
   const Window windows[] = {{"options", 360, 420, true}, {"create", 800, 600, false},
-                            {"skills", 340, 440, true},  {"shop", 480, 400, true},
-                            {"sheet", 400, 320, true},   {"window", 320, 240, true},
-                            {"amount", 220, 110, true}};
+                            {"skills", 340, 440, false}, {"shop", 480, 400, false},
+                            {"sheet", 400, 320, false},  {"window", 320, 240, false},
+                            {"amount", 220, 110, false}};
   for (const Window& w : windows) {
     image::Picture pic = Board(w.W, w.H, w.Parchment);
     if (std::string_view(w.Name) == "shop")
@@ -197,6 +210,8 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
     TRY_VOID(out.PutPng(fmt::format("ui/{}.png", w.Name), pic));
     if (std::string_view(w.Name) == "window") TRY_VOID(out.PutPng("ui/window@2x.png", twice(pic)));
   }
+  TRY_VOID(out.PutPng("ui/minus.png", StepKey(false)));
+  TRY_VOID(out.PutPng("ui/plus.png", StepKey(true)));
   for (const SampleMap& m : maps) {
     const image::Picture mini = Minimap(atlas, m.Tiles);
     TRY_VOID(out.PutPng(fmt::format("ui/minimap/{}.png", m.Number), mini));

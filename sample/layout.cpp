@@ -111,6 +111,13 @@ close = { area = [400, 4, 420, 24] }
 images = [{ path = "ui/shop.png", x = 160, y = 100 }]
 goods = { x = 180, y = 160, columns = 5, rows = 6, slot = 40 }
 mine = { x = 412, y = 160, columns = 5, rows = 6, slot = 40 }
+labels = [
+  { text = "Mercader", x = 400, y = 114, size = 16, color = "yellow", align = "center" },
+  { text = "En venta", x = 180, y = 142, size = 11, color = "grey" },
+  { text = "Lo tuyo", x = 412, y = 142, size = 11, color = "grey" },
+  { text = "{item}", x = 180, y = 446, size = 13, color = "white" },
+  { text = "Precio: {price}", x = 412, y = 446, size = 13, color = "yellow" },
+]
 take = { area = [180, 410, 260, 430], label = "Comprar" }
 give = { area = [412, 410, 492, 430], label = "Vender" }
 amount = { area = [300, 410, 380, 430] }
@@ -221,7 +228,11 @@ std::string CraftSection() {
     if (!w.Title.empty()) t += fmt::format("title = \"{}\"\n", w.Title);
     t += fmt::format(
         "x = {}\ny = {}\nwidth = 320\nheight = 240\nimages = [{{ path = \"ui/window.png\", x = 0, y = 0 }}]\n"
-        "rows = {{ area = [16, 40, 304, 200], row_height = 18 }}\n"
+        "title_at = {{ x = 160, y = 10, size = 14, color = \"yellow\", align = \"center\" }}\n"
+        "text = {{ area = [16, 34, 304, 66], color = \"white\" }}\n"
+        "rows = {{ area = [16, 70, 304, 160], row_height = 18 }}\n"
+        "fields = {{ area = [16, 166, 304, 190], label_width = 90, color = \"white\" }}\n"
+        "button_row = [16, 204, 304, 226]\nbutton_width = 96\n"
         "close = {{ area = [296, 4, 316, 24], label = \"X\" }}\n",
         w.X, w.Y);
   }
@@ -230,15 +241,16 @@ std::string CraftSection() {
 
 // The skills window: the picture ui/skills.png at (230, 80), one row per skill.
 std::string SkillsSection(size_t skills) {
-  constexpr int kX = 230, kY = 80, kFirst = 132, kLine = 26;
+  constexpr int kX = 230, kY = 80, kFirst = 138, kLine = 24;
   std::string t = fmt::format(
       "\n[skills]\nimages = [{{ path = \"ui/skills.png\", x = {}, y = {} }}]\n"
       "labels = [{{ text = \"Habilidades\", x = {}, y = {}, size = 16, color = \"yellow\", align = "
       "\"center\" }}]\n"
       "free = {{ x = {}, y = {} }}\nfree_label = \"Puntos libres: \"\ncolor = \"white\"\n"
+      "buttons = {{ minus = \"ui/minus.png\", plus = \"ui/plus.png\" }}\n"
       "accept = {{ area = [{}, {}, {}, {}], label = \"Aceptar\" }}\n"
       "close = {{ area = [{}, {}, {}, {}], label = \"X\" }}\nplaces = [\n",
-      kX, kY, kX + 170, kY + 14, kX + 24, kY + 46, kX + 200, kY + 404, kX + 300, kY + 428, kX + 314, kY + 6,
+      kX, kY, kX + 170, kY + 14, kX + 24, kY + 36, kX + 200, kY + 404, kX + 300, kY + 428, kX + 314, kY + 6,
       kX + 334, kY + 26);
   for (size_t i = 0; i < skills; ++i) {
     const int y = kFirst + int(i) * kLine;

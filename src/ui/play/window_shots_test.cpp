@@ -14,6 +14,7 @@
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
+#include "model/serverdata/server.h"
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
 #include "platform/font/builtin.h"
@@ -48,22 +49,25 @@ struct Window {
 
 void Serve(transport::Conn& server, protocol::Message m) { ASSERT_TRUE(server.Send({std::move(m)})); }
 
-std::vector<protocol::ShopSlot> Goods(int n) {
-  static const char* const names[] = {"Espada corta", "Escudo de madera",    "Poción roja",
-                                      "Túnica azul",  "Báculo de aprendiz",  "Caña de pescar",
-                                      "Pan",          "Pergamino de regreso"};
+// The first n goods of the base's items that can be carried and have a price, from slot 0.
+std::vector<protocol::ShopSlot> Goods(const serverdata::Server& data, int n) {
   std::vector<protocol::ShopSlot> goods;
-  for (int i = 0; i < n; ++i)
-    goods.push_back({.Slot = static_cast<uint8_t>(i + 1),
-                     .Item = static_cast<uint16_t>(i + 2),
+  if (!data.Items) return goods;
+  for (const auto& [number, item] : *data.Items) {
+    if (static_cast<int>(goods.size()) == n) break;
+    if (item.Fixed || item.Value <= 0 || number == 1) continue;  // 1 is gold
+    const int i = static_cast<int>(goods.size());
+    goods.push_back({.Slot = static_cast<uint8_t>(i),
+                     .Item = static_cast<uint16_t>(number),
                      .Amount = static_cast<uint16_t>(i == 2 ? 250 : 1 + i),
-                     .Price = 12 + i * 37,
-                     .Graphic = static_cast<uint32_t>(1 + i),
-                     .Name = names[i % std::size(names)]});
+                     .Price = static_cast<int32_t>(item.Value),
+                     .Graphic = static_cast<uint32_t>(item.Graphic),
+                     .Name = item.Name});
+  }
   return goods;
 }
 
-std::vector<Window> Windows(bool sample) {
+std::vector<Window> Windows(bool sample, const serverdata::Server& data) {
   std::vector<Window> w;
   const auto press = [](std::string text) {
     return [text](PlayScreen& s, transport::Conn&) { s.Press(text); };
@@ -71,14 +75,18 @@ std::vector<Window> Windows(bool sample) {
   const auto windowPress = [](std::string text) {
     return [text](PlayScreen& s, transport::Conn&) { s.Windows().Press(text); };
   };
-  w.push_back(
-      {"shop", sample ? "trade" : "shop",
-       [](PlayScreen&, transport::Conn& c) { Serve(c, protocol::Shop{.Kind = 1, .Slots = Goods(8)}); },
-       windowPress("shop:close")});
-  w.push_back(
-      {"bank", "shop",
-       [](PlayScreen&, transport::Conn& c) { Serve(c, protocol::Shop{.Kind = 2, .Slots = Goods(3)}); },
-       windowPress("shop:close")});
+  w.push_back({"shop", sample ? "trade" : "shop",
+               [&data, sample](PlayScreen& s, transport::Conn& c) {
+                 Serve(c, protocol::Shop{.Kind = 1, .Slots = Goods(data, 8)});
+                 for (int i = 0; i < 200 && !s.Game().Shop; ++i) ASSERT_TRUE(s.Update({}));
+                 s.Windows().Press(sample ? "shop:goods:1" : "shop:line:1");  // a good chosen
+               },
+               windowPress("shop:close")});
+  w.push_back({"bank", "shop",
+               [&data](PlayScreen&, transport::Conn& c) {
+                 Serve(c, protocol::Shop{.Kind = 2, .Slots = Goods(data, 3)});
+               },
+               windowPress("shop:close")});
   w.push_back({"sign", "sign",
                [](PlayScreen&, transport::Conn& c) {
                  Serve(c,
@@ -106,21 +114,20 @@ std::vector<Window> Windows(bool sample) {
       {"options", sample ? "optionsBase" : "options", press("options"), [](PlayScreen& s, transport::Conn&) {
          s.Windows().Press(s.Layout().Options ? "options:item:2" : "options:close");
        }});
-  w.push_back(
-      {"dialog", sample ? "form" : "dialog",
-       [](PlayScreen&, transport::Conn& c) {
-         Serve(c, protocol::Window{.Kind = clientcore::kCraftingWindow,
-                                   .Title = "Herrería",
-                                   .Lines = {"¿Qué querés forjar? Elegí una pieza y cuántas."},
-                                   .Rows = {{.Key = 1, .Text = "Espada corta (3 lingotes)", .Icon = 1},
-                                            {.Key = 2, .Text = "Casco de hierro (2 lingotes)", .Icon = 2},
-                                            {.Key = 3, .Text = "Escudo azul (4 lingotes)", .Icon = 3}},
-                                   .Inputs = {{.Label = "Cantidad", .Value = "1", .Max = 3}},
-                                   .Buttons = {"Forjar", "Cerrar"}});
-       },
-       [](PlayScreen&, transport::Conn& c) {
-         Serve(c, protocol::Window{.Kind = clientcore::kCraftingWindow, .Closed = true});
-       }});
+  w.push_back({"dialog", sample ? "form" : "dialog",
+               [](PlayScreen&, transport::Conn& c) {
+                 Serve(c, protocol::Window{.Kind = clientcore::kCraftingWindow,
+                                           .Title = "Herrería",
+                                           .Lines = {"¿Qué querés forjar? Elegí una pieza y cuántas."},
+                                           .Rows = {{.Key = 1, .Text = "Espada corta (3 lingotes)"},
+                                                    {.Key = 2, .Text = "Casco de hierro (2 lingotes)"},
+                                                    {.Key = 3, .Text = "Escudo azul (4 lingotes)"}},
+                                           .Inputs = {{.Label = "Cantidad", .Value = "1", .Max = 3}},
+                                           .Buttons = {"Forjar", "Cerrar"}});
+               },
+               [](PlayScreen&, transport::Conn& c) {
+                 Serve(c, protocol::Window{.Kind = clientcore::kCraftingWindow, .Closed = true});
+               }});
   if (sample) {
     w.push_back({"sheet", "sheet", press("sheet:ayuda"), windowPress("sheet:close")});
     w.push_back({"worldmap", "worldmap", press("map"), press("map")});
@@ -151,6 +158,8 @@ TEST_P(WindowShots, EachWindowOpensOnScreen) {
   ASSERT_TRUE(base.has_value()) << base.error().Text();
   auto stack = stack::Open(std::move(*base), {world->Mod});
   ASSERT_TRUE(stack.has_value()) << stack.error().Text();
+  auto data = serverdata::LoadServerData(world->Base);
+  ASSERT_TRUE(data.has_value()) << data.error().Text();
   auto opened = app::OpenGame({}, *stack, {}, {}, log);
   ASSERT_TRUE(opened.has_value()) << opened.error().Text();
   app::App& app = *opened->App;
@@ -173,11 +182,11 @@ TEST_P(WindowShots, EachWindowOpensOnScreen) {
                    "Navegación", "Supervivencia"};
   schema.MaxSkill = 100;
   protocol::Inventory inventory;
-  for (const protocol::ShopSlot& g : Goods(6))
+  for (const protocol::ShopSlot& g : Goods(*data, 6))
     inventory.Slots.push_back({.Slot = g.Slot,
                                .Item = g.Item,
                                .Amount = g.Amount,
-                               .Equipped = g.Slot == 1,
+                               .Equipped = g.Slot == 0,
                                .Graphic = g.Graphic,
                                .Name = g.Name});
   protocol::Skills skills{.Points = 7};
@@ -214,7 +223,7 @@ TEST_P(WindowShots, EachWindowOpensOnScreen) {
 
   auto binding = window_->Bind();
   const char* out = std::getenv("TARVIK_WINDOW_SHOTS");
-  for (const Window& w : Windows(shot.Sample)) {
+  for (const Window& w : Windows(shot.Sample, *data)) {
     SCOPED_TRACE(w.Name);
     w.Open(screen, *server);
     for (int i = 0; i < 100 && screen.Windows().State().empty(); ++i) ticks(1);
