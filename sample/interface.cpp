@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -109,9 +110,24 @@ image::Picture Minimap(const Atlas& atlas, const grid::Grid& map) {
 
 // The world map of a map: its minimap enlarged on parchment, tinted like an old chart.
 image::Picture WorldMap(const image::Picture& minimap) {
-  image::Picture pic = Board(432, 432, true);
-  image::DrawScaled(pic, image::Rect::Sized(16, 16, 400, 400), minimap, image::Filter::Nearest);
-  image::FillOver(pic, image::Rect::Sized(16, 16, 400, 400), image::Color{54, 48, 34, 64});
+  image::Picture pic(400, 400);
+  image::DrawScaled(pic, image::Rect::Sized(0, 0, 400, 400), minimap, image::Filter::Nearest);
+  image::FillOver(pic, image::Rect::Sized(0, 0, 400, 400), image::Color{54, 48, 34, 64});
+  return pic;
+}
+
+// A wooden key that closes a window: a frame lit at the top-left, with an X cut in it.
+image::Picture CloseKey(int w, int h) {
+  image::Picture pic(w, h);
+  Pen p(pic, 0, 0);
+  p.Box(0, 0, w, h, kOutline);
+  p.Box(1, 1, w - 2, h - 2, kWood);
+  p.Box(1, 1, w - 2, 1, kWoodLight), p.Box(1, 1, 1, h - 2, kWoodLight);
+  p.Box(2, h - 2, w - 3, 1, kWoodDark), p.Box(w - 2, 2, 1, h - 3, kWoodDark);
+  for (int i = 5; i < std::min(w, h) - 5; ++i) {
+    p.Box(i, i, 2, 1, kSandLight);
+    p.Box(w - 1 - i - 1, i, 2, 1, kSandLight);
+  }
   return pic;
 }
 
@@ -210,6 +226,8 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
     TRY_VOID(out.PutPng(fmt::format("ui/{}.png", w.Name), pic));
     if (std::string_view(w.Name) == "window") TRY_VOID(out.PutPng("ui/window@2x.png", twice(pic)));
   }
+  TRY_VOID(out.PutPng("ui/worldmap.png", Board(432, 456, false)));
+  TRY_VOID(out.PutPng("ui/close.png", CloseKey(20, 20)));
   TRY_VOID(out.PutPng("ui/minus.png", StepKey(false)));
   TRY_VOID(out.PutPng("ui/plus.png", StepKey(true)));
   for (const SampleMap& m : maps) {

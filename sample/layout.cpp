@@ -103,9 +103,10 @@ y = 94
 [world_map]
 x = 184
 y = 84
+background = "ui/worldmap.png"
 picture = "ui/world/{map}.png"
 area = [16, 16, 416, 416]
-close = { area = [400, 4, 420, 24] }
+close = { area = [408, 424, 428, 444], picture = "ui/close.png" }
 
 [shop]
 images = [{ path = "ui/shop.png", x = 160, y = 100 }]
@@ -276,9 +277,15 @@ void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainShee
   layout += fmt::format(
       "\n[rain]\nsheet = {}\nwidth = 128\nheight = 128\nframes = 4\ncolumns = 4\nframe_ms = 90\n", rainSheet);
   // One button per map on the world map, to look at the others, under its picture.
+  // Their names are written over the places to click, as labels of the window.
   for (const SampleMap& m : maps)
-    layout += fmt::format("\n[[world_map.maps]]\nmap = {}\narea = [{}, 422, {}, 442]\n", m.Number,
-                          16 + (m.Number - 1) * 134, 136 + (m.Number - 1) * 134);
+    layout += fmt::format("\n[[world_map.maps]]\nmap = {}\narea = [{}, 424, {}, 444]\n", m.Number,
+                          16 + (m.Number - 1) * 128, 136 + (m.Number - 1) * 128);
+  for (const SampleMap& m : maps)
+    layout += fmt::format(
+        "\n[[world_map.labels]]\ntext = \"{}\"\nx = {}\ny = 427\nsize = 11\ncolor = \"white\"\nalign = "
+        "\"center\"\n",
+        m.Server.Info.Name, 76 + (m.Number - 1) * 128);
   out.Put("ui/layout.toml", layout);
   out.Put("ui/keys.toml", std::string(kKeys));
 }
