@@ -112,7 +112,14 @@ std::vector<Window> Windows(bool sample, const serverdata::Server& data) {
                windowPress("tip:ok")});
   w.push_back(
       {"options", sample ? "optionsBase" : "options", press("options"), [](PlayScreen& s, transport::Conn&) {
-         s.Windows().Press(s.Layout().Options ? "options:item:2" : "options:close");
+         const auto& options = s.Layout().Options;
+         if (!options) {
+           s.Windows().Press("options:close");
+           return;
+         }
+         // The base's form closes through its own button.
+         for (size_t i = 0; i < options->Items.size(); ++i)
+           if (options->Items[i].Action == "close") s.Windows().Press("options:item:" + std::to_string(i));
        }});
   w.push_back({"dialog", sample ? "form" : "dialog",
                [](PlayScreen&, transport::Conn& c) {
