@@ -130,7 +130,7 @@ std::vector<Window> Windows(bool sample, const serverdata::Server& data) {
                                                     {.Key = 2, .Text = "Casco de hierro (2 lingotes)"},
                                                     {.Key = 3, .Text = "Escudo azul (4 lingotes)"}},
                                            .Inputs = {{.Label = "Cantidad", .Value = "1", .Max = 3}},
-                                           .Buttons = {"Forjar", "Cerrar"}});
+                                           .Buttons = {"Forjar"}});
                },
                [](PlayScreen&, transport::Conn& c) {
                  Serve(c, protocol::Window{.Kind = clientcore::kCraftingWindow, .Closed = true});
