@@ -166,7 +166,19 @@ name = "ayuda"
 x = 200
 y = 140
 images = [{ path = "ui/sheet.png", x = 0, y = 0 }]
-labels = [{ text = "Ferrow: la plaza está al centro; el bosque, al este; la costa, al sur.", x = 20, y = 30, size = 11, color = "white" }]
+labels = [
+  { text = "Ayuda", x = 200, y = 14, size = 16, color = "yellow", align = "center" },
+  { text = "Ferrow: la plaza está al centro; el bosque, al este; la costa, al sur.", x = 20, y = 48, size = 11, color = "white" },
+  { text = "Teclas", x = 20, y = 80, size = 13, color = "yellow" },
+  { text = "Flechas: caminar · Ctrl: atacar · C: modo de combate", x = 20, y = 102, size = 11, color = "white" },
+  { text = "A: agarrar · U: usar · E: equipar · T: tirar", x = 20, y = 120, size = 11, color = "white" },
+  { text = "M: mapa del mundo · F5: opciones · F6: meditar", x = 20, y = 138, size = 11, color = "white" },
+  { text = "Enter: hablar · F1: esta ayuda · Esc: cerrar o salir", x = 20, y = 156, size = 11, color = "white" },
+  { text = "Con el ratón", x = 20, y = 188, size = 13, color = "yellow" },
+  { text = "Clic: mirar · Doble clic: interactuar", x = 20, y = 210, size = 11, color = "white" },
+  { text = "Clic en el inventario: elegir · Doble clic: usar", x = 20, y = 228, size = 11, color = "white" },
+  { text = "¿Perdido? El cartel de la plaza te orienta.", x = 20, y = 270, size = 11, color = "grey" },
+]
 close = { area = [376, 4, 396, 24], label = "X" }
 
 [options]
