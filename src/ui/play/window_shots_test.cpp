@@ -228,6 +228,7 @@ TEST_P(WindowShots, EachWindowOpensOnScreen) {
   ticks(2);
   ASSERT_EQ(screen.Windows().State(), "");
 
+  const size_t idle = screen.Core().GUI().size();  // the game screen with no window open
   auto binding = window_->Bind();
   const char* out = std::getenv("TARVIK_WINDOW_SHOTS");
   for (const Window& w : Windows(shot.Sample, *data)) {
@@ -242,15 +243,19 @@ TEST_P(WindowShots, EachWindowOpensOnScreen) {
     // Whatever the kit shows stands on the screen, not beyond its edges.
     const auto& list = screen.Core().GUI();
     ASSERT_FALSE(list.empty());
+    size_t shown = 0;
     for (const dmgui::Draw& d : list) {
       if (!Visible(d) || d.Pos.X <= -10000) continue;  // the click catcher under a window
       const double x0 = std::max(d.Pos.X, d.Clip.Min.X), y0 = std::max(d.Pos.Y, d.Clip.Min.Y);
       const double x1 = std::min(d.Pos.X + d.Size.X, d.Clip.Max.X),
                    y1 = std::min(d.Pos.Y + d.Size.Y, d.Clip.Max.Y);
       if (x1 <= x0 || y1 <= y0) continue;  // clipped away entirely
+      ++shown;
       EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height)
           << "'" << d.Text << d.Image << "' at " << x0 << "," << y0 << " to " << x1 << "," << y1;
     }
+    EXPECT_GT(shown, 0u);
+    EXPECT_GT(list.size(), idle) << "the window added nothing to the kit's drawing";
 
     gfx::Image image = gfx::Image::New(fitted.Width, fitted.Height);
     gfx::Clear(image);
