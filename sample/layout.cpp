@@ -106,6 +106,8 @@ y = 84
 background = "ui/worldmap.png"
 picture = "ui/world/{map}.png"
 area = [16, 16, 416, 416]
+marker = { side = 9, color = "red", border = "white" }
+here = { text = "Estás acá", dx = 13, dy = -3, size = 11, color = "white", flip_x = 300, flipped = "Estás acá", flipped_dx = -64 }
 close = { area = [408, 424, 428, 444], picture = "ui/close.png" }
 
 [shop]
