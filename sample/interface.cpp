@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -38,6 +39,19 @@ image::Picture Board(int w, int h, bool parchment) {
   for (int cx : {4, w - 5})
     for (int cy : {4, h - 5})
       p.Dot(cx, cy, kGold), p.Dot(cx - 1, cy - 1, kSandLight), p.Dot(cx + 1, cy + 1, kWoodDark);
+  return pic;
+}
+
+// A small wooden key with a minus or a plus cut in it, for the skills window's steps.
+image::Picture StepKey(bool plus) {
+  image::Picture pic(16, 16);
+  Pen p(pic, 0, 0);
+  p.Box(0, 0, 16, 16, kOutline);
+  p.Box(1, 1, 14, 14, kWood);
+  p.Box(1, 1, 14, 1, kWoodLight), p.Box(1, 1, 1, 14, kWoodLight);
+  p.Box(2, 14, 13, 1, kWoodDark), p.Box(14, 2, 1, 13, kWoodDark);
+  p.Box(4, 7, 8, 2, kSandLight);
+  if (plus) p.Box(7, 4, 2, 8, kSandLight);
   return pic;
 }
 
@@ -96,9 +110,24 @@ image::Picture Minimap(const Atlas& atlas, const grid::Grid& map) {
 
 // The world map of a map: its minimap enlarged on parchment, tinted like an old chart.
 image::Picture WorldMap(const image::Picture& minimap) {
-  image::Picture pic = Board(432, 432, true);
-  image::DrawScaled(pic, image::Rect::Sized(16, 16, 400, 400), minimap, image::Filter::Nearest);
-  image::FillOver(pic, image::Rect::Sized(16, 16, 400, 400), image::Color{54, 48, 34, 64});
+  image::Picture pic(400, 400);
+  image::DrawScaled(pic, image::Rect::Sized(0, 0, 400, 400), minimap, image::Filter::Nearest);
+  image::FillOver(pic, image::Rect::Sized(0, 0, 400, 400), image::Color{54, 48, 34, 64});
+  return pic;
+}
+
+// A wooden key that closes a window: a frame lit at the top-left, with an X cut in it.
+image::Picture CloseKey(int w, int h) {
+  image::Picture pic(w, h);
+  Pen p(pic, 0, 0);
+  p.Box(0, 0, w, h, kOutline);
+  p.Box(1, 1, w - 2, h - 2, kWood);
+  p.Box(1, 1, w - 2, 1, kWoodLight), p.Box(1, 1, 1, h - 2, kWoodLight);
+  p.Box(2, h - 2, w - 3, 1, kWoodDark), p.Box(w - 2, 2, 1, h - 3, kWoodDark);
+  for (int i = 5; i < std::min(w, h) - 5; ++i) {
+    p.Box(i, i, 2, 1, kSandLight);
+    p.Box(w - 1 - i - 1, i, 2, 1, kSandLight);
+  }
   return pic;
 }
 
@@ -184,9 +213,9 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
     bool Parchment;
   };
   const Window windows[] = {{"options", 360, 420, true}, {"create", 800, 600, false},
-                            {"skills", 340, 440, true},  {"shop", 480, 400, true},
-                            {"sheet", 400, 320, true},   {"window", 320, 240, true},
-                            {"amount", 220, 110, true}};
+                            {"skills", 340, 440, false}, {"shop", 480, 400, false},
+                            {"sheet", 400, 320, false},  {"window", 320, 240, false},
+                            {"amount", 220, 110, false}};
   for (const Window& w : windows) {
     image::Picture pic = Board(w.W, w.H, w.Parchment);
     if (std::string_view(w.Name) == "shop")
@@ -197,6 +226,10 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
     TRY_VOID(out.PutPng(fmt::format("ui/{}.png", w.Name), pic));
     if (std::string_view(w.Name) == "window") TRY_VOID(out.PutPng("ui/window@2x.png", twice(pic)));
   }
+  TRY_VOID(out.PutPng("ui/worldmap.png", Board(432, 456, false)));
+  TRY_VOID(out.PutPng("ui/close.png", CloseKey(20, 20)));
+  TRY_VOID(out.PutPng("ui/minus.png", StepKey(false)));
+  TRY_VOID(out.PutPng("ui/plus.png", StepKey(true)));
   for (const SampleMap& m : maps) {
     const image::Picture mini = Minimap(atlas, m.Tiles);
     TRY_VOID(out.PutPng(fmt::format("ui/minimap/{}.png", m.Number), mini));

@@ -103,14 +103,24 @@ y = 94
 [world_map]
 x = 184
 y = 84
+background = "ui/worldmap.png"
 picture = "ui/world/{map}.png"
 area = [16, 16, 416, 416]
-close = { area = [400, 4, 420, 24] }
+marker = { side = 9, color = "red", border = "white" }
+here = { text = "Estás acá", dx = 13, dy = -3, size = 11, color = "white", flip_x = 300, flipped = "Estás acá", flipped_dx = -64 }
+close = { area = [408, 424, 428, 444], picture = "ui/close.png" }
 
 [shop]
 images = [{ path = "ui/shop.png", x = 160, y = 100 }]
 goods = { x = 180, y = 160, columns = 5, rows = 6, slot = 40 }
 mine = { x = 412, y = 160, columns = 5, rows = 6, slot = 40 }
+labels = [
+  { text = "Mercader", x = 400, y = 114, size = 16, color = "yellow", align = "center" },
+  { text = "En venta", x = 180, y = 142, size = 11, color = "grey" },
+  { text = "Lo tuyo", x = 412, y = 142, size = 11, color = "grey" },
+  { text = "{item}", x = 180, y = 446, size = 13, color = "white" },
+  { text = "Precio: {price}", x = 412, y = 446, size = 13, color = "yellow" },
+]
 take = { area = [180, 410, 260, 430], label = "Comprar" }
 give = { area = [412, 410, 492, 430], label = "Vender" }
 amount = { area = [300, 410, 380, 430] }
@@ -158,7 +168,19 @@ name = "ayuda"
 x = 200
 y = 140
 images = [{ path = "ui/sheet.png", x = 0, y = 0 }]
-labels = [{ text = "Ferrow: la plaza está al centro; el bosque, al este; la costa, al sur.", x = 20, y = 30, size = 11, color = "white" }]
+labels = [
+  { text = "Ayuda", x = 200, y = 14, size = 16, color = "yellow", align = "center" },
+  { text = "Ferrow: la plaza está al centro; el bosque, al este; la costa, al sur.", x = 20, y = 48, size = 11, color = "white" },
+  { text = "Teclas", x = 20, y = 80, size = 13, color = "yellow" },
+  { text = "Flechas: caminar · Ctrl: atacar · C: modo de combate", x = 20, y = 102, size = 11, color = "white" },
+  { text = "A: agarrar · U: usar · E: equipar · T: tirar", x = 20, y = 120, size = 11, color = "white" },
+  { text = "M: mapa del mundo · F5: opciones · F6: meditar", x = 20, y = 138, size = 11, color = "white" },
+  { text = "Enter: hablar · F1: esta ayuda · Esc: cerrar o salir", x = 20, y = 156, size = 11, color = "white" },
+  { text = "Con el ratón", x = 20, y = 188, size = 13, color = "yellow" },
+  { text = "Clic: mirar · Doble clic: interactuar", x = 20, y = 210, size = 11, color = "white" },
+  { text = "Clic en el inventario: elegir · Doble clic: usar", x = 20, y = 228, size = 11, color = "white" },
+  { text = "¿Perdido? El cartel de la plaza te orienta.", x = 20, y = 270, size = 11, color = "grey" },
+]
 close = { area = [376, 4, 396, 24], label = "X" }
 
 [options]
@@ -166,8 +188,18 @@ width = 360
 height = 420
 background = "ui/options.png"
 items = [
-  { kind = "check", text = "Música", area = [30, 40, 200, 58], pref = "music" },
-  { kind = "check", text = "Sonidos", area = [30, 64, 200, 82], pref = "sound" },
+  { kind = "label", text = "Opciones", area = [30, 14, 330, 34], size = 14, align = "center" },
+  { kind = "frame", text = "Sonido", area = [20, 44, 340, 190] },
+  { kind = "check", text = "Música", area = [34, 62, 200, 80], pref = "music" },
+  { kind = "label", text = "Volumen de la música", area = [34, 86, 330, 102] },
+  { kind = "slider", area = [34, 104, 326, 120], pref = "music_volume" },
+  { kind = "check", text = "Sonidos", area = [34, 128, 200, 146], pref = "sound" },
+  { kind = "label", text = "Volumen de los sonidos", area = [34, 150, 330, 166] },
+  { kind = "slider", area = [34, 166, 326, 182], pref = "sound_volume" },
+  { kind = "frame", text = "Juego", area = [20, 202, 340, 300] },
+  { kind = "check", text = "Pantalla completa", area = [34, 220, 240, 238], pref = "fullscreen" },
+  { kind = "check", text = "Nombres sobre los personajes", area = [34, 244, 300, 262], pref = "names" },
+  { kind = "check", text = "Consejos al entrar", area = [34, 268, 240, 286], pref = "tips" },
   { kind = "button", text = "Cerrar", area = [130, 370, 230, 396], action = "close" },
 ]
 )toml";
@@ -221,7 +253,11 @@ std::string CraftSection() {
     if (!w.Title.empty()) t += fmt::format("title = \"{}\"\n", w.Title);
     t += fmt::format(
         "x = {}\ny = {}\nwidth = 320\nheight = 240\nimages = [{{ path = \"ui/window.png\", x = 0, y = 0 }}]\n"
-        "rows = {{ area = [16, 40, 304, 200], row_height = 18 }}\n"
+        "title_at = {{ x = 160, y = 10, size = 14, color = \"yellow\", align = \"center\" }}\n"
+        "text = {{ area = [16, 34, 304, 66], color = \"white\" }}\n"
+        "rows = {{ area = [16, 70, 304, 160], row_height = 18 }}\n"
+        "fields = {{ area = [16, 166, 304, 190], label_width = 90, color = \"white\" }}\n"
+        "button_row = [16, 204, 304, 226]\nbutton_width = 96\n"
         "close = {{ area = [296, 4, 316, 24], label = \"X\" }}\n",
         w.X, w.Y);
   }
@@ -230,15 +266,16 @@ std::string CraftSection() {
 
 // The skills window: the picture ui/skills.png at (230, 80), one row per skill.
 std::string SkillsSection(size_t skills) {
-  constexpr int kX = 230, kY = 80, kFirst = 132, kLine = 26;
+  constexpr int kX = 230, kY = 80, kFirst = 138, kLine = 24;
   std::string t = fmt::format(
       "\n[skills]\nimages = [{{ path = \"ui/skills.png\", x = {}, y = {} }}]\n"
       "labels = [{{ text = \"Habilidades\", x = {}, y = {}, size = 16, color = \"yellow\", align = "
       "\"center\" }}]\n"
       "free = {{ x = {}, y = {} }}\nfree_label = \"Puntos libres: \"\ncolor = \"white\"\n"
+      "buttons = {{ minus = \"ui/minus.png\", plus = \"ui/plus.png\" }}\n"
       "accept = {{ area = [{}, {}, {}, {}], label = \"Aceptar\" }}\n"
       "close = {{ area = [{}, {}, {}, {}], label = \"X\" }}\nplaces = [\n",
-      kX, kY, kX + 170, kY + 14, kX + 24, kY + 46, kX + 200, kY + 404, kX + 300, kY + 428, kX + 314, kY + 6,
+      kX, kY, kX + 170, kY + 14, kX + 24, kY + 36, kX + 200, kY + 404, kX + 300, kY + 428, kX + 314, kY + 6,
       kX + 334, kY + 26);
   for (size_t i = 0; i < skills; ++i) {
     const int y = kFirst + int(i) * kLine;
@@ -264,9 +301,15 @@ void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainShee
   layout += fmt::format(
       "\n[rain]\nsheet = {}\nwidth = 128\nheight = 128\nframes = 4\ncolumns = 4\nframe_ms = 90\n", rainSheet);
   // One button per map on the world map, to look at the others, under its picture.
+  // Their names are written over the places to click, as labels of the window.
   for (const SampleMap& m : maps)
-    layout += fmt::format("\n[[world_map.maps]]\nmap = {}\narea = [{}, 422, {}, 442]\n", m.Number,
-                          16 + (m.Number - 1) * 134, 136 + (m.Number - 1) * 134);
+    layout += fmt::format("\n[[world_map.maps]]\nmap = {}\narea = [{}, 424, {}, 444]\n", m.Number,
+                          16 + (m.Number - 1) * 128, 136 + (m.Number - 1) * 128);
+  for (const SampleMap& m : maps)
+    layout += fmt::format(
+        "\n[[world_map.labels]]\ntext = \"{}\"\nx = {}\ny = 427\nsize = 11\ncolor = \"white\"\nalign = "
+        "\"center\"\n",
+        m.Server.Info.Name, 76 + (m.Number - 1) * 128);
   out.Put("ui/layout.toml", layout);
   out.Put("ui/keys.toml", std::string(kKeys));
 }
