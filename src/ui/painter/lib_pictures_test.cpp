@@ -10,16 +10,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A load function whose reads wait for the test to let them through, counting each name read.
+// A load function whose reads wait for the test to let them through, counting each name asked
+// for (as soon as the reader asks, before the gate lets it through) and each name read.
 struct Gate {
   std::mutex mu;
   std::condition_variable changed;
   int open = 0;  // reads allowed
+  size_t asked = 0;
   std::vector<std::string> read;
 
   LibPictures::Load load(int side) {
     return [this, side](std::string_view name) -> Result<image::Picture> {
       std::unique_lock lock(mu);
+      ++asked;
       changed.wait(lock, [&] { return open > 0; });
       --open;
       read.emplace_back(name);
@@ -37,6 +40,10 @@ struct Gate {
     std::scoped_lock lock(mu);
     return read.size();
   }
+  size_t askedFor() {
+    std::scoped_lock lock(mu);
+    return asked;
+  }
 };
 
 bool settled(LibPictures& pictures) {
@@ -49,13 +56,15 @@ TEST(LibPictures, AMissingPictureAskedEveryFrameIsQueuedOnceAndReadOnce) {
   Gate gate;
   auto pictures = LibPictures::New(gate.load(8), crew);
   for (int frame = 0; frame < 50; ++frame) EXPECT_EQ(pictures->Picture("lib/a-000000000001"), nullptr);
-  EXPECT_EQ(pictures->Waiting() + gate.count(), 1u);
+  // The name waits in the queue or is already with the reader, never both, never twice.
+  EXPECT_LE(pictures->Waiting() + gate.askedFor(), 1u);
   gate.let(1);
   ASSERT_TRUE(settled(*pictures));
   const auto got = pictures->Picture("lib/a-000000000001");
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->Pixels.Bounds(), (image::Rect{0, 0, 8, 8}));  // moved to (0, 0)
   EXPECT_EQ(gate.count(), 1u);
+  EXPECT_EQ(gate.askedFor(), 1u);
   EXPECT_EQ(crew.WaitIdle(2 * clock::kSecond), 0u);
 }
 
