@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "foundation/files/file.h"
@@ -41,24 +42,9 @@ class PlayFromHandoff : public files::TestFolder {
     const sample::World world = sample::MakeWorld();
     auto base = sample::MakeBase(world);
     ASSERT_TRUE(base && base->Write(root() / "base"));
-    auto played = standin::LoadBaseWorld(root() / "base", 1);
-    ASSERT_TRUE(played) << played.error().Text();
-    auto content = standin::ServedContent(root() / "base");
-    ASSERT_TRUE(content) << content.error().Text();
     issuer_ = *crypto::GenerateKeyPair();
-
-    standin::Options options;
-    options.Folder = root() / "server";
-    options.Issuer = issuer_.Public;
-    options.ServerID = std::string(kServerID);
-    options.Schema = played->Schema;
-    options.Start = played->Start;
-    options.Scenery = played->Scenery;
-    options.Content = std::move(*content);
-    options.Accounts = {{"ana", {"Ana"}}};
-    auto server = standin::Server::Start(std::move(options), wall_);
-    ASSERT_TRUE(server) << server.error().Text();
-    server_ = std::move(*server);
+    serve({});
+    ASSERT_TRUE(server_);
 
     // What the launcher does before it starts the game process: the server's game installed in
     // the library.
@@ -74,6 +60,30 @@ class PlayFromHandoff : public files::TestFolder {
     auto display = XDisplay::Open();
     ASSERT_TRUE(display) << display.error().Text();
     display_ = std::move(*display);
+  }
+
+  // The stand-in on the base's maps; the accounts named are game masters'.
+  void serve(std::set<std::string> masters) {
+    if (server_) server_->Close();
+    server_.reset();
+    auto played = standin::LoadBaseWorld(root() / "base", 1);
+    ASSERT_TRUE(played) << played.error().Text();
+    auto content = standin::ServedContent(root() / "base");
+    ASSERT_TRUE(content) << content.error().Text();
+    standin::Options options;
+    options.Folder = root() / "server";
+    options.Issuer = issuer_.Public;
+    options.ServerID = std::string(kServerID);
+    options.Schema = played->Schema;
+    options.Start = played->Start;
+    options.Scenery = played->Scenery;
+    options.Elsewhere = played->Elsewhere;
+    options.Content = std::move(*content);
+    options.Accounts = {{"ana", {"Ana"}}};
+    options.GameMasters = std::move(masters);
+    auto server = standin::Server::Start(std::move(options), wall_);
+    ASSERT_TRUE(server) << server.error().Text();
+    server_ = std::move(*server);
   }
 
   void TearDown() override {
@@ -169,6 +179,65 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   ASSERT_TRUE(result->Window);
   EXPECT_EQ(result->Window->Width, 1280);
   EXPECT_NE(said().find("game: ends with volver"), std::string::npos) << said();
+}
+
+// The road east of the start leads through the exit to the next map: the server moves the player
+// and the client follows onto the new map.
+TEST_F(PlayFromHandoff, WalksThroughAnExitOntoTheNextMap) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const uint32_t ana = standin::kFirstPlayer;
+  ASSERT_EQ(server_->Where(ana).Map, 1);
+  // Holds a key until the server has the player where `there` says, or a while has passed.
+  const auto walk = [&](std::string_view key,
+                        const std::function<bool(const standin::World::Standing&)>& there) {
+    display_->Press(key);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!there(server_->Where(ana)) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(50ms);
+    display_->Release(key);
+  };
+  // One row down, past the slimes standing on the road beside the start, east, and back up
+  // before the trees that close the lower row near the exit; the guard stands on the upper.
+  display_->Tap("Down", 150ms);
+  walk("Right", [](const auto& at) { return at.X >= 86 || at.Map != 1; });
+  walk("Up", [](const auto& at) { return at.Y <= 45; });
+  walk("Right", [](const auto& at) { return at.Map != 1; });
+  const auto where = server_->Where(ana);
+  EXPECT_EQ(where.Map, 2) << "stopped at " << where.X << "," << where.Y << "\n" << said();
+  std::this_thread::sleep_for(500ms);
+  keepScreen("next-map");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  ASSERT_TRUE(result) << result.error().Text();
+  EXPECT_EQ(result->Kind, "volver");
+}
+
+// A game master's typed command takes the character to another map at once.
+TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
+  serve({"ana"});  // the same world again, Ana's account now a game master's
+  ASSERT_TRUE(server_);
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  display_->Tap("Return");
+  display_->Type("/telep 3 50 12");
+  display_->Tap("Return");
+  ASSERT_TRUE(server_->WaitFor<protocol::Command>(1, 10s)) << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::Command>().front().Text, "telep 3 50 12");
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (server_->Where(standin::kFirstPlayer).Map != 3 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 3);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("teleported");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
 }
 
 // Every way the join or the play can fail ends the process with an "error" result whose message

@@ -70,20 +70,41 @@ void XDisplay::Click(int button) {
   std::this_thread::sleep_for(kBetweenKeys);
 }
 
-void XDisplay::Tap(std::string_view name, std::chrono::milliseconds held) {
+namespace {
+
+void fakeKey(Display* display, FakeKey fake, std::string_view name, bool down) {
   const KeySym sym = XStringToKeysym(std::string(name).c_str());
-  const unsigned code = XKeysymToKeycode(impl_->display, sym);
+  const unsigned code = XKeysymToKeycode(display, sym);
   if (code == 0) return;
-  impl_->key(impl_->display, code, True, CurrentTime);
-  XSync(impl_->display, False);
-  std::this_thread::sleep_for(held);
-  impl_->key(impl_->display, code, False, CurrentTime);
-  XSync(impl_->display, False);
+  fake(display, code, down ? True : False, CurrentTime);
+  XSync(display, False);
+}
+
+}  // namespace
+
+void XDisplay::Press(std::string_view name) { fakeKey(impl_->display, impl_->key, name, true); }
+
+void XDisplay::Release(std::string_view name) {
+  fakeKey(impl_->display, impl_->key, name, false);
   std::this_thread::sleep_for(kBetweenKeys);
 }
 
+void XDisplay::Tap(std::string_view name, std::chrono::milliseconds held) {
+  Press(name);
+  std::this_thread::sleep_for(held);
+  Release(name);
+}
+
 void XDisplay::Type(std::string_view text) {
-  for (const char c : text) Tap(c == ' ' ? std::string_view("space") : std::string_view(&c, 1));
+  for (const char c : text) {
+    if (c == ' ') {
+      Tap("space");
+    } else if (c == '/') {
+      Tap("slash");
+    } else {
+      Tap(std::string_view(&c, 1));
+    }
+  }
 }
 
 image::Picture XDisplay::Screen() {
