@@ -18,12 +18,6 @@ namespace {
 
 namespace bi = buildinfo;
 
-// The revision of a build made from a clean checkout; "desarrollo" for any other.
-std::string running() {
-  if (bi::Revision().empty() || bi::Modified()) return "desarrollo";
-  return std::string(bi::Revision());
-}
-
 // The game the window runs, with the window's size and title, and whatever it draws from.
 struct Chosen {
   std::unique_ptr<viewer::OfflineWalk> walk;
@@ -56,7 +50,7 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
   if (chosen.walk) chosen.walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
   if (!chosen.game) {
     TRY(auto faces, font::LoadBuiltin());
-    chosen.title = std::make_unique<TitleScreen>(std::move(faces), window.get(), running());
+    chosen.title = std::make_unique<TitleScreen>(std::move(faces), window.get(), RunningVersion());
     chosen.game = chosen.title.get();
   }
   std::optional<screen::Capture> capture;
@@ -71,6 +65,11 @@ Result<> run(const entry::LauncherOptions& o, const std::string& argv0, log::Log
 
 }  // namespace
 
+std::string RunningVersion() {
+  if (bi::Revision().empty() || bi::Modified()) return "desarrollo";
+  return std::string(bi::Revision());
+}
+
 int RunLauncher(std::span<const std::string> args, const std::string& argv0, const entry::Environment& env,
                 log::Logger& log) {
   const entry::LauncherOptions defaults =
@@ -84,13 +83,13 @@ int RunLauncher(std::span<const std::string> args, const std::string& argv0, con
     return help ? 0 : 2;
   }
   if (options->Version) {
-    std::printf("Tarvik %s %s\n", running().c_str(), std::string(os::SystemName()).c_str());
+    std::printf("Tarvik %s %s\n", RunningVersion().c_str(), std::string(os::SystemName()).c_str());
     return 0;
   }
   // Beside the preferences file, even when --prefs names one elsewhere.
   log::LogFile logFile =
       log::LogFile::Open(log, files::FromUtf8(options->Prefs).parent_path() / "client.log");
-  log.Printf("skarnclient {} {}, tarvik-id {}", running(), os::SystemName(), options->Id);
+  log.Printf("skarnclient {} {}, tarvik-id {}", RunningVersion(), os::SystemName(), options->Id);
   auto ran = run(*options, argv0, log);
   if (!ran) log.Print(ran.error().Text());
   logFile.Close();

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/files/disk_tree.h"
 #include "foundation/files/overlay_tree.h"
 #include "foundation/log/log_file.h"
 #include "foundation/tasks/crew.h"
+#include "launcher.h"
 #include "model/base/base.h"
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
@@ -28,11 +28,6 @@ namespace tarvik::skarnclient {
 namespace {
 
 constexpr std::string_view kUsage = "usage: skarnclient play --entrega FILE [--scripts-here]";
-
-std::string running() {
-  if (buildinfo::Revision().empty() || buildinfo::Modified()) return "desarrollo";
-  return std::string(buildinfo::Revision());
-}
 
 class StandardOutput final : public files::Writer {
  public:
@@ -217,7 +212,7 @@ int PlayMain(std::span<const std::string> args, log::Logger& log) {
     return 1;
   }
   log::LogFile logFile = log::LogFile::Open(log, files::FromUtf8(handed->Dirs.Config) / "game.log");
-  log.Printf("skarnclient {} play: the game of {} ({})", running(), handed->Server.Name,
+  log.Printf("skarnclient {} play: the game of {} ({})", RunningVersion(), handed->Server.Name,
              handed->Server.Address);
 
   StandardOutput out;
