@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/allocations.h"
+#include "bench/support/hidden_window.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "foundation/clock/random.h"
@@ -315,13 +316,9 @@ bool oneDrawPerRun(const char* name, World& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto window =
-      gfx::Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
-  if (!window) {
-    std::fprintf(stderr, "window: %s\n", window.error().Text().c_str());
-    return 2;
-  }
-  auto bind = (*window)->Bind();
+  const auto window = bench::HiddenWindow();
+  if (!window) return 2;
+  auto bind = window->Bind();
   std::printf(
       "sample town map %lldx%lld (repeated 2x2); %zu particles shown in the small view, %zu in the large\n",
       static_cast<long long>(sample().map.Width()), static_cast<long long>(sample().map.Height()),

@@ -213,7 +213,11 @@ Result<> Server::Session::chunk(const GetChunk& ask) {
   ContentFaults& faults = server_.contents_;
   const int64_t index = faults.ChunksSent++;
   const auto& hashes = served->Hashes;
-  const auto found = std::ranges::find(hashes, ask.Hash);
+  // A client asks for one content's chunks in a row: look where the last one was first.
+  auto found = lastContent_ < hashes.size() && hashes[lastContent_] == ask.Hash
+                   ? hashes.begin() + ptrdiff_t(lastContent_)
+                   : std::ranges::find(hashes, ask.Hash);
+  if (found != hashes.end()) lastContent_ = size_t(found - hashes.begin());
   if (index == faults.FailChunk) return send({Failure{.Code = faults.ChunkCode.load()}});
   if (found == hashes.end()) return send({refuse(Refusal::kFiles)});
   const std::string& bytes = served->Content.Files[size_t(found - hashes.begin())].Bytes;

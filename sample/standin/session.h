@@ -70,6 +70,7 @@ class Server::Session final : public World::Peer {
   uint32_t actor_ = 0;                    // the player's actor in the world, once entered
   std::optional<protocol::Window> open_;  // the server window last sent
   std::optional<protocol::Chunk> held_;   // a chunk answer that goes after the next one
+  size_t lastContent_ = 0;                // where the last chunk's content stood: the next is there too
 };
 
 }  // namespace tarvik::standin

@@ -1,10 +1,10 @@
 // Applies arbitrary server messages to a game over a small content, between ticks, the player's
 // acts and the scripts' actions. After every step the script watcher builds the scripts' frame,
-// and now and then, and at the end, the scene of the game is built. The input is a run of records:
-// a length byte and that many bytes of message body; the byte 255 and one byte choosing an act;
-// or the byte 254 and a script action (kind byte, slot, x, y and heading as 8 bytes each, a
-// length byte and that many bytes of text). Whatever the numbers, nothing may crash, read out of
-// bounds or grow without bound.
+// and now and then, and at the end, the scene of the game is built and its console written. The
+// input is a run of records: a length byte and that many bytes of message body; the byte 255 and
+// one byte choosing an act; or the byte 254 and a script action (kind byte, slot, x, y and
+// heading as 8 bytes each, a length byte and that many bytes of text). Whatever the numbers,
+// nothing may crash, read out of bounds or grow without bound.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,8 @@
 #include "game/clientcore/script_watcher.h"
 #include "game/clientcore/skill_draft.h"
 #include "game/scene/build.h"
+#include "game/stage/stage.h"
+#include "ui/worldview/console.h"
 #include "wire/protocol/codec.h"
 
 namespace {
@@ -180,86 +182,15 @@ void Act(clientcore::Game& game, clientcore::AutoCast& cast, clientcore::SkillDr
   }
 }
 
-// The game as the scene draws it, in lists that live as long as the frame.
-class Frame {
- public:
-  scene::View Of(const clientcore::Game& game, const content::Shared& shared) {
-    clear();
-    const clientcore::Actor* self = game.Self();
-    scene::View view{.Shared = &shared,
-                     .Grid = game.Grid(),
-                     .X = self ? self->Mover.X : 0,
-                     .Y = self ? self->Mover.Y : 0,
-                     .Tick = game.Elapsed,
-                     .Cols = game.SightCols,
-                     .Rows = game.SightRows};
-    // Reserved up front: the views below point into these lists.
-    size_t emissions = 0;
-    for (const auto& [id, actor] : game.Actors.All()) emissions += actor.Emissions.size();
-    auras_.reserve(emissions);
-    game.GroundParticles(sight_);
-    particles_.reserve(emissions + sight_.size() + 1);
-    for (const uint32_t id : game.Actors.Order()) {
-      const clientcore::Actor& a = *game.Actors.Find(id);
-      const size_t first = auras_.size();
-      for (const clientcore::Emission& e : a.Emissions) auras_.push_back(aura(e.Emitter));
-      const clientcore::Offset off = a.Mover.Now();
-      const clientcore::ShownFX fx = a.Shown(game.Elapsed);
-      const double opacity = game.Opacity(a);
-      actors_.push_back({.X = a.Mover.X,
-                         .Y = a.Mover.Y,
-                         .OffX = off.X,
-                         .OffY = off.Y,
-                         .Heading = static_cast<int64_t>(a.Mover.Heading),
-                         .Walk = a.Mover.WalkTicks(),
-                         .Body = a.Look.Body,
-                         .Head = a.Look.Head,
-                         .Helmet = a.Look.Helmet,
-                         .Weapon = a.Look.Weapon,
-                         .Shield = a.Look.Shield,
-                         .FX = fx.Effect,
-                         .FXTicks = fx.Frame,
-                         .Invisible = opacity == 0,
-                         .Fade = opacity < 1 ? static_cast<float>(opacity) : 0,
-                         .Auras = std::span(auras_).subspan(first, a.Emissions.size()),
-                         .Name = a.Name,
-                         .Guild = a.Guild});
-    }
-    for (const auto& [tile, lying] : game.Ground) items_.push_back({tile.X, tile.Y, lying.Graphic});
-    for (const clientcore::GroundEmission* e : sight_)
-      ground_.push_back({e->Tile.X, e->Tile.Y, aura(e->Emitter)});
-    view.Actors = actors_;
-    view.Items = items_;
-    view.Auras = ground_;
-    if (const particles::Emitter* weather = game.Weather()) {
-      view.Weather = aura(*weather);
-      view.WeatherAt = kWeatherAt;
-    }
-    return view;
-  }
-
- private:
-  static constexpr scene::Point kWeatherAt[] = {{0, 0}, {256, 0}, {0, 256}, {256, 256}};
-
-  scene::Aura aura(const particles::Emitter& emitter) {
-    particles_.push_back(emitter.Particles());
-    return {&emitter.System(), particles_.back()};
-  }
-  void clear() {
-    actors_.clear();
-    auras_.clear();
-    items_.clear();
-    ground_.clear();
-    particles_.clear();
-  }
-
-  std::vector<scene::Actor> actors_;
-  std::vector<scene::Aura> auras_;
-  std::vector<scene::Item> items_;
-  std::vector<scene::GroundAura> ground_;
-  std::vector<std::vector<particles::Particle>> particles_;
-  std::vector<const clientcore::GroundEmission*> sight_;
-};
+// The frame's scene of the game, drawn at the sight size the acts chose, as a zoomed-out view
+// draws it.
+void Draw(stage::Stage& stage, const clientcore::Game& game, const content::Shared& shared,
+          scene::Scene& out) {
+  scene::View view = stage.Scene(game, shared, {.Tick = game.Elapsed, .Lead = 0.5});
+  view.Cols = game.SightCols;
+  view.Rows = game.SightRows;
+  scene::Build(view, out);
+}
 
 }  // namespace
 
@@ -270,7 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Enter(game);
   clientcore::AutoCast cast;
   clientcore::SkillDraft draft;
-  Frame frame;
+  stage::Stage stage;
+  worldview::ConsoleView console;
+  const uilayout::Console consoleLayout{
+      .X = 8, .Y = 10, .Lines = 6, .LineHeight = 14, .Width = 40, .ChatY = 100};
   scene::Scene scene;
   clientcore::ScriptWatcher watcher;
   const exchange::Rect screen{0, 0, 800, 600};
@@ -293,10 +227,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.Tick();
     (void)watcher.Frame(game, game.Elapsed, screen, area, {});
     // Building is slow under the sanitizers: every 16th step is enough to see each state's kind.
-    if (++steps % 16 == 0) scene::Build(frame.Of(game, *shared), scene);
+    if (++steps % 16 == 0) {
+      Draw(stage, game, *shared, scene);
+      // The console's lines come from the server: its record is written whatever their bytes.
+      console.Scroll({.WheelY = static_cast<double>(steps % 3) - 1, .Over = true}, consoleLayout);
+      (void)console.State(game.Console, consoleLayout, 544, std::nullopt);
+    }
     (void)game.TakeHeard();
     (void)game.Campfire();
   }
-  scene::Build(frame.Of(game, *shared), scene);
+  Draw(stage, game, *shared, scene);
   return 0;
 }

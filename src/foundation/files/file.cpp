@@ -46,6 +46,11 @@ Result<FileInfo> File::Info() const {
   return sys::Info(handle_, name_);
 }
 
+Result<void> File::Seek(int64_t offset) {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "seek {}: file closed", name_);
+  return sys::Seek(handle_, offset, name_);
+}
+
 Result<void> File::Close() {
   if (handle_ == sys::kNoHandle) return {};
   return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);
@@ -80,12 +85,13 @@ namespace {
 // link stays on one file system.
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
-// The process whose temporary of `file` this name is, or -1.
-int64_t temporaryOwner(std::string_view name, std::string_view file) {
-  if (!name.starts_with(file)) return -1;
-  name.remove_prefix(file.size());
-  if (!name.starts_with(kTemporaryMark)) return -1;
-  name.remove_prefix(kTemporaryMark.size());
+// The process whose temporary this name is, or -1: the name is `lead`, then the mark, then
+// "<process>-<counter>".
+int64_t temporaryOwner(std::string_view name, std::string_view lead, std::string_view mark) {
+  if (!name.starts_with(lead)) return -1;
+  name.remove_prefix(lead.size());
+  if (!name.starts_with(mark)) return -1;
+  name.remove_prefix(mark.size());
   const char* const end = name.data() + name.size();
   int64_t pid = -1;
   uint64_t count = 0;
@@ -98,14 +104,15 @@ int64_t temporaryOwner(std::string_view name, std::string_view file) {
 
 // Removes the temporaries of the path that processes now gone left behind (killed between
 // creating and renaming). Best effort: a folder that cannot be listed keeps them.
-void removeDeadTemporaries(const Path& path) {
+void removeDeadTemporaries(const Path& path, std::string_view prefix) {
   const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
-  const std::string file = ToUtf8(path.filename());
+  const std::string file = prefix.empty() ? ToUtf8(path.filename()) : std::string();
+  const std::string_view mark = prefix.empty() ? kTemporaryMark : prefix;
   const int64_t own = sys::OwnProcessId();
   std::error_code code;
   for (std::filesystem::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
     const std::string name = ToUtf8(it->path().filename());
-    const int64_t owner = temporaryOwner(name, file);
+    const int64_t owner = temporaryOwner(name, file, mark);
     if (owner < 0 || owner == own || sys::ProcessAlive(owner)) continue;
     std::error_code ignored;
     if (it->symlink_status(ignored).type() == std::filesystem::file_type::regular) {
@@ -120,13 +127,18 @@ struct Temporary {
 };
 
 // A new temporary of the path, created exclusively, so it never takes over another's file.
-Result<Temporary> createTemporary(const Path& path, Mode mode) {
+Result<Temporary> createTemporary(const Path& path, Mode mode, std::string_view prefix = {}) {
   static std::atomic<uint64_t> counter{0};
-  removeDeadTemporaries(path);
+  removeDeadTemporaries(path, prefix);
   const int64_t pid = sys::OwnProcessId();
   for (int attempt = 0;; ++attempt) {
     Path temporary = path;
-    temporary += FromUtf8(fmt::format("{}{}-{}", kTemporaryMark, pid, counter.fetch_add(1)));
+    const std::string suffix = fmt::format("{}-{}", pid, counter.fetch_add(1));
+    if (prefix.empty()) {
+      temporary += FromUtf8(std::string(kTemporaryMark) + suffix);
+    } else {
+      temporary.replace_filename(FromUtf8(std::string(prefix) + suffix));
+    }
     auto handle = sys::OpenWrite(temporary, mode, sys::Create::kExclusive);
     if (handle) return Temporary{std::move(temporary), *handle};
     if (!handle.error().Is(kExists) || attempt == 100) return Unexpected(std::move(handle).error());
@@ -180,6 +192,12 @@ ReplacingWriter::~ReplacingWriter() { abandon(); }
 
 Result<ReplacingWriter> ReplacingWriter::Create(const Path& path, Mode mode) {
   TRY(Temporary temporary, createTemporary(path, mode));
+  return ReplacingWriter(path, std::move(temporary.Name), temporary.Handle);
+}
+
+Result<ReplacingWriter> ReplacingWriter::Create(const Path& path, Mode mode,
+                                                std::string_view temporaryPrefix) {
+  TRY(Temporary temporary, createTemporary(path, mode, temporaryPrefix));
   return ReplacingWriter(path, std::move(temporary.Name), temporary.Handle);
 }
 

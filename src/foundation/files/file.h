@@ -53,6 +53,8 @@ class File final : public Reader {
 
   Result<size_t> Read(std::span<std::byte> buffer) override;
   Result<FileInfo> Info() const;
+  // Reading goes on from `offset` bytes after the start.
+  Result<void> Seek(int64_t offset);
   Result<void> Close();
   bool IsOpen() const { return handle_ != -1; }
   const std::string& Name() const { return name_; }
@@ -83,6 +85,10 @@ Result<bool> WriteNew(const Path& path, std::string_view bytes, Mode mode = kFil
 // A file written under a temporary name and renamed over its path by Commit. Dropped without
 // Commit, or after a failed write, it leaves the old file and no temporary behind. The temporary
 // of a process that was killed on the way stays; the next writer of the path removes it.
+//
+// A format shared with another program may fix how its temporaries are named: with a prefix,
+// the temporary is "<prefix><process>-<counter>" in the path's folder, and the next writer with
+// that prefix in that folder removes the ones that dead processes left.
 class ReplacingWriter final : public Writer {
  public:
   ReplacingWriter(ReplacingWriter&& other) noexcept;
@@ -90,6 +96,7 @@ class ReplacingWriter final : public Writer {
   ~ReplacingWriter() override;
 
   static Result<ReplacingWriter> Create(const Path& path, Mode mode = kFileMode);
+  static Result<ReplacingWriter> Create(const Path& path, Mode mode, std::string_view temporaryPrefix);
   Result<void> Write(std::span<const std::byte> bytes) override;
   // Flushes to the disk and renames; the file is then in place.
   Result<void> Commit();

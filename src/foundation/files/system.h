@@ -33,6 +33,8 @@ Result<void> WriteAll(Handle handle, std::span<const std::byte> bytes, std::stri
 Result<void> Sync(Handle handle, std::string_view name);
 Result<void> Close(Handle handle, std::string_view name);
 Result<FileInfo> Info(Handle handle, std::string_view name);
+// Moves the read position to `offset` bytes from the start.
+Result<void> Seek(Handle handle, int64_t offset, std::string_view name);
 // Makes a rename inside the folder survive a crash; best effort where the system has no way.
 void SyncFolder(const Path& folder);
 

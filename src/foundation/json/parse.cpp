@@ -26,7 +26,9 @@ class Parser {
 
  private:
   Unexpected fail(std::string_view message) const {
-    return Fail(kSyntax, "json: line {}, column {}: {}", line_, at_ - lineStart_ + 1, message);
+    return Fail(Error::Detailed(SyntaxAt{at_}, fmt::format("json: line {}, column {}: {}", line_,
+                                                           at_ - lineStart_ + 1, message))
+                    .As(kSyntax));
   }
   // Each comma outside a string stands between two values (or members), each of which costs at
   // least a value's record: a text of millions of small values passes the limit by this count,
@@ -65,7 +67,9 @@ class Parser {
                     .As(kTooLarge));
   }
   Unexpected failEnd() const {
-    return Unexpected(Error(kSyntax, "json: unexpected end of input").As(kUnexpectedEnd));
+    return Unexpected(Error::Detailed(SyntaxAt{text_.size()}, "json: unexpected end of input")
+                          .As(kSyntax)
+                          .As(kUnexpectedEnd));
   }
   static std::string describe(char c) {
     if (c == '\'') return "'\\''";

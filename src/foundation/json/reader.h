@@ -23,6 +23,12 @@ inline constexpr ErrorKind kMissingKey{"json: missing key"};
 inline constexpr ErrorKind kTooDeep{"json: nested too deep"};
 inline constexpr ErrorKind kTooLarge{"json: too large"};
 
+// Carried by a syntax error (err.Find<SyntaxAt>()): the byte of the text where reading stopped,
+// for callers that count lines their own way.
+struct SyntaxAt {
+  size_t Offset = 0;
+};
+
 struct ReadOptions {
   bool Strict = false;         // a key that matches no field is an error
   bool AllowTrailing = false;  // read the first value and ignore what follows it

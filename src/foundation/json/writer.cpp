@@ -17,6 +17,12 @@ void appendString(std::string& out, std::string_view s, bool escapeHtml) {
   size_t plain = 0;  // start of the run of bytes copied as they are
   for (size_t at = 0; at < s.size();) {
     const auto c = static_cast<unsigned char>(s[at]);
+    // Most bytes are printable ASCII that stays as it is: pass over them without more ado.
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\' &&
+        !(escapeHtml && (c == '<' || c == '>' || c == '&'))) {
+      ++at;
+      continue;
+    }
     if (c < 0x80) {
       const char* escape = nullptr;
       char unicode[7] = "\\u00";

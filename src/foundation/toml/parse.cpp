@@ -80,7 +80,11 @@ Result<json::Value> Parse(std::string_view text) {
     return root;
   } catch (const ::toml::parse_error& e) {
     const auto& where = e.source().begin;
-    return Fail(kSyntax, "toml: line {}, column {}: {}", where.line, where.column, e.description());
+    const std::string message(e.description());
+    return Fail(
+        Error::Detailed(SyntaxAt{where.line, where.column, message},
+                        fmt::format("toml: line {}, column {}: {}", where.line, where.column, message))
+            .As(kSyntax));
   }
 }
 

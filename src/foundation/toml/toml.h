@@ -37,6 +37,14 @@ namespace tarvik::toml {
 
 inline constexpr ErrorKind kSyntax{"toml: syntax error"};
 
+// Carried by a syntax error (err.Find<SyntaxAt>()): where the reader stopped and its own words,
+// for callers that word the message themselves.
+struct SyntaxAt {
+  int64_t Line = 0;
+  int64_t Column = 0;
+  std::string Message;
+};
+
 struct ReadOptions {
   bool Strict = true;  // a key that matches no field is an error
 };

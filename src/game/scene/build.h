@@ -57,6 +57,7 @@ std::optional<Sprite> Graphic(const content::Shared& shared, int64_t graphic, in
 // Tiles from (X0, Y0) included to (X1, Y1) excluded.
 struct TileRect {
   int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  friend bool operator==(const TileRect&, const TileRect&) = default;
 };
 
 // The sprites of a map area for a map picture, replacing `out`'s contents: the rectangle is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "foundation/files/walk.h"
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/utf8.h"
 #include "model/base/patterns.h"
 
 namespace tarvik::base {
@@ -54,6 +56,59 @@ class FileHasher {
   std::vector<std::byte> buffer_;
 };
 
+// The listing exactly as Encode writes it, read without the generic decoder: a base's listing
+// names thousands of files and is read and written again on every editor write. Anything that
+// departs from that form (other spacing, escapes in a path, keys out of order, a "hand": false)
+// gives nothing, and the generic decoder reads it instead; what this accepts, that would read
+// the same.
+std::optional<Files> readCanonical(std::string_view text) {
+  size_t at = 0;
+  const auto take = [&](std::string_view literal) {
+    if (text.substr(at, literal.size()) != literal) return false;
+    at += literal.size();
+    return true;
+  };
+  const auto quoted = [&](std::string_view& out) {
+    if (!take("\"")) return false;
+    const size_t start = at;
+    while (at < text.size() && text[at] != '"') {
+      const auto c = static_cast<unsigned char>(text[at]);
+      if (c < 0x20 || c == '\\') return false;
+      ++at;
+    }
+    if (at >= text.size()) return false;
+    out = text.substr(start, at - start);
+    ++at;
+    return text::IsValidUtf8(out);
+  };
+  Files files;
+  if (take("{\n \"files\": {}\n}\n"))
+    return at == text.size() ? std::optional<Files>(std::move(files)) : std::nullopt;
+  if (!take("{\n \"files\": {\n")) return std::nullopt;
+  for (bool first = true;; first = false) {
+    if (!first && !take(",\n")) break;
+    std::string_view path, sha;
+    if (!take("  ") || !quoted(path) || !take(": {\n   \"sha256\": ") || !quoted(sha) ||
+        !take(",\n   \"size\": ")) {
+      return std::nullopt;
+    }
+    const size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    int64_t size = 0;
+    const auto [end, error] = std::from_chars(text.data() + digits, text.data() + at, size);
+    if (at == digits || error != std::errc() || end != text.data() + at ||
+        (text[digits] == '0' && at - digits > 1)) {
+      return std::nullopt;
+    }
+    const bool hand = take(",\n   \"hand\": true");
+    if (!take("\n  }")) return std::nullopt;
+    if (!files.empty() && !(files.rbegin()->first < path)) return std::nullopt;
+    files.emplace_hint(files.end(), std::string(path), Entry{std::string(sha), size, hand});
+  }
+  if (!take("\n }\n}\n") || at != text.size()) return std::nullopt;
+  return files;
+}
+
 }  // namespace
 
 Result<StreamHash> HashOf(files::Reader& stream) {
@@ -64,7 +119,12 @@ Result<StreamHash> HashOf(files::Reader& stream) {
 Result<Files> ReadFiles(const files::Path& file) {
   TRY(const std::string bytes, files::Read(file, files::kDataCap).transform_error(Wrap("base")));
   const std::string context = fmt::format("base: {}", kListingFile);
-  TRY(ListingFile decoded, json::Decode<ListingFile>(bytes, {.Strict = true}).transform_error(Wrap(context)));
+  ListingFile decoded;
+  if (auto canonical = readCanonical(bytes)) {
+    decoded.Listing = std::move(*canonical);
+  } else {
+    TRY(decoded, json::Decode<ListingFile>(bytes, {.Strict = true}).transform_error(Wrap(context)));
+  }
   for (const auto& [path, entry] : decoded.Listing) {
     TRY_VOID(CheckPath(path).transform_error(Wrap(context)));
     if (!IsSha256(entry.SHA256) || entry.Size < 0) return Fail("{}: {}: bad entry", context, path);
@@ -158,16 +218,20 @@ Result<void> Check(const Files& listing, const files::Path& folder, const PathFi
 std::vector<std::string> Verify(const Files& listing, const files::Path& folder) {
   auto scanned = Scan(folder);
   if (!scanned) return {scanned.error().Text()};
+  return Compare(listing, *scanned);
+}
+
+std::vector<std::string> Compare(const Files& listing, const Files& scanned) {
   std::vector<std::string> problems;
   for (const auto& [path, entry] : listing) {
-    auto found = scanned->find(path);
-    if (found == scanned->end()) {
+    auto found = scanned.find(path);
+    if (found == scanned.end()) {
       problems.push_back("missing: " + path);
     } else if (found->second.SHA256 != entry.SHA256 || found->second.Size != entry.Size) {
       problems.push_back("changed: " + path);
     }
   }
-  for (const auto& [path, entry] : *scanned) {
+  for (const auto& [path, entry] : scanned) {
     if (!listing.contains(path)) problems.push_back("not listed: " + path);
   }
   return problems;

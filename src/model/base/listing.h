@@ -65,6 +65,8 @@ Result<void> Check(const Files& listing, const files::Path& folder, const PathFi
 // Every difference between the listing and the folder: "changed: ", "missing: ", "not listed: "
 // lines, or the scan's failure alone.
 std::vector<std::string> Verify(const Files& listing, const files::Path& folder);
+// The same problems, against a scan already made.
+std::vector<std::string> Compare(const Files& listing, const Files& scanned);
 // The fresh listing, with hand flags carried over from the old by path, else by content.
 Files Relist(const Files& old, const Files& fresh);
 

@@ -8,8 +8,10 @@
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/confined.h"
 #include "foundation/files/test_folder.h"
+#include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/quote.h"
+#include "model/base/patterns.h"
 
 namespace tarvik::base {
 namespace {
@@ -122,6 +124,65 @@ TEST_F(ListingDisk, RefusesBadPathsAndEntries) {
   EXPECT_TRUE(readFailure(R"({"files": {}, "more": 1})").starts_with("base: assets.manifest: json: "));
   EXPECT_TRUE(readFailure(R"({"files": {"x": {"sha256": "", "size": 1, "mtime": 2}}})")
                   .starts_with("base: assets.manifest: json: "));
+}
+
+// The listing in Encode's exact form is read by a scan of its own; every text, that form or close
+// to it, reads as the generic decoder reads it.
+struct Generic {
+  Files Listing;
+  static constexpr auto Fields(auto& f) { return f("files", &Generic::Listing); }
+};
+
+TEST_F(ListingDisk, EveryFormReadsAsTheGenericDecoderReadsIt) {
+  const Files listing = {
+      {"shared/a.json", Entry{std::string(64, 'b'), 0, false}},
+      {"shared/b<&>\"q\".json", Entry{std::string(64, 'a'), 3, true}},
+      {"text/ñandú.toml", Entry{std::string(64, 'c'), 1234567890123, false}},
+  };
+  const std::string canonical = Encode(listing).value();
+  const std::string plain = Encode(Files{{"a", Entry{std::string(64, 'd'), 7, false}}}).value();
+  const auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const std::string texts[] = {
+      canonical,
+      plain,
+      Encode(Files{}).value(),
+      replaced(plain, "\"size\": 7", "\"size\": 07"),
+      replaced(plain, "\"size\": 7", "\"size\": -7"),
+      replaced(plain, "\"size\": 7", "\"size\": 99999999999999999999"),
+      replaced(plain, "\"size\": 7", "\"size\": 7,\n   \"hand\": false"),
+      replaced(plain, "\"a\"", "\"b&c\""),
+      replaced(plain, "\"a\"", "\"b\xff\""),
+      replaced(plain, "\"a\"", "\"README.md\""),
+      replaced(plain, std::string(64, 'd'), std::string(64, 'D')),
+      replaced(plain, "  }\n }",
+               "  },\n  \"a\": {\n   \"sha256\": \"" + std::string(64, 'e') + "\",\n   \"size\": 8\n  }\n }"),
+      replaced(plain, "  }\n }",
+               "  },\n  \"0\": {\n   \"sha256\": \"" + std::string(64, 'e') + "\",\n   \"size\": 8\n  }\n }"),
+      replaced(plain, "\n}\n", "\n}"),
+      replaced(plain, "\n}\n", "\n}\n\n"),
+      replaced(plain, "{\n \"files\"", "{\"files\""),
+      plain.substr(0, plain.size() - 3),
+  };
+  for (const std::string& text : texts) {
+    put("assets.manifest", text);
+    const auto read = ReadFiles(root() / "assets.manifest");
+    auto generic = json::Decode<Generic>(text, {.Strict = true});
+    bool valid = generic.has_value();
+    if (valid) {
+      for (const auto& [path, entry] : generic->Listing) {
+        valid = valid && CheckPath(path) && IsSha256(entry.SHA256) && entry.Size >= 0;
+      }
+    }
+    ASSERT_EQ(read.has_value(), valid) << text;
+    if (valid) {
+      EXPECT_EQ(*read, generic->Listing) << text;
+    }
+  }
+  put("assets.manifest", canonical);
+  EXPECT_EQ(ReadFiles(root() / "assets.manifest").value(), listing);
 }
 
 TEST_F(ListingDisk, ScanListsOnlyListedFilesAndRefusesLinks) {

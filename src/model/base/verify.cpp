@@ -40,8 +40,9 @@ Result<void> CheckRules(const files::Path& folder) {
   return rules::Check(rules);
 }
 
-std::vector<std::string> Verify(const Base& base) {
-  std::vector<std::string> problems = Verify(base.Files, base.Dir);
+namespace {
+
+std::vector<std::string> checkAll(const Base& base, std::vector<std::string> problems) {
   if (!PlayersCopy(base.Dir)) {
     if (auto checked = CheckRules(base.Dir); !checked) problems.push_back(checked.error().Text());
   }
@@ -60,6 +61,14 @@ std::vector<std::string> Verify(const Base& base) {
   }
   std::sort(problems.begin(), problems.end());
   return problems;
+}
+
+}  // namespace
+
+std::vector<std::string> Verify(const Base& base) { return checkAll(base, Verify(base.Files, base.Dir)); }
+
+std::vector<std::string> Verify(const Base& base, const Files& scanned) {
+  return checkAll(base, Compare(base.Files, scanned));
 }
 
 }  // namespace tarvik::base

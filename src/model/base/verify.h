@@ -23,5 +23,8 @@ Result<void> CheckRules(const files::Path& folder);
 
 // Every problem of the base, sorted; empty when it is sound. Never fails: a failure is a problem.
 std::vector<std::string> Verify(const Base& base);
+// The same, with the files judged by a scan of the base's folder that the caller has just made
+// (the install scans a base to list it and verifies it at once: hashing it twice adds nothing).
+std::vector<std::string> Verify(const Base& base, const Files& scanned);
 
 }  // namespace tarvik::base

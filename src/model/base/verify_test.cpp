@@ -69,6 +69,10 @@ TEST_F(Verifying, AContentFailureComesLastUnsorted) {
   put("b/shared/z.json", "changed");
   std::filesystem::remove(b.Dir / "shared/a.json");
   const std::vector<std::string> problems = Verify(b);
+  // A scan the caller already made gives the same problems without hashing the files again.
+  const auto scanned = Scan(b.Dir);
+  ASSERT_TRUE(scanned);
+  EXPECT_EQ(Verify(b, *scanned), problems);
   ASSERT_EQ(problems.size(), 4u);
   EXPECT_EQ(problems[0], "missing: shared/a.json");
   EXPECT_EQ(problems[1], "changed: shared/z.json");

@@ -251,7 +251,7 @@ class Session::Build {
     }
     TRY_VOID(base::Write(listing, baseDir));
     TRY(base::Base loaded, base::Load(baseDir));
-    const std::vector<std::string> problems = base::Verify(loaded);
+    const std::vector<std::string> problems = base::Verify(loaded, listing);
     if (!problems.empty()) {
       for (const std::string& problem : problems) logf(log_, fmt::format("  {}\n", problem));
       return Fail("the base has {} problems", problems.size());

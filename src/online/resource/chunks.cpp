@@ -7,6 +7,8 @@ namespace tarvik::resource {
 
 namespace {
 
+constexpr size_t kKeptBuffer = size_t(8) << 20;
+
 struct ChunkAt {
   size_t file = 0;  // in the missing list
   uint32_t offset = 0;
@@ -102,8 +104,9 @@ Result<void> TakeFiles(const tasks::StopToken& stop, Conn& conn, const Cache& ca
     if (!last) continue;
     if (buffer.size() != file.Size) return Fail(ErrMismatch().Wrap(file.Path));
     TRY_VOID(cache.Put(file.Hash, buffer).transform_error(Wrap(file.Path)));
+    // The buffer is kept for the next content unless a large one left it large.
     buffer.clear();
-    buffer.shrink_to_fit();
+    if (buffer.capacity() > kKeptBuffer) buffer.shrink_to_fit();
     if (onFile) {
       for (const BaseFile& same : missing.ByHash.at(file.Hash)) onFile(same);
     }

@@ -59,7 +59,9 @@ struct Shared {
   std::vector<BaseFile> left;
 };
 
-// The response body as a reader that reports what it brings and keeps the stall watch fed.
+// The response body as a reader that keeps the stall watch fed and reports what it brings. The
+// workers' reports meet on one lock: a worker that finds it taken keeps its bytes for its next
+// report instead of waiting, and the end of the body reports the rest.
 class BodyReader final : public files::Reader {
  public:
   BodyReader(http::Response& response, Watching& slot, Shared& shared, const OnBytes& onBytes)
@@ -67,26 +69,41 @@ class BodyReader final : public files::Reader {
   Result<size_t> Read(std::span<std::byte> buffer) override {
     auto got = response_.Read(std::span(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size()));
     if (!got) {
-      if (got.error().Is(kEndOfStream)) return size_t(0);
+      if (got.error().Is(kEndOfStream)) {
+        report(true);
+        return size_t(0);
+      }
       return got;
     }
     if (*got > 0) {
       slot_.Touch();
-      counted += int64_t(*got);
-      if (onBytes_) {
-        std::scoped_lock lock(shared_.mutex);
-        onBytes_(int64_t(*got));
-      }
+      pending_ += int64_t(*got);
     }
+    report(*got == 0);
     return got;
   }
-  int64_t counted = 0;
+  // What onBytes has heard, which a failed download takes back.
+  int64_t reported = 0;
 
  private:
+  void report(bool wait) {
+    if (pending_ == 0 || !onBytes_) return;
+    std::unique_lock lock(shared_.mutex, std::defer_lock);
+    if (wait) {
+      lock.lock();
+    } else if (!lock.try_lock()) {
+      return;
+    }
+    onBytes_(pending_);
+    reported += pending_;
+    pending_ = 0;
+  }
+
   http::Response& response_;
   Watching& slot_;
   Shared& shared_;
   const OnBytes& onBytes_;
+  int64_t pending_ = 0;
 };
 
 std::string downloadURL(std::string_view mirror, const Hash& hash) {
@@ -116,9 +133,9 @@ Result<void> takeOne(http::Client& client, std::string_view mirror, const Cache&
   }
   BodyReader body(*response, watching, shared, onBytes);
   auto stored = cache.PutFrom(file.Hash, body, file.Size);
-  if (!stored && body.counted > 0 && onBytes) {
+  if (!stored && body.reported > 0 && onBytes) {
     std::scoped_lock lock(shared.mutex);
-    onBytes(-body.counted);
+    onBytes(-body.reported);
   }
   response->Close();
   if (!stored && cancel.Stopped() && !stop.Done()) {

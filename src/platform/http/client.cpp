@@ -20,6 +20,7 @@ namespace tarvik::http {
 namespace {
 
 constexpr size_t kBufferLimit = 1 << 20;
+constexpr size_t kDefaultIdle = 4;  // connections kept when the options name no number
 
 bool sameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -101,6 +102,44 @@ Result<void> defaultRedirect(Request& next, std::span<const Request> previous) {
 
 std::once_flag curlReady;
 
+// The authorities a client trusts, read once for all its connections: the library's default
+// bundle and folder plus the client's extra ones. Without a store of its own, every new
+// connection would read and parse the whole bundle again, and parallel connections then queue
+// on the crypto library's locks. None when the defaults cannot be read: each connection then
+// loads them as the library does by itself.
+X509_STORE* trustedRoots(const std::vector<std::string>& extra) {
+  CURL* probe = curl_easy_init();
+  if (!probe) return nullptr;
+  const char* bundle = nullptr;
+  const char* folder = nullptr;
+  curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
+  curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder);
+  X509_STORE* store = X509_STORE_new();
+  bool ok = store != nullptr && (bundle != nullptr || folder != nullptr);
+  if (ok && bundle) ok = X509_STORE_load_file(store, bundle) == 1;
+  if (ok && folder) ok = X509_STORE_load_path(store, folder) == 1;
+  curl_easy_cleanup(probe);
+  for (const std::string& pem : extra) {
+    if (!ok) break;
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    X509* certificate = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    ok = certificate != nullptr && X509_STORE_add_cert(store, certificate) == 1;
+    X509_free(certificate);
+  }
+  if (!ok) {
+    X509_STORE_free(store);
+    return nullptr;
+  }
+  return store;
+}
+
+// Hands a new connection the client's store (shared, counted by the library).
+CURLcode useRoots(CURL*, void* sslContext, void* user) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(user));
+  return CURLE_OK;
+}
+
 // Adds the client's extra authorities to the store that the library loaded for this connection.
 CURLcode addRoots(CURL*, void* sslContext, void* user) {
   const auto* roots = static_cast<const std::vector<std::string>*>(user);
@@ -128,20 +167,59 @@ void Request::RemoveHeader(std::string_view name) {
   std::erase_if(headers, [&](const Header& header) { return sameName(header.name, name); });
 }
 
+// What a client's transfers share: DNS answers and TLS sessions through the library's share
+// handle, the trusted authorities, and the pool of idle multi handles. A multi handle keeps the
+// connections its last transfer left open, so a transfer that takes one from the pool reuses a
+// kept connection without queueing behind the other transfers on a shared connection cache.
 struct Client::Shared {
   CURLSH* share = nullptr;
+  X509_STORE* roots = nullptr;  // none: each connection loads the defaults itself
   std::mutex locks[CURL_LOCK_DATA_LAST];
+  std::mutex idleLock;
+  std::vector<CURLM*> idle;
+  size_t maxIdle = 0;
 
-  Shared() {
+  explicit Shared(size_t keep) : maxIdle(keep) {
     share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock);
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+    for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
       curl_share_setopt(share, CURLSHOPT_SHARE, data);
     }
   }
-  ~Shared() { curl_share_cleanup(share); }
+  ~Shared() {
+    for (CURLM* multi : idle) curl_multi_cleanup(multi);
+    curl_share_cleanup(share);
+    X509_STORE_free(roots);
+  }
+
+  // An idle multi handle with its kept connections, or a new one.
+  CURLM* take() {
+    {
+      std::scoped_lock hold(idleLock);
+      if (!idle.empty()) {
+        CURLM* multi = idle.back();
+        idle.pop_back();
+        return multi;
+      }
+    }
+    CURLM* multi = curl_multi_init();
+    // One connection a handle: the pool's bound on idle connections is the number of handles.
+    if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+    return multi;
+  }
+  // Keeps a multi handle whose transfer is over, unless the pool is full.
+  void give(CURLM* multi) {
+    {
+      std::scoped_lock hold(idleLock);
+      if (idle.size() < maxIdle) {
+        idle.push_back(multi);
+        return;
+      }
+    }
+    curl_multi_cleanup(multi);
+  }
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Shared*>(user)->locks[data].lock();
@@ -156,6 +234,7 @@ struct Response::Transfer {
   RequestOptions limits;
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
+  std::shared_ptr<Client::Shared> pool;  // takes the multi handle back
   curl_slist* headerList = nullptr;
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -180,7 +259,11 @@ struct Response::Transfer {
     onStop.reset();
     if (multi && easy) curl_multi_remove_handle(multi, easy);
     if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (multi && pool) {
+      pool->give(multi);
+    } else if (multi) {
+      curl_multi_cleanup(multi);
+    }
     curl_slist_free_all(headerList);
   }
 
@@ -389,7 +472,8 @@ void Response::Close() { transfer_.reset(); }
 Client::Client(ClientOptions options) : options_(std::move(options)) {
   // libcurl's one process-wide set-up, made before the first handle.
   std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  shared_ = std::make_unique<Shared>();
+  shared_ = std::make_shared<Shared>(options_.maxIdle > 0 ? size_t(options_.maxIdle) : kDefaultIdle);
+  shared_->roots = trustedRoots(options_.extraRoots);
 }
 
 Client::~Client() = default;
@@ -399,13 +483,17 @@ const ClientOptions& Client::Options() const { return options_; }
 namespace {
 
 Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, const Request& request,
-                                                  const RequestOptions& limits, CURLSH* share) {
+                                                  const RequestOptions& limits,
+                                                  const std::shared_ptr<Client::Shared>& shared) {
+  CURLSH* share = shared->share;
+  X509_STORE* roots = shared->roots;
   auto t = std::make_unique<Response::Transfer>();
   t->request = request;
   t->limits = limits;
   t->url = request.url;
   t->easy = curl_easy_init();
-  t->multi = curl_multi_init();
+  t->multi = shared->take();
+  t->pool = shared;
   CURL* easy = t->easy;
   curl_easy_setopt(easy, CURLOPT_SHARE, share);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -427,14 +515,12 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, long(options.keepAlive.count()));
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
   }
-  if (options.maxIdle > 0) {
-    // Each transfer runs in a multi handle of its own over the client's shared pool, and the
-    // pool's bound is the multi handle's: left alone it is 4, so that a transfer ending while
-    // other transfers run would close its connection instead of keeping it.
-    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, long(options.maxIdle));
-    curl_multi_setopt(t->multi, CURLMOPT_MAXCONNECTS, long(options.maxIdle));
-  }
-  if (!options.extraRoots.empty()) {
+  if (roots) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, useRoots);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, roots);
+  } else if (!options.extraRoots.empty()) {
     // A store kept between connections would carry these authorities to other clients.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, addRoots);
@@ -487,7 +573,7 @@ bool isRedirect(int status) {
 Result<Response> Client::Send(Request request, const RequestOptions& limits) {
   std::vector<Request> history;
   for (;;) {
-    TRY(auto transfer, begin(options_, request, limits, shared_->share));
+    TRY(auto transfer, begin(options_, request, limits, shared_));
     Response::Transfer& t = *transfer;
     t.pump([&] { return t.headersDone; });
     if (!t.headersDone) {

@@ -57,7 +57,7 @@ struct ClientOptions {
   std::chrono::milliseconds headerTimeout{0};   // time for the answer's headers; 0: none
   std::chrono::milliseconds timeout{0};         // default whole-request limit; 0: none
   std::chrono::seconds keepAlive{0};            // TCP keep-alive interval; 0: off
-  int maxIdle = 0;                              // connections kept for reuse, in all; 0: the library's own
+  int maxIdle = 0;                              // connections kept for reuse, in all; 0: a few
   // nullopt: the environment's proxy settings; "": no proxy whatever the environment says.
   std::optional<std::string> proxy;
   bool refuseLocal = false;  // refuse this machine and its local networks
@@ -134,7 +134,7 @@ class Client {
 
  private:
   ClientOptions options_;
-  std::unique_ptr<Shared> shared_;
+  std::shared_ptr<Shared> shared_;  // transfers still reading keep it
 };
 
 // Whether an IP address (4 or 16 bytes) is this machine's or a local network's: loopback,

@@ -36,6 +36,8 @@ Game::Game(const exchange::Store& store) : c_(store) {}
 
 Game::~Game() { SwitchOff(); }
 
+int64_t Game::Heap() { return rt_ ? rt_->Vm().Memory(true) : 0; }
+
 Result<std::unique_ptr<Game>> Game::NewWith(const std::vector<exchange::Package>& packages,
                                             const exchange::Store& store,
                                             const std::optional<exchange::UI>& ui,

@@ -35,6 +35,8 @@ class Game final : public exchange::Engine {
   void SwitchOff() override;
   void Close() override { SwitchOff(); }
   const std::vector<exchange::Package>& Packages() const { return pkgs_; }
+  // The engine's heap in bytes, after a full collection.
+  int64_t Heap();
 
  private:
   explicit Game(const exchange::Store& store);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "foundation/json/value.h"
 #include "foundation/text/numbers.h"
 #include "platform/gfx/draw.h"
+#include "scripting/clientscript/game.h"
 
 namespace tarvik::app {
 
@@ -82,6 +84,7 @@ void App::Resume(JoinFunction join, LeaveFunction leave, std::unique_ptr<clientc
   played_ = character;
   next_.reset();
   screen_ = screens_.Play(*this, std::move(link), std::move(game), std::move(character));
+  if (screen_) screen_->Resumed();
 }
 
 void App::Close() {
@@ -101,6 +104,115 @@ void App::Leave(Departure departure) {
     over_ = true;
   }
 }
+
+void App::UseScripts(std::vector<exchange::Package> packages, std::string id, files::Path store) {
+  scripts_.Packages = std::move(packages);
+  scripts_.ID = std::move(id);
+  scripts_.Store = std::move(store);
+}
+
+KitScreen App::StartCore(const fields::Bytes& layoutJSON, std::string screen) {
+  const exchange::Package* kit = nullptr;
+  for (const exchange::Package& package : scripts_.Packages) {
+    if (package.Kit) kit = &package;  // the last one marked counts
+  }
+  if (kit && !scripts_.Declined) {
+    const exchange::Starter& start =
+        scripts_.Starter ? scripts_.Starter : exchange::Starter(clientscript::InProcess);
+    auto engine = start({*kit}, exchange::Store{}, ScreenUI(layoutJSON, std::move(screen), true));
+    if (!engine) {
+      log_.Printf("base GUI: {}", engine.error().Text());
+      return KitScreen::Failed("La interfaz de " + kit->Name + " no cargó: " + engine.error().Text());
+    }
+    return KitScreen(std::move(*engine));
+  }
+  auto core = clientscript::NewCore(layoutJSON, sizeLookup(), std::move(screen));
+  if (!core) {
+    log_.Printf("client GUI: {}", core.error().Text());
+    return KitScreen::Failed(core.error().Text());
+  }
+  return KitScreen(std::move(*core));
+}
+
+exchange::UI::SizeLookup App::sizeLookup() {
+  return [this](std::string_view path) { return ImageSize(path); };
+}
+
+namespace {
+
+// A picture's path by its extension, as the layout names pictures.
+bool namesPicture(std::string_view text) {
+  const size_t slash = text.rfind('/');
+  const size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  std::string ext(text.substr(dot));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".gif";
+}
+
+void eachText(const json::Value& value, const std::function<void(const std::string&)>& visit) {
+  if (value.IsString()) {
+    visit(value.Text());
+  } else if (value.IsArray()) {
+    for (const json::Value& item : value.Items()) eachText(item, visit);
+  } else if (value.IsObject()) {
+    for (const json::Member& member : value.Members()) eachText(member.Val, visit);
+  }
+}
+
+}  // namespace
+
+exchange::UI App::ScreenUI(const fields::Bytes& layoutJSON, std::string screen, bool kit) {
+  exchange::UI ui{.Layout = layoutJSON, .Screen = std::move(screen), .SizeOf = sizeLookup(), .Kit = kit};
+  const std::string_view text(reinterpret_cast<const char*>(layoutJSON.data()), layoutJSON.size());
+  auto value = json::Parse(text);
+  if (!value) return ui;
+  eachText(*value, [&](const std::string& path) {
+    if (!namesPicture(path) || ui.Sizes.contains(path)) return;
+    if (const auto size = ImageSize(path)) ui.Sizes[path] = *size;
+  });
+  return ui;
+}
+
+std::optional<exchange::PictureSize> App::ImageSize(std::string_view path) {
+  // Read from the picture's head, so that pictures the image cache cannot decode have sizes too.
+  const auto size = Painter().ImageSize(path);
+  if (!size) return std::nullopt;
+  return exchange::PictureSize{.W = size->Width, .H = size->Height};
+}
+
+painter::Painter& App::Painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<painter::Painter>(painter::Sources{.Images = assets_.Images.get(),
+                                                                   .Files = assets_.Files.get(),
+                                                                   .Shared = &assets_.Shared,
+                                                                   .Text = assets_.Text});
+  }
+  return *painter_;
+}
+
+void App::DrawGUI(const render::Canvas& canvas, std::span<const dmgui::Draw> list, int64_t tick,
+                  const GuiViews* views) {
+  Painter().Draw(canvas, list, tick, views);
+}
+
+void App::Icon(const render::Canvas& canvas, int64_t graphic, int x, int y) {
+  Painter().Icon(canvas, graphic, x, y);
+}
+
+void App::DrawCharacter(const render::Canvas& canvas, int64_t body, int64_t head, double x, double y) {
+  if (!assets_.Images) return;
+  const std::vector<scene::Sprite> sprites = Painter().CharacterSprites(body, head);
+  assets_.Images->Sprites(canvas, sprites, x, y);
+}
+
+void App::OpenCreate(std::unique_ptr<clientcore::Link> link) {
+  if (screens_.Create) Show(screens_.Create(*this, std::move(link)));
+}
+
+clock::Nanos App::Now() const { return clock_ ? clock_->Now() : systemClock_.Now(); }
+
+int App::LocalHour() const { return clock::LocalCivil((wall_ ? *wall_ : systemWall_).Now()).Hour; }
 
 Result<> App::finish(Error ending) {
   Close();
@@ -124,6 +236,7 @@ void App::Draw(gfx::Image& image) {
   const render::Canvas canvas = render::Canvas::Screen(image, scale);
   gfx::Clear(image);
   if (screen_) screen_->Draw(canvas);
+  if (painter_) painter_->Settle();
 }
 
 gfx::Size App::Layout(int outsideWidth, int outsideHeight) {

@@ -14,24 +14,38 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/clock/clock.h"
 #include "foundation/error/error.h"
+#include "foundation/fields/fields.h"
 #include "foundation/files/path.h"
 #include "foundation/log/log.h"
 #include "game/audio/player.h"
 #include "game/clientcore/game.h"
 #include "game/render/images.h"
 #include "model/content/shared.h"
+#include "model/schema/schema.h"
 #include "model/texts/texts.h"
+#include "model/uilayout/codec.h"
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
+#include "platform/font/font.h"
 #include "platform/gfx/window.h"
+#include "scripting/dmgui/draw.h"
+#include "scripting/exchange/engine.h"
+#include "scripting/exchange/package.h"
+#include "ui/app/kit_screen.h"
 #include "ui/app/prefs_store.h"
 #include "ui/app/screen.h"
 #include "ui/keys/key_map.h"
+#include "ui/painter/painter.h"
 #include "ui/screen/fit.h"
 
 namespace tarvik::app {
@@ -44,6 +58,8 @@ struct GameAssets {
   std::unique_ptr<render::Images> Images;
   std::unique_ptr<audio::Player> Sound;  // none when the game is muted
   texts::Texts Texts;
+  schema::Schema Schema;
+  std::shared_ptr<const font::Font> Text;  // the interface's text face; none draws no text
 };
 
 class App;
@@ -57,12 +73,30 @@ struct ScreenFactories {
   std::function<std::unique_ptr<Screen>(App&, std::unique_ptr<clientcore::Link>,
                                         std::unique_ptr<clientcore::Game>, std::string character)>
       Play;
+  // Character creation over a joined link; its first step asks the server to roll the dice.
+  std::function<std::unique_ptr<Screen>(App&, std::unique_ptr<clientcore::Link>)> Create;
 };
+
+// The server's client scripts and the player's consent to them.
+struct ScriptSet {
+  std::vector<exchange::Package> Packages;  // the kit among them, marked
+  std::string ID;                           // identity of the script set ("server:" and the id)
+  files::Path Store;                        // the scripts' data store; empty: none read or saved
+  bool Declined = false;                    // the player refused the server's scripts
+  exchange::Starter Starter;                // runs packages in the script host; none: in process
+};
+
+// Pictures the engine draws itself where a draw list names "skarn://view/NAME".
+using GuiViews = painter::Views;
 
 // What the application does to its window.
 struct WindowControl {
   std::function<void(bool on)> SetFullscreen;
   std::function<double()> DeviceScale;  // device pixels per window unit; none: 1
+  std::function<void(int ticks)> SetTicksPerSecond;
+  std::function<void(std::string title)> SetTitle;
+  std::function<void()> Minimize;
+  std::function<double()> FramesPerSecond;  // as the frame loop measures them
 };
 
 class App final : public gfx::Game {
@@ -86,6 +120,9 @@ class App final : public gfx::Game {
   // Changes the preferences, applies them to the sound and the window and saves them.
   void Change(const std::function<void(clientcore::Prefs&)>& change);
   const clientcore::Prefs& Prefs() const { return prefs_.Prefs(); }
+  // The preferences are kept in a file.
+  bool HasPrefsPath() const { return prefs_.Saves(); }
+  const WindowControl& Window() const { return window_; }
 
   // A new session on the enter screen.
   void Start(JoinFunction join, LeaveFunction leave, std::string character, bool create);
@@ -95,6 +132,62 @@ class App final : public gfx::Game {
   // Releases what the session holds: the current screen's teardown and the sound player. Each
   // end of the frame loop calls it; calling it again does nothing more.
   void Close();
+
+  // The server's client scripts: the opening of a game sets them, the shell replaces the
+  // identity and store when it readies the game for a server.
+  void UseScriptHost(exchange::Starter starter) { scripts_.Starter = std::move(starter); }
+  void UseScripts(std::vector<exchange::Package> packages, std::string id, files::Path store);
+  void DeclineScripts() { scripts_.Declined = true; }
+  const ScriptSet& Scripts() const { return scripts_; }
+
+  // A screen of the interface kit over a layout (the game's, or character creation's) for a
+  // screen name ("" the game's, "create", "watch", "studio"): the base's own copy of the kit
+  // when the game carries one and the player accepted the server's scripts, else the built-in
+  // kit in this process. A start that fails comes back failed, with its text.
+  KitScreen StartCore(const fields::Bytes& layoutJSON, std::string screen);
+  template <class LayoutRecord>
+  KitScreen StartCore(const LayoutRecord& layout, std::string screen) {
+    return StartCore(EncodeLayout(layout), std::move(screen));
+  }
+  // The interface settings of an engine started from packages: the layout, the screen name, the
+  // sizes of the pictures the layout names, and the lookup for the others.
+  exchange::UI ScreenUI(const fields::Bytes& layoutJSON, std::string screen, bool kit);
+  // A layout record as JSON under its field names.
+  template <class LayoutRecord>
+  static fields::Bytes EncodeLayout(const LayoutRecord& layout) {
+    const std::string text = uilayout::codec::ToJson(layout);
+    const auto* p = reinterpret_cast<const std::byte*>(text.data());
+    return fields::Bytes(p, p + text.size());
+  }
+  // The size of a picture of the game's files as the image cache loads it.
+  std::optional<exchange::PictureSize> ImageSize(std::string_view path);
+
+  // Painting script draw lists, game graphics as icons, and a character alone, on the frame
+  // loop: the painter is made at its first use there.
+  painter::Painter& Painter();
+  void DrawGUI(const render::Canvas& canvas, std::span<const dmgui::Draw> list, int64_t tick,
+               const GuiViews* views);
+  void Icon(const render::Canvas& canvas, int64_t graphic, int x, int y);
+  void DrawCharacter(const render::Canvas& canvas, int64_t body, int64_t head, double x, double y);
+
+  // Character creation over a joined link, current after this update.
+  void OpenCreate(std::unique_ptr<clientcore::Link> link);
+
+  // The keys the client scripts took this frame; key scanning ignores them until let go.
+  std::vector<gfx::Key>& Taken() { return taken_; }
+
+  // Open the studio once the play screen has the game ready (from the hand-off request).
+  void SetStudioAtStart(bool on) { studioAtStart_ = on; }
+  bool StudioAtStart() const { return studioAtStart_; }
+  // True once: the flag was set; it is cleared.
+  bool TakeStudioAtStart() { return std::exchange(studioAtStart_, false); }
+
+  // The clock screens read the time from (the system's unless a test sets one).
+  void UseClock(const clock::Monotonic* clock) { clock_ = clock; }
+  clock::Nanos Now() const;
+  // The local hour, 0 to 23, for the base's clock picture.
+  void UseWall(const clock::Wall* wall) { wall_ = wall; }
+  int LocalHour() const;
 
   // For the screens.
   // The screen that takes over after the current update (a screen never swaps itself mid-update).
@@ -130,6 +223,7 @@ class App final : public gfx::Game {
   App(GameAssets assets, ScreenFactories screens, WindowControl window, log::Logger& log,
       uilayout::Layout layout, keys::KeyMap keys);
   void applyPrefs();
+  exchange::UI::SizeLookup sizeLookup();
   // Ends the loop: everything is released first, then the ending goes up unchanged.
   Result<> finish(Error ending);
 
@@ -147,6 +241,15 @@ class App final : public gfx::Game {
   LeaveFunction leave_;
   bool over_ = false;
   std::string played_;
+
+  ScriptSet scripts_;
+  std::unique_ptr<painter::Painter> painter_;
+  std::vector<gfx::Key> taken_;
+  bool studioAtStart_ = false;
+  const clock::Monotonic* clock_ = nullptr;
+  clock::SystemMonotonic systemClock_;
+  const clock::Wall* wall_ = nullptr;
+  clock::SystemWall systemWall_;
 
   gfx::Size view_;   // the game view, logical pixels
   gfx::Size outer_;  // the whole screen at the last layout

@@ -44,6 +44,8 @@ class Screen {
   // The application took a new interface layout and key bindings while this screen is current;
   // the play screen restarts its base interface over the new layout.
   virtual void InterfaceChanged() {}
+  // The screen continues a session after the server came back (no entry tip then).
+  virtual void Resumed() {}
 };
 
 // A signed-in connection: what the join function gives.

@@ -1,11 +1,10 @@
 #include "ui/viewer/walk.h"
 
-#include "foundation/files/disk_tree.h"
-#include "foundation/files/overlay_tree.h"
 #include "foundation/text/numbers.h"
 #include "model/base/base.h"
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
+#include "ui/app/open_game.h"
 
 namespace tarvik::viewer {
 
@@ -14,21 +13,19 @@ Result<std::unique_ptr<OfflineWalk>> Walk(std::string_view baseName, int64_t map
   TRY(base::Base base, base::Open(baseName, program).transform_error([](const Error& e) {
     return Error::Caused(e.Text() + " (run `make assets` first)", {e});
   }));
+  // The base alone as a stack, opened as a game opens it.
   const std::string folder = files::SlashText(base.Dir.lexically_normal());
-  // The base alone as a stack, and its shared content: either failing is the content's failure.
-  const auto content = Wrap("load content from " + folder);
-  TRY(const stack::Stack stack, stack::Open(std::move(base), {}).transform_error(content));
-  TRY(content::Shared shared, stack::ComposeShared(stack).transform_error(content));
-  TRY(stack::Interface ui, stack::ComposeInterface(stack));
+  TRY(const stack::Stack stack,
+      stack::Open(std::move(base), {}).transform_error(Wrap("load content from " + folder)));
+  TRY(app::OpenedStack opened, app::OpenStack(stack));
 
   auto walk = std::make_unique<OfflineWalk>();
-  std::vector<std::unique_ptr<const files::Tree>> layers;
-  const stack::Overlay overlay = stack::Overlay::Of(stack);
-  for (const files::Path& dir : overlay.Dirs()) layers.push_back(std::make_unique<files::DiskTree>(dir));
-  walk->Files = std::make_unique<files::OverlayTree>(std::move(layers));
+  walk->Files = std::move(opened.Files);
   walk->Images = std::make_unique<render::Images>(*walk->Files, render::kImageBudget, &log);
-  walk->Size = {text::SatCast<int>(ui.Layout.Screen.Width), text::SatCast<int>(ui.Layout.Screen.Height)};
-  TRY(walk->Viewer, viewer::Viewer::New(*walk->Images, map, x, y, std::move(shared), std::move(ui.Layout)));
+  const uilayout::Layout& layout = opened.Interface.Layout;
+  walk->Size = {text::SatCast<int>(layout.Screen.Width), text::SatCast<int>(layout.Screen.Height)};
+  TRY(walk->Viewer, viewer::Viewer::New(*walk->Images, map, x, y, std::move(opened.Shared),
+                                        std::move(opened.Interface.Layout)));
   return walk;
 }
 

@@ -16,7 +16,7 @@
 namespace tarvik::viewer {
 
 struct OfflineWalk {
-  std::unique_ptr<files::Tree> Files;  // the stack's folders, the base's lowest
+  std::shared_ptr<const files::Tree> Files;  // the stack's folders, the base's lowest
   std::unique_ptr<render::Images> Images;
   std::unique_ptr<viewer::Viewer> Viewer;
   gfx::Size Size;  // of the window: the layout's screen

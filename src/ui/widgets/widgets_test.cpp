@@ -108,6 +108,105 @@ TEST(Selector, TheListHasARowForEachListedOptionAndCoversOnlyWhileOpen) {
   EXPECT_FALSE(arrows.Covers({10, 20}));
 }
 
+TEST(Selector, ALauncherSelectorStartsOnAListedOption) {
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> want;
+    int64_t index;
+  } cases[] = {
+      {{}, {"?"}, 0},                           // no options: one placeholder
+      {{"", "", "Elfo"}, {"", "", "Elfo"}, 2},  // an empty first option gives way
+      {{"", ""}, {"", ""}, 0},                  // nothing listed: stays first
+      {{"Humano", ""}, {"Humano", ""}, 0},
+  };
+  for (const auto& c : cases) {
+    const Selector s = NewSelector("Raza", c.options, 100);
+    EXPECT_EQ(s.Options, c.want);
+    EXPECT_EQ(s.Index, c.index) << c.want.size();
+  }
+  const Selector s = NewSelector("Raza", {"a"}, 100);
+  EXPECT_EQ(s.Prev.Rect, (gfx::Rect{180, 100, 204, 124}));
+  EXPECT_EQ(s.Prev.Label, "<");
+  EXPECT_EQ(s.Next.Rect, (gfx::Rect{366, 100, 390, 124}));
+  EXPECT_EQ(s.Next.Label, ">");
+  EXPECT_EQ(s.LabelX, 60);
+  EXPECT_EQ(s.TextX, 285);
+  EXPECT_EQ(s.TextY, 104);
+  EXPECT_TRUE(s.Arrows);
+}
+
+TEST(Selector, ALayoutPlacesTheArrowsTextAndClickPlaces) {
+  uilayout::Selector list{.Label = "Clase", .LabelX = 20, .X = 100, .Y = 50, .Width = 200, .Color = "red"};
+  list.Choices = {uilayout::Area{{30, 40, 10, 20}}};
+  list.Pictures = {{.Path = "c%d.png"}};
+  Selector s = NewSelectorAt({"a", "b"}, list);
+  EXPECT_EQ(s.Prev.Rect, (gfx::Rect{100, 50, 124, 74}));
+  EXPECT_EQ(s.Next.Rect, (gfx::Rect{276, 50, 300, 74}));
+  EXPECT_EQ(s.TextX, 200);
+  EXPECT_EQ(s.TextY, 54);
+  EXPECT_EQ(s.LabelX, 20);
+  EXPECT_EQ(s.Color, "red");
+  EXPECT_TRUE(s.Arrows);
+  EXPECT_EQ(s.Choices, (std::vector<gfx::Rect>{{10, 20, 30, 40}})) << "corners put in order";
+  EXPECT_EQ(s.Pictures.size(), 1u);
+
+  list.Prev = uilayout::Area{{90, 90, 80, 80}};
+  list.Width = 0;
+  s = NewSelectorAt({"a", "b"}, list);
+  EXPECT_EQ(s.Prev.Rect, (gfx::Rect{80, 80, 90, 90}));
+  EXPECT_TRUE(s.Arrows) << "a prev area alone makes the arrows usable";
+  list.Prev = {};
+  EXPECT_FALSE(NewSelectorAt({"a", "b"}, list).Arrows);
+
+  list.Width = 200;
+  list.Combo = true;
+  s = NewSelectorAt({"a", "b"}, list);
+  EXPECT_TRUE(s.Combo);
+  EXPECT_FALSE(s.Arrows);
+  EXPECT_EQ(s.Box, (gfx::Rect{100, 50, 300, 71}));
+
+  // Huge layout numbers saturate instead of wrapping.
+  uilayout::Selector far{.X = INT64_MAX - 5, .Y = INT64_MAX - 5, .Width = 100};
+  s = NewSelectorAt({"a"}, far);
+  EXPECT_EQ(s.TextX, INT64_MAX);
+  EXPECT_EQ(s.Next.Rect.X1, INT32_MAX);
+}
+
+TEST(Selector, StartsWhereTheLayoutSaysOnlyOnAListedOption) {
+  const struct {
+    std::vector<std::string> options;
+    int64_t start, want;
+  } cases[] = {
+      {{"a", "b", ""}, 2, 0},  // the start option is empty
+      {{"a", "b", "c"}, 2, 2}, {{"a", "b", "c"}, 3, 0}, {{"", "b", "c"}, 0, 1}, {{"", "b", "c"}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NewSelectorAt(c.options, {.Width = 100, .Start = c.start}).Index, c.want) << c.start;
+  }
+}
+
+TEST(Selector, StepsSkipEmptyOptionsAndWrapRound) {
+  Selector s = NewSelector("x", {"a", "", "c", ""}, 0);
+  const struct {
+    int64_t step, want;
+  } steps[] = {{1, 2}, {1, 0}, {-1, 2}, {-1, 0}, {0, 0}};
+  for (const auto& st : steps) {
+    s.Step(st.step);
+    EXPECT_EQ(s.Index, st.want) << st.step;
+  }
+  Selector lone = NewSelector("x", {"", "b", ""}, 0);
+  lone.Step(1);
+  EXPECT_EQ(lone.Index, 1) << "nothing else listed";
+  Selector still = s;
+  still.Arrows = false;
+  still.Step(1);
+  EXPECT_EQ(still.Index, s.Index) << "the arrows cannot be used";
+  EXPECT_FALSE(s.Pick(1)) << "empty";
+  EXPECT_FALSE(s.Pick(9));
+  EXPECT_TRUE(s.Pick(0));
+  EXPECT_EQ(s.Text(), "a");
+}
+
 uilayout::Hint hint(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::string text,
                     std::vector<std::string> classes = {}) {
   return {{{x0, y0, x1, y1}}, std::move(text), std::move(classes)};

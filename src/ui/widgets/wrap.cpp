@@ -6,16 +6,29 @@
 namespace tarvik::widgets {
 namespace {
 
-void wrapPiece(std::string_view piece, double width, const MeasureText& measure,
+// Each word is measured once and a line's width is the sum of its words and the blanks between
+// them: measuring the growing line again for every word would cost time quadratic in the words
+// of a line, and a script's text is wrapped every frame.
+void wrapPiece(std::string_view piece, double width, double blank, const MeasureText& measure,
                std::vector<std::string>& out) {
   std::string line;
+  double lineWidth = 0;
   for (const std::string_view word : text::SplitWords(piece)) {
-    std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && measure(candidate) > width) {
+    const double wordWidth = measure(word);
+    if (line.empty()) {
+      line = word;
+      lineWidth = wordWidth;
+      continue;
+    }
+    const double joined = lineWidth + blank + wordWidth;
+    if (joined > width) {
       out.push_back(std::move(line));
-      line = std::string(word);
+      line = word;
+      lineWidth = wordWidth;
     } else {
-      line = std::move(candidate);
+      line += ' ';
+      line += word;
+      lineWidth = joined;
     }
   }
   out.push_back(std::move(line));
@@ -25,9 +38,10 @@ void wrapPiece(std::string_view piece, double width, const MeasureText& measure,
 
 std::vector<std::string> WrapWidth(std::string_view text, double width, const MeasureText& measure) {
   std::vector<std::string> lines;
+  const double blank = measure(" ");
   for (;;) {
     const size_t feed = text.find('\n');
-    wrapPiece(text.substr(0, feed), width, measure, lines);
+    wrapPiece(text.substr(0, feed), width, blank, measure, lines);
     if (feed == std::string_view::npos) return lines;
     text.remove_prefix(feed + 1);
   }

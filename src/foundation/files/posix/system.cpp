@@ -189,6 +189,12 @@ Result<FileInfo> Info(Handle handle, std::string_view name) {
                   static_cast<uint32_t>(facts.st_mode & 07777)};
 }
 
+Result<void> Seek(Handle handle, int64_t offset, std::string_view name) {
+  if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0)
+    return Fail(LastError("seek", name));
+  return {};
+}
+
 void SyncFolder(const Path& folder) {
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

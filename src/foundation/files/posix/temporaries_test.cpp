@@ -22,10 +22,11 @@ class TemporariesTest : public TestFolder {
   }
   // A child that starts replacing the file and is killed before it renames: what an interrupted
   // save leaves. Returns the child's id, which no longer exists.
-  int64_t killedWhileReplacing(const Path& path) const {
+  int64_t killedWhileReplacing(const Path& path, std::string_view prefix = {}) const {
     const pid_t child = fork();
     if (child == 0) {
-      auto writer = ReplacingWriter::Create(path);
+      auto writer =
+          prefix.empty() ? ReplacingWriter::Create(path) : ReplacingWriter::Create(path, kFileMode, prefix);
       if (writer) (void)writer->Write(AsBytes("half"));
       raise(SIGKILL);
       _exit(1);
@@ -60,6 +61,27 @@ TEST_F(TemporariesTest, TheNextReplaceRemovesTheTemporariesOfKilledWritersOnly) 
   for (const std::string& name : kept) want.insert(name.substr(0, name.find('/')));
   EXPECT_EQ(names(), want);
   EXPECT_EQ(Read(path).value(), "{}");
+}
+
+TEST_F(TemporariesTest, ANamedTemporaryLiesInTheFolderAndItsDeadOnesGoWithTheNextOfThatName) {
+  const Path path = root() / "history.jsonl";
+  const int64_t dead = killedWhileReplacing(path, ".studio-");
+  ASSERT_EQ(names().size(), 1u);
+  EXPECT_TRUE(names().begin()->starts_with(fmt::format(".studio-{}-", dead))) << *names().begin();
+  const std::set<std::string> kept = {
+      ".studio-a1b2c3",                              // another program's temporary
+      fmt::format(".other-{}-0", dead),              // another prefix
+      fmt::format("history.jsonl.tmp-{}-0x", dead),  //
+  };
+  for (const std::string& name : kept) put(name, "x");
+  auto writer = ReplacingWriter::Create(path, kFileMode, ".studio-");
+  ASSERT_TRUE(writer.has_value()) << writer.error().Text();
+  ASSERT_TRUE(writer->Write(AsBytes("{}\n")).has_value());
+  ASSERT_TRUE(writer->Commit().has_value());
+  std::set<std::string> want = kept;
+  want.insert("history.jsonl");
+  EXPECT_EQ(names(), want);
+  EXPECT_EQ(Read(path).value(), "{}\n");
 }
 
 TEST_F(TemporariesTest, WriteNewNeverReplacesAndLeavesNoTemporary) {

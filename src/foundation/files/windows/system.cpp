@@ -151,6 +151,13 @@ Result<FileInfo> Info(Handle handle, std::string_view name) {
   return info;
 }
 
+Result<void> Seek(Handle handle, int64_t offset, std::string_view name) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(raw(handle), to, nullptr, FILE_BEGIN)) return Fail(LastError("seek", name));
+  return {};
+}
+
 // Windows keeps renames without being asked.
 void SyncFolder(const Path&) {}
 
