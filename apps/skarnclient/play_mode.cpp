@@ -6,19 +6,19 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/files/disk_tree.h"
-#include "foundation/files/overlay_tree.h"
 #include "foundation/log/log_file.h"
 #include "foundation/tasks/crew.h"
+#include "game_screens.h"
 #include "launcher.h"
 #include "model/base/base.h"
+#include "model/scriptpkg/package.h"
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
-#include "plain_play.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
+#include "scripting/hostproc/host.h"
 #include "ui/app/app.h"
-#include "ui/enter/enter_screen.h"
+#include "ui/app/open_game.h"
 #include "ui/enter/joiner.h"
 #include "ui/entry/flags.h"
 #include "ui/entry/handoff.h"
@@ -38,45 +38,42 @@ class StandardOutput final : public files::Writer {
   }
 };
 
-// The game of the server as installed in the library, in an application whose screens are the
-// enter screen and the play screen, and the greeting over the pinned dialler.
-struct Opened {
-  std::unique_ptr<app::App> App;
-  enter::Greet Greet;
-};
-
-Result<Opened> openGame(const install::Library& library, const std::string& server,
-                        app::ScreenFactories screens, app::WindowControl window, log::Logger& log) {
-  const auto [installed, whole] = library.Server(server);
-  if (!whole) return Fail("the library holds no whole install for server {}", server);
+// The game of the server as the library holds its install, opened for this process: the
+// server's scripts in the script host unless they are to run here, their stores in the
+// configuration folder, and the dialler that pins the server's certificate in the library.
+Result<app::Opened> openGame(const entry::Entrega& handed, const install::Library& library, bool scriptsHere,
+                             audio::Context* sound, app::ScreenFactories screens, app::WindowControl window,
+                             log::Logger& log) {
+  const auto [installed, whole] = library.Server(handed.Server.ID);
+  if (!whole) return Fail("the library holds no whole install for server {}", handed.Server.ID);
   TRY(base::Base base, base::Load(files::FromUtf8(installed.BaseDir)));
   std::vector<files::Path> mods;
   for (const std::string& dir : installed.ModDirs) mods.push_back(files::FromUtf8(dir));
-  const std::string folder = installed.BaseDir;
   TRY(const stack::Stack stack,
-      stack::Open(std::move(base), mods).transform_error(Wrap("the content of " + folder)));
-  TRY(content::Shared shared, stack::ComposeShared(stack).transform_error(Wrap("the content of " + folder)));
-  TRY(const stack::Interface ui, stack::ComposeInterface(stack));
-  TRY(texts::Texts texts, stack::ComposeTexts(stack, "es"));
+      stack::Open(std::move(base), mods).transform_error(Wrap("the content of " + installed.BaseDir)));
+  const app::GameConfig config{
+      .Sound = sound,
+      .ScriptsDir = files::FromUtf8(handed.Dirs.Config) / "scripts",
+      .ScriptHost = scriptsHere ? exchange::Starter() : exchange::Starter(hostproc::Start),
+      .Dial = [library](const std::string& address, const std::string& key) {
+        return PinnedDial(library, address, key);
+      }};
+  return app::OpenGame(config, stack, std::move(screens), std::move(window), log);
+}
 
-  std::vector<std::unique_ptr<const files::Tree>> layers;
-  const stack::Overlay overlay = stack::Overlay::Of(stack);
-  for (const files::Path& dir : overlay.Dirs()) layers.push_back(std::make_unique<files::DiskTree>(dir));
-  std::shared_ptr<const files::Tree> tree = std::make_shared<files::OverlayTree>(std::move(layers));
-  app::GameAssets assets{.Files = tree,
-                         .Shared = std::move(shared),
-                         .Images = std::make_unique<render::Images>(*tree, render::kImageBudget, &log),
-                         .Texts = std::move(texts)};
-  TRY(auto application, app::App::New(std::move(assets), std::move(screens), std::move(window), log));
-  TRY_VOID(application->UseInterface(ui.Layout, ui.Keys).transform_error(Wrap("the interface of " + folder)));
-
-  const clientcore::StackId id{.Base = stack.ID(), .Hash = stack.Hash()};
-  enter::Greet greet = [library, id](const std::string& address,
-                                     const std::string& key) -> Result<std::unique_ptr<clientcore::Link>> {
-    TRY(auto conn, PinnedDial(library, address, key));
-    return clientcore::Link::Greet(std::move(conn), id);
-  };
-  return Opened{std::move(application), std::move(greet)};
+// The application readied for the handed server: its scripts known by the server's id, their
+// store beside the game's, started only when the player trusted exactly these packages, and the
+// studio opened at start when asked.
+void forServer(app::App& app, const entry::Entrega& handed) {
+  const app::ScriptSet& scripts = app.Scripts();
+  std::vector<exchange::Package> packages = scripts.Packages;
+  const files::Path store =
+      scripts.Store.empty() ? files::Path()
+                            : app::ScriptStorePath(scripts.Store.parent_path(), "server-" + handed.Server.ID);
+  const bool trusted = handed.Scripts == scriptpkg::Hash(packages);
+  app.UseScripts(std::move(packages), "server:" + handed.Server.ID, store);
+  if (!scripts.Packages.empty() && !trusted) app.DeclineScripts();
+  app.SetStudioAtStart(handed.Studio);
 }
 
 // The window's game in the game process: the application, until a departure has been recorded
@@ -127,29 +124,28 @@ class GameProcess final : public gfx::Game {
 // Jobs still running at the end hold connections and point into the game: they are stopped and
 // waited for a while; when they cannot be waited out, the application is left standing under
 // them and `stuck` tells the caller to leave without destructors.
-Result<entry::PlayResult> play(const entry::Entrega& handed, bool& stuck, log::Logger& log) {
+Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, bool& stuck,
+                               log::Logger& log) {
   tasks::Crew crew;
   const install::Library library{.Dir = files::FromUtf8(handed.Dirs.Cache)};
   TRY(const font::Typefaces faces, font::LoadBuiltin());
-  const widgets::Sans sans = faces.Text;
+  std::optional<audio::Context> sound;
+  if (!handed.Sound.Mute) sound.emplace();
 
   std::unique_ptr<gfx::Window> window;
-  app::ScreenFactories screens{
-      .Enter = [&crew, sans](app::App& app, std::string character,
-                             bool create) -> std::unique_ptr<app::Screen> {
-        return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);
-      },
-      .Play = [sans](app::App& app, std::unique_ptr<clientcore::Link> link,
-                     std::unique_ptr<clientcore::Game> game, std::string) -> std::unique_ptr<app::Screen> {
-        return std::make_unique<PlainPlay>(app, sans, std::move(link), std::move(game));
-      }};
   app::WindowControl control{.SetFullscreen =
                                  [&window](bool on) {
                                    if (window) window->SetFullscreen(on);
                                  },
-                             .DeviceScale = [&window] { return window ? window->DeviceScale() : 1.0; }};
-  TRY(Opened opened, openGame(library, handed.Server.ID, std::move(screens), std::move(control), log));
+                             .DeviceScale = [&window] { return window ? window->DeviceScale() : 1.0; },
+                             .SetTitle =
+                                 [&window](std::string title) {
+                                   if (window) window->SetTitle(title);
+                                 }};
+  TRY(app::Opened opened, openGame(handed, library, scriptsHere, sound ? &*sound : nullptr,
+                                   GameScreens(crew, faces.Text), std::move(control), log));
   app::App& app = *opened.App;
+  app.Assets().Text = faces.Text;  // the interface writes in the face carried inside the program
 
   const bool placed = handed.Window.Width >= 1 && handed.Window.Height >= 1;
   const uilayout::Layout& layout = app.Layout();
@@ -162,6 +158,7 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool& stuck, log::L
                                  .Fullscreen = handed.Window.Fullscreen}));
   if (placed) window->SetPosition(text::SatCast<int>(handed.Window.X), text::SatCast<int>(handed.Window.Y));
   app.UsePrefs(files::FromUtf8(handed.Dirs.Config) / "options.json", nullptr);
+  forServer(app, handed);
 
   GameProcess process(app, *window);
   app.Start(
@@ -217,7 +214,7 @@ int PlayMain(std::span<const std::string> args, log::Logger& log) {
 
   StandardOutput out;
   bool stuck = false;
-  auto played = play(*handed, stuck, log);
+  auto played = play(*handed, read->ScriptsHere, stuck, log);
   int code = 0;
   if (!played) {
     log.Print(played.error().Text());

@@ -106,8 +106,11 @@ class PlayFromHandoff : public files::TestFolder {
     return r;
   }
 
-  // Starts the game process on the written request; the result goes beside it.
+  // Starts the game process on the written request; the result goes beside it. The player has
+  // turned the entry tips off, so that the first keys reach the game.
   void start(const entry::Entrega& handed) {
+    ASSERT_TRUE(files::MakeFolders(root() / "config"));
+    ASSERT_TRUE(files::WriteInPlace(root() / "config" / "options.json", R"({"hideTips": true})"));
     auto written = entry::WriteEntrega(root(), handed);
     ASSERT_TRUE(written) << written.error().Text();
     resultPath_ = written->parent_path() / "resultado.json";
