@@ -219,6 +219,65 @@ TEST_F(PlayFromHandoff, WalksThroughAnExitOntoTheNextMap) {
   EXPECT_EQ(result->Kind, "volver");
 }
 
+// The bound keys of the game: picking up the sword lying south of the start, wearing it, and, in
+// combat mode, fighting the slime beside the start until it dies.
+TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const uint32_t ana = standin::kFirstPlayer;
+  // The server has the step as it begins; the client walks it for a quarter of a second more.
+  const auto at = [&](int x, int y, std::chrono::seconds limit = 5s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      const auto where = server_->Where(ana);
+      if (where.X == x && where.Y == y) {
+        std::this_thread::sleep_for(350ms);
+        return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+  const auto start = server_->Where(ana);
+  display_->Tap("Down", 100ms);
+  ASSERT_TRUE(at(start.X, start.Y + 1));
+  display_->Tap("Down", 100ms);
+  ASSERT_TRUE(at(start.X, start.Y + 2)) << "the sword lies two tiles south of the start";
+  display_->Tap("a");
+  ASSERT_TRUE(server_->WaitFor<protocol::PickUp>(1, 5s)) << said();
+  std::this_thread::sleep_for(300ms);
+  display_->Tap("e");
+  ASSERT_TRUE(server_->WaitFor<protocol::Equip>(1, 5s)) << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::Equip>().front().Slot, 0);
+
+  // Back to the start, a step east, and a turn to face the slime standing on the road.
+  display_->Tap("Up", 100ms);
+  ASSERT_TRUE(at(start.X, start.Y + 1));
+  display_->Tap("Up", 100ms);
+  ASSERT_TRUE(at(start.X, start.Y));
+  display_->Tap("Right", 100ms);
+  ASSERT_TRUE(at(start.X + 1, start.Y));
+  const size_t creatures = server_->Creatures().size();
+  display_->Tap("Right", 100ms);  // the slime's tile: she only turns to it
+  display_->Tap("c");             // fighting wants combat mode
+  // A bound act fires as its key is let go, once the pace allows another blow.
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (server_->Creatures().size() == creatures && std::chrono::steady_clock::now() < until) {
+    display_->Tap("Control_L");
+    std::this_thread::sleep_for(1300ms);
+  }
+  EXPECT_EQ(server_->Creatures().size(), creatures - 1) << said();
+  EXPECT_GE(server_->ReceivedOf<protocol::Attack>().size(), 2u);
+  EXPECT_LT(server_->Where(ana).Health, 100) << "the slime bites back";
+  std::this_thread::sleep_for(300ms);
+  keepScreen("fought");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
 // A game master's typed command takes the character to another map at once.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
   serve({"ana"});  // the same world again, Ana's account now a game master's
