@@ -4,15 +4,23 @@
 // file with the exit code are what the test checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
+#include "model/base/base.h"
+#include "model/scriptpkg/package.h"
+#include "model/stack/stack.h"
 #include "online/install/session.h"
 #include "online/resource/conn.h"
 #include "platform/image/codec.h"
@@ -21,6 +29,7 @@
 #include "sample/base.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
+#include "scripting/clientscript/game.h"
 #include "tests/e2e/x_display.h"
 #include "ui/entry/handoff.h"
 #include "wire/identity/identity.h"
@@ -56,6 +65,13 @@ class PlayFromHandoff : public files::TestFolder {
     ASSERT_TRUE(session) << session.error().Text();
     auto installed = (*session)->Install({}, {}, {.Server = std::string(kServerID)});
     ASSERT_TRUE(installed) << installed.error().Text();
+    // The player trusts exactly the client scripts of that install, as the launcher records it.
+    auto opened = stack::Open(*base::Load(files::FromUtf8(installed->BaseDir)), {});
+    ASSERT_TRUE(opened) << opened.error().Text();
+    auto packages = scriptpkg::Collect(*opened, clientscript::ClientFiles());
+    ASSERT_TRUE(packages) << packages.error().Text();
+    ASSERT_FALSE(packages->empty());
+    trusted_ = scriptpkg::Hash(*packages);
 
     auto display = XDisplay::Open();
     ASSERT_TRUE(display) << display.error().Text();
@@ -100,6 +116,7 @@ class PlayFromHandoff : public files::TestFolder {
     r.Ticket = *identity::Issue(issuer_.Private, "ana", "Ana", kServerID, server_->KeyFingerprint(),
                                 std::chrono::system_clock::now());
     r.Character = std::string(character);
+    r.Scripts = trusted_;
     r.Window = {.X = 0, .Y = 0, .Width = 1280, .Height = 720};
     r.Sound = {.Mute = true};
     r.Dirs = {.Config = files::ToUtf8(root() / "config"), .Cache = files::ToUtf8(library_.Dir)};
@@ -108,14 +125,16 @@ class PlayFromHandoff : public files::TestFolder {
 
   // Starts the game process on the written request; the result goes beside it. The player has
   // turned the entry tips off, so that the first keys reach the game.
-  void start(const entry::Entrega& handed) {
+  void start(const entry::Entrega& handed, const std::vector<std::string>& extra = {}) {
     ASSERT_TRUE(files::MakeFolders(root() / "config"));
     ASSERT_TRUE(files::WriteInPlace(root() / "config" / "options.json", R"({"hideTips": true})"));
     auto written = entry::WriteEntrega(root(), handed);
     ASSERT_TRUE(written) << written.error().Text();
     resultPath_ = written->parent_path() / "resultado.json";
+    std::vector<std::string> args = {"play", "--entrega", files::ToUtf8(*written)};
+    args.insert(args.end(), extra.begin(), extra.end());
     auto child = os::Child::Start({.program = SKARNCLIENT,
-                                   .args = {"play", "--entrega", files::ToUtf8(*written)},
+                                   .args = std::move(args),
                                    .output = os::Redirect::AppendTo(files::ToUtf8(root() / "out")),
                                    .error = os::Redirect::AppendTo(files::ToUtf8(root() / "err"))});
     ASSERT_TRUE(child) << child.error().Text();
@@ -150,7 +169,37 @@ class PlayFromHandoff : public files::TestFolder {
   std::unique_ptr<XDisplay> display_;
   std::optional<os::Child> child_;
   files::Path resultPath_;
+  std::string trusted_;  // the consent hash of the server's client scripts
 };
+
+// The text of a file of /proc, whose size the system reports as 0.
+std::string procText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether a child of the process runs as the script host: this program again, started with the
+// setting that makes it one.
+bool HostsScripts(int parent) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const std::string stat = procText(entry.path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    char state = 0;
+    int ppid = 0;
+    fields >> state >> ppid;
+    if (ppid != parent) continue;
+    std::istringstream environment(procText(entry.path() / "environ"));
+    for (std::string setting; std::getline(environment, setting, '\0');) {
+      if (setting == "VEXAL_SCRIPT_HOST=1") return true;
+    }
+  }
+  return false;
+}
 
 TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   start(request("Ana"));
@@ -271,6 +320,7 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   EXPECT_EQ(server_->Creatures().size(), creatures - 1) << said();
   EXPECT_GE(server_->ReceivedOf<protocol::Attack>().size(), 2u);
   EXPECT_LT(server_->Where(ana).Health, 100) << "the slime bites back";
+  EXPECT_TRUE(HostsScripts(child_->Pid())) << "the server's client scripts run in the script host";
   std::this_thread::sleep_for(300ms);
   keepScreen("fought");
   display_->Tap("Escape");
@@ -278,13 +328,15 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   EXPECT_EQ(code, 0) << said();
 }
 
-// A game master's typed command takes the character to another map at once.
+// A game master's typed command takes the character to another map at once. The scripts run in
+// the game process here, as asked: no script host is started.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
   serve({"ana"});  // the same world again, Ana's account now a game master's
   ASSERT_TRUE(server_);
-  start(request("Ana"));
+  start(request("Ana"), {"--scripts-here"});
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   std::this_thread::sleep_for(1500ms);
+  EXPECT_FALSE(HostsScripts(child_->Pid()));
   display_->MoveTo(640, 360);
   display_->Tap("Return");
   display_->Type("/telep 3 50 12");
