@@ -52,8 +52,7 @@ app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans) {
           .Play = play::PlayScreens(),
           .Create = [&crew, sans](app::App& app,
                                   std::unique_ptr<clientcore::Link> link) -> std::unique_ptr<app::Screen> {
-            return std::make_unique<creation::CreateScreen>(app, std::move(link),
-                                                            creationHost(app, crew, sans));
+            return creation::OpenCreateScreen(app, std::move(link), creationHost(app, crew, sans));
           }};
 }
 

@@ -328,6 +328,42 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   EXPECT_EQ(code, 0) << said();
 }
 
+// A new character made on the creation screen of the interface kit enters the world.
+TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
+  entry::Entrega r = request("");
+  r.Create = true;
+  start(r);
+  ASSERT_TRUE(server_->WaitFor<protocol::RollDice>(1, 30s)) << "the screen rolls the first dice\n" << said();
+  std::this_thread::sleep_for(1500ms);
+  keepScreen("creation");
+  display_->MoveTo(640, 360);
+  // Places of the screen as the window at the top left of the display shows it.
+  display_->Type("Lucia");     // the name field has the keyboard
+  display_->MoveTo(1034, 85);  // every free skill point to the first skill
+  for (int i = 0; i < 10; ++i) display_->Click(1);
+  display_->MoveTo(534, 658);  // "Crear"
+  display_->Click(1);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("create-pressed");
+  ASSERT_TRUE(server_->WaitFor<protocol::CreateCharacter>(1, 10s)) << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::CreateCharacter>().front().Name, "Lucia");
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (server_->Where(standin::kFirstPlayer).Map == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 1) << "in the world";
+  std::this_thread::sleep_for(1500ms);
+  keepScreen("created");
+  display_->MoveTo(640, 360);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  ASSERT_TRUE(result) << result.error().Text();
+  EXPECT_EQ(result->Kind, "volver");
+  EXPECT_EQ(result->Character, "Lucia");
+  EXPECT_TRUE(result->Played);
+  EXPECT_EQ(server_->Characters("ana"), (std::vector<std::string>{"Ana", "Lucia"}));
+}
+
 // A game master's typed command takes the character to another map at once. The scripts run in
 // the game process here, as asked: no script host is started.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {

@@ -56,9 +56,11 @@ XDisplay::~XDisplay() {
   if (impl_->library) dlclose(impl_->library);
 }
 
+// The program sees the pointer where it now is on its next tick, before any press there.
 void XDisplay::MoveTo(int x, int y) {
   impl_->motion(impl_->display, -1, x, y, CurrentTime);
   XSync(impl_->display, False);
+  std::this_thread::sleep_for(2 * kBetweenKeys);
 }
 
 void XDisplay::Click(int button) {
@@ -67,7 +69,7 @@ void XDisplay::Click(int button) {
   std::this_thread::sleep_for(kBetweenKeys);
   impl_->button(impl_->display, static_cast<unsigned>(button), False, CurrentTime);
   XSync(impl_->display, False);
-  std::this_thread::sleep_for(kBetweenKeys);
+  std::this_thread::sleep_for(3 * kBetweenKeys);
 }
 
 namespace {
@@ -101,6 +103,11 @@ void XDisplay::Type(std::string_view text) {
       Tap("space");
     } else if (c == '/') {
       Tap("slash");
+    } else if (c >= 'A' && c <= 'Z') {
+      const char lower = static_cast<char>(c - 'A' + 'a');
+      Press("Shift_L");
+      Tap(std::string_view(&lower, 1));
+      Release("Shift_L");
     } else {
       Tap(std::string_view(&c, 1));
     }
