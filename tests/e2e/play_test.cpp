@@ -364,6 +364,34 @@ TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
   EXPECT_EQ(server_->Characters("ana"), (std::vector<std::string>{"Ana", "Lucia"}));
 }
 
+// Each kind of server window opens on the player's screen and Escape closes it, which the server
+// hears as the window closed without a button.
+TEST_F(PlayFromHandoff, ClosesEachKindOfServerWindow) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const std::string_view kinds[] = {"craft", "trade", "guild", "forum", "stats", "gm", "text"};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(kinds[i]);
+    display_->Tap("Return");
+    display_->Type("/ventana " + std::string(kinds[i]));
+    display_->Tap("Return");
+    ASSERT_TRUE(server_->WaitFor<protocol::Command>(i + 1, 10s)) << said();
+    std::this_thread::sleep_for(700ms);
+    keepScreen("window-" + std::string(kinds[i]));
+    display_->Tap("Escape");
+    ASSERT_TRUE(server_->WaitFor<protocol::WindowAction>(i + 1, 10s)) << said();
+    const protocol::WindowAction closed = server_->ReceivedOf<protocol::WindowAction>().back();
+    EXPECT_EQ(closed.Kind, i + 1);
+    EXPECT_EQ(closed.Button, protocol::kNoButton);
+    std::this_thread::sleep_for(300ms);
+  }
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
 // A game master's typed command takes the character to another map at once. The scripts run in
 // the game process here, as asked: no script host is started.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
