@@ -392,6 +392,29 @@ TEST_F(PlayFromHandoff, ClosesEachKindOfServerWindow) {
   EXPECT_EQ(code, 0) << said();
 }
 
+// A double click on the banker opens the bank, and Escape closes it again.
+TEST_F(PlayFromHandoff, OpensTheBankAndClosesIt) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  // The banker stands two tiles west and three north of the start, which the view centres; the
+  // game screen is drawn at 1.2 times its size from (160, 0) of the display.
+  display_->MoveTo(414, 297);
+  display_->Click(1);
+  display_->Click(1);
+  ASSERT_TRUE(server_->WaitFor<protocol::Action>(1, 10s)) << said();
+  const protocol::Action used = server_->ReceivedOf<protocol::Action>().front();
+  EXPECT_EQ(used.X, 56);
+  EXPECT_EQ(used.Y, 42);
+  std::this_thread::sleep_for(700ms);
+  keepScreen("bank");
+  display_->Tap("Escape");
+  ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
 // A game master's typed command takes the character to another map at once. The scripts run in
 // the game process here, as asked: no script host is started.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
