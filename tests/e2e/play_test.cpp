@@ -507,11 +507,15 @@ TEST_F(PlayFromHandoff, AFailedJoinOrALostServerEndsWithAnErrorResult) {
   }
 }
 
-// The server's goodbye ends the play quietly: back to the home screen.
+// The server's goodbye ends the play quietly: back to the home screen. This player never
+// trusted the server's scripts, so none of them starts.
 TEST_F(PlayFromHandoff, TheServersGoodbyeGoesBackHome) {
-  start(request("Ana"));
+  entry::Entrega r = request("Ana");
+  r.Scripts.clear();
+  start(r);
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(HostsScripts(child_->Pid())) << "scripts the player never trusted";
   ASSERT_TRUE(server_->Inject(protocol::Bye{}));
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();
