@@ -62,8 +62,8 @@ Result<app::Opened> openGame(const entry::Entrega& handed, const install::Librar
 }
 
 // The application readied for the handed server: its scripts known by the server's id, their
-// store beside the game's, started only when the player trusted exactly these packages, and the
-// studio opened at start when asked.
+// store beside the game's, started only when the player trusted exactly these packages; the
+// studio opened at start when asked; the handed sound.
 void forServer(app::App& app, const entry::Entrega& handed) {
   const app::ScriptSet& scripts = app.Scripts();
   std::vector<exchange::Package> packages = scripts.Packages;
@@ -74,6 +74,13 @@ void forServer(app::App& app, const entry::Entrega& handed) {
   app.UseScripts(std::move(packages), "server:" + handed.Server.ID, store);
   if (!scripts.Packages.empty() && !trusted) app.DeclineScripts();
   app.SetStudioAtStart(handed.Studio);
+  // The sound as the launcher hands it, in force for this play and saved only with a later change.
+  app.Adjust([&sound = handed.Sound](clientcore::Prefs& p) {
+    p.MuteMusic = sound.MuteMusic;
+    p.MuteSound = sound.MuteSounds;
+    p.QuietMusic = entry::QuietOf(sound.Music);
+    p.QuietSound = entry::QuietOf(sound.Sounds);
+  });
 }
 
 // The window's game in the game process: the application, until a departure has been recorded
