@@ -415,6 +415,54 @@ TEST_F(PlayFromHandoff, OpensTheBankAndClosesIt) {
   EXPECT_EQ(code, 0) << said();
 }
 
+// The merchant west of the start sells: her shop opens on a double click, and its buy button
+// buys the good chosen.
+TEST_F(PlayFromHandoff, BuysAtTheMerchantsShop) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const uint32_t ana = standin::kFirstPlayer;
+  const auto walk = [&](std::string_view key,
+                        const std::function<bool(const standin::World::Standing&)>& there) {
+    display_->Press(key);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!there(server_->Where(ana)) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    display_->Release(key);
+    std::this_thread::sleep_for(400ms);
+  };
+  // A row down, past the slime on the road, and west until the merchant is in view.
+  walk("Down", [](const auto& at) { return at.Y >= 46; });
+  walk("Left", [](const auto& at) { return at.X <= 52; });
+  const auto at = server_->Where(ana);
+  // The merchant's tile, from the tile the view centres; the game screen is drawn at 1.2 times
+  // its size from (160, 0) of the display, its view from (165, 163) in 38.4-pixel tiles.
+  const int x = 165 + int((8 + 46 - at.X) * 38.4 + 19), y = 163 + int((6 + 42 - at.Y) * 38.4 + 19);
+  display_->MoveTo(x, y);
+  display_->Click(1);
+  display_->Click(1);
+  ASSERT_TRUE(server_->WaitFor<protocol::Action>(1, 10s)) << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::Action>().front().X, 46);
+  std::this_thread::sleep_for(700ms);
+  keepScreen("shop");
+  display_->MoveTo(400, 212);  // the first good, then the buy button under the goods
+  display_->Click(1);
+  display_->MoveTo(423, 503);
+  display_->Click(1);
+  ASSERT_TRUE(server_->WaitFor<protocol::Buy>(1, 10s)) << said();
+  const protocol::Buy bought = server_->ReceivedOf<protocol::Buy>().front();
+  EXPECT_EQ(bought.Slot, 0);
+  EXPECT_EQ(bought.Amount, 1u);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("bought");
+  display_->Tap("Escape");
+  ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
 // A game master's typed command takes the character to another map at once. The scripts run in
 // the game process here, as asked: no script host is started.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
