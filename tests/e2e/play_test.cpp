@@ -463,6 +463,36 @@ TEST_F(PlayFromHandoff, BuysAtTheMerchantsShop) {
   EXPECT_EQ(code, 0) << said();
 }
 
+// A spell from the panel's book, aimed at the slime beside the start: the server hears the cast
+// at that tile.
+TEST_F(PlayFromHandoff, CastsASpellFromTheBookAtACreature) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  // Places of the game screen, drawn at 1.2 times its size from (160, 0) of the display.
+  const auto screenAt = [](double x, double y) { return std::pair{int(160 + x * 1.2), int(y * 1.2)}; };
+  const auto click = [&](std::pair<int, int> at) {
+    display_->MoveTo(at.first, at.second);
+    display_->Click(1);
+  };
+  click(screenAt(717, 100));  // the spells tab
+  click(screenAt(620, 131));  // the first spell of the book
+  std::this_thread::sleep_for(300ms);
+  keepScreen("spells");
+  click(screenAt(606, 326));  // "Lanzar": the next click on the world aims it
+  click({165 + int(10 * 38.4 + 19), 163 + int(6 * 38.4 + 19)});  // the slime, two tiles east
+  ASSERT_TRUE(server_->WaitFor<protocol::Cast>(1, 10s)) << said();
+  const protocol::Cast cast = server_->ReceivedOf<protocol::Cast>().front();
+  EXPECT_EQ(cast.Slot, 0);
+  EXPECT_EQ(cast.X, 60);
+  EXPECT_EQ(cast.Y, 45);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("cast");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
 // A game master's typed command takes the character to another map at once. The scripts run in
 // the game process here, as asked: no script host is started.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
