@@ -493,6 +493,33 @@ TEST_F(PlayFromHandoff, CastsASpellFromTheBookAtACreature) {
   EXPECT_EQ(code, 0) << said();
 }
 
+// The options window changes the player's preferences, which the game process keeps in the
+// launcher's preferences file.
+TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  display_->Tap("F5");
+  std::this_thread::sleep_for(500ms);
+  keepScreen("options");
+  display_->MoveTo(467, 166);  // the music's box, ticked: music on
+  display_->Click(1);
+  const files::Path prefs = root() / "config" / "options.json";
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (files::Read(prefs).value_or("").find("\"muteMusic\": true") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  const std::string saved = files::Read(prefs).value_or("");
+  EXPECT_NE(saved.find("\"muteMusic\": true"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"hideTips\": true"), std::string::npos) << "the rest of the file stays: " << saved;
+  display_->Tap("Escape");
+  std::this_thread::sleep_for(300ms);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
 // A game master's typed command takes the character to another map at once. The scripts run in
 // the game process here, as asked: no script host is started.
 TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
