@@ -67,9 +67,9 @@ Result<app::Opened> openGame(const entry::Entrega& handed, const install::Librar
 void forServer(app::App& app, const entry::Entrega& handed) {
   const app::ScriptSet& scripts = app.Scripts();
   std::vector<exchange::Package> packages = scripts.Packages;
-  const files::Path store =
-      scripts.Store.empty() ? files::Path()
-                            : app::ScriptStorePath(scripts.Store.parent_path(), "server-" + handed.Server.ID);
+  const files::Path store = scripts.Store.empty()
+                                ? files::Path()
+                                : app::ScriptStorePath(scripts.Store.parent_path(), handed.Server.ID);
   const bool trusted = handed.Scripts == scriptpkg::Hash(packages);
   app.UseScripts(std::move(packages), "server:" + handed.Server.ID, store);
   if (!scripts.Packages.empty() && !trusted) app.DeclineScripts();

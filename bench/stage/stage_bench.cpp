@@ -1,12 +1,14 @@
 // The frame's scene of a busy game must not allocate once warm: 60 named characters, each with a
 // particle aura, 40 items on the ground, ground particles and the weather, turned into the view
-// and built into sprites every frame while the game ticks. The program counts every allocation of
-// the scene's making and building (the ticks between frames apart) and fails a target on any; the
-// making and building is also timed, for the figures.
+// and built into sprites every frame while the game ticks, whether the whole scene is made at
+// once or its actors one by one. The program counts every allocation of the scene's making and
+// building (the ticks between frames apart) and fails a target on any; the making and building
+// is also timed, for the figures.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/allocations.h"
 #include "bench/support/target.h"
@@ -124,9 +126,27 @@ int main(int argc, char** argv) {
     scene::Build(stage.Scene(busy.game, *busy.shared, {.Tick = t, .Lead = 0.5}), sprites);
     made += bench::Allocations() - before;
   }
+  // A view that makes its actors one by one, as a spectator's view of a recorded world does.
+  std::vector<scene::Actor> actors;
+  actors.reserve(kActors);
+  long oneByOne = 0;
+  for (int t = 100 + kCountedFrames; t < 100 + 2 * kCountedFrames; ++t) {
+    busy.tick(t);
+    const long before = bench::Allocations();
+    actors.clear();
+    for (const uint32_t id : busy.game.Actors.Order()) {
+      actors.push_back(stage.SceneActor(busy.game, *busy.game.Actors.Find(id), *busy.shared, {.Tick = t}));
+    }
+    scene::View view = stage.SceneAt(busy.game, *busy.shared, {.Tick = t});
+    view.Actors = actors;
+    scene::Build(view, sprites);
+    if (t > 100 + kCountedFrames) oneByOne += bench::Allocations() - before;
+  }
   bool quiet = bench::CounterCounts();
   quiet &= bench::NoAllocations("a busy frame's scene allocates nothing", made,
                                 "1000 frames of 60 characters with auras, 40 items and the weather");
+  quiet &= bench::NoAllocations("actors made one by one allocate nothing", oneByOne,
+                                "999 frames of 60 characters with auras");
   const int timed = bench::RunBenchmarks(argc, argv, {});
   return quiet && timed == 0 ? 0 : 1;
 }

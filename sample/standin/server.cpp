@@ -48,6 +48,12 @@ Result<> Server::prepare(std::string_view address, bool listen) {
   TRY(const KeptCertificate certificate, KeepCertificate(options_.Folder, options_.ChangedCertificate));
   fingerprint_ = certificate.Fingerprint;
   served_ = serve(options_.Content);
+  if (options_.Studio) {
+    StudioSetup setup = options_.Editing;
+    if (setup.Game.empty()) setup.Game = options_.Content.Base;
+    if (setup.Name.empty()) setup.Name = options_.Content.Name;
+    TRY(editor_, Editor::Open(std::move(setup)));
+  }
   if (!listen) return {};
   TRY(listener_, net::ListenTls(address, certificate.Pem));
   acceptor_ = std::thread([this] { acceptLoop(); });

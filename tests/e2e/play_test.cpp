@@ -49,12 +49,16 @@ TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
   keepScreen("creation");
   display_->MoveTo(640, 360);
   // Places of the screen as the window at the top left of the display shows it.
-  display_->Type("Lucia");     // the name field has the keyboard
-  display_->MoveTo(1034, 85);  // every free skill point to the first skill
-  for (int i = 0; i < 10; ++i) display_->Click(1);
-  display_->MoveTo(534, 658);  // "Crear"
-  display_->Click(1);
-  std::this_thread::sleep_for(500ms);
+  display_->Type("Lucia");  // the name field has the keyboard
+  // Every free skill point to the first skill: more clicks than points, as a busy machine may
+  // let a click pass while a frame is late, and the points cannot be overspent.
+  display_->MoveTo(1034, 85);
+  for (int i = 0; i < 16; ++i) display_->Click(1);
+  display_->MoveTo(534, 658);  // "Crear", pressed again while the server has heard nothing
+  for (int i = 0; i < 5; ++i) {
+    display_->Click(1);
+    if (server_->WaitFor<protocol::CreateCharacter>(1, 2s)) break;
+  }
   keepScreen("create-pressed");
   ASSERT_TRUE(server_->WaitFor<protocol::CreateCharacter>(1, 10s)) << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::CreateCharacter>().front().Name, "Lucia");
@@ -73,6 +77,51 @@ TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
   EXPECT_EQ(result->Character, "Lucia");
   EXPECT_TRUE(result->Played);
   EXPECT_EQ(server_->Characters("ana"), (std::vector<std::string>{"Ana", "Lucia"}));
+}
+
+// With the player's consent to the server's scripts, the sample base's own client scripts run in
+// the script host beside the built-in interface, and play goes on as before.
+TEST_F(PlayFromHandoff, TheServersScriptsRunWithTheHandedConsent) {
+  const auto [installed, whole] = library_.Server(std::string(kServerID));
+  ASSERT_TRUE(whole);
+  auto base = base::Load(files::FromUtf8(installed.BaseDir));
+  ASSERT_TRUE(base) << base.error().Text();
+  auto stack = stack::Open(std::move(*base), {});
+  ASSERT_TRUE(stack) << stack.error().Text();
+  auto packages = scriptpkg::Collect(*stack, clientscript::ClientFiles());
+  ASSERT_TRUE(packages) << packages.error().Text();
+  ASSERT_FALSE(packages->empty());
+  entry::Entrega r = request("Ana");
+  r.Scripts = scriptpkg::Hash(*packages);
+  start(r);
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(2000ms);
+  keepScreen("scripts");
+  display_->MoveTo(640, 360);
+  display_->Tap("Right", 400ms);
+  ASSERT_TRUE(server_->WaitFor<protocol::Move>(1, 10s)) << said();
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  EXPECT_EQ(said().find("no cargaron"), std::string::npos) << said();
+  EXPECT_EQ(said().find("client scripts:"), std::string::npos) << said();
+}
+
+// A request to create a character opens the interface kit's creation screen over the joined
+// connection, which asks the server to roll the dice at once.
+TEST_F(PlayFromHandoff, CreatingACharacterOpensTheCreationScreen) {
+  entry::Entrega r = request("");
+  r.Create = true;
+  start(r);
+  ASSERT_TRUE(server_->WaitFor<protocol::RollDice>(1, 30s)) << said();
+  std::this_thread::sleep_for(1000ms);
+  keepScreen("creating");
+  EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
+  display_->MoveTo(640, 360);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
+  EXPECT_EQ(code, entry::ExitCode(result->Kind)) << said();
 }
 
 // Every way the join or the play can fail ends the process with an "error" result whose message

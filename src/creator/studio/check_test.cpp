@@ -108,6 +108,8 @@ TEST_F(TrialLoadTest, TheEnginesLoadersJudgeTheirFilesAndLeaveNoFolder) {
   }
   EXPECT_EQ(Check("rules/x.toml", "[\"t\\\"]\"]\n\"a\\\"b\" = 1\n"), none())
       << "escaped quotes in keys and headers";
+  const std::string texts = files::Read(world->Base / "text/es.toml").value();
+  EXPECT_EQ(Check("text/en.toml", texts), none()) << "loaded as the language its name says";
   const auto bad = Check("rules/x.toml", "a = 1\nb = \n");
   ASSERT_EQ(bad.size(), 1u);
   EXPECT_EQ(bad[0].Line, 2) << bad[0].Message;

@@ -41,6 +41,7 @@ TEST(LiteralTest, EachKindTakesWhatItShould) {
       {option("text"), "uno\ndos", "", "Oro es un texto de una línea, de hasta 400 letras"},
       {option("text"), "uno\rdos", "", "Oro es un texto de una línea, de hasta 400 letras"},
       {option("text"), "dice \"hola\"\t\\", "\"dice \\\"hola\\\"\\u0009\\\\\"", ""},
+      {option("text"), "a\x1b\x7f", "\"a\\u001B\\u007F\"", ""},
       {option("float", "1.50"), "2", "2.00", ""},
       {option("float", "3"), "2,5", "2.5", ""},
       {option("float", "0.1"), "0.1234565", "0.123457", ""},

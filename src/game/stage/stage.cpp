@@ -52,6 +52,7 @@ scene::View Stage::SceneAt(const clientcore::Game& game, const content::Shared& 
 
 scene::View Stage::Scene(const clientcore::Game& game, const content::Shared& shared, const Moment& at) {
   Clear();
+  tick_ = at.Tick;
   scene::View view = SceneAt(game, shared, at);
   for (const auto& [tile, lying] : game.Ground) items_.push_back({tile.X, tile.Y, lying.Graphic});
   for (const uint32_t id : game.Actors.Order()) {
@@ -74,6 +75,10 @@ scene::View Stage::Scene(const clientcore::Game& game, const content::Shared& sh
 
 scene::Actor Stage::SceneActor(const clientcore::Game& game, const clientcore::Actor& actor,
                                const content::Shared& shared, const Moment& at) {
+  if (tick_ != at.Tick) {
+    Clear();
+    tick_ = at.Tick;
+  }
   const clientcore::Offset off = actor.Mover.OffsetAhead(at.Lead);
   const clientcore::ShownFX fx = actor.Shown(at.Tick);
   const double opacity = game.Opacity(actor);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -58,7 +59,9 @@ class Stage {
   // The whole scene: the camera, the items on the ground, every actor in the game's drawing
   // order, the ground particles in sight and the weather at its spot.
   scene::View Scene(const clientcore::Game& game, const content::Shared& shared, const Moment& at);
-  // One actor as the scene draws it. Its auras live in this stage until the next Scene or Clear.
+  // One actor as the scene draws it. Its auras live in this stage until the next Scene or Clear,
+  // or the first call at another tick: a view is made afresh every frame, so a caller that makes
+  // its actors one by one each frame reuses the same storage.
   scene::Actor SceneActor(const clientcore::Game& game, const clientcore::Actor& actor,
                           const content::Shared& shared, const Moment& at);
   // Lets go of the auras and lists of the last views, keeping their storage.
@@ -77,6 +80,7 @@ class Stage {
   size_t aurasUsed_ = 0;
   std::deque<std::vector<particles::Particle>> particles_;
   size_t particlesUsed_ = 0;
+  std::optional<int64_t> tick_;  // of the views the pools now serve
 };
 
 }  // namespace tarvik::stage

@@ -1,6 +1,7 @@
 #include "model/base/listing.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <limits>
@@ -109,6 +110,42 @@ std::optional<Files> readCanonical(std::string_view text) {
   return files;
 }
 
+// Encode's form written directly, for a listing whose texts need no escape: the generic writer
+// would first copy the whole listing into its record.
+bool plainText(std::string_view text) {
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x7f; ++c) table[static_cast<size_t>(c)] = true;
+    for (const char c : std::string_view("\"\\<>&")) table[static_cast<unsigned char>(c)] = false;
+    return table;
+  }();
+  bool plain = true;
+  for (const char c : text) plain &= kPlain[static_cast<unsigned char>(c)];
+  return plain;
+}
+
+std::optional<std::string> writeCanonical(const Files& listing) {
+  if (listing.empty()) return std::string("{\n \"files\": {}\n}\n");
+  std::string out = "{\n \"files\": {\n";
+  out.reserve(listing.size() * 128);
+  bool first = true;
+  for (const auto& [path, entry] : listing) {
+    if (!plainText(path) || !plainText(entry.SHA256)) return std::nullopt;
+    if (!first) out += ",\n";
+    first = false;
+    out += "  \"";
+    out += path;
+    out += "\": {\n   \"sha256\": \"";
+    out += entry.SHA256;
+    out += "\",\n   \"size\": ";
+    out += std::to_string(entry.Size);
+    if (entry.Hand) out += ",\n   \"hand\": true";
+    out += "\n  }";
+  }
+  out += "\n }\n}\n";
+  return out;
+}
+
 }  // namespace
 
 Result<StreamHash> HashOf(files::Reader& stream) {
@@ -182,7 +219,10 @@ Result<Files> Scan(const files::Path& folder) {
   return found;
 }
 
-Result<std::string> Encode(const Files& listing) { return json::Encode(ListingFile{listing}, kListingForm); }
+Result<std::string> Encode(const Files& listing) {
+  if (auto written = writeCanonical(listing)) return std::move(*written);
+  return json::Encode(ListingFile{listing}, kListingForm);
+}
 
 Result<void> Write(const Files& listing, const files::Path& folder) {
   TRY(const std::string bytes, Encode(listing));

@@ -185,6 +185,24 @@ TEST_F(ListingDisk, EveryFormReadsAsTheGenericDecoderReadsIt) {
   EXPECT_EQ(ReadFiles(root() / "assets.manifest").value(), listing);
 }
 
+TEST(Listing, EveryListingIsWrittenAsTheGenericWriterWritesIt) {
+  const std::string sha(64, 'a');
+  const Files listings[] = {
+      {},
+      {{"a", Entry{sha, 0, false}}},
+      {{"shared/a.json", Entry{sha, 12, true}}, {"shared/b.json", Entry{sha, -3, false}}},
+      {{"shared/b<&>.json", Entry{sha, 3, true}}},
+      {{"text/ñandú.toml", Entry{sha, 1, false}}},
+      {{"a\"q\\.json", Entry{sha, 1, false}}, {"tab\t.json", Entry{sha, 2, true}}},
+      {{"bad\xff.json", Entry{sha, 1, false}}},
+      {{"a", Entry{"not<hex>", 1, false}}},
+  };
+  for (const Files& listing : listings) {
+    const std::string generic = json::Encode(Generic{listing}, {.Indent = 1, .FinalNewline = true}).value();
+    EXPECT_EQ(Encode(listing).value(), generic) << generic;
+  }
+}
+
 TEST_F(ListingDisk, ScanListsOnlyListedFilesAndRefusesLinks) {
   put(".git/HEAD", "ref");
   put("README.md", "read me");

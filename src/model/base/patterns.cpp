@@ -110,11 +110,17 @@ bool IsPackRef(std::string_view text) {
 }
 
 bool IsSha256(std::string_view text) {
+  // A listing checks one hash per file, thousands at a time: one table look-up a digit.
+  static constexpr auto kLowerHex = [] {
+    std::array<bool, 256> table{};
+    for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = true;
+    for (char c = 'a'; c <= 'f'; ++c) table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
   if (text.size() != 64) return false;
-  for (char c : text) {
-    if (!(isDigit(c) || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  bool hex = true;
+  for (const char c : text) hex &= kLowerHex[static_cast<unsigned char>(c)];
+  return hex;
 }
 
 }  // namespace tarvik::base

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <list>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace tarvik::font {
 namespace {
@@ -20,6 +22,66 @@ namespace {
 constexpr FT_ULong kWeightTag = FT_MAKE_TAG('w', 'g', 'h', 't');
 
 FT_F26Dot6 toFixed(double pixels) { return static_cast<FT_F26Dot6>(std::lround(pixels * 64)); }
+
+// The same few hundred lines (names, labels, window texts) are drawn every frame, and shaping
+// is most of what drawing a line costs: shaped lines are kept, the least recently used dropped
+// first. Lines longer than kLongestKept are rare and shaped each time.
+constexpr size_t kKeptLines = 4096;
+constexpr size_t kLongestKept = 256;
+
+// A shaped line's key: the shaper's font (size in 26.6, clamped weight) and the text.
+struct LineKeyView {
+  FT_F26Dot6 size;
+  float weight;
+  std::string_view text;
+};
+struct LineKey {
+  FT_F26Dot6 size;
+  float weight;
+  std::string text;
+};
+struct LineKeyHash {
+  using is_transparent = void;
+  size_t operator()(const LineKeyView& k) const {
+    const size_t h = std::hash<std::string_view>{}(k.text);
+    return h ^ (std::hash<int64_t>{}(k.size) * 31 + std::hash<float>{}(k.weight)) * 0x9e3779b97f4a7c15ULL;
+  }
+  size_t operator()(const LineKey& k) const { return (*this)(LineKeyView{k.size, k.weight, k.text}); }
+};
+struct LineKeyEqual {
+  using is_transparent = void;
+  static LineKeyView view(const LineKey& k) { return {k.size, k.weight, k.text}; }
+  static LineKeyView view(const LineKeyView& k) { return k; }
+  bool operator()(const auto& a, const auto& b) const {
+    const LineKeyView x = view(a), y = view(b);
+    return x.size == y.size && x.weight == y.weight && x.text == y.text;
+  }
+};
+
+// Shaped lines by key, in order of use (most recent first).
+class LineCache {
+ public:
+  const Line* Find(const LineKeyView& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    uses_.splice(uses_.begin(), uses_, it->second);
+    return &it->second->second;
+  }
+  void Keep(const LineKeyView& key, const Line& line) {
+    if (key.text.size() > kLongestKept) return;
+    if (uses_.size() >= kKeptLines) {
+      index_.erase(uses_.back().first);
+      uses_.pop_back();
+    }
+    uses_.emplace_front(LineKey{key.size, key.weight, std::string(key.text)}, line);
+    index_.emplace(uses_.front().first, uses_.begin());
+  }
+
+ private:
+  using Entry = std::pair<LineKey, Line>;
+  std::list<Entry> uses_;
+  std::unordered_map<LineKey, std::list<Entry>::iterator, LineKeyHash, LineKeyEqual> index_;
+};
 
 }  // namespace
 
@@ -41,8 +103,10 @@ struct Font::Impl {
   FT_F26Dot6 setSize = -1;
   float setWeight = -1;
 
-  // HarfBuzz fonts by (size in 26.6, weight): immutable once made.
+  // HarfBuzz fonts by (size in 26.6, weight): immutable once made, and their metrics.
   std::map<std::pair<FT_F26Dot6, float>, hb_font_t*> hbFonts;
+  std::map<std::pair<FT_F26Dot6, float>, Metrics> metrics;
+  LineCache lines;
   mutable std::mutex mu;
 
   ~Impl() {
@@ -124,13 +188,20 @@ std::optional<AxisRange> Font::WeightAxis() const { return impl_->weight; }
 
 Metrics Font::MetricsOf(double size, float weight) const {
   std::lock_guard lock(impl_->mu);
-  hb_font_extents_t e{};
-  hb_font_get_h_extents(impl_->hbFont(size, weight), &e);
-  return {e.ascender / 64.0, -e.descender / 64.0, e.line_gap / 64.0};
+  const std::pair key{std::max<FT_F26Dot6>(toFixed(size), 1), impl_->clampWeight(weight)};
+  auto [it, added] = impl_->metrics.try_emplace(key);
+  if (added) {
+    hb_font_extents_t e{};
+    hb_font_get_h_extents(impl_->hbFont(size, weight), &e);
+    it->second = {e.ascender / 64.0, -e.descender / 64.0, e.line_gap / 64.0};
+  }
+  return it->second;
 }
 
 Line Font::Shape(std::string_view text, double size, float weight) const {
   std::lock_guard lock(impl_->mu);
+  const LineKeyView key{std::max<FT_F26Dot6>(toFixed(size), 1), impl_->clampWeight(weight), text};
+  if (const Line* kept = impl_->lines.Find(key)) return *kept;
   hb_font_t* font = impl_->hbFont(size, weight);
   hb_buffer_t* buffer = hb_buffer_create();
   hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
@@ -149,6 +220,7 @@ Line Font::Shape(std::string_view text, double size, float weight) const {
   }
   line.Advance = pen / 64.0;
   hb_buffer_destroy(buffer);
+  impl_->lines.Keep(key, line);
   return line;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/font/bitmap_face.h"
 #include "platform/font/builtin.h"
 #include "platform/font/font.h"
@@ -57,6 +60,43 @@ TEST(Font, ShapesAccentedTextAndKeepsClusters) {
                       "a\xff"
                       "b");
   EXPECT_EQ(broken.Glyphs.size(), 3u);
+}
+
+// Lines are kept once shaped: a line asked again, at another size or weight, or after so many
+// others that it was dropped, must come out as a font that never saw it shapes it.
+TEST(Font, KeptLinesMatchFreshShaping) {
+  const Typefaces fresh = LoadBuiltin().value();
+  auto same = [](const Line& a, const Line& b) {
+    if (a.Advance != b.Advance || a.Glyphs.size() != b.Glyphs.size()) return false;
+    for (size_t i = 0; i < a.Glyphs.size(); ++i) {
+      const ShapedGlyph &x = a.Glyphs[i], &y = b.Glyphs[i];
+      if (x.Id != y.Id || x.Cluster != y.Cluster || x.X != y.X || x.Y != y.Y) return false;
+    }
+    return true;
+  };
+  const Face looks[] = {{faces().Text, 11, 400}, {faces().Text, 11, 700}, {faces().Text, 11.5, 400}};
+  std::vector<Line> expected;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back("Lobo " + std::to_string(i) + " ¿Año?");
+  for (const std::string& text : texts) {
+    for (const Face& face : looks) {
+      expected.push_back(Shape(Face{fresh.Text, face.Size, face.Weight}, text));
+    }
+    // Each look shapes the line apart: bold and the larger size are wider.
+    const size_t n = expected.size();
+    ASSERT_LT(expected[n - 3].Advance, expected[n - 2].Advance) << text;
+    ASSERT_LT(expected[n - 3].Advance, expected[n - 1].Advance) << text;
+  }
+  for (int round = 0; round < 2; ++round) {
+    size_t n = 0;
+    for (const std::string& text : texts) {
+      for (const Face& face : looks) {
+        ASSERT_TRUE(same(Shape(face, text), expected[n])) << text << " at " << face.Size << "/" << face.Weight;
+        ASSERT_TRUE(same(Shape(face, text), expected[n])) << "asked again: " << text;
+        ++n;
+      }
+    }
+  }
 }
 
 TEST(Font, MetricsAndRasterCoverage) {

@@ -212,6 +212,21 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
 void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
                   const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
                   const ColorScale& k) {
+  if (clip.Empty()) return;
+  const bool brightens = (blend == Blend::SourceOver || blend == Blend::Additive) && std::max({k.R, k.G, k.B}) > 1;
+  if (!brightens) {
+    // Every glyph and picture comes here: without brightening passes the quad goes straight
+    // into the batch, as Triangles would put it there.
+    const Room room = Reserve({&target, clip, texture, blend, linear, false}, 4, 6);
+    if (!room) return;
+    const ColorBytes c = ColorBytes::Of(k.R, k.G, k.B, k.A);
+    const float u[4] = {u0, u0, u1, u1}, v[4] = {v0, v1, v1, v0};
+    for (size_t i = 0; i < 4; ++i) {
+      room.vertices[i] = {static_cast<float>(corners[i].X), static_cast<float>(corners[i].Y), c, u[i], v[i]};
+    }
+    for (size_t i = 0; i < 6; ++i) room.indices[i] = room.first + static_cast<int>(kQuadIndices[i]);
+    return;
+  }
   const QueuedVertex v[4] = {
       {static_cast<float>(corners[0].X), static_cast<float>(corners[0].Y), u0, v0, k.R, k.G, k.B, k.A},
       {static_cast<float>(corners[1].X), static_cast<float>(corners[1].Y), u0, v1, k.R, k.G, k.B, k.A},

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/error/error.h"
@@ -202,7 +203,19 @@ class Device {
     int64_t size;  // 1/64 pixel
     int32_t weight;
     int8_t subpixel;
-    auto operator<=>(const GlyphKey&) const = default;
+    friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
+  };
+  // Every glyph of every line drawn is looked up here.
+  struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const {
+      uint64_t h = k.font * 0x9e3779b97f4a7c15ULL;
+      for (const uint64_t part : {uint64_t{k.glyph}, static_cast<uint64_t>(k.size),
+                                  static_cast<uint64_t>(static_cast<uint32_t>(k.weight)),
+                                  static_cast<uint64_t>(static_cast<uint8_t>(k.subpixel))}) {
+        h = (h ^ part) * 0x100000001b3ULL;
+      }
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
   };
   struct GlyphEntry {
     Rect rect;  // in the glyph atlas; empty for blank glyphs
@@ -249,7 +262,7 @@ class Device {
 
   SDL_Texture* glyphTexture_ = nullptr;
   Atlas glyphAtlas_{2048, 2048};
-  std::map<GlyphKey, GlyphEntry> glyphs_;
+  std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash> glyphs_;
 
   SDL_Texture* maskTexture_ = nullptr;
   Atlas maskAtlas_{2048, 2048};

@@ -11,8 +11,6 @@ namespace {
 using gfx::Image;
 using render::testing::InkOf;
 using testing::kBlue;
-using testing::kGreen;
-using testing::kRed;
 using testing::kWhite;
 using testing::kYellow;
 
@@ -73,6 +71,8 @@ TEST_F(WorldDrawing, RainTilesTheLayoutsFrameUnlessUnderARoofOrWithWeather) {
     EXPECT_EQ(got.At(5, 5), c.want) << c.tick;
     EXPECT_EQ(got.At(79, 69), c.want) << c.tick;  // the last of the tiled frames
   }
+  layout.Rain->FrameMs = 0;  // a layout that was never checked
+  EXPECT_FALSE(RainFrameAt(art(), 30).has_value());
   game.Raining = false;
   Image dry = Image::New(80, 70);
   Rain(render::Canvas(dry), art(), game, open, 30);
@@ -189,9 +189,105 @@ TEST_F(NameDrawing, OnAScaledScreenNamesLandAndAreCutInDevicePixels) {
   EXPECT_TRUE(InkOf(names(2)).Empty());
 }
 
+TEST_F(NameDrawing, AViewClippedAwayDrawsNothing) {
+  auto bind = window_->Bind();
+  Image view = Image::New(544, 416);
+  DrawWorld(render::Canvas(view), art(), game, stage.Scene(game, *shared, moment()), 0, sprites_);
+  Image screen = Image::New(100, 100);
+  names_.Draw(render::Canvas(screen).Clip({200, 200, 744, 616}), images, sprites_, sans,
+              {.X = 200, .Y = 200});
+  EXPECT_TRUE(InkOf(gfx::ReadPixels(screen)).Empty());
+}
+
 TEST_F(NameDrawing, NoLabelsDrawNothing) {
   game.Actors.Find(testing::kPlayer)->Name.clear();
   EXPECT_TRUE(namesInk().Empty());
+}
+
+// A crowd whose names overlap one another and the objects in front of them: the layer drawn in
+// passes must match, pixel for pixel, the plain order of a cut before every label.
+class CrowdNames : public NameDrawing {
+ protected:
+  CrowdNames() {
+    const char* names[] = {"Anastasia Fernández", "Bo", "Íñigo", "Lobo 12", "Ximena del Río", "Zu"};
+    uint32_t id = 20;
+    for (uint16_t y = 8; y <= 12; ++y) {
+      for (uint16_t x = 8; x <= 12; x += 1) {
+        if (x == 10 && y == 10) continue;
+        game.Apply(protocol::Spawn{.ID = id,
+                                   .Name = names[id % 6],
+                                   .X = x,
+                                   .Y = y,
+                                   .Heading = 3,
+                                   .Guild = id % 3 == 0 ? "<Guardia>" : ""});
+        ++id;
+      }
+    }
+    for (int64_t x = 7; x <= 13; x += 2) layer(x, 11, 2, x % 4 == 1 ? 2 : 6);  // objects among them
+    layer(10, 9, 2, 2);
+    // Tall uncentred objects hang from their tile over the rows below: they cut the names drawn
+    // before them and lie under those of the next row, which are drawn after them.
+    sheet(7, 32, 96, kBlue);
+    shared->Animations.Graphics[7] = {.Sheet = 7, .W = 32, .H = 96};
+    auto shape = std::make_shared<grid::Shape>(*shared->WorldShape);
+    shape->Layers.at(2).Centered = false;
+    shared->WorldShape = shape;
+    shared->Maps.at(1).SetShape(shape);
+    layer(9, 9, 2, 7);
+    layer(12, 8, 2, 7);
+  }
+  // The names as drawn by a cut before every label, into a layer of their own.
+  image::Picture plainOrder(double scale) {
+    auto bind = window_->Bind();
+    Image view = Image::New(544, 416);
+    const scene::View s = stage.Scene(game, *shared, moment());
+    DrawWorld(render::Canvas(view), art(), game, s, 0, sprites_);
+    Image screen = Image::New(int(600 * scale), int(450 * scale));
+    const render::Canvas world = render::Canvas::Screen(screen, scale).Clip({20, 10, 564, 426});
+    const gfx::Rect device = world.Target().Bounds();
+    Image img = Image::New(device.Width(), device.Height());
+    gfx::Clear(img);
+    const render::Canvas layer = world.Layer(img);
+    const double ox = layer.Scaled() ? 20 : 20 - device.X0, oy = layer.Scaled() ? 10 : 10 - device.Y0;
+    const auto all = sprites_.Sprites();
+    size_t cutFrom = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (!all[i].IsLabel()) continue;
+      images.Erase(layer, all.subspan(cutFrom, i - cutFrom), gfx::Filter::Nearest, 1, ox, oy);
+      cutFrom = i + 1;
+      const scene::Label& label = *sprites_.LabelOf(all[i]);
+      widgets::Write(layer, sans, label.Text, all[i].X + ox, all[i].Y + oy + label.Line * 13,
+                     gfx::Color::Straight(label.Color.R, label.Color.G, label.Color.B, label.Color.A),
+                     gfx::Align::Center, 11);
+    }
+    images.Erase(layer, all.subspan(cutFrom), gfx::Filter::Nearest, 1, ox, oy);
+    gfx::DrawImage(world.Target(), img, {.Geo = gfx::Matrix::Translation(device.X0, device.Y0)});
+    return gfx::ReadPixels(screen);
+  }
+};
+
+TEST_F(CrowdNames, PassesDrawWhatTheCutBeforeEveryLabelDraws) {
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    const image::Picture expected = plainOrder(scale);
+    ASSERT_GT(sprites_.Labels().size(), 25u);
+    ASSERT_FALSE(InkOf(expected).Empty());
+    uint64_t calls = 0;
+    const image::Picture drawn = [&] {
+      auto bind = window_->Bind();
+      const uint64_t before = gfx::Stats().Batches;
+      image::Picture p = names(scale);
+      calls = gfx::Stats().Batches - before;
+      return p;
+    }();
+    ASSERT_EQ(drawn.Bounds(), expected.Bounds());
+    int differ = 0;
+    for (int y = 0; y < drawn.Height(); ++y) {
+      for (int x = 0; x < drawn.Width(); ++x) differ += drawn.At(x, y) != expected.At(x, y);
+    }
+    EXPECT_EQ(differ, 0) << "at scale " << scale;
+    // The world's own sprites and a few passes, not two calls for every label.
+    EXPECT_LT(calls, sprites_.Labels().size()) << "at scale " << scale;
+  }
 }
 
 class OverlayDrawing : public WorldDrawing {

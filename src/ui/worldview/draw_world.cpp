@@ -32,7 +32,11 @@ gfx::Rect rectOf(const content::Graphic& g) {
 
 std::optional<RainFrame> RainFrameAt(const Art& art, int64_t tick) {
   if (const auto& rain = art.Layout.Rain) {
-    // The layout's check keeps these positive.
+    // The layout's check keeps these positive; a layout that skipped it shows no rain.
+    if (rain->FrameMs <= 0 || rain->Frames <= 0 || rain->Columns <= 0 || rain->Width <= 0 ||
+        rain->Height <= 0) {
+      return std::nullopt;
+    }
     const int64_t frame = (text::SatMul(tick, 1000) / 60 / rain->FrameMs) % rain->Frames;
     const int64_t column = frame % rain->Columns, row = frame / rain->Columns;
     gfx::Image sheet = art.Images.Sheet(rain->Sheet);

@@ -29,7 +29,7 @@ class FrameTest : public testing::ArtTest {
     }
   }
   Layers layers(bool baseRunning) {
-    const auto step = [this](std::string name) { return [this, name] { steps.push_back(name); }; };
+    const auto step = [this](const std::string& name) { return [this, name] { steps.push_back(name); }; };
     return {.BaseRunning = baseRunning,
             .BaseUnder = step("base under"),
             .ScriptsUnder = step("scripts under"),

@@ -27,8 +27,9 @@ namespace tarvik::worldview {
 
 // Maps up to this many tiles a side show whole; larger ones show a window this size.
 inline constexpr int64_t kWholeMap = 100;
-// A minimap rectangle larger than this a side is not painted.
-inline constexpr int64_t kMaxMinimapSide = 4096;
+// A minimap rectangle larger than this a side is not painted: larger than any screen, and each
+// map keeps a drawing of that size.
+inline constexpr int64_t kMaxMinimapSide = 2048;
 
 // Where and how the minimap was painted. Src is in source units: pixels of the map's picture, or
 // tiles counted from 0 for the shrunken drawing.

@@ -1,6 +1,8 @@
 #include "ui/worldview/names.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace tarvik::worldview {
 
@@ -8,8 +10,47 @@ namespace {
 
 constexpr double kSize = 11;
 constexpr double kLineStep = 13;
+// What a label's ink or a cut sprite's filtered edge may reach beyond its box, in logical pixels
+// (overhanging glyphs and accents; linear sampling's bleed, also under an enlarging lens).
+constexpr double kLabelReach = kSize / 2 + 2;
+constexpr double kSpriteReach = 2;
+
+// The label written at (x, y) as widgets::Write writes it: centred lines from y down, and its
+// shadow one pixel right and down.
+NameLayer::Box labelBox(const widgets::Sans& sans, std::string_view text, double x, double y) {
+  const font::Face face = widgets::BoldFace(sans, kSize);
+  const font::Metrics m = font::MetricsOf(face);
+  double widest = 0;
+  int lines = 0;
+  for (size_t start = 0; start <= text.size(); ++lines) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    widest = std::max(widest, font::Measure(face, text.substr(start, end - start)));
+    start = end + 1;
+  }
+  const double height = lines * (m.Ascent + m.Descent + m.LineGap);
+  return {x - widest / 2 - kLabelReach, y - kLabelReach, x + widest / 2 + 1 + kLabelReach,
+          y + height + 1 + kLabelReach};
+}
 
 }  // namespace
+
+void NameLayer::schedule(const Step& step, bool writes) {
+  // Pass i writes when i is even; cuts when odd.
+  size_t after = 0;
+  for (size_t i = used_; i-- > 0;) {
+    const auto& steps = passes_[i].Steps;
+    if (std::ranges::any_of(steps, [&](const Step& s) { return s.Where.Meets(step.Where); })) {
+      after = i;
+      break;
+    }
+  }
+  const size_t pass = (after % 2 == 0) == writes ? after : after + 1;
+  while (used_ <= pass) {
+    if (passes_.size() <= used_) passes_.emplace_back();
+    passes_[used_++].Steps.clear();
+  }
+  passes_[pass].Steps.push_back(step);
+}
 
 void NameLayer::Draw(const render::Canvas& target, render::Images& images, const scene::Scene& scene,
                      const widgets::Sans& sans, const NamePlacing& at) {
@@ -18,6 +59,7 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   if (first == sprites.end() || !target) return;
 
   const gfx::Rect device = target.Target().Bounds();
+  if (device.Empty()) return;  // a view clipped away entirely
   if (!img_ || img_.Width() != device.Width() || img_.Height() != device.Height()) {
     img_ = gfx::Image::New(device.Width(), device.Height());
   }
@@ -29,19 +71,43 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
     oy -= device.Y0;
   }
 
-  auto cutFrom = first;
+  // Each label is cut by every picture drawn after it: in plain order that is a cut between
+  // every two labels. The steps are put in passes instead; a cut that reaches no label written
+  // before it cuts nothing from the cleared layer and is left out.
+  used_ = 0;
+  written_.clear();
+  const auto labelAt = [&](const scene::Sprite& s, const scene::Label& label) {
+    return std::pair{s.X * at.Scale + ox, at.Drop + s.Y * at.Scale + oy + label.Line * kLineStep};
+  };
   for (auto s = first; s != sprites.end(); ++s) {
-    if (!s->IsLabel()) continue;
-    images.Erase(layer, {cutFrom, s}, at.Filter, at.Scale, ox, oy);
-    cutFrom = s + 1;
-    const scene::Label* label = scene.LabelOf(*s);
-    if (!label) continue;
-    const scene::Rgba c = label->Color;
-    widgets::Write(layer, sans, label->Text, s->X * at.Scale + ox,
-                   at.Drop + s->Y * at.Scale + oy + label->Line * kLineStep,
-                   gfx::Color::Straight(c.R, c.G, c.B, c.A), gfx::Align::Center, kSize);
+    if (s->IsLabel()) {
+      const scene::Label* label = scene.LabelOf(*s);
+      if (!label) continue;
+      const auto [x, y] = labelAt(*s, *label);
+      const Step step{&*s, labelBox(sans, label->Text, x, y)};
+      written_.push_back(step.Where);
+      schedule(step, true);
+      continue;
+    }
+    const double x = s->X * at.Scale + ox, y = s->Y * at.Scale + oy;
+    const Box where{x - kSpriteReach, y - kSpriteReach, x + s->W * at.Scale + kSpriteReach,
+                    y + s->H * at.Scale + kSpriteReach};
+    if (std::ranges::none_of(written_, [&](const Box& b) { return b.Meets(where); })) continue;
+    schedule({&*s, where}, false);
   }
-  images.Erase(layer, {cutFrom, sprites.end()}, at.Filter, at.Scale, ox, oy);
+  for (size_t i = 0; i < used_; ++i) {
+    for (const Step& step : passes_[i].Steps) {
+      if (i % 2 == 1) {
+        images.Erase(layer, {step.Sprite, 1}, at.Filter, at.Scale, ox, oy);
+        continue;
+      }
+      const scene::Label& label = *scene.LabelOf(*step.Sprite);
+      const auto [x, y] = labelAt(*step.Sprite, label);
+      const scene::Rgba c = label.Color;
+      widgets::Write(layer, sans, label.Text, x, y, gfx::Color::Straight(c.R, c.G, c.B, c.A),
+                     gfx::Align::Center, kSize);
+    }
+  }
 
   gfx::DrawImage(target.Target(), img_, {.Geo = gfx::Matrix::Translation(device.X0, device.Y0)});
 }

@@ -3,6 +3,8 @@
 // of its actor, not only behind the next one.
 #pragma once
 
+#include <vector>
+
 #include "game/render/canvas.h"
 #include "game/render/images.h"
 #include "game/scene/build.h"
@@ -21,6 +23,12 @@ struct NamePlacing {
 
 class NameLayer {
  public:
+  // Where a label or a cut-out sprite lands on the layer, in the layer's logical pixels.
+  struct Box {
+    double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    bool Meets(const Box& o) const { return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1; }
+  };
+
   // Draws the labels of the scene just drawn onto the target. Nothing is done when no sprite is
   // a label. The layer image is kept from frame to frame and made again when the target's size
   // changes.
@@ -28,7 +36,23 @@ class NameLayer {
             const widgets::Sans& sans, const NamePlacing& at);
 
  private:
+  // One step of drawing the layer: writing a label, or cutting a sprite out of what is written.
+  struct Step {
+    const scene::Sprite* Sprite = nullptr;
+    Box Where;
+  };
+  // Steps that may run together. Passes alternate, writing first: a step joins the earliest pass
+  // of its kind after the last pass holding a step it overlaps, so every pair of steps whose
+  // order shows keeps it, and each pass is one GPU call per texture instead of one per label.
+  struct Pass {
+    std::vector<Step> Steps;
+  };
+  void schedule(const Step& step, bool writes);
+
   gfx::Image img_;
+  std::vector<Pass> passes_;  // kept with their capacity from frame to frame
+  size_t used_ = 0;           // passes of this frame
+  std::vector<Box> written_;  // the labels so far
 };
 
 }  // namespace tarvik::worldview

@@ -26,8 +26,9 @@ void Overlays(const render::Canvas& target, const widgets::Sans& sans, const cli
     const double x = at.X + s * static_cast<double>(off.X + tile.X + 16);
     const auto baseY = static_cast<double>(off.Y + tile.Y);
     for (const clientcore::Hit& hit : a->Hits) {
-      // The number rises 20 pixels a second, whatever the scale.
-      const double y = at.Y + s * (baseY - 8) - static_cast<double>(hit.Age * 20 / 60);
+      // The number rises 20 pixels a second in whole pixels, whatever the scale.
+      const int64_t rise = hit.Age * 20 / 60;
+      const double y = at.Y + s * (baseY - 8) - static_cast<double>(rise);
       widgets::Write(target, sans, std::to_string(hit.Amount), x, y, HitColor(hit.Kind), gfx::Align::Center,
                      kSize);
     }
