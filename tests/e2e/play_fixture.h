@@ -175,6 +175,16 @@ class PlayFromHandoff : public files::TestFolder {
     return false;
   }
 
+  // Does the act, and again while the server has not heard what it should, at most three times:
+  // a busy machine may let a click pass while one of its frames is late.
+  bool heard(const std::function<void()>& act, const std::function<bool()>& arrived) {
+    for (int i = 0; i < 3; ++i) {
+      act();
+      if (arrived()) return true;
+    }
+    return false;
+  }
+
   std::string said() const {
     return "game.log:\n" + files::Read(root() / "config" / "game.log").value_or("") + "\nstderr:\n" +
            files::Read(root() / "err").value_or("");

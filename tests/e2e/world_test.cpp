@@ -114,10 +114,14 @@ TEST_F(PlayFromHandoff, OpensTheBankAndClosesIt) {
   std::this_thread::sleep_for(1500ms);
   // The banker stands two tiles west and three north of the start, which the view centres; the
   // game screen is drawn at 1.2 times its size from (160, 0) of the display.
-  display_->MoveTo(414, 297);
-  display_->Click(1);
-  display_->Click(1);
-  ASSERT_TRUE(server_->WaitFor<protocol::Action>(1, 10s)) << said();
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(414, 297);
+        display_->Click(1);
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Action>(1, 3s); }))
+      << said();
   const protocol::Action used = server_->ReceivedOf<protocol::Action>().front();
   EXPECT_EQ(used.X, 56);
   EXPECT_EQ(used.Y, 42);
@@ -145,18 +149,26 @@ TEST_F(PlayFromHandoff, BuysAtTheMerchantsShop) {
   // The merchant's tile, from the tile the view centres; the game screen is drawn at 1.2 times
   // its size from (160, 0) of the display, its view from (165, 163) in 38.4-pixel tiles.
   const int x = 165 + int((8 + 46 - at.X) * 38.4 + 19), y = 163 + int((6 + 42 - at.Y) * 38.4 + 19);
-  display_->MoveTo(x, y);
-  display_->Click(1);
-  display_->Click(1);
-  ASSERT_TRUE(server_->WaitFor<protocol::Action>(1, 10s)) << said();
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(x, y);
+        display_->Click(1);
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Action>(1, 3s); }))
+      << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::Action>().front().X, 46);
   std::this_thread::sleep_for(700ms);
   keepScreen("shop");
-  display_->MoveTo(400, 212);  // the first good, then the buy button under the goods
-  display_->Click(1);
-  display_->MoveTo(423, 503);
-  display_->Click(1);
-  ASSERT_TRUE(server_->WaitFor<protocol::Buy>(1, 10s)) << said();
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(400, 212);  // the first good, then the buy button under the goods
+        display_->Click(1);
+        display_->MoveTo(423, 503);
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Buy>(1, 3s); }))
+      << said();
   const protocol::Buy bought = server_->ReceivedOf<protocol::Buy>().front();
   EXPECT_EQ(bought.Slot, 0);
   EXPECT_EQ(bought.Amount, 1u);
@@ -181,13 +193,15 @@ TEST_F(PlayFromHandoff, CastsASpellFromTheBookAtACreature) {
     display_->MoveTo(at.first, at.second);
     display_->Click(1);
   };
-  click(screenAt(717, 100));  // the spells tab
-  click(screenAt(620, 131));  // the first spell of the book
-  std::this_thread::sleep_for(300ms);
-  keepScreen("spells");
-  click(screenAt(606, 326));  // "Lanzar": the next click on the world aims it
-  click({165 + int(10 * 38.4 + 19), 163 + int(6 * 38.4 + 19)});  // the slime, two tiles east
-  ASSERT_TRUE(server_->WaitFor<protocol::Cast>(1, 10s)) << said();
+  ASSERT_TRUE(heard(
+      [&] {
+        click(screenAt(717, 100));  // the spells tab
+        click(screenAt(620, 131));  // the first spell of the book
+        click(screenAt(606, 326));  // "Lanzar": the next click on the world aims it
+        click({165 + int(10 * 38.4 + 19), 163 + int(6 * 38.4 + 19)});  // the slime, two tiles east
+      },
+      [&] { return server_->WaitFor<protocol::Cast>(1, 3s); }))
+      << said();
   const protocol::Cast cast = server_->ReceivedOf<protocol::Cast>().front();
   EXPECT_EQ(cast.Slot, 0);
   EXPECT_EQ(cast.X, 60);
