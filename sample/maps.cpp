@@ -233,8 +233,9 @@ SampleMap Town(const Terrain& t, const Edges& e) {
   p.Borders(e);
   serverdata::MapInfo info{.Name = "Ferrow", .Music = ids::kTownMusic, .Start = {1, 58, 45}, .Zone = "city"};
   SampleMap m = p.Finish(info, false);
-  m.Server.Exits = {Exit{.X = 95, .Y = 45, .To = {2, 12, 50}, .Radius = 1},
-                    Exit{.X = 50, .Y = 95, .To = {3, 50, 12}, .Radius = 1}};
+  // Exits stand on the last tiles a player can walk to: the view's half is kept from each edge.
+  m.Server.Exits = {Exit{.X = 92, .Y = 45, .To = {2, 12, 50}, .Radius = 1},
+                    Exit{.X = 50, .Y = 94, .To = {3, 50, 12}, .Radius = 1}};
   m.Server.NPCs = {{.X = 46, .Y = 42, .NPC = ids::kMerchant},
                    {.X = 56, .Y = 42, .NPC = ids::kBanker},
                    {.X = 90, .Y = 44, .NPC = ids::kGuard}};
@@ -283,7 +284,7 @@ SampleMap Forest(const Terrain& t, const Edges& e) {
   serverdata::MapInfo info{
       .Name = "Bosque de Ferrow", .Music = ids::kForestMusic, .Start = {2, 12, 50}, .Zone = "field"};
   SampleMap m = p.Finish(info, false);
-  m.Server.Exits = {Exit{.X = 5, .Y = 50, .To = {1, 90, 45}, .Radius = 1}};
+  m.Server.Exits = {Exit{.X = 9, .Y = 50, .To = {1, 89, 45}, .Radius = 1}};
   m.Server.Spawns = {{.X = 20, .Y = 20, .W = 60, .H = 60, .NPC = ids::kWolf, .Count = 4, .Respawn = 60},
                      {.X = 30, .Y = 30, .W = 40, .H = 40, .NPC = ids::kSlime, .Count = 6, .Respawn = 30}};
   m.Effects.Particles = {{.X = 67, .Y = 49, .Particle = ids::kCampfireParticle}};
@@ -355,7 +356,7 @@ SampleMap Coast(const Terrain& t, const Edges& e) {
   serverdata::MapInfo info{
       .Name = "Costa Gris", .Music = ids::kCoastMusic, .Start = {3, 50, 12}, .Zone = "field"};
   SampleMap m = p.Finish(info, true);
-  m.Server.Exits = {Exit{.X = 50, .Y = 5, .To = {1, 50, 90}, .Radius = 1}};
+  m.Server.Exits = {Exit{.X = 50, .Y = 7, .To = {1, 50, 91}, .Radius = 1}};
   m.Server.Spawns = {{.X = 15, .Y = 42, .W = 70, .H = 8, .NPC = ids::kCrab, .Count = 5, .Respawn = 45}};
   return m;
 }

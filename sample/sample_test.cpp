@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -75,6 +76,23 @@ TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
   for (const SampleMap& m : world_->Maps) {
     EXPECT_EQ(m.Tiles.Width(), 100);
     EXPECT_FALSE(m.Server.Exits.empty()) << m.Number;
+    // A player reaches every exit, and arrives on an open tile away from the exits there.
+    const grid::Grid::Area walkable = m.Tiles.Walkable();
+    for (const serverdata::Exit& way : m.Server.Exits) {
+      EXPECT_TRUE(way.X + way.Radius >= walkable.MinX && way.X - way.Radius <= walkable.MaxX &&
+                  way.Y + way.Radius >= walkable.MinY && way.Y - way.Radius <= walkable.MaxY)
+          << m.Number << ": exit at " << way.X << "," << way.Y;
+      const auto to = std::ranges::find(world_->Maps, way.To.Map, &SampleMap::Number);
+      ASSERT_NE(to, world_->Maps.end()) << m.Number;
+      const grid::Grid::Area there = to->Tiles.Walkable();
+      EXPECT_TRUE(way.To.X >= there.MinX && way.To.X <= there.MaxX && way.To.Y >= there.MinY &&
+                  way.To.Y <= there.MaxY && !to->Tiles.At(way.To.X, way.To.Y).Blocked)
+          << m.Number << ": exit to " << way.To.Map << " at " << way.To.X << "," << way.To.Y;
+      for (const serverdata::Exit& back : to->Server.Exits) {
+        EXPECT_FALSE(std::abs(back.X - way.To.X) <= back.Radius && std::abs(back.Y - way.To.Y) <= back.Radius)
+            << "arriving on map " << way.To.Map << " would send the player straight back";
+      }
+    }
     rain = rain || m.Tiles.Rain();
     for (const grid::Tile& t : m.Tiles.Tiles()) {
       if (t.Layers[3] != 0 && !t.Blocked && t.Trigger >= world::kFirstRoofGroup) roofGroups.insert(t.Trigger);

@@ -36,11 +36,6 @@ namespace {
 
 namespace bi = buildinfo;
 
-// The revision of a build made from a clean checkout; "desarrollo" for any other.
-std::string running() {
-  if (bi::Revision().empty() || bi::Modified()) return "desarrollo";
-  return std::string(bi::Revision());
-}
 
 std::string ownRevision() {
   if (bi::Revision().empty() || bi::Modified()) return "";
@@ -216,6 +211,12 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
 
 }  // namespace
 
+// The revision of a build made from a clean checkout; "desarrollo" for any other.
+std::string RunningVersion() {
+  if (bi::Revision().empty() || bi::Modified()) return "desarrollo";
+  return std::string(bi::Revision());
+}
+
 int RunLauncher(std::span<const std::string> args, const std::string& argv0, const entry::Environment& env,
                 log::Logger& log) {
   const entry::LauncherOptions defaults =
@@ -229,13 +230,13 @@ int RunLauncher(std::span<const std::string> args, const std::string& argv0, con
     return help ? 0 : 2;
   }
   if (options->Version) {
-    std::printf("Tarvik %s %s\n", running().c_str(), std::string(os::SystemName()).c_str());
+    std::printf("Tarvik %s %s\n", RunningVersion().c_str(), std::string(os::SystemName()).c_str());
     return 0;
   }
   // Beside the preferences file, even when --prefs names one elsewhere.
   log::LogFile logFile =
       log::LogFile::Open(log, files::FromUtf8(options->Prefs).parent_path() / "client.log");
-  log.Printf("skarnclient {} {}, tarvik-id {}", running(), os::SystemName(), options->Id);
+  log.Printf("skarnclient {} {}, tarvik-id {}", RunningVersion(), os::SystemName(), options->Id);
   auto ran = run(*options, args, argv0, log);
   if (!ran) log.Print(ran.error().Text());
   logFile.Close();

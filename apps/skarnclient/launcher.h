@@ -11,6 +11,9 @@
 
 namespace tarvik::skarnclient {
 
+// The revision of a build made from a clean checkout; "desarrollo" for any other.
+std::string RunningVersion();
+
 // What the program ends with: 0 after a normal end (and after the list of options was asked
 // for), 1 when start-up or the loop failed, 2 for a bad option.
 int RunLauncher(std::span<const std::string> args, const std::string& argv0, const entry::Environment& env,

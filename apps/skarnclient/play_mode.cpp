@@ -6,38 +6,28 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/log/log_file.h"
 #include "foundation/tasks/crew.h"
+#include "game_screens.h"
+#include "launcher.h"
 #include "model/base/base.h"
 #include "model/scriptpkg/package.h"
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
-#include "platform/mixer/mixer.h"
 #include "scripting/hostproc/host.h"
 #include "ui/app/app.h"
 #include "ui/app/open_game.h"
-#include "ui/creation/screen.h"
-#include "ui/enter/enter.h"
-#include "ui/enter/enter_screen.h"
 #include "ui/enter/joiner.h"
 #include "ui/entry/flags.h"
 #include "ui/entry/handoff.h"
-#include "ui/painter/input.h"
-#include "ui/play/play_screen.h"
 #include "wire/transport/dial.h"
 
 namespace tarvik::skarnclient {
 namespace {
 
 constexpr std::string_view kUsage = "usage: skarnclient play --entrega FILE [--scripts-here]";
-
-std::string running() {
-  if (buildinfo::Revision().empty() || buildinfo::Modified()) return "desarrollo";
-  return std::string(buildinfo::Revision());
-}
 
 class StandardOutput final : public files::Writer {
  public:
@@ -48,10 +38,11 @@ class StandardOutput final : public files::Writer {
   }
 };
 
-// The game of the server as installed in the library, in an application whose screens are the
-// enter screen and the play screen, greeting over the pinned dialler.
-Result<app::Opened> openGame(const install::Library& library, const entry::Entrega& handed, bool scriptsHere,
-                             audio::Context& sound, app::ScreenFactories screens, app::WindowControl window,
+// The game of the server as the library holds its install, opened for this process: the
+// server's scripts in the script host unless they are to run here, their stores in the
+// configuration folder, and the dialler that pins the server's certificate in the library.
+Result<app::Opened> openGame(const entry::Entrega& handed, const install::Library& library, bool scriptsHere,
+                             audio::Context* sound, app::ScreenFactories screens, app::WindowControl window,
                              log::Logger& log) {
   const auto [installed, whole] = library.Server(handed.Server.ID);
   if (!whole) return Fail("the library holds no whole install for server {}", handed.Server.ID);
@@ -61,50 +52,35 @@ Result<app::Opened> openGame(const install::Library& library, const entry::Entre
   TRY(const stack::Stack stack,
       stack::Open(std::move(base), mods).transform_error(Wrap("the content of " + installed.BaseDir)));
   const app::GameConfig config{
-      .Sound = handed.Sound.Mute ? nullptr : &sound,
+      .Sound = sound,
       .ScriptsDir = files::FromUtf8(handed.Dirs.Config) / "scripts",
       .ScriptHost = scriptsHere ? exchange::Starter() : exchange::Starter(hostproc::Start),
       .Dial = [library](const std::string& address, const std::string& key) {
         return PinnedDial(library, address, key);
       }};
-  TRY(app::Opened opened, app::OpenGame(config, stack, std::move(screens), std::move(window), log));
-  // The server's scripts run only with the consent the launcher handed over, tied to their hash.
-  app::App& app = *opened.App;
-  app.UseScripts(app.Scripts().Packages, "server:" + handed.Server.ID,
-                 app::ScriptStorePath(config.ScriptsDir, handed.Server.ID));
-  if (handed.Scripts.empty() || handed.Scripts != scriptpkg::Hash(app.Scripts().Packages))
-    app.DeclineScripts();
-  return opened;
+  return app::OpenGame(config, stack, std::move(screens), std::move(window), log);
 }
 
-// Character creation as the game process offers it: the base interface's "create" screen painted
-// by the application, and the world entry; no second join, as the handed ticket is spent.
-creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::Sans& sans) {
-  auto reader = std::make_shared<painter::GuiInput>();
-  return {
-      .StartKit =
-          [&app](const uilayout::Create& layout) {
-            app::KitScreen kit = app.StartCore(layout, std::string(creation::kScreenName));
-            std::string failure = kit.Failure();
-            return creation::KitStart{.Engine = kit.Release(), .Failure = std::move(failure)};
-          },
-      .DrawGUI = [&app](const render::Canvas& canvas, const std::vector<dmgui::Draw>& list,
-                        int64_t tick) { app.DrawGUI(canvas, list, tick, nullptr); },
-      .DrawFailure = [sans](const render::Canvas& canvas,
-                            std::string_view text) { play::DrawFailureBox(canvas, sans, text); },
-      .ReadGUI =
-          [&app, reader](const gfx::Input& input) {
-            return reader->Read(input, app.CursorAt(input.Cursor), false);
-          },
-      .NewGame = [&app](const protocol::Welcome& welcome) { return enter::NewGame(app, welcome); },
-      .Enter =
-          [](clientcore::Link& link, std::unique_ptr<clientcore::Game> game,
-             const protocol::CreateCharacter& create) { return enter::Enter(link, std::move(game), create); },
-      .Schema = std::make_shared<const schema::Schema>(app.Assets().Schema),
-      .Measure = creation::RegularMeasure(sans),
-      .WindowSize = [&app] { return app.Outer(); },
-      .Crew = &crew,
-  };
+// The application readied for the handed server: its scripts known by the server's id, their
+// store beside the game's, started only when the player trusted exactly these packages; the
+// studio opened at start when asked; the handed sound.
+void forServer(app::App& app, const entry::Entrega& handed) {
+  const app::ScriptSet& scripts = app.Scripts();
+  std::vector<exchange::Package> packages = scripts.Packages;
+  const files::Path store = scripts.Store.empty()
+                                ? files::Path()
+                                : app::ServerStorePath(scripts.Store.parent_path(), handed.Server.ID);
+  const bool trusted = handed.Scripts == scriptpkg::Hash(packages);
+  app.UseScripts(std::move(packages), "server:" + handed.Server.ID, store);
+  if (!scripts.Packages.empty() && !trusted) app.DeclineScripts();
+  app.SetStudioAtStart(handed.Studio);
+  // The sound as the launcher hands it, in force for this play and saved only with a later change.
+  app.Adjust([&sound = handed.Sound](clientcore::Prefs& p) {
+    p.MuteMusic = sound.MuteMusic;
+    p.MuteSound = sound.MuteSounds;
+    p.QuietMusic = entry::QuietOf(sound.Music);
+    p.QuietSound = entry::QuietOf(sound.Sounds);
+  });
 }
 
 // The window's game in the game process: the application, until a departure has been recorded
@@ -160,22 +136,10 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   tasks::Crew crew;
   const install::Library library{.Dir = files::FromUtf8(handed.Dirs.Cache)};
   TRY(const font::Typefaces faces, font::LoadBuiltin());
-  const widgets::Sans sans = faces.Text;
+  std::optional<audio::Context> sound;
+  if (!handed.Sound.Mute) sound.emplace();
 
   std::unique_ptr<gfx::Window> window;
-  const enter::CreateOpener creation = [&crew, sans](app::App& app, app::Joined joined) {
-    return creation::OpenCreateScreen(app, std::move(joined.Link), creationHost(app, crew, sans));
-  };
-  app::ScreenFactories screens{.Enter = [&crew, sans, creation](app::App& app, std::string character,
-                                                                bool create) -> std::unique_ptr<app::Screen> {
-                                 return std::make_unique<enter::EnterScreen>(
-                                     app, crew, sans, std::move(character), create, creation);
-                               },
-                               .Play = play::PlayScreens(),
-                               .Create =
-                                   [creation](app::App& app, std::unique_ptr<clientcore::Link> link) {
-                                     return creation(app, app::Joined{.Link = std::move(link)});
-                                   }};
   app::WindowControl control{.SetFullscreen =
                                  [&window](bool on) {
                                    if (window) window->SetFullscreen(on);
@@ -185,12 +149,10 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
                                  [&window](std::string title) {
                                    if (window) window->SetTitle(title);
                                  }};
-  mixer::Mixer mixer;
-  audio::Context sound(mixer);
-  TRY(app::Opened opened,
-      openGame(library, handed, scriptsHere, sound, std::move(screens), std::move(control), log));
+  TRY(app::Opened opened, openGame(handed, library, scriptsHere, sound ? &*sound : nullptr,
+                                   GameScreens(crew, faces.Text), std::move(control), log));
   app::App& app = *opened.App;
-  app.Assets().Text = sans;
+  app.Assets().Text = faces.Text;  // the interface writes in the face carried inside the program
 
   const bool placed = handed.Window.Width >= 1 && handed.Window.Height >= 1;
   const uilayout::Layout& layout = app.Layout();
@@ -203,6 +165,7 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
                                  .Fullscreen = handed.Window.Fullscreen}));
   if (placed) window->SetPosition(text::SatCast<int>(handed.Window.X), text::SatCast<int>(handed.Window.Y));
   app.UsePrefs(files::FromUtf8(handed.Dirs.Config) / "options.json", nullptr);
+  forServer(app, handed);
 
   GameProcess process(app, *window);
   app.Start(
@@ -253,7 +216,7 @@ int PlayMain(std::span<const std::string> args, log::Logger& log) {
     return 1;
   }
   log::LogFile logFile = log::LogFile::Open(log, files::FromUtf8(handed->Dirs.Config) / "game.log");
-  log.Printf("skarnclient {} play: the game of {} ({})", running(), handed->Server.Name,
+  log.Printf("skarnclient {} play: the game of {} ({})", RunningVersion(), handed->Server.Name,
              handed->Server.Address);
 
   StandardOutput out;

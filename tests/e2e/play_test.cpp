@@ -1,147 +1,11 @@
 // The game process as the launcher starts it: `skarnclient play --entrega FILE` with a hand-off
 // this test writes, against the stand-in server over real TLS, in a real window on the X display
-// the test runs under, driven by faked keys. The server's record of what arrived and the result
-// file with the exit code are what the test checks.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <future>
-#include <thread>
-
-#include "foundation/files/file.h"
-#include "foundation/files/test_folder.h"
-#include "foundation/text/encoding.h"
-#include "model/base/base.h"
-#include "model/scriptpkg/package.h"
-#include "model/stack/stack.h"
-#include "online/install/session.h"
-#include "online/resource/conn.h"
-#include "platform/image/codec.h"
-#include "platform/net/dial.h"
-#include "platform/os/process.h"
-#include "sample/base.h"
-#include "sample/standin/scenery.h"
-#include "sample/standin/standin.h"
-#include "scripting/clientscript/game.h"
-#include "tests/e2e/x_display.h"
-#include "ui/entry/handoff.h"
-#include "wire/identity/identity.h"
-#include "wire/protocol/actions.h"
-#include "wire/protocol/world.h"
-#include "wire/transport/dial.h"
+// the test runs under, driven by faked keys: joining, entering or creating a character, and every
+// way a play ends, each with its result and exit code.
+#include "tests/e2e/play_fixture.h"
 
 namespace tarvik::e2e {
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr std::string_view kServerID = "standin";
-
-// Public, so that the cases of a table reach the server and the issuer.
-class PlayFromHandoff : public files::TestFolder {
- public:
-  void SetUp() override {
-    const sample::World world = sample::MakeWorld();
-    auto base = sample::MakeBase(world);
-    ASSERT_TRUE(base && base->Write(root() / "base"));
-    auto played = standin::LoadBaseWorld(root() / "base", 1);
-    ASSERT_TRUE(played) << played.error().Text();
-    auto content = standin::ServedContent(root() / "base");
-    ASSERT_TRUE(content) << content.error().Text();
-    issuer_ = *crypto::GenerateKeyPair();
-
-    standin::Options options;
-    options.Folder = root() / "server";
-    options.Issuer = issuer_.Public;
-    options.ServerID = std::string(kServerID);
-    options.Schema = played->Schema;
-    options.Start = played->Start;
-    options.Scenery = played->Scenery;
-    options.Content = std::move(*content);
-    options.Accounts = {{"ana", {"Ana"}}};
-    auto server = standin::Server::Start(std::move(options), wall_);
-    ASSERT_TRUE(server) << server.error().Text();
-    server_ = std::move(*server);
-
-    // What the launcher does before it starts the game process: the server's game installed in
-    // the library.
-    const install::Dial dial = [this]() -> Result<std::unique_ptr<resource::Conn>> {
-      TRY(auto conn, transport::Dial(server_->Address(), transport::PinFile{.Path = library_.Pins()}));
-      return resource::OverTransport(std::move(conn));
-    };
-    auto session = install::Session::Connect({}, dial, library_, {});
-    ASSERT_TRUE(session) << session.error().Text();
-    auto installed = (*session)->Install({}, {}, {.Server = std::string(kServerID)});
-    ASSERT_TRUE(installed) << installed.error().Text();
-
-    auto display = XDisplay::Open();
-    ASSERT_TRUE(display) << display.error().Text();
-    display_ = std::move(*display);
-  }
-
-  void TearDown() override {
-    if (child_) child_->Kill();
-    if (server_) server_->Close();
-  }
-
-  entry::Entrega request(std::string_view character) {
-    entry::Entrega r;
-    r.Server = {.ID = std::string(kServerID),
-                .Name = "Stand-in",
-                .Address = server_->Address(),
-                .Key = text::Hex(std::as_bytes(std::span(server_->Key().Bytes)))};
-    r.Ticket = *identity::Issue(issuer_.Private, "ana", "Ana", kServerID, server_->KeyFingerprint(),
-                                std::chrono::system_clock::now());
-    r.Character = std::string(character);
-    r.Window = {.X = 0, .Y = 0, .Width = 1280, .Height = 720};
-    r.Sound = {.Mute = true};
-    r.Dirs = {.Config = files::ToUtf8(root() / "config"), .Cache = files::ToUtf8(library_.Dir)};
-    return r;
-  }
-
-  // Starts the game process on the written request; the result goes beside it.
-  void start(const entry::Entrega& handed) {
-    auto written = entry::WriteEntrega(root(), handed);
-    ASSERT_TRUE(written) << written.error().Text();
-    resultPath_ = written->parent_path() / "resultado.json";
-    auto child = os::Child::Start({.program = SKARNCLIENT,
-                                   .args = {"play", "--entrega", files::ToUtf8(*written)},
-                                   .output = os::Redirect::AppendTo(files::ToUtf8(root() / "out")),
-                                   .error = os::Redirect::AppendTo(files::ToUtf8(root() / "err"))});
-    ASSERT_TRUE(child) << child.error().Text();
-    child_.emplace(std::move(*child));
-  }
-
-  // The child's end within a limit (killed past it), and the result it left.
-  std::pair<int, Result<entry::PlayResult>> ending(std::chrono::seconds limit = 30s) {
-    auto waited = std::async(std::launch::async, [this] { return child_->Wait(); });
-    if (waited.wait_for(limit) != std::future_status::ready) child_->Kill();
-    const os::Exit exit = waited.get();
-    child_.reset();
-    return {exit.code, entry::Outcome(resultPath_, exit.code)};
-  }
-
-  std::string said() const {
-    return "game.log:\n" + files::Read(root() / "config" / "game.log").value_or("") + "\nstderr:\n" +
-           files::Read(root() / "err").value_or("");
-  }
-
-  // Keeps what the window shows, for a person to look at, when E2E_SHOTS names a folder.
-  void keepScreen(std::string_view name) {
-    const char* folder = std::getenv("E2E_SHOTS");
-    if (!folder || !*folder) return;
-    (void)image::WritePng(files::FromUtf8(folder) / (std::string(name) + ".png"), display_->Screen());
-  }
-
-  clock::SystemWall wall_;
-  crypto::KeyPair issuer_;
-  std::unique_ptr<standin::Server> server_;
-  install::Library library_{.Dir = root() / "library"};
-  std::unique_ptr<XDisplay> display_;
-  std::optional<os::Child> child_;
-  files::Path resultPath_;
-};
 
 TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   start(request("Ana"));
@@ -151,9 +15,6 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   std::this_thread::sleep_for(1500ms);
   keepScreen("entered");
   display_->MoveTo(640, 360);
-  // The entry tip takes the keys until Enter or Escape dismisses it.
-  display_->Tap("Return");
-  std::this_thread::sleep_for(200ms);
 
   display_->Tap("Right", 400ms);
   ASSERT_TRUE(server_->WaitFor<protocol::Move>(1, 10s)) << said();
@@ -178,6 +39,46 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   EXPECT_NE(said().find("game: ends with volver"), std::string::npos) << said();
 }
 
+// A new character made on the creation screen of the interface kit enters the world.
+TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
+  entry::Entrega r = request("");
+  r.Create = true;
+  start(r);
+  ASSERT_TRUE(server_->WaitFor<protocol::RollDice>(1, 30s)) << "the screen rolls the first dice\n" << said();
+  std::this_thread::sleep_for(1500ms);
+  keepScreen("creation");
+  display_->MoveTo(640, 360);
+  // Places of the screen as the window at the top left of the display shows it.
+  display_->Type("Lucia");  // the name field has the keyboard
+  // Every free skill point to the first skill: more clicks than points, as a busy machine may
+  // let a click pass while a frame is late, and the points cannot be overspent.
+  display_->MoveTo(1034, 85);
+  for (int i = 0; i < 16; ++i) display_->Click(1);
+  display_->MoveTo(534, 658);  // "Crear", pressed again while the server has heard nothing
+  for (int i = 0; i < 5; ++i) {
+    display_->Click(1);
+    if (server_->WaitFor<protocol::CreateCharacter>(1, 2s)) break;
+  }
+  keepScreen("create-pressed");
+  ASSERT_TRUE(server_->WaitFor<protocol::CreateCharacter>(1, 10s)) << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::CreateCharacter>().front().Name, "Lucia");
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (server_->Where(standin::kFirstPlayer).Map == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 1) << "in the world";
+  std::this_thread::sleep_for(1500ms);
+  keepScreen("created");
+  display_->MoveTo(640, 360);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  ASSERT_TRUE(result) << result.error().Text();
+  EXPECT_EQ(result->Kind, "volver");
+  EXPECT_EQ(result->Character, "Lucia");
+  EXPECT_TRUE(result->Played);
+  EXPECT_EQ(server_->Characters("ana"), (std::vector<std::string>{"Ana", "Lucia"}));
+}
+
 // With the player's consent to the server's scripts, the sample base's own client scripts run in
 // the script host beside the built-in interface, and play goes on as before.
 TEST_F(PlayFromHandoff, TheServersScriptsRunWithTheHandedConsent) {
@@ -196,8 +97,7 @@ TEST_F(PlayFromHandoff, TheServersScriptsRunWithTheHandedConsent) {
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   std::this_thread::sleep_for(2000ms);
   keepScreen("scripts");
-  display_->Tap("Return");  // the entry tip
-  std::this_thread::sleep_for(200ms);
+  display_->MoveTo(640, 360);
   display_->Tap("Right", 400ms);
   ASSERT_TRUE(server_->WaitFor<protocol::Move>(1, 10s)) << said();
   display_->Tap("Escape");
@@ -217,6 +117,7 @@ TEST_F(PlayFromHandoff, CreatingACharacterOpensTheCreationScreen) {
   std::this_thread::sleep_for(1000ms);
   keepScreen("creating");
   EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
+  display_->MoveTo(640, 360);
   display_->Tap("Escape");
   const auto [code, result] = ending();
   ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
@@ -289,11 +190,15 @@ TEST_F(PlayFromHandoff, AFailedJoinOrALostServerEndsWithAnErrorResult) {
   }
 }
 
-// The server's goodbye ends the play quietly: back to the home screen.
+// The server's goodbye ends the play quietly: back to the home screen. This player never
+// trusted the server's scripts, so none of them starts.
 TEST_F(PlayFromHandoff, TheServersGoodbyeGoesBackHome) {
-  start(request("Ana"));
+  entry::Entrega r = request("Ana");
+  r.Scripts.clear();
+  start(r);
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(HostsScripts(child_->Pid())) << "scripts the player never trusted";
   ASSERT_TRUE(server_->Inject(protocol::Bye{}));
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();

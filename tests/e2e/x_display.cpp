@@ -56,9 +56,11 @@ XDisplay::~XDisplay() {
   if (impl_->library) dlclose(impl_->library);
 }
 
+// The program sees the pointer where it now is on its next tick, before any press there.
 void XDisplay::MoveTo(int x, int y) {
   impl_->motion(impl_->display, -1, x, y, CurrentTime);
   XSync(impl_->display, False);
+  std::this_thread::sleep_for(2 * kBetweenKeys);
 }
 
 void XDisplay::Click(int button) {
@@ -67,23 +69,49 @@ void XDisplay::Click(int button) {
   std::this_thread::sleep_for(kBetweenKeys);
   impl_->button(impl_->display, static_cast<unsigned>(button), False, CurrentTime);
   XSync(impl_->display, False);
+  std::this_thread::sleep_for(3 * kBetweenKeys);
+}
+
+namespace {
+
+void fakeKey(Display* display, FakeKey fake, std::string_view name, bool down) {
+  const KeySym sym = XStringToKeysym(std::string(name).c_str());
+  const unsigned code = XKeysymToKeycode(display, sym);
+  if (code == 0) return;
+  fake(display, code, down ? True : False, CurrentTime);
+  XSync(display, False);
+}
+
+}  // namespace
+
+void XDisplay::Press(std::string_view name) { fakeKey(impl_->display, impl_->key, name, true); }
+
+void XDisplay::Release(std::string_view name) {
+  fakeKey(impl_->display, impl_->key, name, false);
   std::this_thread::sleep_for(kBetweenKeys);
 }
 
 void XDisplay::Tap(std::string_view name, std::chrono::milliseconds held) {
-  const KeySym sym = XStringToKeysym(std::string(name).c_str());
-  const unsigned code = XKeysymToKeycode(impl_->display, sym);
-  if (code == 0) return;
-  impl_->key(impl_->display, code, True, CurrentTime);
-  XSync(impl_->display, False);
+  Press(name);
   std::this_thread::sleep_for(held);
-  impl_->key(impl_->display, code, False, CurrentTime);
-  XSync(impl_->display, False);
-  std::this_thread::sleep_for(kBetweenKeys);
+  Release(name);
 }
 
 void XDisplay::Type(std::string_view text) {
-  for (const char c : text) Tap(c == ' ' ? std::string_view("space") : std::string_view(&c, 1));
+  for (const char c : text) {
+    if (c == ' ') {
+      Tap("space");
+    } else if (c == '/') {
+      Tap("slash");
+    } else if (c >= 'A' && c <= 'Z') {
+      const char lower = static_cast<char>(c - 'A' + 'a');
+      Press("Shift_L");
+      Tap(std::string_view(&lower, 1));
+      Release("Shift_L");
+    } else {
+      Tap(std::string_view(&c, 1));
+    }
+  }
 }
 
 image::Picture XDisplay::Screen() {

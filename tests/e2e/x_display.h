@@ -25,7 +25,10 @@ class XDisplay {
   void Click(int button);
   // A key by its X name ("Return", "Escape", "Right", "a"), pressed and released after `held`.
   void Tap(std::string_view key, std::chrono::milliseconds held = std::chrono::milliseconds(60));
-  // Each character of plain ASCII letters, digits and blanks, tapped in turn.
+  // A key held down until Release.
+  void Press(std::string_view key);
+  void Release(std::string_view key);
+  // Each character of plain ASCII letters, digits, blanks and slashes, tapped in turn.
   void Type(std::string_view text);
   // The whole screen as it shows now.
   image::Picture Screen();

@@ -57,6 +57,13 @@ void App::Change(const std::function<void(clientcore::Prefs&)>& change) {
   if (!saved) log_.Printf("preferences: {}", saved.error().Text());
 }
 
+void App::Adjust(const std::function<void(clientcore::Prefs&)>& change) {
+  clientcore::Prefs prefs = prefs_.Prefs();
+  change(prefs);
+  prefs_.Use(std::move(prefs));
+  applyPrefs();
+}
+
 void App::applyPrefs() {
   const clientcore::Prefs& prefs = prefs_.Prefs();
   if (audio::Player* sound = assets_.Sound.get()) {

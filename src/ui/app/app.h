@@ -119,6 +119,9 @@ class App final : public gfx::Game {
   void UsePrefsOf(clientcore::Prefs prefs);
   // Changes the preferences, applies them to the sound and the window and saves them.
   void Change(const std::function<void(clientcore::Prefs&)>& change);
+  // Changes the preferences in force and applies them without saving: the game process takes the
+  // sound settings the launcher hands it this way.
+  void Adjust(const std::function<void(clientcore::Prefs&)>& change);
   const clientcore::Prefs& Prefs() const { return prefs_.Prefs(); }
   // The preferences are kept in a file.
   bool HasPrefsPath() const { return prefs_.Saves(); }

@@ -256,6 +256,21 @@ TEST_F(AppTest, ThePreferencesReachTheSoundAndTheWindow) {
   EXPECT_EQ(fullscreen.back(), true);
 }
 
+TEST_F(AppTest, AnAdjustmentIsAppliedButNotSavedUntilTheNextChange) {
+  const files::Path path = folder / "options.json";
+  auto app = make(true);
+  app->UsePrefs(path, nullptr);
+  app->Adjust([](clientcore::Prefs& p) {
+    p.QuietMusic = 40;
+    p.MuteSound = true;
+  });
+  EXPECT_DOUBLE_EQ(app->Assets().Sound->MusicGain(), audio::GainOf(0.6));
+  EXPECT_FALSE(app->Assets().Sound->SoundOn());
+  EXPECT_FALSE(files::Exists(path));
+  app->Change([](clientcore::Prefs& p) { p.Fullscreen = true; });
+  EXPECT_NE(files::Read(path).value_or("").find("\"quietMusic\": 40"), std::string::npos);
+}
+
 TEST_F(AppTest, TheFullscreenChordFlipsAndSavesTheSetting) {
   const files::Path path = folder / "options.json";
   auto app = make();

@@ -17,13 +17,8 @@ void closeLate(Result<T>&& late) {
 }  // namespace
 
 EnterScreen::EnterScreen(app::App& app, tasks::Crew& crew, widgets::Sans sans, std::string character,
-                         bool create, CreateOpener creation)
-    : app_(app),
-      crew_(crew),
-      sans_(std::move(sans)),
-      name_(std::move(character)),
-      create_(create),
-      creation_(std::move(creation)) {
+                         bool create)
+    : app_(app), crew_(crew), sans_(std::move(sans)), name_(std::move(character)), create_(create) {
   joining_ = tasks::Job<app::Joined>::Start(
       crew_,
       [join = app_.Join()](const tasks::StopToken&) -> Result<app::Joined> {
@@ -58,11 +53,11 @@ Result<> EnterScreen::Update(const gfx::Input& input) {
     if (!*joined) {
       fail(joined->error());
     } else if (create_) {
-      if (!creation_) {
+      if (!app_.Screens().Create) {
         (*joined)->Link->Close();
         fail(Errorf("character creation is not available here"));
       } else {
-        app_.Show(creation_(app_, std::move(**joined)));
+        app_.OpenCreate(std::move((*joined)->Link));
       }
     } else {
       startEntering(std::move(**joined));

@@ -1,6 +1,6 @@
 // The first screen of a session: it joins the server on a background job, then either hands the
-// connection to character creation or enters the world with the chosen character on a second
-// job, and gives way to the play screen. While it waits it shows "Conectando..." and then
+// connection to the application's character creation or enters the world with the chosen character on a
+// second job, and gives way to the play screen. While it waits it shows "Conectando..." and then
 // "Entrando...", from half a second on, so that a quick join shows nothing. Escape gives up.
 // A job abandoned on the way (Escape, the application closing) closes the connection it brings
 // when it arrives; the screen never waits for one.
@@ -17,17 +17,13 @@
 
 namespace tarvik::enter {
 
-// Opens character creation over a signed-in connection; none: the session cannot create.
-using CreateOpener = std::function<std::unique_ptr<app::Screen>(app::App&, app::Joined)>;
-
 // Frames before the waiting text shows.
 inline constexpr int kQuietFrames = 30;
 
 class EnterScreen final : public app::Screen {
  public:
   // Starts the join at once. The crew counts the jobs for the program's way out.
-  EnterScreen(app::App& app, tasks::Crew& crew, widgets::Sans sans, std::string character, bool create,
-              CreateOpener creation = {});
+  EnterScreen(app::App& app, tasks::Crew& crew, widgets::Sans sans, std::string character, bool create);
   ~EnterScreen() override;
 
   app::ScreenKind Kind() const override { return app::ScreenKind::Enter; }
@@ -53,7 +49,6 @@ class EnterScreen final : public app::Screen {
   widgets::Sans sans_;
   std::string name_;
   bool create_;
-  CreateOpener creation_;
   tasks::Job<app::Joined> joining_;
   tasks::Job<Entered> entering_;
   bool entered_ = false;  // the entering job has started

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "foundation/crypto/random.h"
@@ -75,6 +76,8 @@ Result<T> read(const files::Path& path, std::string_view prefix) {
 }
 
 }  // namespace
+
+int64_t QuietOf(double level) { return std::lround((1 - std::clamp(level, 0.0, 1.0)) * 100); }
 
 int ExitCode(std::string_view kind) {
   for (const auto& [name, code] : kExitCodes) {

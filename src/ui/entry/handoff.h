@@ -66,6 +66,10 @@ struct HandedSound {
   }
 };
 
+// How much quieter than full a handed level (0 to 1) plays, in whole percent, halves rounded
+// away from zero: 0.125 is 88.
+int64_t QuietOf(double level);
+
 struct HandedDirs {
   std::string Config;  // preferences, script stores and logs
   std::string Cache;   // the library of downloaded content, with the certificate pins

@@ -116,6 +116,11 @@ TEST(HandoffTest, ResultsAreCheckedAndTheirKindsAreExitCodes) {
   EXPECT_EQ(ExitCode("quit"), 0);
 }
 
+TEST(HandoffTest, HandedLevelsBecomeWholePercentsQuieter) {
+  const std::pair<double, int64_t> cases[] = {{1, 0}, {0, 100}, {0.125, 88}, {0.6, 40}, {0.875, 13}};
+  for (const auto& [level, quiet] : cases) EXPECT_EQ(QuietOf(level), quiet) << level;
+}
+
 class HandoffFiles : public ::testing::Test {
  protected:
   files::Path dir = files::Path(::testing::TempDir()) / ("handoff-" + std::to_string(::getpid()));

@@ -1,0 +1,15 @@
+// The in-game screens of the game process, as the application's factories make them: the enter
+// screen, character creation over the base interface (with no second join: the process was
+// handed one ticket), and the play screen.
+#pragma once
+
+#include "foundation/tasks/crew.h"
+#include "ui/app/app.h"
+#include "ui/widgets/text.h"
+
+namespace tarvik::skarnclient {
+
+// The crew runs the screens' background jobs and outlives them; the face writes their texts.
+app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans);
+
+}  // namespace tarvik::skarnclient

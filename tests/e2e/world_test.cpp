@@ -1,0 +1,270 @@
+// Playing the sample world from a hand-off, with faked keys and clicks on the play screen: walking
+// through exits, a game master's teleport, picking up, wearing, fighting and casting, the shop,
+// the bank, the server's windows and the options; the stand-in's record says what arrived.
+#include "tests/e2e/play_fixture.h"
+
+namespace tarvik::e2e {
+namespace {
+
+// The road east of the start leads through the exit to the next map: the server moves the player
+// and the client follows onto the new map.
+TEST_F(PlayFromHandoff, WalksThroughAnExitOntoTheNextMap) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const uint32_t ana = standin::kFirstPlayer;
+  ASSERT_EQ(server_->Where(ana).Map, 1);
+  // One row down, past the slimes standing on the road beside the start, east, and back up
+  // before the trees that close the lower row near the exit; the guard stands on the upper.
+  display_->Tap("Down", 150ms);
+  walkUntil("Right", [](const auto& at) { return at.X >= 86 || at.Map != 1; });
+  walkUntil("Up", [](const auto& at) { return at.Y <= 45; });
+  walkUntil("Right", [](const auto& at) { return at.Map != 1; });
+  const auto where = server_->Where(ana);
+  EXPECT_EQ(where.Map, 2) << "stopped at " << where.X << "," << where.Y << "\n" << said();
+  std::this_thread::sleep_for(500ms);
+  keepScreen("next-map");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  ASSERT_TRUE(result) << result.error().Text();
+  EXPECT_EQ(result->Kind, "volver");
+}
+
+// The bound keys of the game: picking up the sword lying south of the start, wearing it, and, in
+// combat mode, fighting the slime beside the start until it dies.
+TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const uint32_t ana = standin::kFirstPlayer;
+  const auto start = server_->Where(ana);
+  display_->Tap("Down", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y + 1));
+  display_->Tap("Down", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y + 2)) << "the sword lies two tiles south of the start";
+  display_->Tap("a");
+  ASSERT_TRUE(server_->WaitFor<protocol::PickUp>(1, 5s)) << said();
+  std::this_thread::sleep_for(300ms);
+  display_->Tap("e");
+  ASSERT_TRUE(server_->WaitFor<protocol::Equip>(1, 5s)) << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::Equip>().front().Slot, 0);
+
+  // Back to the start, a step east, and a turn to face the slime standing on the road.
+  display_->Tap("Up", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y + 1));
+  display_->Tap("Up", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y));
+  display_->Tap("Right", 100ms);
+  ASSERT_TRUE(reaches(start.X + 1, start.Y));
+  const size_t creatures = server_->Creatures().size();
+  display_->Tap("Right", 100ms);  // the slime's tile: she only turns to it
+  display_->Tap("c");             // fighting wants combat mode
+  // A bound act fires as its key is let go, once the pace allows another blow.
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (server_->Creatures().size() == creatures && std::chrono::steady_clock::now() < until) {
+    display_->Tap("Control_L");
+    std::this_thread::sleep_for(1300ms);
+  }
+  EXPECT_EQ(server_->Creatures().size(), creatures - 1) << said();
+  EXPECT_GE(server_->ReceivedOf<protocol::Attack>().size(), 2u);
+  EXPECT_LT(server_->Where(ana).Health, 100) << "the slime bites back";
+  EXPECT_TRUE(HostsScripts(child_->Pid())) << "the server's client scripts run in the script host";
+  std::this_thread::sleep_for(300ms);
+  keepScreen("fought");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// Each kind of server window opens on the player's screen and Escape closes it, which the server
+// hears as the window closed without a button.
+TEST_F(PlayFromHandoff, ClosesEachKindOfServerWindow) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const std::string_view kinds[] = {"craft", "trade", "guild", "forum", "stats", "gm", "text"};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(kinds[i]);
+    display_->Tap("Return");
+    display_->Type("/ventana " + std::string(kinds[i]));
+    display_->Tap("Return");
+    ASSERT_TRUE(server_->WaitFor<protocol::Command>(i + 1, 10s)) << said();
+    std::this_thread::sleep_for(700ms);
+    keepScreen("window-" + std::string(kinds[i]));
+    display_->Tap("Escape");
+    ASSERT_TRUE(server_->WaitFor<protocol::WindowAction>(i + 1, 10s)) << said();
+    const protocol::WindowAction closed = server_->ReceivedOf<protocol::WindowAction>().back();
+    EXPECT_EQ(closed.Kind, i + 1);
+    EXPECT_EQ(closed.Button, protocol::kNoButton);
+    std::this_thread::sleep_for(300ms);
+  }
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// A double click on the banker opens the bank, and Escape closes it again.
+TEST_F(PlayFromHandoff, OpensTheBankAndClosesIt) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  // The banker stands two tiles west and three north of the start, which the view centres; the
+  // game screen is drawn at 1.2 times its size from (160, 0) of the display.
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(414, 297);
+        display_->Click(1);
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Action>(1, 3s); }))
+      << said();
+  const protocol::Action used = server_->ReceivedOf<protocol::Action>().front();
+  EXPECT_EQ(used.X, 56);
+  EXPECT_EQ(used.Y, 42);
+  std::this_thread::sleep_for(700ms);
+  keepScreen("bank");
+  display_->Tap("Escape");
+  ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// The merchant west of the start sells: her shop opens on a double click, and its buy button
+// buys the good chosen.
+TEST_F(PlayFromHandoff, BuysAtTheMerchantsShop) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const uint32_t ana = standin::kFirstPlayer;
+  // A row down, past the slime on the road, and west until the merchant is in view.
+  walkUntil("Down", [](const auto& at) { return at.Y >= 46; });
+  walkUntil("Left", [](const auto& at) { return at.X <= 52; });
+  const auto at = server_->Where(ana);
+  // The merchant's tile, from the tile the view centres; the game screen is drawn at 1.2 times
+  // its size from (160, 0) of the display, its view from (165, 163) in 38.4-pixel tiles.
+  const int x = 165 + int((8 + 46 - at.X) * 38.4 + 19), y = 163 + int((6 + 42 - at.Y) * 38.4 + 19);
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(x, y);
+        display_->Click(1);
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Action>(1, 3s); }))
+      << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::Action>().front().X, 46);
+  std::this_thread::sleep_for(700ms);
+  keepScreen("shop");
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(400, 212);  // the first good, then the buy button under the goods
+        display_->Click(1);
+        display_->MoveTo(423, 503);
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Buy>(1, 3s); }))
+      << said();
+  const protocol::Buy bought = server_->ReceivedOf<protocol::Buy>().front();
+  EXPECT_EQ(bought.Slot, 0);
+  EXPECT_EQ(bought.Amount, 1u);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("bought");
+  display_->Tap("Escape");
+  ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// A spell from the panel's book, aimed at the slime beside the start: the server hears the cast
+// at that tile.
+TEST_F(PlayFromHandoff, CastsASpellFromTheBookAtACreature) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  // Places of the game screen, drawn at 1.2 times its size from (160, 0) of the display.
+  const auto screenAt = [](double x, double y) { return std::pair{int(160 + x * 1.2), int(y * 1.2)}; };
+  const auto click = [&](std::pair<int, int> at) {
+    display_->MoveTo(at.first, at.second);
+    display_->Click(1);
+  };
+  ASSERT_TRUE(heard(
+      [&] {
+        click(screenAt(717, 100));  // the spells tab
+        click(screenAt(620, 131));  // the first spell of the book
+        click(screenAt(606, 326));  // "Lanzar": the next click on the world aims it
+        click({165 + int(10 * 38.4 + 19), 163 + int(6 * 38.4 + 19)});  // the slime, two tiles east
+      },
+      [&] { return server_->WaitFor<protocol::Cast>(1, 3s); }))
+      << said();
+  const protocol::Cast cast = server_->ReceivedOf<protocol::Cast>().front();
+  EXPECT_EQ(cast.Slot, 0);
+  EXPECT_EQ(cast.X, 60);
+  EXPECT_EQ(cast.Y, 45);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("cast");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// The options window changes the player's preferences, which the game process keeps in the
+// launcher's preferences file.
+TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  display_->Tap("F5");
+  std::this_thread::sleep_for(500ms);
+  keepScreen("options");
+  display_->MoveTo(467, 166);  // the music's box, ticked: music on
+  display_->Click(1);
+  const files::Path prefs = root() / "config" / "options.json";
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (files::Read(prefs).value_or("").find("\"muteMusic\": true") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  const std::string saved = files::Read(prefs).value_or("");
+  EXPECT_NE(saved.find("\"muteMusic\": true"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"hideTips\": true"), std::string::npos) << "the rest of the file stays: " << saved;
+  display_->Tap("Escape");
+  std::this_thread::sleep_for(300ms);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// A game master's typed command takes the character to another map at once. The scripts run in
+// the game process here, as asked: no script host is started.
+TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
+  serve({"ana"});  // the same world again, Ana's account now a game master's
+  ASSERT_TRUE(server_);
+  start(request("Ana"), {"--scripts-here"});
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_FALSE(HostsScripts(child_->Pid()));
+  display_->MoveTo(640, 360);
+  display_->Tap("Return");
+  display_->Type("/telep 3 50 12");
+  display_->Tap("Return");
+  ASSERT_TRUE(server_->WaitFor<protocol::Command>(1, 10s)) << said();
+  EXPECT_EQ(server_->ReceivedOf<protocol::Command>().front().Text, "telep 3 50 12");
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (server_->Where(standin::kFirstPlayer).Map != 3 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 3);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("teleported");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+}  // namespace
+}  // namespace tarvik::e2e
