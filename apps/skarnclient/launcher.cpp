@@ -36,7 +36,6 @@ namespace {
 
 namespace bi = buildinfo;
 
-
 std::string ownRevision() {
   if (bi::Revision().empty() || bi::Modified()) return "";
   return std::string(bi::Revision());

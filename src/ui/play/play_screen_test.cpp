@@ -93,6 +93,13 @@ class PlayTest : public gfx::testing::GfxTest {
   std::vector<int> rates;           // the frame loop's ticks per second as set
   std::vector<std::string> titles;  // the window's titles as set
 
+  // The screens close while everything they report to still stands: the members above are
+  // destroyed in reverse order, the records of the hooks before the application.
+  ~PlayTest() override {
+    own.reset();
+    app.reset();
+  }
+
   void SetUp() override {
     app::GameAssets assets;
     assets.Files = std::make_shared<files::MemoryTree>();
