@@ -91,7 +91,8 @@ TEST(Font, KeptLinesMatchFreshShaping) {
     size_t n = 0;
     for (const std::string& text : texts) {
       for (const Face& face : looks) {
-        ASSERT_TRUE(same(Shape(face, text), expected[n])) << text << " at " << face.Size << "/" << face.Weight;
+        ASSERT_TRUE(same(Shape(face, text), expected[n]))
+            << text << " at " << face.Size << "/" << face.Weight;
         ASSERT_TRUE(same(Shape(face, text), expected[n])) << "asked again: " << text;
         ++n;
       }

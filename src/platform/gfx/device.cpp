@@ -213,7 +213,8 @@ void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend bl
                   const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
                   const ColorScale& k) {
   if (clip.Empty()) return;
-  const bool brightens = (blend == Blend::SourceOver || blend == Blend::Additive) && std::max({k.R, k.G, k.B}) > 1;
+  const bool brightens =
+      (blend == Blend::SourceOver || blend == Blend::Additive) && std::max({k.R, k.G, k.B}) > 1;
   if (!brightens) {
     // Every glyph and picture comes here: without brightening passes the quad goes straight
     // into the batch, as Triangles would put it there.

@@ -1,6 +1,7 @@
 #include "platform/gfx/text.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/gfx/device.h"
 
@@ -40,7 +41,8 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view lineText = text.substr(start, end - start);
-    const font::Line line = font::Shape(face, lineText);
+    const std::shared_ptr<const font::Line> shaped = font::ShapeShared(face, lineText);
+    const font::Line& line = *shaped;
     double x0 = 0;
     if (options.Primary == Align::Center) x0 = -line.Advance / 2;
     if (options.Primary == Align::End) x0 = -line.Advance;
