@@ -24,6 +24,7 @@ grid::Shape WorldShape(const World& w) {
   s.View = {.Width = 17, .Height = 13};
   s.Layers = {{"ground", false}, {"ground", true}, {"objects", true}, {"roof", true}};
   s.Water = {.First = w.Ground.WaterFirst, .Last = w.Ground.WaterLast};
+  s.MoreWater = {{.First = w.Edges.WaterFirst, .Last = w.Edges.WaterLast}};
   s.Walk = {.PixelsPerMs = 0.12, .Animation = 1};
   s.Speech = {.BaseMs = 2000, .PerLetterMs = 60, .SpellMs = 1500};
   s.Steps = {{.Sheets = {{.First = w.Ground.GroundSheet, .Last = w.Ground.GroundSheet}}, .Sounds = {23, 24}}};
@@ -38,7 +39,9 @@ World MakeWorld() {
   World w;
   w.Ground = DrawTerrain(w.Art);
   w.People = DrawFigures(w.Art, w.Ground);
-  w.Maps = BuildMaps(w.Ground);
+  w.Edges = DrawEdges(w.Art, w.Ground);
+  w.Fronts = DrawFacades(w.Art);
+  w.Maps = BuildMaps(w.Ground, w.Edges);
   return w;
 }
 
@@ -48,7 +51,7 @@ Result<Output> MakeBase(const World& world) {
   TRY_VOID(shape.Check());
   TRY_VOID(out.PutToml(content::kWorldFile, shape));
   TRY_VOID(out.PutJson(content::kAnimFile, world.Art.Anim()));
-  TRY(std::string terrain, terreno::Encode(LearnTerrain(world.Ground, world.Maps)));
+  TRY(std::string terrain, terreno::Encode(LearnTerrain(world.Ground, world.Edges, world.Maps)));
   out.Put("shared/terreno.json", std::move(terrain));
   for (const auto& [n, sheet] : world.Art.Sheets())
     TRY_VOID(out.PutPng(fmt::format("graphics/{}.png", n), sheet));

@@ -4,6 +4,7 @@
 
 #include "foundation/error/error.h"
 #include "sample/atlas.h"
+#include "sample/facades.h"
 #include "sample/figures.h"
 #include "sample/maps.h"
 #include "sample/output.h"
@@ -17,6 +18,9 @@ struct World {
   Atlas Art;
   Terrain Ground;
   Figures People;
+  // Drawn last, in this order: new art goes after every earlier number.
+  sample::Edges Edges;
+  sample::Facades Fronts;
   std::vector<SampleMap> Maps;
 };
 

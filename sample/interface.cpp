@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/image/compose.h"
 #include "sample/art.h"
@@ -200,6 +201,17 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
     const image::Picture mini = Minimap(atlas, m.Tiles);
     TRY_VOID(out.PutPng(fmt::format("ui/minimap/{}.png", m.Number), mini));
     TRY_VOID(out.PutPng(fmt::format("ui/world/{}.png", m.Number), WorldMap(mini)));
+  }
+  // The minimap's marks: a lit dot for each kind of character, outlined so it shows on any ground.
+  const std::pair<const char*, Ink> marks[] = {
+      {"self", kWhite}, {"creature", kRoof}, {"citizen", kCloth}, {"criminal", kRoofDark}};
+  for (const auto& [kind, ink] : marks) {
+    image::Picture dot(5, 5);
+    Pen p(dot, 0, 0);
+    p.Box(1, 0, 3, 5, kOutline), p.Box(0, 1, 5, 3, kOutline);
+    p.Box(1, 1, 3, 3, ink);
+    p.Dot(1, 1, kWhite);
+    TRY_VOID(out.PutPng(fmt::format("ui/minimap/{}.png", kind), dot));
   }
   for (int hour = 0; hour < 24; ++hour) {
     const image::Picture face = Clock(hour);

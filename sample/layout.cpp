@@ -92,7 +92,8 @@ buttons = [
 area = [666, 420, 766, 520]
 picture = "ui/minimap/{map}.png"
 follow = false
-markers = { self = "#f4f1e8", creature = "#d86048", citizen = "#4fa0d8", criminal = "#a8383a" }
+marker = "#f4f1e8"
+markers = { self = "ui/minimap/self.png", creature = "ui/minimap/creature.png", citizen = "ui/minimap/citizen.png", criminal = "ui/minimap/criminal.png" }
 
 [clock]
 path = "ui/clock/%d.png"
@@ -103,8 +104,8 @@ y = 94
 x = 184
 y = 84
 picture = "ui/world/{map}.png"
-area = [200, 100, 600, 500]
-close = { area = [584, 88, 604, 108] }
+area = [16, 16, 416, 416]
+close = { area = [400, 4, 420, 24] }
 
 [shop]
 images = [{ path = "ui/shop.png", x = 160, y = 100 }]
@@ -142,7 +143,7 @@ create = { area = [240, 536, 384, 560], label = "Crear" }
 back = { area = [48, 536, 192, 560], label = "Volver" }
 message = { x = 214, y = 488 }
 message_width = 44
-preview = { x = 340, y = 160 }
+preview = { x = 598, y = 470 }
 
 [connect]
 greeting = "Ferrow te espera."
@@ -156,9 +157,9 @@ decimal = ","
 name = "ayuda"
 x = 200
 y = 140
-images = [{ path = "ui/sheet.png", x = 200, y = 140 }]
-labels = [{ text = "Ferrow: la plaza está al centro; el bosque, al este; la costa, al sur.", x = 220, y = 170, size = 11, color = "white" }]
-close = { area = [576, 144, 596, 164], label = "X" }
+images = [{ path = "ui/sheet.png", x = 0, y = 0 }]
+labels = [{ text = "Ferrow: la plaza está al centro; el bosque, al este; la costa, al sur.", x = 20, y = 30, size = 11, color = "white" }]
+close = { area = [376, 4, 396, 24], label = "X" }
 
 [options]
 width = 360
@@ -214,15 +215,15 @@ constexpr CraftWindow kCraftWindows[] = {{"Herrería", 120, 180}, {"", 240, 180}
 
 std::string CraftSection() {
   std::string t;
+  // A window's pieces stand relative to its corner.
   for (const CraftWindow& w : kCraftWindows) {
     t += "\n[[windows]]\nkind = \"craft\"\n";
     if (!w.Title.empty()) t += fmt::format("title = \"{}\"\n", w.Title);
     t += fmt::format(
-        "x = {0}\ny = {1}\nwidth = 320\nheight = 240\nimages = [{{ path = \"ui/window.png\", x = {0}, y = "
-        "{1} }}]\n"
-        "rows = {{ area = [{2}, {3}, {4}, {5}], row_height = 18 }}\n"
-        "close = {{ area = [{6}, {7}, {8}, {9}], label = \"X\" }}\n",
-        w.X, w.Y, w.X + 16, w.Y + 40, w.X + 304, w.Y + 200, w.X + 296, w.Y + 4, w.X + 316, w.Y + 24);
+        "x = {}\ny = {}\nwidth = 320\nheight = 240\nimages = [{{ path = \"ui/window.png\", x = 0, y = 0 }}]\n"
+        "rows = {{ area = [16, 40, 304, 200], row_height = 18 }}\n"
+        "close = {{ area = [296, 4, 316, 24], label = \"X\" }}\n",
+        w.X, w.Y);
   }
   return t;
 }
@@ -262,10 +263,10 @@ void PutLayout(Output& out, const std::vector<SampleMap>& maps, int64_t rainShee
   layout += CraftSection();
   layout += fmt::format(
       "\n[rain]\nsheet = {}\nwidth = 128\nheight = 128\nframes = 4\ncolumns = 4\nframe_ms = 90\n", rainSheet);
-  // One button per map on the world map, to look at the others.
+  // One button per map on the world map, to look at the others, under its picture.
   for (const SampleMap& m : maps)
-    layout += fmt::format("\n[[world_map.maps]]\nmap = {}\narea = [{}, 506, {}, 526]\n", m.Number,
-                          200 + (m.Number - 1) * 134, 320 + (m.Number - 1) * 134);
+    layout += fmt::format("\n[[world_map.maps]]\nmap = {}\narea = [{}, 422, {}, 442]\n", m.Number,
+                          16 + (m.Number - 1) * 134, 136 + (m.Number - 1) * 134);
   out.Put("ui/layout.toml", layout);
   out.Put("ui/keys.toml", std::string(kKeys));
 }

@@ -33,6 +33,8 @@ struct Filed {
   std::vector<std::string> words;
   int64_t layer = 0;
   std::string tipo = "grafico", terrain, role;
+  uint8_t mask = 0;   // an edge piece's shape
+  std::string other;  // the ground across its edge
 };
 
 class Filing {
@@ -109,6 +111,85 @@ std::map<int64_t, Filed> file(const World& world, const content::Anim& anim) {
   out.Add(t.Campfire, f("mazmorra/antorchas", "Fogata", "fogata", {"fogata", "fuego"}, 3));
   out.Add(t.Spark, f("efectos/luces", "Chispa", "chispa", {"chispa", "brasa"}, 0));
   out.Add(t.Rain, f("efectos/clima", "Cortina de lluvia", "lluvia", {"lluvia", "clima"}, 0));
+  // The edge pieces, one group for each meeting of two grounds and side of it.
+  const Edges& e = world.Edges;
+  const struct {
+    const std::map<uint8_t, int64_t>& pieces;
+    const char *folder, *name, *group, *terrain, *other;
+    std::vector<std::string> words;
+    int64_t layer;
+  } edgeSets[] = {
+      {e.WaterSand.In,
+       "terreno/costa",
+       "Orilla de agua con arena",
+       "orilla-arena",
+       "agua",
+       "arena",
+       {"orilla", "agua", "arena", "borde"},
+       1},
+      {e.WaterGrass.In,
+       "terreno/costa",
+       "Orilla de agua con pasto",
+       "orilla-pasto",
+       "agua",
+       "pasto",
+       {"orilla", "agua", "pasto", "borde"},
+       1},
+      {e.WaterGrass.Out,
+       "terreno/costa",
+       "Borde de agua sobre la tierra",
+       "orilla-encima",
+       "agua",
+       "",
+       {"orilla", "agua", "espuma", "borde"},
+       2},
+      {e.SandGrass.In,
+       "terreno/bordes",
+       "Arena con borde de pasto",
+       "arena-pasto",
+       "arena",
+       "pasto",
+       {"arena", "pasto", "borde"},
+       1},
+      {e.SandGrass.Out,
+       "terreno/bordes",
+       "Arena sobre el pasto",
+       "arena-encima",
+       "arena",
+       "pasto",
+       {"arena", "pasto", "borde"},
+       2},
+      {e.PathGrass.In,
+       "terreno/bordes",
+       "Camino con borde de pasto",
+       "camino-pasto",
+       "camino",
+       "pasto",
+       {"camino", "tierra", "pasto", "borde"},
+       1},
+      {e.PathGrass.Out,
+       "terreno/bordes",
+       "Camino sobre el pasto",
+       "camino-encima",
+       "camino",
+       "pasto",
+       {"camino", "tierra", "pasto", "borde"},
+       2},
+  };
+  for (size_t i = 0; i < world.Fronts.Walls.size(); ++i)
+    out.Add(world.Fronts.Walls[i], f("construcciones/muros", fmt::format("Frente de edificio {}", i + 1),
+                                     "frente", {"muro", "pared", "frente", "edificio"}, 3));
+  for (size_t i = 0; i < world.Fronts.Roofs.size(); ++i)
+    out.Add(world.Fronts.Roofs[i], f("construcciones/techos", fmt::format("Techo de edificio {}", i + 1),
+                                     "techo-edificio", {"techo", "tejado", "edificio"}, 4));
+  for (const auto& set : edgeSets)
+    for (const auto& [mask, n] : set.pieces) {
+      Filed one = f(set.folder, fmt::format("{} (forma {:02x})", set.name, mask), set.group, set.words,
+                    set.layer, set.terrain, "borde");
+      one.mask = mask;
+      one.other = set.other;
+      out.Add(n, one);
+    }
 
   const auto directional = [&](const content::Directional& d, Filed base) {
     for (size_t i = 0; i < d.size(); ++i) {
@@ -321,7 +402,7 @@ Result<Output> MakeLibrary(const World& world, const files::Path& base, LibraryM
       record.Tamano = {
           picture.Width(), picture.Height(), {(picture.Width() + 31) / 32, (picture.Height() + 31) / 32}};
       record.Capa = what.layer;
-      if (!what.terrain.empty()) record.Terreno = {what.terrain, what.role, 0, ""};
+      if (!what.terrain.empty()) record.Terreno = {what.terrain, what.role, what.mask, what.other};
       record.Mods[std::string(kData)] = {.Grafico = n, .Usos = used};
       record.Usos = used;
       record.Licencia = std::string(kLicence);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
@@ -128,13 +129,21 @@ TEST_F(SampleLibraryTest, TheCarriedPrefabsDrawFromTheLibraryAndAreTheGenerators
   ASSERT_TRUE(generated) << generated.error().Text();
   const auto& tree = prefabs::Shipped();
   for (const auto& [name, bytes] : generated->Files()) EXPECT_EQ(tree.ReadFile(name).value(), bytes) << name;
-  for (const char* mod : {"ferrow", "hollin-legacy", "mirrak", "doltane", "quessel-public"}) {
+  // Each index numbers that many graphics of its data set, every one a picture of its own.
+  const std::pair<const char*, size_t> indexes[] = {
+      {"ferrow", 193}, {"hollin-legacy", 191}, {"mirrak", 264}, {"doltane", 161}, {"quessel-public", 53}};
+  for (const auto& [mod, entries] : indexes) {
     const auto carried =
         json::Decode<biblioteca::ModIndex>(tree.ReadFile(fmt::format("data/mods/{}.json", mod)).value());
     ASSERT_TRUE(carried) << mod;
-    ASSERT_FALSE(carried->Graphics.empty()) << mod;
-    for (const auto& [n, id] : carried->Graphics)
+    EXPECT_EQ(carried->Graphics.size(), entries) << mod;
+    std::set<std::string> distinct;
+    for (const auto& [n, id] : carried->Graphics) {
       EXPECT_EQ(library->Resolver().IDOf(mod, n), id) << mod << " " << n;
+      EXPECT_TRUE(library->Draw(id)) << mod << " " << id;
+      distinct.insert(id);
+    }
+    EXPECT_EQ(distinct.size(), carried->Graphics.size()) << mod;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "foundation/files/file.h"
 #include "model/basesrc/basesrc.h"
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
@@ -15,11 +16,33 @@
 #include "sample/packs.h"
 #include "sample/prefab_set.h"
 #include "sample/preview.h"
+#include "sample/recorder.h"
 #include "sample/verify.h"
 
 namespace {
 
 using namespace tarvik;
+
+// A few minutes of bots on the sample maps, beside the base; left alone when it is the same.
+Result<bool> WriteRecording(const sample::World& world, const files::Path& file) {
+  sample::BotsPlan plan;
+  for (const auto& map : world.Maps)
+    plan.Maps.push_back({map.Number, map.Server.Info.Name, map.Server.Info.Music, &map.Tiles});
+  const auto& people = world.People;
+  for (size_t i = 0; i < people.Clothes.size(); ++i) {
+    const auto& kind =
+        people.Races[i % people.Races.size()][i % 2 % people.Races[i % people.Races.size()].size()];
+    plan.Looks.push_back(
+        {.Body = uint16_t(people.Clothes[i]),
+         .Head = uint16_t(kind.FirstHead),
+         .Weapon = uint16_t(people.Weapons.empty() ? 0 : people.Weapons[i % people.Weapons.size()])});
+  }
+  TRY(const std::string bytes, sample::RecordBots(plan));
+  if (auto old = files::Read(file); old && *old == bytes) return false;
+  TRY_VOID(files::MakeFolders(file.parent_path()));
+  TRY_VOID(files::WriteReplace(file, bytes));
+  return true;
+}
 
 Result<void> Run(std::string_view what, const files::Path& where) {
   const sample::World world = sample::MakeWorld();
@@ -88,6 +111,12 @@ Result<void> Run(std::string_view what, const files::Path& where) {
   fmt::print("{}: base {} in {} ({} files, {} written), mod {} ({} written)\n", what, sample::kBaseId,
              files::SlashText(where / sample::kBaseId), base.Files().size(), written, sample::kModId,
              modWritten);
+  if (what == "assets") {
+    const files::Path recording = where / "recordings" / "ferrow-bots.skrec";
+    TRY(const bool rewritten, WriteRecording(world, recording));
+    fmt::print("assets: recording {} ({})\n", files::SlashText(recording),
+               rewritten ? "written" : "unchanged");
+  }
   return {};
 }
 

@@ -6,11 +6,14 @@
 
 #include "model/world/trigger.h"
 #include "sample/art.h"
+#include "sample/edges.h"
 
 namespace tarvik::sample {
 namespace {
 
 constexpr int kSide = 100;
+constexpr std::array<std::array<int, 2>, 8> kAround{
+    {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
 
 // Paints one map: every write goes through here so that blocking follows what is placed.
 class Painter {
@@ -111,6 +114,63 @@ class Painter {
       }
   }
 
+  // Rounds off where water, sand and dirt meet the grass: each tile of them takes the piece for
+  // the shape of its border, and each tile beside them the overlay of the ground reaching over
+  // it. Tiles beyond the map's edge count as more of the same, so the edge gets no border.
+  void Borders(const Edges& e) {
+    enum Kind { kOther, kGrass, kSand, kPath, kWater };
+    std::vector<Kind> kinds(tiles_.size());
+    for (int y = 1; y <= kSide; ++y)
+      for (int x = 1; x <= kSide; ++x) {
+        const int64_t g = At(x, y).Layers[0];
+        const auto of = [&](const auto& list) { return std::ranges::find(list, g) != list.end(); };
+        kinds[size_t((y - 1) * kSide + (x - 1))] = of(t_.Grass)                     ? kGrass
+                                                   : of(t_.Sand)                    ? kSand
+                                                   : of(t_.Path)                    ? kPath
+                                                   : g == t_.Water || g == t_.Shore ? kWater
+                                                                                    : kOther;
+      }
+    const auto kindAt = [&](int x, int y, Kind self) {
+      return Inside(x, y) ? kinds[size_t((y - 1) * kSide + (x - 1))] : self;
+    };
+    // The mask of the neighbours that `in` holds.
+    const auto maskOf = [&](int x, int y, Kind self, auto in) {
+      uint8_t mask = 0;
+      for (size_t i = 0; i < kAround.size(); ++i)
+        if (in(kindAt(x + kAround[i][0], y + kAround[i][1], self))) mask |= uint8_t(1u << i);
+      return mask;
+    };
+    for (int y = 1; y <= kSide; ++y)
+      for (int x = 1; x <= kSide; ++x) {
+        const Kind k = kindAt(x, y, kOther);
+        int grass = 0, sand = 0;
+        for (const auto& [dx, dy] : kAround) {
+          grass += kindAt(x + dx, y + dy, k) == kGrass;
+          sand += kindAt(x + dx, y + dy, k) == kSand;
+        }
+        const auto lay = [&](const EdgeSet& set, uint8_t mask) {
+          if (const auto it = set.In.find(InShape(mask)); it != set.In.end()) Ground(x, y, it->second);
+        };
+        // Sand runs on under the water's pieces, and dirt under sand: only grass rounds them off.
+        if (k == kWater && (grass > 0 || sand > 0))
+          lay(sand >= grass ? e.WaterSand : e.WaterGrass,
+              maskOf(x, y, k, [](Kind n) { return n == kWater; }));
+        if (k == kSand && grass > 0) lay(e.SandGrass, maskOf(x, y, k, [](Kind n) { return n != kGrass; }));
+        if (k == kPath && grass > 0) lay(e.PathGrass, maskOf(x, y, k, [](Kind n) { return n != kGrass; }));
+        // Overlays: water over sand or grass, sand or dirt over grass.
+        const auto over = [&](const EdgeSet& set, Kind ground) {
+          const uint8_t mask = OutShape(maskOf(x, y, k, [&](Kind n) { return n == ground; }));
+          if (mask == 0) return false;
+          Overlay(x, y, set.Out.at(mask));
+          return true;
+        };
+        if (k == kSand || k == kGrass) {
+          if (over(e.WaterGrass, kWater)) continue;
+        }
+        if (k == kGrass && !over(e.SandGrass, kSand)) over(e.PathGrass, kPath);
+      }
+  }
+
   SampleMap Finish(serverdata::MapInfo info, bool rain) {
     SampleMap m;
     m.Number = number_;
@@ -131,7 +191,7 @@ class Painter {
 using serverdata::Exit;
 using world::Position;
 
-SampleMap Town(const Terrain& t) {
+SampleMap Town(const Terrain& t, const Edges& e) {
   Painter p(t, 1);
   p.Meadow(1, 1, kSide, kSide, 11);
   p.Rim(9, 12, false);
@@ -170,6 +230,7 @@ SampleMap Town(const Terrain& t) {
     if (p.Free(x, 43)) p.Thing(x, 43, t.Bush);
     p.Overlay(x + 1, 47, t.Flowers);
   }
+  p.Borders(e);
   serverdata::MapInfo info{.Name = "Ferrow", .Music = ids::kTownMusic, .Start = {1, 58, 45}, .Zone = "city"};
   SampleMap m = p.Finish(info, false);
   m.Server.Exits = {Exit{.X = 95, .Y = 45, .To = {2, 12, 50}, .Radius = 1},
@@ -180,7 +241,7 @@ SampleMap Town(const Terrain& t) {
   return m;
 }
 
-SampleMap Forest(const Terrain& t) {
+SampleMap Forest(const Terrain& t, const Edges& e) {
   Painter p(t, 2);
   p.Meadow(1, 1, kSide, kSide, 21);
   p.Fill(1, 1, kSide, kSide, t.Forest);
@@ -218,6 +279,7 @@ SampleMap Forest(const Terrain& t) {
       else if (roll < 15)
         p.Thing(x, y, t.Stump);
     }
+  p.Borders(e);
   serverdata::MapInfo info{
       .Name = "Bosque de Ferrow", .Music = ids::kForestMusic, .Start = {2, 12, 50}, .Zone = "field"};
   SampleMap m = p.Finish(info, false);
@@ -228,27 +290,68 @@ SampleMap Forest(const Terrain& t) {
   return m;
 }
 
-SampleMap Coast(const Terrain& t) {
+SampleMap Coast(const Terrain& t, const Edges& e) {
   Painter p(t, 3);
   p.Meadow(1, 1, kSide, kSide, 31);
   auto beach = [](int x) { return 40 + int(3 * std::sin(x / 7.0) + 2 * std::sin(x / 3.0)); };
   auto sea = [](int x) { return 52 + int(3 * std::sin(x / 11.0 + 1)); };
+  // Dunes: tongues of the beach reaching up into the meadow, rounded at their tips.
+  const auto dune = [](int x) {
+    const int tips[][3] = {{22, 4, 33}, {37, 3, 35}, {63, 5, 32}, {80, 3, 34}};  // middle, half width, top
+    for (const auto& [mid, half, top] : tips)
+      if (std::abs(x - mid) <= half) return top + (std::abs(x - mid) == half ? 1 : 0);
+    return 100;
+  };
   for (int x = 1; x <= kSide; ++x) {
-    p.Fill(x, beach(x), x, sea(x) - 1, t.Sand);
+    p.Fill(x, std::min(beach(x), dune(x)), x, sea(x) - 1, t.Sand);
     for (int y = sea(x); y <= kSide; ++y) {
       p.Ground(x, y, y == sea(x) ? t.Shore : t.Water);
       p.Overlay(x, y, 0);
       p.Block(x, y);
     }
   }
+  // Ponds in the meadow and a sandbank out at sea, of many shapes, so that every border is seen.
+  struct Pond {
+    int x, y;
+    double rx, ry;
+    uint64_t seed;
+  };
+  std::vector<Pond> ponds;
+  for (int i = 0; i < 18; ++i) {
+    const int x = 14 + i * 9 / 2 + (i >= 8 ? 8 : 0);  // the road north runs between them
+    const double r = 2.2 + (i * 7 % 5) * 0.35;
+    ponds.push_back({x, i % 2 == 0 ? 13 : 19, r + (i % 3 == 0 ? 0.6 : 0), r, uint64_t(i)});
+  }
+  for (const Pond& pond : ponds)
+    for (int y = pond.y - 5; y <= pond.y + 5; ++y)
+      for (int x = pond.x - 6; x <= pond.x + 6; ++x) {
+        Rng r(Seed(33, pond.seed, uint64_t(x * 131 + y)));
+        const double dx = (x - pond.x) / pond.rx, dy = (y - pond.y) / pond.ry;
+        if (dx * dx + dy * dy > 1.0 + (r.Below(3) - 1) * 0.06 || x < 11 || x > 89 || (x > 45 && x < 55))
+          continue;
+        p.Ground(x, y, t.Water);
+        p.Overlay(x, y, 0);
+        p.Block(x, y);
+      }
+  for (int y = 62; y <= 68; ++y)
+    for (int x = 60; x <= 84; ++x) {
+      const double dx = (x - 72) / 11.0, dy = (y - 65) / 2.6 + 0.3 * std::sin(x / 2.0);
+      if (dx * dx + dy * dy <= 1.0) p.Fill(x, y, x, y, t.Sand);
+    }
   p.Rim(9, 32, false);
   for (int y = 1; y < 40; ++y) p.Fill(49, y, 51, y, t.Path);
+  // A dirt track across the meadow, between the ponds.
+  for (int x = 10; x <= 90; ++x) {
+    const int y = 26 + int(2.5 * std::sin(x / 7.0));
+    p.Fill(x, y - 1, x, y + 1, t.Path);
+  }
   for (int y = 1; y <= 4; ++y)
     for (int x = 49; x <= 51; ++x) p.At(x, y).Blocked = true;
   for (int x = 49; x <= 51; ++x) p.At(x, 5).Blocked = false;
   p.Thing(62, sea(62) + 2, t.Boat);
   for (int x : {30, 36, 70, 76}) p.Thing(x, beach(x) + 2, t.Rock);
   for (int x = 14; x <= 86; x += 9) p.Tree(x, 30 + (x % 4), x % 2 == 0);
+  p.Borders(e);
   serverdata::MapInfo info{
       .Name = "Costa Gris", .Music = ids::kCoastMusic, .Start = {3, 50, 12}, .Zone = "field"};
   SampleMap m = p.Finish(info, true);
@@ -259,6 +362,8 @@ SampleMap Coast(const Terrain& t) {
 
 }  // namespace
 
-std::vector<SampleMap> BuildMaps(const Terrain& t) { return {Town(t), Forest(t), Coast(t)}; }
+std::vector<SampleMap> BuildMaps(const Terrain& t, const Edges& e) {
+  return {Town(t, e), Forest(t, e), Coast(t, e)};
+}
 
 }  // namespace tarvik::sample

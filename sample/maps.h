@@ -9,6 +9,7 @@
 #include "model/content/effects.h"
 #include "model/grid/grid.h"
 #include "model/serverdata/server_map.h"
+#include "sample/edges.h"
 #include "sample/terrain.h"
 
 namespace tarvik::sample {
@@ -28,6 +29,6 @@ struct SampleMap {
   content::MapEffects Effects;
 };
 
-std::vector<SampleMap> BuildMaps(const Terrain& t);
+std::vector<SampleMap> BuildMaps(const Terrain& t, const Edges& e);
 
 }  // namespace tarvik::sample

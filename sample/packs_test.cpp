@@ -14,6 +14,7 @@
 #include "model/packs/compose.h"
 #include "model/packs/refs.h"
 #include "model/packs/remap.h"
+#include "model/prefabs/catalog.h"
 #include "platform/image/codec.h"
 
 namespace tarvik::sample {
@@ -179,6 +180,27 @@ TEST_F(SamplePacksTest, AGameOfTheClassicPacksKeepsTheKitsNumbersAndPictures) {
   for (int64_t n = table.Packs[1].Hoja; n < table.Packs[1].Hoja + table.Packs[1].Hojas; ++n) {
     EXPECT_EQ(inode(game / "graphics" / fmt::format("{}.png", n)), inodes.at(fmt::format("{}.png", n)));
   }
+
+  // A game of every pack draws every carried prefab made of the base's graphics alone.
+  std::vector<std::string> every;
+  for (const packs::Info& info : found) every.push_back(info.Ref());
+  std::vector<packs::Pack> all;
+  const Result<std::vector<std::string>> ordered = packs::WithDeps(every, found);
+  ASSERT_TRUE(ordered.has_value()) << ordered.error().Text();
+  const Result<std::vector<packs::Info>> resolved = packs::Resolve(*ordered, found);
+  ASSERT_TRUE(resolved.has_value()) << resolved.error().Text();
+  for (const packs::Info& info : *resolved) all.push_back(packs::Open(files::FromUtf8(info.Path)).value());
+  const Result<packs::Composed> whole = packs::Compose(root() / "todo", "tarvik/todo", all, std::nullopt);
+  ASSERT_TRUE(whole.has_value()) << whole.error().Text();
+  const auto& catalog = prefabs::Load();
+  ASSERT_TRUE(catalog) << catalog.error().Text();
+  int drawn = 0;
+  for (const auto& p : catalog->All) {
+    if (p->Mods != std::vector<std::string>{std::string(kBaseId)}) continue;
+    EXPECT_TRUE(whole->Table.Draws(p->IDs())) << p->Id;
+    ++drawn;
+  }
+  EXPECT_GE(drawn, 15);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "foundation/json/json.h"
@@ -18,10 +20,22 @@ constexpr std::string_view kF = "ferrow", kH = "hollin-legacy", kM = "mirrak", k
                            kQ = "quessel-public";
 constexpr std::string_view kLicence = "CC BY-NC-ND 4.0";
 
+// How much of the run of building fronts and roofs each data set's buildings go round: every
+// piece of its share shows up somewhere on its streets.
+struct Share {
+  std::string_view data;
+  size_t walls, roofs;
+};
+constexpr Share kShares[] = {{kF, 70, 92}, {kH, 72, 94}, {kM, 110, 139}, {kD, 60, 73}, {kQ, 20, 26}};
+
 class Kit {
  public:
-  Kit(const World& world, const LibraryMade& library) : t_(world.Ground), library_(library) {}
+  Kit(const World& world, const LibraryMade& library)
+      : t_(world.Ground), fronts_(world.Fronts), library_(library) {}
   const Terrain& T() const { return t_; }
+  // The next piece of a data set's share of the fronts (or of the roofs), round and round.
+  Result<pf::ID> Front(std::string_view d) const { return next(d, fronts_.Walls, &Share::walls, wallAt_); }
+  Result<pf::ID> Roof(std::string_view d) const { return next(d, fronts_.Roofs, &Share::roofs, roofAt_); }
   // The library id that data set `d` shows for the base's graphic n (its recoloured copy).
   Result<pf::ID> Id(std::string_view d, int64_t n) const {
     const auto set = library_.ByData.find(std::string(d));
@@ -32,8 +46,20 @@ class Kit {
   }
 
  private:
+  Result<pf::ID> next(std::string_view d, const std::vector<int64_t>& run, size_t Share::* share,
+                      std::map<std::string, size_t, std::less<>>& at) const {
+    const auto found = std::ranges::find(kShares, d, &Share::data);
+    if (found == std::end(kShares)) return Fail("no share of fronts for {}", d);
+    const size_t n = std::min(run.size(), (*found).*share);
+    size_t& cursor = at[std::string(d)];
+    const int64_t piece = run[cursor++ % n];
+    return Id(d, piece);
+  }
+
   const Terrain& t_;
+  const Facades& fronts_;
   const LibraryMade& library_;
+  mutable std::map<std::string, size_t, std::less<>> wallAt_, roofAt_;
 };
 
 std::string nota(const std::vector<std::string>& mods) {
@@ -66,7 +92,7 @@ struct Shape {
 // A roofed building of one data set on the ground of another: ground everywhere, walls with
 // windows and a door below, a roof of left, middle and right pieces above, all blocked but the door.
 Result<Body> building(const Kit& k, std::string_view walls, std::string_view ground, const Shape& s,
-                      int64_t site) {
+                      int64_t site, bool fronts = false) {
   Body b;
   b.Tamano = {s.w, s.h};
   b.Pasadas = {"suelo", "suelo", "objetos", "techo"};
@@ -81,7 +107,11 @@ Result<Body> building(const Kit& k, std::string_view walls, std::string_view gro
       TRY(floor[size_t(y)][size_t(x)], k.Id(ground, k.T().Grass[size_t((x + 2 * y + site) % 4)]));
       if (y < roofRows) {
         const int row = y == 0 ? 0 : y + 1 == roofRows ? 2 : 1, col = x == 0 ? 0 : x + 1 == s.w ? 2 : 1;
-        TRY(roof[size_t(y)][size_t(x)], k.Id(walls, k.T().Roof[size_t(row * 3 + col)]));
+        if (fronts) {
+          TRY(roof[size_t(y)][size_t(x)], k.Roof(walls));
+        } else {
+          TRY(roof[size_t(y)][size_t(x)], k.Id(walls, k.T().Roof[size_t(row * 3 + col)]));
+        }
         triggers[size_t(y)][size_t(x)] = y + 1 == roofRows ? 22 : 1;
       } else {
         const bool door = x == s.doorX && y == s.doorY;
@@ -90,7 +120,11 @@ Result<Body> building(const Kit& k, std::string_view walls, std::string_view gro
                               : window                   ? k.T().Window
                               : (x == 0 || x + 1 == s.w) ? k.T().WallSide
                                                          : k.T().Wall;
-        TRY(objects[size_t(y)][size_t(x)], k.Id(walls, piece));
+        if (fronts && !door) {
+          TRY(objects[size_t(y)][size_t(x)], k.Front(walls));
+        } else {
+          TRY(objects[size_t(y)][size_t(x)], k.Id(walls, piece));
+        }
         if (door) b.Bloquea[size_t(y)][size_t(x)] = '.';
       }
     }
@@ -216,7 +250,7 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
     const int w = 10 + int(i * 3 % 7), h = 12 + int(i * 5 % 6);
     Shape s{w, h, 4 + int(i % 3), w / 2, h - 1, "sur"};
     if (std::string_view(b.id) == "taberna") s.doorX = 0, s.doorY = h - 2, s.doorSide = "oeste";
-    TRY(Body body, building(k, b.mods.front(), ground(b.mods), s, site++));
+    TRY(Body body, building(k, b.mods.front(), ground(b.mods), s, site++, true));
     const std::string_view id = b.id;
     if (id.starts_with("casa-desierto")) body.Necesita.Suelo = {"arena"};
     if (id.starts_with("tienda") || id.starts_with("taberna"))

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "foundation/files/test_folder.h"
 #include "model/base/manifest.h"
 #include "model/grid/grid.h"
+#include "model/terreno/paint.h"
 #include "model/terreno/rules.h"
 #include "model/texts/texts.h"
 #include "model/uilayout/layout.h"
@@ -172,27 +174,168 @@ TEST_F(SampleWorldTest, SoundsAreVorbis) {
 namespace tarvik::sample {
 namespace {
 
-TEST(SampleTerrain, RulesCountedFromTheMapsReadBackByteForByte) {
-  const World world = MakeWorld();
-  const auto base = MakeBase(world);
-  ASSERT_TRUE(base) << base.error().Text();
-  const auto file = base->Files().find("shared/terreno.json");
-  ASSERT_NE(file, base->Files().end());
-  const auto rules = terreno::Read(file->second);
-  ASSERT_TRUE(rules) << rules.error().Text();
-  EXPECT_EQ(*terreno::Encode(*rules), file->second);
-  ASSERT_TRUE(rules->Find("agua"));
-  // The foam row of the coast is learned as the water's piece against sand, seen many times.
-  const terreno::Terrain& water = *rules->Find("agua")->T;
-  int64_t foam = 0;
-  for (const terreno::Edge& e : terreno::Items(water.Edges))
-    for (const terreno::Block& v : terreno::Items(e.Blocks))
-      if (e.In && e.Other == "arena" && terreno::Items(v.G1).size() == 1 &&
-          v.G1->front() == world.Ground.Shore)
-        foam += v.N;
-  EXPECT_GE(foam, 10);
-  EXPECT_EQ(rules->Paintable(), (std::vector<std::string>{"agua", "arena", "camino"}));
+class SampleTerrain : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    world_ = new World(MakeWorld());
+    const auto base = MakeBase(*world_);
+    ASSERT_TRUE(base) << base.error().Text();
+    text_ = new std::string(base->Files().at("shared/terreno.json"));
+    rules_ = new terreno::Rules(terreno::Read(*text_).value());
+  }
+  static void TearDownTestSuite() {
+    delete rules_;
+    delete text_;
+    delete world_;
+  }
+  static bool holds(const std::map<uint8_t, int64_t>& pieces, uint32_t g) {
+    return std::ranges::any_of(pieces, [&](const auto& p) { return uint32_t(p.second) == g; });
+  }
+  // How often the maps show each piece of a set, over every edge of a terrain against `other`.
+  static std::map<int64_t, int64_t> seen(std::string_view terrain, std::string_view other) {
+    std::map<int64_t, int64_t> out;
+    for (const terreno::Edge& e : terreno::Items(rules_->FindTerrain(terrain)->Edges))
+      for (const terreno::Block& v : terreno::Items(e.Blocks)) {
+        if (e.Other != other) continue;
+        for (const int64_t g : terreno::Items(v.G1)) out[g] += v.N;
+        for (const int64_t g : terreno::Items(v.G2)) out[g] += v.N;
+      }
+    return out;
+  }
+  static World* world_;
+  static std::string* text_;
+  static terreno::Rules* rules_;
+};
+World* SampleTerrain::world_ = nullptr;
+std::string* SampleTerrain::text_ = nullptr;
+terreno::Rules* SampleTerrain::rules_ = nullptr;
+
+TEST_F(SampleTerrain, RulesCountedFromTheMapsReadBackByteForByte) {
+  EXPECT_EQ(*terreno::Encode(*rules_), *text_);
+  EXPECT_EQ(rules_->Paintable(), (std::vector<std::string>{"agua", "arena", "camino"}));
+  // The shores, the beach and the track are learned from the pieces the coast lays.
+  const Edges& e = world_->Edges;
+  const struct {
+    const char* terrain;
+    const char* other;
+    const EdgeSet& set;
+    size_t pieces;  // how many of its pieces the maps show ten times or more, at least
+  } learned[] = {{"agua", "arena", e.WaterSand, 5},
+                 {"agua", "pasto", e.WaterGrass, 20},
+                 {"arena", "pasto", e.SandGrass, 8},
+                 {"camino", "pasto", e.PathGrass, 8}};
+  for (const auto& l : learned) {
+    SCOPED_TRACE(std::string(l.terrain) + " against " + l.other);
+    size_t often = 0;
+    for (const auto& [g, n] : seen(l.terrain, l.other)) {
+      EXPECT_TRUE(holds(l.set.In, uint32_t(g)) || holds(l.set.Out, uint32_t(g))) << g;
+      often += n >= 10;
+    }
+    EXPECT_GE(often, l.pieces);
+  }
+  EXPECT_TRUE(terreno::IsBeach(*rules_->FindTerrain("arena")));
 }
 
+}  // namespace
+}  // namespace tarvik::sample
+
+namespace tarvik::sample {
+namespace {
+
+std::vector<terreno::Point> disc(int64_t cx, int64_t cy, int64_t r) {
+  std::vector<terreno::Point> tiles;
+  for (int64_t y = cy - r; y <= cy + r; ++y)
+    for (int64_t x = cx - r; x <= cx + r; ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) tiles.push_back({x, y});
+  return tiles;
+}
+
+// Painting with the rules the sample learned, on its own town: a pond on the meadow takes a
+// learned piece on every tile of its border, inside and out, and taking it away leaves grass.
+TEST_F(SampleTerrain, APondOnTheTownMeadowIsBorderedAllRoundAndComesOffAgain) {
+  grid::Grid map = world_->Maps[0].Tiles.Clone();
+  const grid::Grid before = map.Clone();
+  const Edges& e = world_->Edges;
+  const auto painted = terreno::Apply(*rules_, map, {.Terrain = "agua", .Tiles = disc(80, 82, 5)});
+  ASSERT_TRUE(painted) << painted.error().Text();
+  EXPECT_EQ(painted->Ground, "pasto");
+  EXPECT_LE(painted->Nearest * 4, painted->Edges);  // most shapes were seen as they are
+  const auto wet = [&](int64_t x, int64_t y) { return rules_->Wet(map.At(x, y).Layers[0]); };
+  int64_t borders = 0;
+  for (int64_t y = 70; y <= 94; ++y)
+    for (int64_t x = 68; x <= 92; ++x) {
+      bool byLand = false, byWater = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (dx != 0 || dy != 0) (wet(x + dx, y + dy) ? byWater : byLand) = true;
+      const grid::Tile t = map.At(x, y);
+      if (wet(x, y) && byLand) {
+        ++borders;
+        EXPECT_TRUE(holds(e.WaterGrass.In, t.Layers[0]) || holds(e.WaterSand.In, t.Layers[0]))
+            << x << "," << y;
+      } else if (!wet(x, y) && byWater) {
+        ++borders;
+        EXPECT_TRUE(holds(e.WaterGrass.Out, t.Layers[1])) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(painted->Edges, borders);
+
+  const auto removed =
+      terreno::Apply(*rules_, map, {.Terrain = "agua", .Tiles = disc(80, 82, 5), .Remove = true});
+  ASSERT_TRUE(removed) << removed.error().Text();
+  const auto& grass = world_->Ground.Grass;
+  for (int64_t y = 70; y <= 94; ++y)
+    for (int64_t x = 68; x <= 92; ++x) {
+      const grid::Tile t = map.At(x, y);
+      EXPECT_NE(std::ranges::find(grass, int64_t(t.Layers[0])), grass.end()) << x << "," << y;
+      EXPECT_FALSE(holds(e.WaterGrass.Out, t.Layers[1])) << x << "," << y;
+      EXPECT_EQ(t.Blocked, before.At(x, y).Blocked) << x << "," << y;
+    }
+
+  grid::Grid small = before.Clone();
+  const auto one = terreno::Apply(*rules_, small, {.Terrain = "agua", .Tiles = {{80, 82}}});
+  ASSERT_FALSE(one);
+  EXPECT_NE(one.error().Text().find("ni tan chico"), std::string::npos) << one.error().Text();
+  EXPECT_TRUE(std::ranges::equal(small.Tiles(), before.Tiles()));
+}
+
+// A track along a route over the town meadow, and a beach laid down to the coast's sea.
+TEST_F(SampleTerrain, ATrackAlongARouteAndABeachDownToTheSea) {
+  const Edges& e = world_->Edges;
+  grid::Grid town = world_->Maps[0].Tiles.Clone();
+  const auto track =
+      terreno::Apply(*rules_, town, {.Terrain = "camino", .Route = {{72, 76}, {88, 76}, {88, 88}}});
+  ASSERT_TRUE(track) << track.error().Text();
+  EXPECT_EQ(track->Ground, "pasto");
+  for (const auto& [x, y] :
+       std::vector<std::pair<int64_t, int64_t>>{{72, 76}, {80, 76}, {88, 76}, {88, 82}, {88, 88}})
+    EXPECT_TRUE(rules_->IsOf("camino", town.At(x, y).Layers[0])) << x << "," << y;
+  // Its border, inside and out, takes the track's pieces; a turn as sharp as the route's shows
+  // shapes the coast's own track never makes, so a few tiles may go without.
+  const auto road = [&](int64_t x, int64_t y) { return rules_->IsOf("camino", town.At(x, y).Layers[0]); };
+  int64_t border = 0, pieces = 0;
+  for (int64_t y = track->Y1 - 1; y <= track->Y2 + 1; ++y)
+    for (int64_t x = track->X1 - 1; x <= track->X2 + 1; ++x) {
+      bool byOut = false, byIn = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (dx != 0 || dy != 0) (road(x + dx, y + dy) ? byIn : byOut) = true;
+      const grid::Tile t = town.At(x, y);
+      if (road(x, y) ? !byOut : !byIn) continue;
+      ++border;
+      pieces += road(x, y) ? holds(e.PathGrass.In, t.Layers[0]) : holds(e.PathGrass.Out, t.Layers[1]);
+    }
+  EXPECT_GE(pieces * 10, border * 9) << pieces << " of " << border;
+
+  // Sand painted on the meadow just above the coast's beach, which it joins.
+  grid::Grid coast = world_->Maps[2].Tiles.Clone();
+  std::vector<terreno::Point> strip;
+  for (int64_t y = 34; y <= 37; ++y)
+    for (int64_t x = 20; x <= 30; ++x) strip.push_back({x, y});
+  const auto beach = terreno::Apply(*rules_, coast, {.Terrain = "arena", .Tiles = strip});
+  ASSERT_TRUE(beach) << beach.error().Text();
+  for (const auto& [x, y] : strip)
+    EXPECT_TRUE(rules_->IsOf("arena", coast.At(x, y).Layers[0])) << x << "," << y;
+}
 }  // namespace
 }  // namespace tarvik::sample

@@ -1,6 +1,7 @@
 #include "sample/terrain_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -17,25 +18,47 @@ struct Kind {
   std::string group, category, terrain;  // terrain empty: a ground only
   std::vector<int64_t> fills;            // the ground's own graphics
   std::vector<Span> spans;               // everything the kind covers (fills and pieces)
+  std::vector<Span> overlays;            // its pieces laid over the tiles beside it
   bool water = false;
 };
 
-std::vector<Kind> kinds(const Terrain& t) {
+// The span of a set's own-tile pieces and the span of its overlays.
+Span inSpan(const EdgeSet& set) {
+  int64_t last = 0;
+  for (const auto& [mask, g] : set.In) last = std::max(last, g);
+  return {set.First, last};
+}
+Span outSpan(const EdgeSet& set) {
+  int64_t first = INT64_MAX, last = 0;
+  for (const auto& [mask, g] : set.Out) first = std::min(first, g), last = std::max(last, g);
+  return {first, last};
+}
+
+std::vector<Kind> kinds(const Terrain& t, const Edges& e) {
+  const Span sandIn = inSpan(e.SandGrass), pathIn = inSpan(e.PathGrass);
   return {
-      {"pasto", "pasto", "", {t.Grass.begin(), t.Grass.end()}, {}, false},
+      {"pasto", "pasto", "", {t.Grass.begin(), t.Grass.end()}, {}, {}, false},
       {"arena",
        "arena",
        "arena",
        {t.Sand[0], t.Sand[1]},
-       {{t.Sand[0], t.Sand[0]}, {t.Sand[1], t.Sand[1]}},
+       {{t.Sand[0], t.Sand[0]}, {t.Sand[1], t.Sand[1]}, sandIn},
+       {outSpan(e.SandGrass)},
        false},
       {"tierra",
        "tierra",
        "camino",
        {t.Path[0], t.Path[1]},
-       {{t.Path[0], t.Path[0]}, {t.Path[1], t.Path[1]}},
+       {{t.Path[0], t.Path[0]}, {t.Path[1], t.Path[1]}, pathIn},
+       {outSpan(e.PathGrass)},
        false},
-      {"agua", "agua", "agua", {t.Water}, {{t.WaterFirst, t.WaterLast}}, true},
+      {"agua",
+       "agua",
+       "agua",
+       {t.Water},
+       {{t.WaterFirst, t.WaterLast}, {e.WaterFirst, e.WaterLast}},
+       {outSpan(e.WaterGrass)},
+       true},
   };
 }
 
@@ -53,13 +76,13 @@ int kindOf(const std::vector<Kind>& all, int64_t g) {
 constexpr std::array<std::array<int, 2>, 8> kAround{
     {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
 
-using EdgeKey = std::tuple<bool, uint8_t, std::string, int64_t>;  // in, mask, other, phase
-using Variant = std::vector<int64_t>;                             // its G1, empty for the fill
+using EdgeKey = std::tuple<bool, uint8_t, std::string, int64_t>;        // in, mask, other, phase
+using Variant = std::pair<std::vector<int64_t>, std::vector<int64_t>>;  // G1, G2; both empty: the fill
 
 }  // namespace
 
-terreno::Rules LearnTerrain(const Terrain& t, std::span<const SampleMap> maps) {
-  const std::vector<Kind> all = kinds(t);
+terreno::Rules LearnTerrain(const Terrain& t, const Edges& e, std::span<const SampleMap> maps) {
+  const std::vector<Kind> all = kinds(t, e);
   std::vector<std::map<EdgeKey, std::map<Variant, int64_t>>> edges(all.size());
   std::vector<int64_t> seen(all.size(), 0), blocked(all.size(), 0);
   std::vector<std::set<std::string>> right(all.size()), below(all.size());
@@ -108,7 +131,15 @@ terreno::Rules LearnTerrain(const Terrain& t, std::span<const SampleMap> maps) {
               if (count > most) most = count, other = category;
           }
           if (other.empty()) continue;
-          const Variant variant = in && isPiece(k, here) ? Variant{here} : Variant{};
+          Variant variant;
+          if (in && isPiece(k, here)) variant.first = {here};
+          const int64_t over = int64_t(g.At(x, y).Layers[1]);
+          if (!in && covers(all[ti].overlays, over)) variant.second = {over};
+          // A tile beside two grounds shows the overlay of one: it says nothing of the other's.
+          const auto otherOverlay = [&](const Kind& kind) {
+            return &kind != &all[ti] && covers(kind.overlays, over);
+          };
+          if (!in && std::ranges::any_of(all, otherOverlay)) continue;
           ++edges[ti][{in, mask, other, (x % 2) + 2 * (y % 2)}][variant];
         }
       }
@@ -141,9 +172,10 @@ terreno::Rules LearnTerrain(const Terrain& t, std::span<const SampleMap> maps) {
     for (const auto& [key, variants] : edges[i]) {
       const auto& [in, mask, other, phase] = key;
       std::vector<terreno::Block> blocks;
-      for (const auto& [g1, n] : variants) {
+      for (const auto& [pieces, n] : variants) {
         terreno::Block block{.N = n};
-        if (!g1.empty()) block.G1 = g1;
+        if (!pieces.first.empty()) block.G1 = pieces.first;
+        if (!pieces.second.empty()) block.G2 = pieces.second;
         blocks.push_back(std::move(block));
       }
       learned.push_back(

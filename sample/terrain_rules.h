@@ -6,11 +6,12 @@
 #include <span>
 
 #include "model/terreno/rules.h"
+#include "sample/edges.h"
 #include "sample/maps.h"
 #include "sample/terrain.h"
 
 namespace tarvik::sample {
 
-terreno::Rules LearnTerrain(const Terrain& t, std::span<const SampleMap> maps);
+terreno::Rules LearnTerrain(const Terrain& t, const Edges& e, std::span<const SampleMap> maps);
 
 }  // namespace tarvik::sample

@@ -7,21 +7,26 @@
 #include <vector>
 
 #include "foundation/buildinfo/buildinfo.h"
-#include "foundation/files/disk_tree.h"
-#include "foundation/files/overlay_tree.h"
 #include "foundation/log/log_file.h"
 #include "foundation/tasks/crew.h"
 #include "model/base/base.h"
+#include "model/scriptpkg/package.h"
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
-#include "plain_play.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
+#include "platform/mixer/mixer.h"
+#include "scripting/hostproc/host.h"
 #include "ui/app/app.h"
+#include "ui/app/open_game.h"
+#include "ui/creation/screen.h"
+#include "ui/enter/enter.h"
 #include "ui/enter/enter_screen.h"
 #include "ui/enter/joiner.h"
 #include "ui/entry/flags.h"
 #include "ui/entry/handoff.h"
+#include "ui/painter/input.h"
+#include "ui/play/play_screen.h"
 #include "wire/transport/dial.h"
 
 namespace tarvik::skarnclient {
@@ -44,44 +49,62 @@ class StandardOutput final : public files::Writer {
 };
 
 // The game of the server as installed in the library, in an application whose screens are the
-// enter screen and the play screen, and the greeting over the pinned dialler.
-struct Opened {
-  std::unique_ptr<app::App> App;
-  enter::Greet Greet;
-};
-
-Result<Opened> openGame(const install::Library& library, const std::string& server,
-                        app::ScreenFactories screens, app::WindowControl window, log::Logger& log) {
-  const auto [installed, whole] = library.Server(server);
-  if (!whole) return Fail("the library holds no whole install for server {}", server);
+// enter screen and the play screen, greeting over the pinned dialler.
+Result<app::Opened> openGame(const install::Library& library, const entry::Entrega& handed, bool scriptsHere,
+                             audio::Context& sound, app::ScreenFactories screens, app::WindowControl window,
+                             log::Logger& log) {
+  const auto [installed, whole] = library.Server(handed.Server.ID);
+  if (!whole) return Fail("the library holds no whole install for server {}", handed.Server.ID);
   TRY(base::Base base, base::Load(files::FromUtf8(installed.BaseDir)));
   std::vector<files::Path> mods;
   for (const std::string& dir : installed.ModDirs) mods.push_back(files::FromUtf8(dir));
-  const std::string folder = installed.BaseDir;
   TRY(const stack::Stack stack,
-      stack::Open(std::move(base), mods).transform_error(Wrap("the content of " + folder)));
-  TRY(content::Shared shared, stack::ComposeShared(stack).transform_error(Wrap("the content of " + folder)));
-  TRY(const stack::Interface ui, stack::ComposeInterface(stack));
-  TRY(texts::Texts texts, stack::ComposeTexts(stack, "es"));
+      stack::Open(std::move(base), mods).transform_error(Wrap("the content of " + installed.BaseDir)));
+  const app::GameConfig config{
+      .Sound = handed.Sound.Mute ? nullptr : &sound,
+      .ScriptsDir = files::FromUtf8(handed.Dirs.Config) / "scripts",
+      .ScriptHost = scriptsHere ? exchange::Starter() : exchange::Starter(hostproc::Start),
+      .Dial = [library](const std::string& address, const std::string& key) {
+        return PinnedDial(library, address, key);
+      }};
+  TRY(app::Opened opened, app::OpenGame(config, stack, std::move(screens), std::move(window), log));
+  // The server's scripts run only with the consent the launcher handed over, tied to their hash.
+  app::App& app = *opened.App;
+  app.UseScripts(app.Scripts().Packages, "server:" + handed.Server.ID,
+                 app::ScriptStorePath(config.ScriptsDir, handed.Server.ID));
+  if (handed.Scripts.empty() || handed.Scripts != scriptpkg::Hash(app.Scripts().Packages))
+    app.DeclineScripts();
+  return opened;
+}
 
-  std::vector<std::unique_ptr<const files::Tree>> layers;
-  const stack::Overlay overlay = stack::Overlay::Of(stack);
-  for (const files::Path& dir : overlay.Dirs()) layers.push_back(std::make_unique<files::DiskTree>(dir));
-  std::shared_ptr<const files::Tree> tree = std::make_shared<files::OverlayTree>(std::move(layers));
-  app::GameAssets assets{.Files = tree,
-                         .Shared = std::move(shared),
-                         .Images = std::make_unique<render::Images>(*tree, render::kImageBudget, &log),
-                         .Texts = std::move(texts)};
-  TRY(auto application, app::App::New(std::move(assets), std::move(screens), std::move(window), log));
-  TRY_VOID(application->UseInterface(ui.Layout, ui.Keys).transform_error(Wrap("the interface of " + folder)));
-
-  const clientcore::StackId id{.Base = stack.ID(), .Hash = stack.Hash()};
-  enter::Greet greet = [library, id](const std::string& address,
-                                     const std::string& key) -> Result<std::unique_ptr<clientcore::Link>> {
-    TRY(auto conn, PinnedDial(library, address, key));
-    return clientcore::Link::Greet(std::move(conn), id);
+// Character creation as the game process offers it: the base interface's "create" screen painted
+// by the application, and the world entry; no second join, as the handed ticket is spent.
+creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::Sans& sans) {
+  auto reader = std::make_shared<painter::GuiInput>();
+  return {
+      .StartKit =
+          [&app](const uilayout::Create& layout) {
+            app::KitScreen kit = app.StartCore(layout, std::string(creation::kScreenName));
+            std::string failure = kit.Failure();
+            return creation::KitStart{.Engine = kit.Release(), .Failure = std::move(failure)};
+          },
+      .DrawGUI = [&app](const render::Canvas& canvas, const std::vector<dmgui::Draw>& list,
+                        int64_t tick) { app.DrawGUI(canvas, list, tick, nullptr); },
+      .DrawFailure = [sans](const render::Canvas& canvas,
+                            std::string_view text) { play::DrawFailureBox(canvas, sans, text); },
+      .ReadGUI =
+          [&app, reader](const gfx::Input& input) {
+            return reader->Read(input, app.CursorAt(input.Cursor), false);
+          },
+      .NewGame = [&app](const protocol::Welcome& welcome) { return enter::NewGame(app, welcome); },
+      .Enter =
+          [](clientcore::Link& link, std::unique_ptr<clientcore::Game> game,
+             const protocol::CreateCharacter& create) { return enter::Enter(link, std::move(game), create); },
+      .Schema = std::make_shared<const schema::Schema>(app.Assets().Schema),
+      .Measure = creation::RegularMeasure(sans),
+      .WindowSize = [&app] { return app.Outer(); },
+      .Crew = &crew,
   };
-  return Opened{std::move(application), std::move(greet)};
 }
 
 // The window's game in the game process: the application, until a departure has been recorded
@@ -132,29 +155,42 @@ class GameProcess final : public gfx::Game {
 // Jobs still running at the end hold connections and point into the game: they are stopped and
 // waited for a while; when they cannot be waited out, the application is left standing under
 // them and `stuck` tells the caller to leave without destructors.
-Result<entry::PlayResult> play(const entry::Entrega& handed, bool& stuck, log::Logger& log) {
+Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, bool& stuck,
+                               log::Logger& log) {
   tasks::Crew crew;
   const install::Library library{.Dir = files::FromUtf8(handed.Dirs.Cache)};
   TRY(const font::Typefaces faces, font::LoadBuiltin());
   const widgets::Sans sans = faces.Text;
 
   std::unique_ptr<gfx::Window> window;
-  app::ScreenFactories screens{
-      .Enter = [&crew, sans](app::App& app, std::string character,
-                             bool create) -> std::unique_ptr<app::Screen> {
-        return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);
-      },
-      .Play = [sans](app::App& app, std::unique_ptr<clientcore::Link> link,
-                     std::unique_ptr<clientcore::Game> game, std::string) -> std::unique_ptr<app::Screen> {
-        return std::make_unique<PlainPlay>(app, sans, std::move(link), std::move(game));
-      }};
+  const enter::CreateOpener creation = [&crew, sans](app::App& app, app::Joined joined) {
+    return creation::OpenCreateScreen(app, std::move(joined.Link), creationHost(app, crew, sans));
+  };
+  app::ScreenFactories screens{.Enter = [&crew, sans, creation](app::App& app, std::string character,
+                                                                bool create) -> std::unique_ptr<app::Screen> {
+                                 return std::make_unique<enter::EnterScreen>(
+                                     app, crew, sans, std::move(character), create, creation);
+                               },
+                               .Play = play::PlayScreens(),
+                               .Create =
+                                   [creation](app::App& app, std::unique_ptr<clientcore::Link> link) {
+                                     return creation(app, app::Joined{.Link = std::move(link)});
+                                   }};
   app::WindowControl control{.SetFullscreen =
                                  [&window](bool on) {
                                    if (window) window->SetFullscreen(on);
                                  },
-                             .DeviceScale = [&window] { return window ? window->DeviceScale() : 1.0; }};
-  TRY(Opened opened, openGame(library, handed.Server.ID, std::move(screens), std::move(control), log));
+                             .DeviceScale = [&window] { return window ? window->DeviceScale() : 1.0; },
+                             .SetTitle =
+                                 [&window](std::string title) {
+                                   if (window) window->SetTitle(title);
+                                 }};
+  mixer::Mixer mixer;
+  audio::Context sound(mixer);
+  TRY(app::Opened opened,
+      openGame(library, handed, scriptsHere, sound, std::move(screens), std::move(control), log));
   app::App& app = *opened.App;
+  app.Assets().Text = sans;
 
   const bool placed = handed.Window.Width >= 1 && handed.Window.Height >= 1;
   const uilayout::Layout& layout = app.Layout();
@@ -222,7 +258,7 @@ int PlayMain(std::span<const std::string> args, log::Logger& log) {
 
   StandardOutput out;
   bool stuck = false;
-  auto played = play(*handed, stuck, log);
+  auto played = play(*handed, read->ScriptsHere, stuck, log);
   int code = 0;
   if (!played) {
     log.Print(played.error().Text());

@@ -53,7 +53,16 @@ struct Session {
     if (!opened) fail(opened.error().Text());
     app = std::move(opened->App);
     app->Assets().Text = font::LoadBuiltin().value().Text;
-    app->DeclineScripts();
+    if (kit) {
+      app->DeclineScripts();  // the built-in kit
+    } else {
+      // A base interface that cannot start: its failure box stands in its place.
+      app->UseScripts({{.Name = "ninguna", .Kit = true}}, "bench", {});
+      app->UseScriptHost([](const std::vector<exchange::Package>&, const exchange::Store&,
+                            const std::optional<exchange::UI>&) -> Result<std::unique_ptr<exchange::Engine>> {
+        return Fail("off");
+      });
+    }
 
     auto [client, end] = net::Pipe();
     server = transport::NewConn(std::move(end));
@@ -88,7 +97,6 @@ struct Session {
       (void)screen->Update({});
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!kit) const_cast<app::KitScreen&>(screen->Core()).Stop({"off"});
     target = gfx::Image::New(static_cast<int>(size.Width), static_cast<int>(size.Height));
   }
   ~Session() {

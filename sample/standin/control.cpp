@@ -1,5 +1,6 @@
 #include "sample/standin/control.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -18,6 +19,25 @@ std::optional<int64_t> numberOf(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+bool setStudio(StudioFaults& studio, std::string_view name, int64_t value) {
+  if (name == "part-bytes") {
+    studio.PartBytes = size_t(std::max<int64_t>(value, 0));
+    return true;
+  }
+  const std::pair<std::string_view, std::atomic<bool>*> flags[] = {{"refuse", &studio.Refuse},
+                                                                   {"silent", &studio.Silent},
+                                                                   {"out-of-order", &studio.OutOfOrder},
+                                                                   {"stale-id", &studio.StaleID},
+                                                                   {"hangup", &studio.Hangup}};
+  for (const auto& [flag, at] : flags) {
+    if (flag == name) {
+      *at = value != 0;
+      return true;
+    }
+  }
+  return false;
 }
 
 // Sets the switch of that name; false for a name that is none.
@@ -46,6 +66,8 @@ bool set(Server& server, std::string_view name, int64_t value) {
     content.Pages = int(value);
   } else if (name == "hostile-path") {
     content.HostilePath = value != 0;
+  } else if (name.starts_with("studio-")) {
+    return setStudio(server.Studio(), name.substr(7), value);
   } else {
     return false;
   }
@@ -58,7 +80,9 @@ http::ServerResponse Control(Server& server, const http::ServerRequest& request)
   if (!request.path.starts_with(kRoute)) return {.status = 404, .body = "no such control\n"};
   const std::string_view what = std::string_view(request.path).substr(kRoute.size());
   if (what == "clear") {
-    for (const char* name : {"wrong-proof", "not-welcome", "hostile-path"}) set(server, name, 0);
+    for (const char* name : {"wrong-proof", "not-welcome", "hostile-path", "studio-refuse", "studio-silent",
+                             "studio-out-of-order", "studio-stale-id", "studio-hangup", "studio-part-bytes"})
+      set(server, name, 0);
     for (const char* name : {"fail-page", "fail-chunk", "reorder", "short", "oversized"})
       set(server, name, -1);
     set(server, "pages", 0);

@@ -3,7 +3,8 @@
 //
 //   /_control/set?name=N&value=V   sets one switch (V: a number, or "on" / "off" for the flags)
 //       N: wrong-proof, not-welcome, fail-page, page-code, fail-chunk, chunk-code, reorder,
-//          short, oversized, pages, hostile-path
+//          short, oversized, pages, hostile-path; of the editor protocol studio-refuse,
+//          studio-silent, studio-out-of-order, studio-stale-id, studio-hangup, studio-part-bytes
 //   /_control/clear                switches every fault off
 //   /_control/count                "pages P chunks C bytes B": what content connections delivered
 #pragma once

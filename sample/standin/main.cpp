@@ -1,12 +1,16 @@
 // Serves the stand-in game server on a port until interrupted, keeping its certificate and key
 // in a folder: standin <folder> [address] [issuer key in hexadecimal, or ""] [base folder, or ""]
-// [identity service address]. With a base folder it plays that base's start map and hands out its
-// files; its creatures wander once a second. With an identity service it registers in its
+// [identity service address] [--studio] [--gm <account>]... With a base folder it plays that
+// base's start map and hands out its files; its creatures wander once a second. With --studio the
+// game masters (--gm) may edit that base through the editor protocol, with a draft and history in
+// the folder's "studio". With an identity service it registers in its
 // directory (trust that service's issuer key) and sends a heartbeat every 30 seconds. Its fault
 // switches are set through the control route whose address it prints (control.h).
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <set>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -33,10 +37,25 @@ Result<void> useBase(const files::Path& folder, standin::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 6) {
+  // The switches first, wherever they stand; the rest are read by position.
+  bool studio = false;
+  std::set<std::string> masters;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--studio") {
+      studio = true;
+    } else if (arg == "--gm" && i + 1 < argc) {
+      masters.insert(argv[++i]);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (argc < 2 || argc > 6 || (studio && (argc < 5 || argv[4][0] == '\0'))) {
     fmt::print(stderr,
                "usage: standin <folder> [address] [issuer key, or \"\"] [base folder, or \"\"] [identity "
-               "service]\n");
+               "service] [--studio] [--gm <account>]...\n(--studio needs a base folder)\n");
     return 2;
   }
   standin::Options options;
@@ -54,6 +73,11 @@ int main(int argc, char** argv) {
       fmt::print(stderr, "standin: {}\n", used.error().Text());
       return 1;
     }
+  }
+  options.GameMasters = std::move(masters);
+  if (studio) {
+    options.Studio = true;
+    options.Editing = {.Base = files::FromUtf8(argv[4]), .State = options.Folder / "studio"};
   }
   // Blocked before any thread starts, so that every thread leaves the signals to sigtimedwait.
   sigset_t signals;

@@ -48,6 +48,9 @@ Result<> Server::prepare(std::string_view address, bool listen) {
   TRY(const KeptCertificate certificate, KeepCertificate(options_.Folder, options_.ChangedCertificate));
   fingerprint_ = certificate.Fingerprint;
   served_ = serve(options_.Content);
+  if (options_.Studio) {
+    TRY(editor_, Editor::Open(options_.Editing));
+  }
   if (!listen) return {};
   TRY(listener_, net::ListenTls(address, certificate.Pem));
   acceptor_ = std::thread([this] { acceptLoop(); });

@@ -84,6 +84,7 @@ std::span<const Server::Session::Route> Server::Session::routes() {
       {DeleteCharacter::kOp, [](Session& s, MessageRef m) { return s.remove(as<DeleteCharacter>(m).Name); }},
       {Command::kOp, [](Session& s, MessageRef m) { return s.command(as<Command>(m)); }},
       {WindowAction::kOp, [](Session& s, MessageRef m) { return s.windowAction(as<WindowAction>(m)); }},
+      {StudioCall::kOp, [](Session& s, MessageRef m) { return s.studio(as<StudioCall>(m)); }},
       play<Move, &World::Step>(),
       play<protocol::Turn, &World::Turn>(),
       play<protocol::Say, &World::Say>(),
@@ -394,6 +395,19 @@ Result<> Server::Session::windowAction(const WindowAction& action) {
     open_ = *answer;
   }
   return send({*answer});
+}
+
+// Editor requests: only a signed-in game master of a server with the editor on may edit.
+Result<> Server::Session::studio(const StudioCall& call) {
+  const bool may = !account_.empty() && server_.options_.GameMasters.contains(account_);
+  bool hangup = false;
+  const auto out = desk_.Take(call, may, server_.editor_.get(), account_, server_.studio_, hangup);
+  if (hangup) {
+    conn_->Close();
+    return Fail("studio: hung up");
+  }
+  for (const StudioReply& part : out) TRY_VOID(send({part}));
+  return {};
 }
 
 }  // namespace tarvik::standin

@@ -59,6 +59,7 @@ class Server::Session final : public World::Peer {
   Result<> remove(const std::string& name);
   Result<> command(const protocol::Command& command);
   Result<> windowAction(const protocol::WindowAction& action);
+  Result<> studio(const protocol::StudioCall& call);
 
   Server& server_;
   std::unique_ptr<transport::Conn> conn_;
@@ -70,6 +71,7 @@ class Server::Session final : public World::Peer {
   uint32_t actor_ = 0;                    // the player's actor in the world, once entered
   std::optional<protocol::Window> open_;  // the server window last sent
   std::optional<protocol::Chunk> held_;   // a chunk answer that goes after the next one
+  StudioDesk desk_;                       // the editor requests of this connection
   size_t lastContent_ = 0;                // where the last chunk's content stood: the next is there too
 };
 

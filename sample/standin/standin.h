@@ -29,6 +29,7 @@
 #include "online/idclient/client.h"
 #include "platform/net/dial.h"
 #include "platform/net/stream.h"
+#include "sample/standin/studio.h"
 #include "sample/standin/world.h"
 #include "wire/protocol/codec.h"
 #include "wire/protocol/session.h"
@@ -89,6 +90,9 @@ struct Options {
   // A certificate made for this start only, not the kept one: the client sees another one.
   bool ChangedCertificate = false;
   standin::Content Content;
+  // With Studio on, game masters may edit this base through the editor protocol (studio.h).
+  bool Studio = false;
+  StudioSetup Editing;
 };
 
 // Faults that can be switched on at any time; each applies to the next greeting.
@@ -145,6 +149,7 @@ class Server {
   std::string KeyFingerprint() const;
   Switches& Faults() { return switches_; }
   ContentFaults& Contents() { return contents_; }
+  StudioFaults& Studio() { return studio_; }
   // As a server restarted with other content: every later answer (greetings included) is about
   // this content; connections stay open.
   void Restart(standin::Content content);
@@ -209,6 +214,8 @@ class Server {
   const clock::Wall& wall_;
   Switches switches_;
   ContentFaults contents_;
+  StudioFaults studio_;
+  std::unique_ptr<Editor> editor_;  // with Options::Studio
   // The content being served and the hash of each of its files, replaced whole by Restart.
   struct Served {
     standin::Content Content;

@@ -12,6 +12,9 @@
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
+#include "model/base/base.h"
+#include "model/scriptpkg/package.h"
+#include "model/stack/stack.h"
 #include "online/install/session.h"
 #include "online/resource/conn.h"
 #include "platform/image/codec.h"
@@ -20,6 +23,7 @@
 #include "sample/base.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
+#include "scripting/clientscript/game.h"
 #include "tests/e2e/x_display.h"
 #include "ui/entry/handoff.h"
 #include "wire/identity/identity.h"
@@ -147,6 +151,9 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   std::this_thread::sleep_for(1500ms);
   keepScreen("entered");
   display_->MoveTo(640, 360);
+  // The entry tip takes the keys until Enter or Escape dismisses it.
+  display_->Tap("Return");
+  std::this_thread::sleep_for(200ms);
 
   display_->Tap("Right", 400ms);
   ASSERT_TRUE(server_->WaitFor<protocol::Move>(1, 10s)) << said();
@@ -169,6 +176,51 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   ASSERT_TRUE(result->Window);
   EXPECT_EQ(result->Window->Width, 1280);
   EXPECT_NE(said().find("game: ends with volver"), std::string::npos) << said();
+}
+
+// With the player's consent to the server's scripts, the sample base's own client scripts run in
+// the script host beside the built-in interface, and play goes on as before.
+TEST_F(PlayFromHandoff, TheServersScriptsRunWithTheHandedConsent) {
+  const auto [installed, whole] = library_.Server(std::string(kServerID));
+  ASSERT_TRUE(whole);
+  auto base = base::Load(files::FromUtf8(installed.BaseDir));
+  ASSERT_TRUE(base) << base.error().Text();
+  auto stack = stack::Open(std::move(*base), {});
+  ASSERT_TRUE(stack) << stack.error().Text();
+  auto packages = scriptpkg::Collect(*stack, clientscript::ClientFiles());
+  ASSERT_TRUE(packages) << packages.error().Text();
+  ASSERT_FALSE(packages->empty());
+  entry::Entrega r = request("Ana");
+  r.Scripts = scriptpkg::Hash(*packages);
+  start(r);
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(2000ms);
+  keepScreen("scripts");
+  display_->Tap("Return");  // the entry tip
+  std::this_thread::sleep_for(200ms);
+  display_->Tap("Right", 400ms);
+  ASSERT_TRUE(server_->WaitFor<protocol::Move>(1, 10s)) << said();
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  EXPECT_EQ(said().find("no cargaron"), std::string::npos) << said();
+  EXPECT_EQ(said().find("client scripts:"), std::string::npos) << said();
+}
+
+// A request to create a character opens the interface kit's creation screen over the joined
+// connection, which asks the server to roll the dice at once.
+TEST_F(PlayFromHandoff, CreatingACharacterOpensTheCreationScreen) {
+  entry::Entrega r = request("");
+  r.Create = true;
+  start(r);
+  ASSERT_TRUE(server_->WaitFor<protocol::RollDice>(1, 30s)) << said();
+  std::this_thread::sleep_for(1000ms);
+  keepScreen("creating");
+  EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
+  EXPECT_EQ(code, entry::ExitCode(result->Kind)) << said();
 }
 
 // Every way the join or the play can fail ends the process with an "error" result whose message

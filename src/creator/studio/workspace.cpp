@@ -99,6 +99,7 @@ Result<void> Workspace::plain(std::string_view path) const {
 }
 
 Result<void> Workspace::editable(std::string_view path) const {
+  if (Tools && MapFile(path)) return plain(path);
   TRY_VOID(Editable(path));
   return plain(path);
 }
@@ -152,6 +153,17 @@ Result<Written> Workspace::Write(std::string_view who, std::string_view path, st
   if (!fresh) return Fail("el archivo cambió desde que lo abriste: volvé a abrirlo");
   if (exists && *current.Bytes == bytes) return Written{std::string(expected), false, false, 0};
   return change(who, path, current.Bytes, std::string(bytes), exists ? "edit" : "create");
+}
+
+Result<Written> Workspace::Remove(std::string_view who, std::string_view path,
+                                  std::string_view expected) const {
+  TRY_VOID(editable(path));
+  std::scoped_lock hold(*lock_);
+  TRY(const Contents current, read(path));
+  if (!current.Bytes) return Fail(kNotFound, "{}: no existe", path);
+  if (expected.empty() || Sum(*current.Bytes) != expected)
+    return Fail("el archivo cambió desde que lo abriste: volvé a abrirlo");
+  return change(who, path, current.Bytes, std::nullopt, "delete");
 }
 
 Result<Written> Workspace::change(std::string_view who, std::string_view path,

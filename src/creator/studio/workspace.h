@@ -44,7 +44,7 @@ struct Change {
   std::string Time;  // UTC, RFC 3339, trimmed fraction, "Z"
   std::string Who;
   std::string Path;
-  std::string Action;  // "create" or "edit"
+  std::string Action;  // "create", "edit" or "delete"
   std::string Before;  // blob of the old content; empty when the file did not exist
   std::string After;   // blob of the new content; empty when the change removes the file
   bool Pending = false;
@@ -82,12 +82,16 @@ struct Workspace {
   bool Direct = false;                  // every change straight into the base; no drafts
   const clock::Wall* Now = nullptr;     // the system clock when absent
   bool Maps = false;                    // map grids count as live
+  bool Tools = false;                   // the map tools write map files too, which no hand edits
   Checker Check;                        // required: a workspace never writes unchecked bytes
 
   // The file as the editor sees it, from the draft when it has the file.
   Result<Contents> Read(std::string_view path) const;
   Result<Written> Write(std::string_view who, std::string_view path, std::string_view bytes,
                         std::string_view expected) const;
+  // Deletes the file (in the draft, or from the base in direct mode) when its bytes still hash to
+  // `expected`; history records it with action "delete".
+  Result<Written> Remove(std::string_view who, std::string_view path, std::string_view expected) const;
 
  private:
   Result<Contents> read(std::string_view path) const;

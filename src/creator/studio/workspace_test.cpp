@@ -314,3 +314,49 @@ TEST_F(WorkspaceTest, LastIdReadsBackwardsAcrossChunks) {
 
 }  // namespace
 }  // namespace tarvik::studio
+
+namespace tarvik::studio {
+namespace {
+
+TEST_F(WorkspaceTest, RemoveDeletesInTheDraftOrTheBaseWithItsHistoryLine) {
+  put("base/base.toml", "id = \"x\"\n");
+  put("base/text/a.txt", "hola\n");
+  put("base/text/b.txt", "chau\n");
+  Workspace w = space();
+  const auto stale = w.Remove("gm", "text/a.txt", Sum("otra\n"));
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().Text(), "el archivo cambió desde que lo abriste: volvé a abrirlo");
+  auto removed = w.Remove("gm", "text/a.txt", Sum("hola\n"));
+  ASSERT_TRUE(removed) << removed.error().Text();
+  EXPECT_TRUE(removed->Pending);
+  EXPECT_TRUE(std::filesystem::exists(root() / "base" / "text" / "a.txt")) << "the draft keeps the base";
+  const auto read = w.Read("text/a.txt");
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->Bytes);
+  EXPECT_TRUE(read->Pending);
+  EXPECT_FALSE(w.Remove("gm", "text/a.txt", Sum("hola\n"))) << "already gone";
+  w.Direct = true;
+  ASSERT_TRUE(w.Remove("gm", "text/b.txt", Sum("chau\n")));
+  EXPECT_FALSE(std::filesystem::exists(root() / "base" / "text" / "b.txt"));
+  const auto history = Changes(root() / "state");
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->size(), 2u);
+  EXPECT_EQ(history->back().Action, "delete");
+  EXPECT_TRUE(history->back().After.empty());
+  EXPECT_FALSE(history->back().Before.empty());
+}
+
+TEST_F(WorkspaceTest, OnlyTheMapToolsWriteMapFiles) {
+  put("base/base.toml", "id = \"x\"\n");
+  Workspace w = space();
+  const auto hand = w.Write("gm", "server/maps/1.json", "{}\n", "");
+  ASSERT_FALSE(hand);
+  EXPECT_EQ(hand.error().Text(), "server/maps/1.json: los mapas se hacen con sus herramientas, no a mano");
+  w.Tools = true;
+  EXPECT_TRUE(w.Write("gm", "server/maps/1.json", "{}\n", ""));
+  EXPECT_FALSE(w.Write("gm", "server/maps/01.json", "{}\n", "")) << "only canonical map names";
+  EXPECT_FALSE(w.Write("gm", "scripts/../server/maps/2.json", "{}\n", ""));
+}
+
+}  // namespace
+}  // namespace tarvik::studio

@@ -53,6 +53,9 @@ struct FieldDesc {
 };
 
 void WriteRecord(Writer& writer, const void* record, std::span<const FieldDesc> fields);
+// The members of a record without the braces around them: for a type that writes the fields of
+// two records as one object.
+void WriteMembers(Writer& writer, const void* record, std::span<const FieldDesc> fields);
 bool RecordIsZero(const void* record, std::span<const FieldDesc> fields);
 
 // How one type is written, read and tested for zero. The types of json.h have theirs below; a

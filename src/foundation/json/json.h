@@ -24,7 +24,8 @@
 //     itself.
 //
 // Reading:
-//   - keys match field names exactly or else in any case (simple folding); a key that matches
+//   - keys match field names exactly or else in any case (simple folding; not under ExactKeys); a key that
+//   matches
 //     nothing is skipped, or an error under Strict; a repeated key is read again, last wins;
 //   - null leaves a number, bool, text or record as it was and empties an optional, list or map,
 //     so decoding null into the caller's record changes nothing;

@@ -178,7 +178,7 @@ Result<void> Reader::ReadRecord(const Value& v, void* record, std::span<const Fi
     const FieldDesc* field = nullptr;
     for (const FieldDesc& f : fields)
       if (f.Name == member.Key) field = &f;
-    if (field == nullptr)
+    if (field == nullptr && !options_.ExactKeys)
       for (const FieldDesc& f : fields)
         if (text::EqualFold(f.Name, member.Key)) {
           field = &f;

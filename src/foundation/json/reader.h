@@ -32,6 +32,7 @@ struct SyntaxAt {
 struct ReadOptions {
   bool Strict = false;         // a key that matches no field is an error
   bool AllowTrailing = false;  // read the first value and ignore what follows it
+  bool ExactKeys = false;      // keys match field names only as written, never in another case
   int MaxDepth = 1000;         // arrays and objects nested deeper fail
   // Bytes the parsed values may take (each value's record and each member's, counted before it
   // is made, and the bytes of every text, counted as soon as it is read); 0 is no limit. A text of a few

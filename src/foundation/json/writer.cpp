@@ -280,6 +280,11 @@ Result<std::string> Write(const Value& value, const WriteOptions& options) {
 
 void WriteRecord(Writer& writer, const void* record, std::span<const FieldDesc> fields) {
   writer.BeginObject();
+  WriteMembers(writer, record, fields);
+  writer.EndObject();
+}
+
+void WriteMembers(Writer& writer, const void* record, std::span<const FieldDesc> fields) {
   for (const FieldDesc& field : fields) {
     if (fields::Has(field.Flags, fields::kOmitAny)) {
       const bool omittable = !field.PlainRecord || fields::Has(field.Flags, fields::kOmitAllZero);
@@ -288,7 +293,6 @@ void WriteRecord(Writer& writer, const void* record, std::span<const FieldDesc> 
     writer.Key(field.Name);
     field.Write(writer, record, field);
   }
-  writer.EndObject();
 }
 
 bool RecordIsZero(const void* record, std::span<const FieldDesc> fields) {

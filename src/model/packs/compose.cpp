@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
@@ -10,12 +11,12 @@
 #include "foundation/text/encoding.h"
 #include "model/biblioteca/licences.h"
 #include "model/packs/merge.h"
+#include "model/packs/piped_hash.h"
 #include "model/packs/replace.h"
 
 namespace tarvik::packs {
 namespace {
 
-constexpr size_t kCopyBuffer = size_t{1} << 20;
 constexpr json::WriteOptions kGameJson{.Indent = 1, .FinalNewline = true};
 
 std::string sheetName(int64_t number) { return std::to_string(number) + ".png"; }
@@ -34,39 +35,47 @@ Result<void> refuseLinks(const files::Path& game) {
   return {};
 }
 
-// The digest of a sheet already in place; empty when it cannot be read or is a link.
-std::string sumFile(const files::Path& path) {
-  if (isLink(path)) return {};
-  Result<files::File> file = files::File::Open(path);
-  if (!file.has_value()) return {};
-  thread_local std::vector<std::byte> buffer(kCopyBuffer);
-  crypto::Sha256 hash;
-  for (;;) {
-    Result<size_t> got = file->Read(buffer);
-    if (!got.has_value()) return {};
-    if (*got == 0) break;
-    hash.Update(std::span(buffer).first(*got));
+// The digests of sheets already in place, hashed beside the reading; empty for one that cannot
+// be read or is a link.
+std::vector<std::string> sumFiles(const std::vector<files::Path>& paths) {
+  PipedHash hasher;
+  std::vector<bool> read(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    Result<files::File> file = isLink(paths[i]) ? Fail("a link") : files::File::Open(paths[i]);
+    read[i] = file.has_value();
+    while (read[i]) {
+      const Result<size_t> got = file->Read(hasher.Next());
+      read[i] = got.has_value();
+      if (!read[i] || *got == 0) break;
+      hasher.Push(*got);
+    }
+    hasher.End();
   }
-  return text::Hex(hash.Finish());
+  std::vector<std::string> sums = hasher.Finish();
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (!read[i]) sums[i].clear();
+  return sums;
 }
 
 Result<void> copySheets(const files::Path& folder, const TablePack& entry, const Pack& pack) {
   // Sheets already in place with the digests checked at opening need nothing from the archive.
+  std::vector<files::Path> paths;
+  for (int64_t k = 1; k <= std::ssize(pack.SheetSums); ++k)
+    paths.push_back(folder / sheetName(entry.Hoja + k - 1));
+  const std::vector<std::string> sums = sumFiles(paths);
   std::vector<bool> inPlace;
-  for (int64_t k = 1; k <= std::ssize(pack.SheetSums); ++k) {
-    inPlace.push_back(sumFile(folder / sheetName(entry.Hoja + k - 1)) == pack.SheetSums[k - 1]);
-  }
+  for (size_t i = 0; i < sums.size(); ++i) inPlace.push_back(sums[i] == pack.SheetSums[i]);
   if (std::ssize(inPlace) == pack.Manifest.Hojas && std::ranges::all_of(inPlace, [](bool b) { return b; }))
     return {};
   int64_t count = 0;
-  std::vector<std::byte> buffer(kCopyBuffer);
+  SheetCopier copier;
   TRY_VOID(pack.Sheets([&](int64_t k, files::Reader& reader) -> Result<void> {
     count = k;
     if (k > std::ssize(pack.SheetSums)) return Fail("tiene más hojas que cuando se abrió");
-    const std::string& want = pack.SheetSums[k - 1];
     if (inPlace[k - 1]) return {};
-    return replaceChecked(folder / sheetName(entry.Hoja + k - 1), reader, want, buffer);
+    return copier.Copy(folder / sheetName(entry.Hoja + k - 1), reader, pack.SheetSums[k - 1]);
   }));
+  TRY_VOID(copier.Finish());
   if (count != pack.Manifest.Hojas) {
     return Fail("tiene {} hojas y su manifiesto dice {}", count, pack.Manifest.Hojas);
   }
@@ -124,15 +133,26 @@ Result<Composed> Compose(const files::Path& game, std::string_view gameID, std::
   const biblioteca::Licence* licence = biblioteca::FindLicence(table.Licencia);
   table.Comercial = licence != nullptr && licence->Commercial;
 
-  const AnimRecord record = animOf(table, packs);
-  TRY_VOID(writeSheets(game, table, packs));
-  TRY(const std::string animText, json::Encode(record.Anim, kGameJson));
-  TRY_VOID(writeJSON(game / "shared" / "anim.json", animText));
-  terreno::Rules rules = gameRules(table, packs);
-  TRY(const std::string rulesText, terreno::Encode(rules));
-  TRY_VOID(writeJSON(game / "shared" / "terreno.json", rulesText));
-  TRY(const std::string tableText, table.Encode());
-  TRY_VOID(writeJSON(game / files::FromUtf8(kTableFile), tableText));
+  // The three records are made while the sheets are checked and copied: neither reads the other.
+  AnimRecord record;
+  terreno::Rules rules;
+  Result<std::string> animText, rulesText, tableText;
+  std::jthread encoder([&] {
+    record = animOf(table, packs);
+    animText = json::Encode(record.Anim, kGameJson);
+    rules = gameRules(table, packs);
+    rulesText = terreno::Encode(rules);
+    tableText = table.Encode();
+  });
+  const Result<void> sheets = writeSheets(game, table, packs);
+  encoder.join();
+  TRY_VOID(sheets);
+  TRY_VOID(animText);
+  TRY_VOID(writeJSON(game / "shared" / "anim.json", *animText));
+  TRY_VOID(rulesText);
+  TRY_VOID(writeJSON(game / "shared" / "terreno.json", *rulesText));
+  TRY_VOID(tableText);
+  TRY_VOID(writeJSON(game / files::FromUtf8(kTableFile), *tableText));
 
   Composed composed;
   composed.GraphicCount = std::ssize(record.Anim.Graphics);

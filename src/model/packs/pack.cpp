@@ -2,12 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <thread>
+
 #include "foundation/archive/archive.h"
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/quote.h"
+#include "model/packs/piped_hash.h"
 
 namespace tarvik::packs {
 namespace {
@@ -83,38 +87,80 @@ Result<void> take(Pack& pack, std::string_view name, std::string bytes) {
   return Fail("{}: un archivo que un pack no tiene", name);
 }
 
+// An entry read whole, filed into the pack once the reading is over or beside it.
+struct Held {
+  size_t at = 0;  // its place in the archive
+  std::string name, bytes;
+};
+struct Failure {
+  size_t at = 0;
+  Error error;
+};
+
+// Files the entries in order; the first that fails stops it.
+std::optional<Failure> takeAll(Pack& pack, std::vector<Held>& held) {
+  for (Held& h : held) {
+    Result<void> taken = take(pack, h.name, std::move(h.bytes));
+    if (!taken.has_value()) return Failure{h.at, std::move(taken).error()};
+  }
+  return std::nullopt;
+}
+
 Result<Pack> openChecked(const files::Path& path) {
   Pack pack;
   pack.Path = path;
   std::vector<EntrySum> sums;
-  std::vector<std::byte> buffer(size_t{1} << 20);  // sheets are hashed as they stream by
-  bool first = true;
-  TRY_VOID(walk(path, [&](const archive::Entry& entry, archive::ArchiveReader& reader) -> Result<void> {
-             const std::string& name = entry.Name;
-             if (first && name != kManifestName)
-               return Fail("no empieza con {}: no es un pack", kManifestName);
-             // A later manifest would stand outside the content hash yet replace the one it covers.
-             if (!first && name == kManifestName) return Fail("{}: un archivo que un pack no tiene", name);
-             first = false;
-             if (name.starts_with(kSheetsPrefix)) {
-               crypto::Sha256 hash;
-               int64_t size = 0;
-               for (;;) {
-                 TRY(const size_t got, reader.Read(buffer));
-                 if (got == 0) break;
-                 hash.Update(std::span(buffer).first(got));
-                 size += static_cast<int64_t>(got);
-               }
-               pack.SheetSums.push_back(text::Hex(hash.Finish()));
-               sums.push_back({name, size, pack.SheetSums.back()});
-               return {};
-             }
-             if (entry.ClaimedSize > kMaxEntryBytes) return Fail("{}: demasiado grande", name);
-             TRY(std::string bytes, files::ReadAll(reader, kMaxEntryBytes).transform_error(Wrap(name)));
-             if (name != kManifestName)
-               sums.push_back({name, static_cast<int64_t>(bytes.size()), hexSum(bytes)});
-             return take(pack, name, std::move(bytes));
-           }).transform_error(Wrap(files::SlashText(path))));
+  std::vector<size_t> sheetSums;  // where each sheet's line stands among the sums
+  PipedHash hasher;               // sheets are hashed as they stream by, beside the reading
+  // The records before the first sheet are decoded beside the sheets' reading, the later ones
+  // after it; either way a failure is told in archive order, as if each entry were filed at once.
+  std::vector<Held> early, late;
+  std::optional<Failure> earlyFailure;
+  std::jthread decoder;
+  size_t next = 0;
+  std::optional<size_t> failedAt;
+  Result<void> walked = walk(path, [&](const archive::Entry& entry, archive::ArchiveReader& reader) {
+    const size_t at = next++;
+    Result<void> done = [&]() -> Result<void> {
+      const std::string& name = entry.Name;
+      if (at == 0 && name != kManifestName) return Fail("no empieza con {}: no es un pack", kManifestName);
+      // A later manifest would stand outside the content hash yet replace the one it covers.
+      if (at != 0 && name == kManifestName) return Fail("{}: un archivo que un pack no tiene", name);
+      if (name.starts_with(kSheetsPrefix)) {
+        if (!decoder.joinable()) decoder = std::jthread([&] { earlyFailure = takeAll(pack, early); });
+        int64_t size = 0;
+        for (;;) {
+          TRY(const size_t got, reader.Read(hasher.Next()));
+          if (got == 0) break;
+          hasher.Push(got);
+          size += static_cast<int64_t>(got);
+        }
+        hasher.End();
+        sheetSums.push_back(sums.size());
+        sums.push_back({name, size, {}});
+        return {};
+      }
+      if (entry.ClaimedSize > kMaxEntryBytes) return Fail("{}: demasiado grande", name);
+      TRY(std::string bytes, files::ReadAll(reader, kMaxEntryBytes).transform_error(Wrap(name)));
+      if (at == 0) return take(pack, name, std::move(bytes));
+      sums.push_back({name, static_cast<int64_t>(bytes.size()), hexSum(bytes)});
+      (decoder.joinable() ? late : early).push_back({at, name, std::move(bytes)});
+      return {};
+    }();
+    if (!done.has_value()) failedAt = at;
+    return done;
+  });
+  if (decoder.joinable()) {
+    decoder.join();
+  } else {
+    earlyFailure = takeAll(pack, early);
+  }
+  std::optional<Failure> failure = earlyFailure ? std::move(earlyFailure) : takeAll(pack, late);
+  if (!walked.has_value() && (!failure || failedAt.value_or(next) < failure->at))
+    failure = Failure{failedAt.value_or(next), std::move(walked).error()};
+  if (failure) return Fail(failure->error.Wrap(files::SlashText(path)));
+  pack.SheetSums = hasher.Finish();
+  for (size_t i = 0; i < sheetSums.size(); ++i) sums[sheetSums[i]].Hex = pack.SheetSums[i];
   if (pack.Manifest.Format != kFormat)
     return Fail("{}: no es un pack de este formato", files::SlashText(path));
   if (std::ssize(pack.SheetSums) != pack.Manifest.Hojas) {

@@ -138,6 +138,17 @@ TEST_F(PackFiles, RefusesWhatAPackDoesNotHold) {
        "numeros/ferrow.txt: un archivo que un pack no tiene"},
       {"a second manifest", {{"pack.json", "{}"}}, "pack.json: un archivo que un pack no tiene"},
       {"bad json", {{"assets.json", "{"}}, "assets.json: json"},
+      // Records are filed beside the sheets' hashing, yet the first fault in the archive is told.
+      {"bad json before a sheet and a bad name",
+       {{"assets.json", "{"}, {"hojas/a.png", "x"}, {"otra.txt", "x"}},
+       "assets.json: json"},
+      {"bad name before bad json after a sheet",
+       {{"hojas/a.png", "x"}, {"otra.txt", "x"}, {"terreno.json", "["}},
+       "otra.txt: un archivo que un pack no tiene"},
+      {"bad json after a sheet before an unclean name",
+       {{"hojas/a.png", "x"}, {"fichas.json", "{"}, {"/x", "x"}},
+       "fichas.json: json"},
+      {"unclean name before bad json", {{"/x", "x"}, {"assets.json", "{"}}, "\"/x\"" + clean},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.Case);

@@ -7,6 +7,7 @@
 
 #include "foundation/text/numbers.h"
 #include "foundation/text/quote.h"
+#include "foundation/text/unicode.h"
 #include "platform/os/folders.h"
 
 namespace tarvik::packs {
@@ -178,3 +179,36 @@ Result<std::vector<std::string>> WithDeps(const std::vector<std::string>& refs,
 }
 
 }  // namespace tarvik::packs
+
+namespace tarvik::json {
+
+void Codec<packs::Info>::Write(Writer& w, const packs::Info& info) {
+  w.BeginObject();
+  WriteMembers(w, &info.Manifest, FieldsOf<packs::Manifest>());
+  WriteMembers(w, &info, FieldsOf<packs::Info>());
+  w.EndObject();
+}
+
+// The object's keys are split between the manifest and the place, so that a strict reading
+// still refuses a key that is neither's.
+Result<void> Codec<packs::Info>::Read(Reader& r, const Value& v, packs::Info& into) {
+  if (v.IsNull()) return {};
+  TRY_VOID(r.Expect(v, Value::Kind::Object));
+  Value manifest = Value::Object();
+  Value place = Value::Object();
+  const std::span<const FieldDesc> own = FieldsOf<packs::Info>();
+  for (const Member& member : v.Members()) {
+    const bool isOwn =
+        std::ranges::any_of(own, [&](const FieldDesc& f) { return text::EqualFold(f.Name, member.Key); });
+    (isOwn ? place : manifest).Members().push_back(member);
+  }
+  TRY_VOID(r.ReadRecord(manifest, &into.Manifest, FieldsOf<packs::Manifest>()));
+  return r.ReadRecord(place, &into, own);
+}
+
+bool Codec<packs::Info>::IsZero(const packs::Info& info) {
+  return RecordIsZero(&info.Manifest, FieldsOf<packs::Manifest>()) &&
+         RecordIsZero(&info, FieldsOf<packs::Info>());
+}
+
+}  // namespace tarvik::json

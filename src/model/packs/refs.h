@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/fields/fields.h"
 #include "foundation/files/path.h"
+#include "foundation/json/codec.h"
 #include "model/packs/pack.h"
 
 namespace tarvik::packs {
@@ -25,13 +27,17 @@ Result<Ref> ParseRef(std::string_view text);
 // Whether version a is newer than b, part by part over the first three.
 bool Newer(std::string_view a, std::string_view b);
 
-// A pack archive found on disk.
+// A pack archive found on disk. Its JSON form is one object: the manifest's keys, then where the
+// archive was found (the fields listed here).
 struct Info {
   packs::Manifest Manifest;
   std::string Path;    // the archive
   std::string SHA256;  // left empty by Find
   int64_t Size = 0;    // the archive's bytes; 0 when unreadable
   std::string Ref() const { return Manifest.ID + "@" + Manifest.Version; }
+  static constexpr auto Fields(auto& f) {
+    return f("archivo", &Info::Path), f("sha256", &Info::SHA256, fields::kOmitZero), f("bytes", &Info::Size);
+  }
 };
 
 // "build/packs", then the packs folder in this user's cache when there is one.
@@ -47,3 +53,10 @@ Result<std::vector<std::string>> WithDeps(const std::vector<std::string>& refs,
                                           const std::vector<Info>& infos);
 
 }  // namespace tarvik::packs
+
+template <>
+struct tarvik::json::Codec<tarvik::packs::Info> {
+  static void Write(Writer& w, const packs::Info& info);
+  static Result<void> Read(Reader& r, const Value& v, packs::Info& into);
+  static bool IsZero(const packs::Info& info);
+};

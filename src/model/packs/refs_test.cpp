@@ -4,6 +4,7 @@
 
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
+#include "foundation/json/json.h"
 #include "sample/pack_archive.h"
 
 namespace tarvik::packs {
@@ -140,6 +141,32 @@ TEST_F(FindPacks, ListsPacksFirstOfEachSortedByNameCompleteLast) {
   const std::vector<files::Path> dirs = DefaultDirs();
   ASSERT_FALSE(dirs.empty());
   EXPECT_EQ(files::SlashText(dirs[0]), "build/packs");
+}
+
+// A found pack travels as one object: the manifest's keys, then the archive's place and size.
+TEST(Refs, InfoIsTheManifestWithItsArchiveInOneObject) {
+  Info found = info("t/b", "1.0.0", {"t/a@1"}, "build/packs/b.skarnpack");
+  found.Manifest.Format = 1;
+  found.Manifest.Hojas = 2;
+  found.Size = 4096;
+  const std::string text = json::Encode(found, json::kCanonical).value();
+  EXPECT_TRUE(text.starts_with(R"({"formato":1,"id":"t/b","version":"1.0.0",)")) << text;
+  EXPECT_TRUE(text.ends_with(R"("biblioteca":0,"archivo":"build/packs/b.skarnpack","bytes":4096})")) << text;
+
+  const Info back = json::Decode<Info>(text, {.Strict = true}).value();
+  EXPECT_EQ(back.Manifest, found.Manifest);
+  EXPECT_EQ(back.Path, found.Path);
+  EXPECT_EQ(back.Size, 4096);
+  EXPECT_EQ(json::Encode(back, json::kCanonical).value(), text);
+
+  found.SHA256 = std::string(64, 'a');
+  const std::string summed = json::Encode(found, json::kCanonical).value();
+  EXPECT_NE(summed.find(R"("sha256":")" + found.SHA256 + "\""), std::string::npos) << summed;
+  EXPECT_EQ(json::Decode<Info>(summed).value().SHA256, found.SHA256);
+
+  const Result<Info> odd = json::Decode<Info>(R"({"id":"t/b","otro":1})", {.Strict = true});
+  ASSERT_FALSE(odd.has_value());
+  EXPECT_NE(odd.error().Text().find("otro"), std::string::npos) << odd.error().Text();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "model/packs/replace.h"
 
+#include <filesystem>
 #include <vector>
 
-#include "foundation/crypto/sha256.h"
 #include "foundation/files/temporary.h"
 #include "foundation/text/encoding.h"
 
@@ -32,21 +32,52 @@ Result<void> replaceFile(const files::Path& path, std::string_view bytes, files:
   return putInPlace(temporary, path);
 }
 
-Result<void> replaceChecked(const files::Path& path, files::Reader& from, std::string_view want,
-                            std::span<std::byte> buffer) {
+SheetCopier::~SheetCopier() { drop(); }
+
+void SheetCopier::drop() {
+  for (const Waiting& w : waiting_) {
+    std::error_code ignored;
+    std::filesystem::remove(w.kept, ignored);
+  }
+  waiting_.clear();
+}
+
+Result<void> SheetCopier::Copy(const files::Path& path, files::Reader& from, std::string want) {
   TRY(files::TempFile temporary, temporaryFor(path, kSheetMode));
-  crypto::Sha256 hash;
   for (;;) {
+    const std::span<std::byte> buffer = hasher_.Next();
     TRY(const size_t got, from.Read(buffer));
     if (got == 0) break;
-    const std::span<const std::byte> piece(buffer.data(), got);
-    hash.Update(piece);
-    TRY_VOID(temporary.Write(piece));
+    TRY_VOID(temporary.Write(buffer.first(got)));
+    hasher_.Push(got);
   }
-  if (text::Hex(hash.Finish()) != want) {
-    return Fail("{}: su contenido no es el que dice el pack", files::SlashText(path.filename()));
+  TRY(files::Path kept, temporary.Keep());
+  waiting_.push_back({std::move(kept), path, std::move(want)});
+  hasher_.End();
+  return settle(hasher_.Take());
+}
+
+Result<void> SheetCopier::Finish() { return settle(hasher_.Finish()); }
+
+Result<void> SheetCopier::settle(const std::vector<std::string>& digests) {
+  for (const std::string& digest : digests) {
+    Waiting w = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (digest != w.want) {
+      std::error_code ignored;
+      std::filesystem::remove(w.kept, ignored);
+      drop();
+      return Fail("{}: su contenido no es el que dice el pack", files::SlashText(w.target.filename()));
+    }
+    Result<void> renamed = files::Rename(w.kept, w.target);
+    if (!renamed.has_value()) {
+      std::error_code ignored;
+      std::filesystem::remove(w.kept, ignored);
+      drop();
+      return renamed;
+    }
   }
-  return putInPlace(temporary, path);
+  return {};
 }
 
 }  // namespace tarvik::packs

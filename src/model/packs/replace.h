@@ -2,13 +2,17 @@
 // exclusively (so no link at its name is followed), and is renamed over the name.
 #pragma once
 
+#include <deque>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/error/error.h"
 #include "foundation/files/file.h"
 #include "foundation/files/path.h"
 #include "foundation/files/stream.h"
+#include "model/packs/piped_hash.h"
 
 namespace tarvik::packs {
 
@@ -17,10 +21,31 @@ inline constexpr files::Mode kSheetMode{0666};
 
 Result<void> replaceFile(const files::Path& path, std::string_view bytes,
                          files::Mode mode = files::kFileMode);
-// Copies the reader into the path's place, hashing on the way; when the digest (lower-case
-// hexadecimal) differs from `want`, the new file is removed and nothing replaced.
-// `buffer` is the caller's, reused from sheet to sheet.
-Result<void> replaceChecked(const files::Path& path, files::Reader& from, std::string_view want,
-                            std::span<std::byte> buffer);
+// Copies sheets into their places in turn: each goes to a temporary beside its place while the
+// ones before it are hashed, and is renamed over its place once its digest (lower-case
+// hexadecimal) is found to be the one wanted. A digest that differs removes that temporary and
+// every later one, and ends the copying; the sheets already renamed stay.
+class SheetCopier {
+ public:
+  SheetCopier() = default;
+  ~SheetCopier();  // removes the temporaries still waiting
+  SheetCopier(const SheetCopier&) = delete;
+  SheetCopier& operator=(const SheetCopier&) = delete;
+
+  Result<void> Copy(const files::Path& path, files::Reader& from, std::string want);
+  // Waits for the last digests and puts the last sheets in place.
+  Result<void> Finish();
+
+ private:
+  struct Waiting {
+    files::Path kept, target;
+    std::string want;
+  };
+  Result<void> settle(const std::vector<std::string>& digests);
+  void drop();
+
+  PipedHash hasher_;
+  std::deque<Waiting> waiting_;
+};
 
 }  // namespace tarvik::packs

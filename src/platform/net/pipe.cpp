@@ -10,10 +10,10 @@
 namespace tarvik::net {
 namespace {
 
-constexpr size_t kCapacity = 64 * 1024;
-
 // Both directions of one pipe under one lock; `closed[i]` is end i closed by its owner.
 struct Shared {
+  explicit Shared(size_t capacity) : capacity(capacity == 0 ? 1 : capacity) {}
+  const size_t capacity;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<uint8_t> toward[2];  // toward[i]: bytes waiting for end i to read
@@ -51,11 +51,11 @@ class PipeEnd final : public Stream {
       if (shared_->closed[side_]) return fail(Op::kWrite, ClosedError());
       if (shared_->closed[peer()])
         return fail(Op::kWrite, Error(kClosed, "write on a pipe closed by its reader"));
-      if (out.size() >= kCapacity) {
+      if (out.size() >= shared_->capacity) {
         if (!waitUntil(lock, shared_->writeDeadline[side_])) return fail(Op::kWrite, TimeoutError());
         continue;
       }
-      const size_t n = std::min(data.size(), kCapacity - out.size());
+      const size_t n = std::min(data.size(), shared_->capacity - out.size());
       out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
       data = data.subspan(n);
       shared_->changed.notify_all();
@@ -107,8 +107,8 @@ class PipeEnd final : public Stream {
 
 }  // namespace
 
-std::pair<std::unique_ptr<Stream>, std::unique_ptr<Stream>> Pipe() {
-  auto shared = std::make_shared<Shared>();
+std::pair<std::unique_ptr<Stream>, std::unique_ptr<Stream>> Pipe(size_t capacity) {
+  auto shared = std::make_shared<Shared>(capacity);
   return {std::make_unique<PipeEnd>(shared, 0), std::make_unique<PipeEnd>(shared, 1)};
 }
 

@@ -175,6 +175,7 @@ class App final : public gfx::Game {
 
   // The keys the client scripts took this frame; key scanning ignores them until let go.
   std::vector<gfx::Key>& Taken() { return taken_; }
+  const std::vector<gfx::Key>& Taken() const { return taken_; }
 
   // Open the studio once the play screen has the game ready (from the hand-off request).
   void SetStudioAtStart(bool on) { studioAtStart_ = on; }

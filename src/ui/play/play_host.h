@@ -94,6 +94,9 @@ class PlayHost {
   virtual void Send(std::optional<protocol::Message> message) = 0;
   // Ends the session with a message for the player (empty: none), at the end of the tick.
   virtual void Leave(std::string message) = 0;
+  // True once, on the first tick the game is ready, when the hand-off asked to open the studio at
+  // start; the studio's Tick asks.
+  virtual bool TakeStudioAtStart() = 0;
 
   // This tick's input.
   virtual const gfx::Input& Input() const = 0;

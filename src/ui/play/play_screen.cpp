@@ -85,7 +85,7 @@ PlayScreen::~PlayScreen() { Close(); }
 gfx::Point PlayScreen::Cursor() const { return app_.CursorAt(input_->Cursor); }
 
 bool PlayScreen::KeyTaken(gfx::Key key) const {
-  const auto& taken = const_cast<app::App&>(app_).Taken();
+  const std::vector<gfx::Key>& taken = app_.Taken();
   return std::ranges::find(taken, key) != taken.end();
 }
 
@@ -108,11 +108,9 @@ Result<> PlayScreen::Update(const gfx::Input& input) {
 void PlayScreen::tickGame() {
   const bool open = link_->Drain(*game_);
   clientcore::Game& game = *game_;
-  if (game.Restarting && (game.Over || !open)) {
-    Leave("");
-    return;
-  }
-  if (game.Over) {
+  // The server said goodbye, or announced a restart and went: a quiet end (a restart, as the
+  // notice is held); a connection lost otherwise.
+  if (game.Over || (game.Restarting && !open)) {
     Leave("");
     return;
   }

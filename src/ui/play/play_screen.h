@@ -76,6 +76,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   void ChangePrefs(const std::function<void(clientcore::Prefs&)>& change) override { app_.Change(change); }
   void Send(std::optional<protocol::Message> message) override;
   void Leave(std::string message) override;
+  bool TakeStudioAtStart() override { return game_->Ready() && app_.TakeStudioAtStart(); }
   const gfx::Input& Input() const override { return *input_; }
   gfx::Point Cursor() const override;
   bool KeyTaken(gfx::Key key) const override;
@@ -214,6 +215,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   bool clickTaken_ = false;
   int64_t tps_ = 0;
   app::GuiViews views_;
+  std::optional<worldview::Art> art_;  // what the views draw from this frame
   painter::GuiInput guiIn_;
 
   std::optional<std::string> ending_;  // the leave asked for during this tick

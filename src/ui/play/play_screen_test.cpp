@@ -90,6 +90,8 @@ class PlayTest : public gfx::testing::GfxTest {
   std::unique_ptr<PlayScreen> own;
   std::function<void(clientcore::GameContent&)> shapeContent;  // changes the test content first
   std::function<void(app::Departure)> onLeave;
+  std::vector<int> rates;           // the frame loop's ticks per second as set
+  std::vector<std::string> titles;  // the window's titles as set
 
   void SetUp() override {
     app::GameAssets assets;
@@ -101,7 +103,9 @@ class PlayTest : public gfx::testing::GfxTest {
                                                 std::string) -> std::unique_ptr<app::Screen> {
       return std::make_unique<PlayScreen>(a, std::move(link), std::move(game), std::move(modes), 1);
     }};
-    auto made = app::App::New(std::move(assets), std::move(screens), {}, log);
+    app::WindowControl window{.SetTicksPerSecond = [this](int ticks) { rates.push_back(ticks); },
+                              .SetTitle = [this](std::string title) { titles.push_back(std::move(title)); }};
+    auto made = app::App::New(std::move(assets), std::move(screens), std::move(window), log);
     ASSERT_TRUE(made) << made.error().Text();
     app = std::move(*made);
     const auto& size = app->Layout().Screen;
@@ -760,6 +764,66 @@ TEST_F(PlayTest, AModesDrawingTakesTheFrameOrLeavesTheOverlays) {
   EXPECT_EQ(frame(DrawTurn::Everything), std::vector<std::string>{"instead a"});
   EXPECT_EQ(frame(DrawTurn::World), (std::vector<std::string>{"instead a", "over a", "over b"}));
   EXPECT_EQ(frame(DrawTurn::None), (std::vector<std::string>{"instead a", "instead b", "over a", "over b"}));
+}
+
+TEST_F(PlayTest, TheStudioAtStartWaitsForTheGameAndComesOnce) {
+  int asked = 0, granted = 0;
+  PlayModes with;
+  auto mode = std::make_unique<Recorder>();
+  mode->calls = &calls;
+  mode->onTick = [&](PlayHost& host) {
+    ++asked;
+    granted += host.TakeStudioAtStart();
+  };
+  with.push_back(std::move(mode));
+  app->SetStudioAtStart(true);
+  PlayScreen* screen = start(std::move(with));
+  screen->Game().Actors.Remove(clientcore::kPlayer);
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(granted, 0);
+  EXPECT_TRUE(app->StudioAtStart());
+  ASSERT_TRUE(server->Send(
+      {protocol::Spawn{.ID = clientcore::kPlayer, .Name = "me", .X = 20, .Y = 20, .Heading = 3}}));
+  settle(*screen, [&] { return granted > 0; });
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(granted, 1);
+  EXPECT_FALSE(app->StudioAtStart());
+  EXPECT_GE(asked, 3);
+}
+
+TEST_F(PlayTest, AReplaySetsTheLoopsPaceByItsSpeed) {
+  PlayScreen* screen = start();
+  auto& playback = screen->Game().Watch.Playback;
+  struct Case {
+    int64_t speed;
+    bool paused;
+    int rate;
+  };
+  for (const Case& c :
+       std::vector<Case>{{3, false, 180}, {3, true, 60}, {0, false, 60}, {12, false, 480}, {-4, false, 60}}) {
+    playback = protocol::Playback{.Speed = c.speed, .Paused = c.paused};
+    ASSERT_TRUE(screen->Update({}));
+    ASSERT_FALSE(rates.empty());
+    EXPECT_EQ(rates.back(), c.rate) << c.speed;
+  }
+  // The same pace again is not set again.
+  const size_t set = rates.size();
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(rates.size(), set);
+}
+
+TEST_F(PlayTest, TheFrameRateKeyShowsTheRateInTheTitleAndGivesItBack) {
+  PlayScreen* screen = start();
+  ASSERT_TRUE(screen->Update(holding({gfx::Key::F4})));
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_TRUE(screen->ShowFPS());
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(screen->Update({}));
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(titles.back(), "0");  // no frame loop measures here
+  ASSERT_TRUE(screen->Update(holding({gfx::Key::F4})));
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_FALSE(screen->ShowFPS());
+  EXPECT_EQ(titles.back(), "Orvane Online");
 }
 
 TEST_F(PlayTest, LabelFields) {

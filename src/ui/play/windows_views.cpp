@@ -2,6 +2,7 @@
 #include "platform/gfx/draw.h"
 #include "ui/painter/pens.h"
 #include "ui/play/play_screen.h"
+#include "ui/worldview/views.h"
 
 namespace tarvik::play {
 
@@ -60,23 +61,26 @@ std::optional<worldview::Art> PlayScreen::art() {
                         .Sans = app_.Assets().Text};
 }
 
-// The six pictures a draw list may place: the minimap and the world map from the world's
-// drawing, the radio marks and the dither from the windows.
+// The six pictures a draw list may place: the radio marks and the dither from the windows, the
+// minimap and the world map from the world's drawing.
 void PlayScreen::makeViews() {
-  views_.clear();
-  for (const auto& [name, view] : windows_->ClassicViews()) {
-    views_[name] = [view](const render::Canvas& canvas, const gfx::Rect& rect) { view(canvas, rect); };
-  }
-  views_["minimap"] = [this](const render::Canvas& canvas, const gfx::Rect& rect) {
-    if (auto a = art()) minimap_.DrawIn(canvas, *a, *game_, rect, coreMarks_, scriptMarks_);
-  };
-  views_["worldmap"] = [this](const render::Canvas& canvas, const gfx::Rect& rect) {
-    if (auto a = art()) worldMap_.DrawIn(canvas, *a, *game_, rect);
-  };
-  views_["worldmap-marks"] = [this](const render::Canvas& canvas, const gfx::Rect& rect) {
-    const gfx::Point p = Cursor();
-    if (auto a = art()) worldMap_.DrawMarks(canvas, *a, *game_, rect, world::Point{p.X, p.Y});
-  };
+  views_ = windows_->ClassicViews();
+  worldview::AddViews(views_,
+                      {.Pictures = [this]() -> const worldview::Art* {
+                         art_.reset();
+                         if (auto a = art()) art_.emplace(*a);
+                         return art_ ? &*art_ : nullptr;
+                       },
+                       .Game = [this]() -> const clientcore::Game* { return game_.get(); },
+                       .Mini = &minimap_,
+                       .World = &worldMap_,
+                       .CoreMarks = [this] { return std::span<const exchange::Marker>(coreMarks_); },
+                       .ScriptMarks = [this] { return std::span<const exchange::Marker>(scriptMarks_); },
+                       .Cursor =
+                           [this] {
+                             const gfx::Point p = Cursor();
+                             return world::Point{p.X, p.Y};
+                           }});
 }
 
 std::string PlayScreen::consoleState() {

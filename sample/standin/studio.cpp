@@ -1,0 +1,169 @@
+#include "sample/standin/studio.h"
+
+#include <algorithm>
+
+#include "creator/studio/check.h"
+#include "creator/studio/paths.h"
+#include "foundation/files/file.h"
+#include "foundation/json/json.h"
+#include "model/base/listing.h"
+#include "sample/standin/studio_maps.h"
+
+namespace tarvik::standin {
+
+using protocol::StudioCall;
+using protocol::StudioReply;
+using studio::Reply;
+using studio::Request;
+
+namespace {
+
+// A request text past this is refused; the client sends at most 12 MiB.
+constexpr size_t kMaxGathered = size_t{16} << 20;
+
+StudioReply refusal(uint32_t id) { return StudioReply{.ID = id, .Part = 0, .Parts = 0}; }
+
+std::string section(std::string_view path) {
+  const size_t slash = path.find('/');
+  return std::string(slash == std::string_view::npos ? std::string_view("base") : path.substr(0, slash));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Editor>> Editor::Open(StudioSetup setup) {
+  TRY(const std::string manifest, files::Read(setup.Base / "base.toml"));
+  return std::unique_ptr<Editor>(new Editor(std::move(setup)));
+}
+
+Editor::Editor(StudioSetup setup) : setup_(std::move(setup)) {
+  workspace_.Dir = setup_.Base;
+  workspace_.State = setup_.State;
+  workspace_.Direct = setup_.Direct;
+  workspace_.Tools = true;
+  workspace_.Check = [](std::string_view path, std::string_view bytes) { return studio::Check(path, bytes); };
+}
+
+std::string Editor::Answer(std::string_view who, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  Result<Reply> reply =
+      json::Decode<Request>(text).and_then([&](const Request& request) { return carry(who, request); });
+  if (!reply) reply = Reply{.OK = false, .Error = reply.error().Text()};
+  return json::Encode(*reply).value_or(R"({"ok":false,"error":"studio: the reply does not encode"})");
+}
+
+Result<Reply> Editor::carry(std::string_view who, const Request& r) {
+  const studio::Workspace& w = workspace_;
+  if (r.Op == "hello") {
+    return Reply{.OK = true,
+                 .Base = "ferrow",
+                 .Name = "Sample",
+                 .Engine = "dev",
+                 .Server = setup_.Server,
+                 .Who = std::string(who),
+                 .Studio = 1,
+                 .Running = true,
+                 .Draft = !setup_.Direct,
+                 .License = "CC BY 4.0"};
+  }
+  if (r.Op == "files") {
+    TRY(const base::Files listed, base::ReadFiles(setup_.Base / "assets.manifest"));
+    Reply reply{.OK = true};
+    for (const auto& [path, entry] : listed) {
+      if (!studio::Editable(path)) continue;  // maps are the map tools'
+      auto contents = w.Read(path);
+      if (!contents) continue;  // not editable
+      studio::File file{.Path = path, .Section = section(path), .Pending = contents->Pending};
+      if (contents->Bytes) {
+        file.Size = int64_t(contents->Bytes->size());
+        file.Sha256 = studio::Sum(*contents->Bytes);
+      } else {
+        file.Deleted = true;
+      }
+      reply.Files.push_back(std::move(file));
+    }
+    return reply;
+  }
+  if (r.Op == "read") {
+    TRY(const studio::Contents contents, w.Read(r.Path));
+    if (!contents.Bytes) return Fail("{}: no existe", r.Path);
+    return Reply{.OK = true,
+                 .Content = *contents.Bytes,
+                 .Sha256 = studio::Sum(*contents.Bytes),
+                 .Pending = contents.Pending};
+  }
+  if (r.Op == "write") {
+    TRY(const studio::Written written, w.Write(who, r.Path, r.Content, r.Sha256));
+    return Reply{.OK = true,
+                 .Sha256 = written.Hash,
+                 .Pending = written.Pending,
+                 .Live = written.Applied,
+                 .Change_ = written.ID};
+  }
+  if (r.Op == "delete") {
+    TRY(const studio::Written written, w.Remove(who, r.Path, r.Sha256));
+    return Reply{.OK = true, .Pending = written.Pending, .Change_ = written.ID};
+  }
+  // The stand-in's own: a reply of `limit` bytes of content, for measuring the carrier.
+  if (r.Op == "echo")
+    return Reply{.OK = true,
+                 .Content = std::string(size_t(std::clamp<int64_t>(r.Limit, 0, kMaxGathered)), 'a')};
+  if (r.Op == "check") return Reply{.OK = true, .Problems = studio::Check(r.Path, r.Content)};
+  if (r.Op.starts_with("map_"))
+    return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
+  return Fail("studio: {} no es una operación de este servidor", r.Op);
+}
+
+std::vector<StudioReply> StudioDesk::Take(const StudioCall& call, bool mayEdit, Editor* editor,
+                                          std::string_view who, StudioFaults& faults, bool& hangup) {
+  if (!mayEdit || editor == nullptr || faults.Refuse) return {refusal(call.ID)};
+  if (call.Fetch) {
+    if (call.ID != replyID_ || call.Part >= parts_.size()) return {};
+    return {parts_[call.Part]};
+  }
+  if (call.Part == 0) {
+    gathering_ = call.ID;
+    nextPart_ = 0;
+    request_.clear();
+  }
+  // A part of another request, or one out of its turn, leaves nothing to answer.
+  if (gathering_ != call.ID || call.Part != nextPart_) {
+    gathering_.reset();
+    return {};
+  }
+  if (request_.size() + call.Data.size() > kMaxGathered) {
+    gathering_.reset();
+    return reply(call.ID, R"({"ok":false,"error":"studio: pedido demasiado largo"})", faults);
+  }
+  request_.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
+  ++nextPart_;
+  if (call.More) return {};
+  gathering_.reset();
+  if (faults.Hangup) {
+    hangup = true;
+    return {};
+  }
+  std::string text = editor->Answer(who, request_);
+  request_.clear();
+  if (faults.Silent) return {};
+  return reply(call.ID, std::move(text), faults);
+}
+
+std::vector<StudioReply> StudioDesk::reply(uint32_t id, std::string text, StudioFaults& faults) {
+  const size_t step = faults.PartBytes > 0 ? faults.PartBytes.load() : protocol::kStudioPartBytes;
+  const size_t count = std::max<size_t>(1, (text.size() + step - 1) / step);
+  if (count > UINT16_MAX)
+    return reply(id, R"({"ok":false,"error":"studio: la respuesta no entra en sus partes"})", faults);
+  replyID_ = faults.StaleID ? id - 1 : id;
+  parts_.clear();
+  for (size_t i = 0; i < count; ++i) {
+    StudioReply part{.ID = replyID_, .Part = uint16_t(i), .Parts = uint16_t(count)};
+    const size_t at = i * step, size = std::min(step, text.size() - std::min(at, text.size()));
+    part.Data.assign(text.begin() + ptrdiff_t(at), text.begin() + ptrdiff_t(at + size));
+    parts_.push_back(std::move(part));
+  }
+  StudioReply first = parts_.front();
+  if (faults.OutOfOrder) first.Part = 1;
+  return {first};
+}
+
+}  // namespace tarvik::standin

@@ -1,0 +1,81 @@
+// The stand-in's editor half: the server side of the studio's request and reply protocol. A
+// connection's StudioCall parts are gathered into one request text; the editor carries it out on
+// a base folder through the studio's own workspace (drafts and history in the state folder, the
+// same records and writer as the client's), and the reply goes back in StudioReply parts, the
+// first one pushed and each later one pulled. A player who may not edit gets a reply of Parts 0.
+//
+// Besides the studio's operations it answers "echo", whose reply's content is "limit" bytes long,
+// for measuring the carrier. Map operations edit the map files of the base (shared/maps/<n>.map for the
+// tiles, server/maps/<n>.json for creatures, objects, exits and information) with the terrain painter and the
+// prefab catalogue, each edit one change of the history.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "creator/studio/request.h"
+#include "creator/studio/workspace.h"
+#include "foundation/error/error.h"
+#include "foundation/files/path.h"
+#include "wire/protocol/resources.h"
+
+namespace tarvik::standin {
+
+struct StudioSetup {
+  files::Path Base;       // the base folder that is edited
+  files::Path State;      // the editor's state folder: drafts and history
+  files::Path Published;  // the game as its players have it, which restoring copies; empty: the base
+  bool Direct = false;    // edits go straight into the base, no draft
+  std::string Server = "standin";
+};
+
+// Faults of the editor protocol, each acted out on the next reply.
+struct StudioFaults {
+  std::atomic<bool> Refuse = false;      // every reply is Parts 0, GM or not
+  std::atomic<bool> Silent = false;      // requests are never answered
+  std::atomic<bool> OutOfOrder = false;  // the first reply part goes out numbered 1
+  std::atomic<bool> StaleID = false;     // replies carry the id before the request's
+  std::atomic<bool> Hangup = false;      // the connection is closed once a request is whole
+  std::atomic<size_t> PartBytes = 0;     // reply parts of this many bytes; 0: the protocol's size
+};
+
+// Carries requests out; shared by every connection, one request at a time.
+class Editor {
+ public:
+  static Result<std::unique_ptr<Editor>> Open(StudioSetup setup);
+  // The reply text to one request text, made by `who`.
+  std::string Answer(std::string_view who, std::string_view request);
+
+ private:
+  explicit Editor(StudioSetup setup);
+  Result<studio::Reply> carry(std::string_view who, const studio::Request& request);
+
+  StudioSetup setup_;
+  studio::Workspace workspace_;
+  std::mutex mutex_;
+};
+
+// One connection's side: the request being gathered and the parts of the last reply.
+class StudioDesk {
+ public:
+  // What to send for one StudioCall; `hangup` is set when the connection should close.
+  std::vector<protocol::StudioReply> Take(const protocol::StudioCall& call, bool mayEdit, Editor* editor,
+                                          std::string_view who, StudioFaults& faults, bool& hangup);
+
+ private:
+  std::vector<protocol::StudioReply> reply(uint32_t id, std::string text, StudioFaults& faults);
+
+  std::optional<uint32_t> gathering_;
+  uint16_t nextPart_ = 0;
+  std::string request_;
+  uint32_t replyID_ = 0;
+  std::vector<protocol::StudioReply> parts_;  // of the last reply, for the pulls
+};
+
+}  // namespace tarvik::standin

@@ -1,0 +1,143 @@
+#include "game/playback/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace tarvik::playback {
+namespace {
+
+using recording::Span;
+
+double distance(const clientcore::Actor& actor, double x, double y) {
+  return std::hypot(double(actor.Mover.X) - x, double(actor.Mover.Y) - y);
+}
+
+}  // namespace
+
+void Apply(clientcore::Game& game, std::span<const uint8_t> message) {
+  if (auto decoded = protocol::Decode(message)) game.Apply(*decoded);
+}
+
+void RecordedWorld::Sync(Span t) {
+  if (synced_ && t >= at_ && t - at_ <= kReplayAtMost) {
+    if (t == at_) return;
+    for (const auto& delivery : rec_->Sent(at_, t)) Apply(Game(delivery.To), delivery.Data.Span());
+    at_ = t;
+    return;
+  }
+  Rewind(t);
+}
+
+void RecordedWorld::Rewind(Span t) {
+  games_.clear();
+  ids_.clear();
+  for (const auto& frame : rec_->Everyone(t)) {
+    clientcore::Game& game = Game(frame.ID);
+    for (const auto& msg : frame.Msgs) Apply(game, msg.Span());
+  }
+  at_ = t;
+  synced_ = true;
+}
+
+clientcore::Game& RecordedWorld::Game(uint32_t id) {
+  auto& slot = games_[id];
+  if (!slot) {
+    slot = newGame_();
+    ids_.insert(std::lower_bound(ids_.begin(), ids_.end(), id), id);
+  }
+  return *slot;
+}
+
+void RecordedWorld::Tick(int64_t map) {
+  for (const uint32_t id : ids_)
+    if (auto& g = *games_.at(id); g.MapID == map) g.Tick();
+}
+
+std::vector<clientcore::Game*> RecordedWorld::Games() {
+  std::vector<clientcore::Game*> out;
+  for (const uint32_t id : ids_) out.push_back(games_.at(id).get());
+  return out;
+}
+
+std::vector<const clientcore::Game*> RecordedWorld::On(int64_t map,
+                                                       std::span<const clientcore::Game* const> extras,
+                                                       double x, double y) const {
+  const auto onMap = [&](const clientcore::Game* g) { return g && g->MapID == map && g->Self() != nullptr; };
+  std::vector<const clientcore::Game*> out;
+  for (const auto* g : extras)
+    if (onMap(g)) out.push_back(g);
+  const size_t extraCount = out.size();
+  for (const uint32_t id : ids_)
+    if (const auto* g = games_.at(id).get(); onMap(g)) out.push_back(g);
+  std::stable_sort(out.begin() + std::ptrdiff_t(extraCount), out.end(), [&](const auto* a, const auto* b) {
+    return distance(*a->Self(), x, y) < distance(*b->Self(), x, y);
+  });
+  return out;
+}
+
+Census RecordedWorld::Census() const {
+  playback::Census census;
+  std::set<int64_t> disagree;
+  for (const uint32_t id : ids_) {
+    const auto& g = *games_.at(id);
+    if (g.MapID == 0 || g.Self() == nullptr) continue;
+    ++census.Counts[g.MapID];
+    const auto [name, added] = census.Names.emplace(g.MapID, g.MapName);
+    if (!added && name->second != g.MapName) disagree.insert(g.MapID);
+  }
+  for (const int64_t map : disagree) census.Names.erase(map);
+  return census;
+}
+
+std::vector<SeenActor> ActorsOf(std::span<const clientcore::Game* const> games) {
+  std::vector<SeenActor> out;
+  std::set<uint32_t> seen;
+  for (const auto* g : games) {
+    if (!g) continue;
+    for (const uint32_t id : g->Actors.Order()) {
+      const auto* actor = g->Actors.Find(id);
+      if (!actor || !seen.insert(id).second) continue;
+      out.push_back({actor, g});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const SeenActor& a, const SeenActor& b) {
+    const auto& p = a.Actor->Mover;
+    const auto& q = b.Actor->Mover;
+    if (p.Y != q.Y) return p.Y < q.Y;
+    if (p.X != q.X) return p.X < q.X;
+    return a.Actor->ID < b.Actor->ID;
+  });
+  return out;
+}
+
+namespace {
+
+// Whether the game's own character hears the tile, on the game's grid.
+bool hears(const clientcore::Game& g, int64_t x, int64_t y) {
+  const auto* self = g.Self();
+  const auto* grid = g.Grid();
+  return self && grid && grid->Hears(self->Mover.X, self->Mover.Y, x, y);
+}
+
+}  // namespace
+
+bool Keeps(std::span<const clientcore::Game* const> games, int64_t x, int64_t y) {
+  return std::any_of(games.begin(), games.end(), [&](const auto* g) { return g && hears(*g, x, y); });
+}
+
+std::string PlaceName(std::span<const clientcore::Game* const> games, int64_t x, int64_t y) {
+  const clientcore::Game* best = nullptr;
+  double nearest = 0;
+  for (const auto* g : games) {
+    if (!g || !hears(*g, x, y)) continue;
+    const double d = distance(*g->Self(), double(x), double(y));
+    if (!best || d < nearest) {
+      best = g;
+      nearest = d;
+    }
+  }
+  return best ? best->MapName : std::string();
+}
+
+}  // namespace tarvik::playback

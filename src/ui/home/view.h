@@ -1,0 +1,68 @@
+// The home screen's drawing: the backdrop, the rail of servers, the tab titles with the gear and
+// the account chip, the current tab, the notice and the open dialog, all through the launcher's
+// drawing kit. It reads the model and changes nothing in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/tasks/progress.h"
+#include "game/render/canvas.h"
+#include "ui/home/home.h"
+#include "ui/launcherkit/kit.h"
+#include "ui/launcherkit/scenery.h"
+
+namespace tarvik::home {
+
+class View {
+ public:
+  // The tips are the play screen's, shown while an install runs.
+  View(launcherkit::Kit& kit, launcherkit::Backdrop& backdrop, std::vector<std::string> tips)
+      : kit_(kit), backdrop_(backdrop), tips_(std::move(tips)) {}
+
+  void Draw(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer, uint64_t frame);
+
+ private:
+  void rail(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer);
+  void nav(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer);
+  void play(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer, uint64_t frame);
+  void before(const render::Canvas& dst, const Home& home, const Server& server,
+              const widgets::Pointer& pointer);
+  void row(const render::Canvas& dst, const Home& home, const Server& server,
+           const widgets::Pointer& pointer);
+  void playButton(const render::Canvas& dst, const Home& home, const Server& server,
+                  const widgets::Pointer& pointer, uint64_t frame);
+  void explore(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer, uint64_t frame);
+  void serverCard(const render::Canvas& dst, const Home& home, const gfx::Rect& r, const Server& server,
+                  const widgets::Pointer& pointer);
+  void characters(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer,
+                  uint64_t frame);
+  void ownGames(const render::Canvas& dst);
+  void dialog(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer, uint64_t frame);
+  void settings(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer);
+  void gear(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer);
+  void badge(const render::Canvas& dst, std::string_view text, double x, double y, bool dot);
+  void dashes(const render::Canvas& dst, const gfx::Rect& r, gfx::Color color);
+  void lines(const render::Canvas& dst, std::string_view text, double x, double y, double width, double size,
+             float weight, gfx::Color color, double step, size_t most = 100);
+
+  launcherkit::Kit& kit_;
+  launcherkit::Backdrop& backdrop_;
+  std::vector<std::string> tips_;
+};
+
+// A notice centred over the area right of the rail.
+void Toast(launcherkit::Kit& kit, const render::Canvas& dst, std::string_view text, double y,
+           gfx::Color color);
+// A progress bar with its figures underneath; a moving stripe while the total is unknown.
+void ProgressBar(launcherkit::Kit& kit, const render::Canvas& dst, gfx::Point min, gfx::Point max,
+                 uint64_t frame, const tasks::Progress& progress);
+// The procedural cover of a server card for a realm, w by h, top corners round.
+gfx::Image Cover(launcherkit::Kit& kit, const render::Canvas& dst, int w, int h,
+                 const launcherkit::Realm& realm);
+// A gear of eight teeth with a hole, filled even-odd.
+void Cog(const render::Canvas& dst, gfx::Color color, double cx, double cy, double r);
+
+}  // namespace tarvik::home

@@ -1,0 +1,42 @@
+// The picture every launcher screen is drawn over: a dusk landscape with a sun, two ridges and a
+// castle on a hill, darkened towards the left and the bottom where the panels sit. It is drawn
+// once with paths and kept; each frame only the moving parts are added (flickering windows, a
+// waving flag, rising embers), all a function of the frame counter. A blurred copy, also made
+// once, is what the glass panels show through.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "game/render/canvas.h"
+#include "ui/launcherkit/kit.h"
+
+namespace tarvik::launcherkit {
+
+class Backdrop {
+ public:
+  // The kit must outlive the backdrop; the kit's glass shows this backdrop's blurred copy.
+  explicit Backdrop(Kit& kit);
+
+  // The still picture, 1024 by 600 logical pixels, built for a drawing scale on first use.
+  const gfx::Image& Hero(double scale);
+  // The blurred copy, 1024 by 600; builds the picture at scale 1 first when needed.
+  const gfx::Image& Blurred();
+  // The picture at the canvas's origin and the moving parts of the frame.
+  void Scenery(const render::Canvas& dst, uint64_t frame);
+
+ private:
+  Kit& kit_;
+  std::map<int64_t, gfx::Image> heroes_;  // by scale in 1/64
+  gfx::Image blurred_;
+};
+
+// The scenery's pseudo-random number of k, in [0, 1).
+double Rnd(int64_t k);
+// Fills a closed polygon of design-space points (960 by 560, stretched to 1024 by 600).
+void Poly(const render::Canvas& dst, Color color, std::initializer_list<double> points);
+// A vertical gradient through colour stops, one row at a time.
+void Stops(const render::Canvas& dst, Point min, Point max, std::initializer_list<double> positions,
+           std::initializer_list<Color> colours);
+
+}  // namespace tarvik::launcherkit
