@@ -34,6 +34,9 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
   const Matrix& m = options.Geo;
   const bool snap = translationOnly(m);
   const float atlas = static_cast<float>(dev->GlyphAtlasSize());
+  const uint64_t fontId = face.Source->Id();
+  const int64_t size64 = std::lround(face.Size * 64);
+  const auto weight = static_cast<int32_t>(std::lround(face.Weight));
 
   double baseline = metrics.Ascent;
   size_t start = 0;
@@ -58,8 +61,7 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
         gx = fx - m.Tx;
         gy = std::round(gy + m.Ty) - m.Ty;
       }
-      const Device::GlyphKey key{face.Source->Id(), g.Id, std::lround(face.Size * 64),
-                                 static_cast<int32_t>(std::lround(face.Weight)), static_cast<int8_t>(sub)};
+      const Device::GlyphKey key{fontId, g.Id, size64, weight, static_cast<int8_t>(sub)};
       const Device::GlyphEntry& e = dev->Glyph(key, [&] {
         return face.Source->Rasterize(g.Id, face.Size, face.Weight,
                                       static_cast<double>(sub) / kSubpixelSteps);
