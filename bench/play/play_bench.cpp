@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -127,6 +128,7 @@ double nowSeconds() {
 
 void run(benchmark::State& state, Session& s, bool change) {
   int frames = 0;
+  const gfx::DrawStats first = gfx::Stats();
   for (auto _ : state) {
     const double driverBefore = gfx::Stats().DriverSeconds;
     const double start = nowSeconds();
@@ -135,6 +137,11 @@ void run(benchmark::State& state, Session& s, bool change) {
     state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
     if (++frames % 3 == 0) benchmark::DoNotOptimize(gfx::ReadPixels(s.target.Sub({0, 0, 1, 1})));
   }
+  // What reached the driver, per frame: GPU calls, and the seconds it took them.
+  const gfx::DrawStats last = gfx::Stats();
+  const double n = std::max(frames, 1);
+  state.counters["gpu_calls"] = static_cast<double>(last.Batches - first.Batches) / n;
+  state.counters["driver_us"] = (last.DriverSeconds - first.DriverSeconds) / n * 1e6;
 }
 
 Session& withKit() {

@@ -61,24 +61,24 @@ struct LineKeyEqual {
 // Shaped lines by key, in order of use (most recent first).
 class LineCache {
  public:
-  const Line* Find(const LineKeyView& key) {
+  std::shared_ptr<const Line> Find(const LineKeyView& key) {
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
     uses_.splice(uses_.begin(), uses_, it->second);
-    return &it->second->second;
+    return it->second->second;
   }
-  void Keep(const LineKeyView& key, const Line& line) {
+  void Keep(const LineKeyView& key, std::shared_ptr<const Line> line) {
     if (key.text.size() > kLongestKept) return;
     if (uses_.size() >= kKeptLines) {
       index_.erase(uses_.back().first);
       uses_.pop_back();
     }
-    uses_.emplace_front(LineKey{key.size, key.weight, std::string(key.text)}, line);
+    uses_.emplace_front(LineKey{key.size, key.weight, std::string(key.text)}, std::move(line));
     index_.emplace(uses_.front().first, uses_.begin());
   }
 
  private:
-  using Entry = std::pair<LineKey, Line>;
+  using Entry = std::pair<LineKey, std::shared_ptr<const Line>>;
   std::list<Entry> uses_;
   std::unordered_map<LineKey, std::list<Entry>::iterator, LineKeyHash, LineKeyEqual> index_;
 };
@@ -199,9 +199,13 @@ Metrics Font::MetricsOf(double size, float weight) const {
 }
 
 Line Font::Shape(std::string_view text, double size, float weight) const {
+  return *ShapeShared(text, size, weight);
+}
+
+std::shared_ptr<const Line> Font::ShapeShared(std::string_view text, double size, float weight) const {
   std::lock_guard lock(impl_->mu);
   const LineKeyView key{std::max<FT_F26Dot6>(toFixed(size), 1), impl_->clampWeight(weight), text};
-  if (const Line* kept = impl_->lines.Find(key)) return *kept;
+  if (auto kept = impl_->lines.Find(key)) return kept;
   hb_font_t* font = impl_->hbFont(size, weight);
   hb_buffer_t* buffer = hb_buffer_create();
   hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
@@ -210,7 +214,8 @@ Line Font::Shape(std::string_view text, double size, float weight) const {
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  Line line;
+  auto shaped = std::make_shared<Line>();
+  Line& line = *shaped;
   line.Glyphs.reserve(count);
   int64_t pen = 0;
   for (unsigned i = 0; i < count; ++i) {
@@ -220,8 +225,8 @@ Line Font::Shape(std::string_view text, double size, float weight) const {
   }
   line.Advance = pen / 64.0;
   hb_buffer_destroy(buffer);
-  impl_->lines.Keep(key, line);
-  return line;
+  impl_->lines.Keep(key, shaped);
+  return shaped;
 }
 
 GlyphMask Font::Rasterize(uint32_t glyph, double size, float weight, double subpixel) const {
@@ -255,6 +260,13 @@ Line Shape(const Face& face, std::string_view text) {
   return face.Source ? face.Source->Shape(text, face.Size, face.Weight) : Line{};
 }
 
-double Measure(const Face& face, std::string_view text) { return Shape(face, text).Advance; }
+std::shared_ptr<const Line> ShapeShared(const Face& face, std::string_view text) {
+  return face.Source ? face.Source->ShapeShared(text, face.Size, face.Weight)
+                     : std::make_shared<const Line>();
+}
+
+double Measure(const Face& face, std::string_view text) {
+  return face.Source ? face.Source->ShapeShared(text, face.Size, face.Weight)->Advance : 0;
+}
 
 }  // namespace tarvik::font

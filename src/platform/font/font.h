@@ -85,6 +85,8 @@ class Font {
   Metrics MetricsOf(double size, float weight) const;
   // Shapes one line (line feeds are not interpreted); invalid UTF-8 shows as U+FFFD.
   Line Shape(std::string_view text, double size, float weight) const;
+  // The same line without a copy: lines are kept once shaped, and most are drawn every frame.
+  std::shared_ptr<const Line> ShapeShared(std::string_view text, double size, float weight) const;
   // The coverage of a glyph whose origin lies `subpixel` (0 to 1) pixels right of a pixel
   // edge, so that glyphs at fractional positions keep their spacing.
   GlyphMask Rasterize(uint32_t glyph, double size, float weight, double subpixel = 0) const;
@@ -98,6 +100,7 @@ class Font {
 // Shorthands over a face.
 Metrics MetricsOf(const Face& face);
 Line Shape(const Face& face, std::string_view text);
+std::shared_ptr<const Line> ShapeShared(const Face& face, std::string_view text);
 double Measure(const Face& face, std::string_view text);
 
 }  // namespace tarvik::font

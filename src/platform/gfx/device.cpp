@@ -406,6 +406,7 @@ bool Device::uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& pla
     Flush();
     glyphAtlas_.Reset();
     glyphs_.clear();
+    glyphSlots_.fill({});
     slot = glyphAtlas_.Place(w, h);
     if (!slot) return false;
   }

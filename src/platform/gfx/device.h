@@ -221,7 +221,8 @@ class Device {
     Rect rect;  // in the glyph atlas; empty for blank glyphs
     int left = 0, top = 0;
   };
-  // The glyph's place in the glyph atlas, rasterising it on first use through `make`.
+  // The glyph's place in the glyph atlas, rasterising it on first use through `make`; valid
+  // until the next call.
   template <class Make>
   const GlyphEntry& Glyph(const GlyphKey& key, Make&& make);
   SDL_Texture* GlyphTexture() const { return glyphTexture_; }
@@ -263,6 +264,14 @@ class Device {
   SDL_Texture* glyphTexture_ = nullptr;
   Atlas glyphAtlas_{2048, 2048};
   std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash> glyphs_;
+  // In front of the map, one slot for each hash: a line's glyphs are found without walking the
+  // map's scattered nodes. Emptied with the map when the atlas starts again.
+  struct GlyphSlot {
+    GlyphKey key{};
+    GlyphEntry entry;
+    bool used = false;
+  };
+  std::array<GlyphSlot, 2048> glyphSlots_{};
 
   SDL_Texture* maskTexture_ = nullptr;
   Atlas maskAtlas_{2048, 2048};
@@ -272,13 +281,19 @@ class Device {
 
 template <class Make>
 const Device::GlyphEntry& Device::Glyph(const GlyphKey& key, Make&& make) {
-  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  auto mask = make();  // font::GlyphMask
-  GlyphEntry entry{{}, mask.Left, mask.Top};
-  if (mask.Width > 0 && mask.Height > 0) {
-    if (!uploadGlyph(mask.Width, mask.Height, mask.Alpha, entry.rect)) entry.rect = {};
+  GlyphSlot& slot = glyphSlots_[GlyphKeyHash{}(key) % glyphSlots_.size()];
+  if (slot.used && slot.key == key) return slot.entry;
+  auto it = glyphs_.find(key);
+  if (it == glyphs_.end()) {
+    auto mask = make();  // font::GlyphMask
+    GlyphEntry entry{{}, mask.Left, mask.Top};
+    if (mask.Width > 0 && mask.Height > 0) {
+      if (!uploadGlyph(mask.Width, mask.Height, mask.Alpha, entry.rect)) entry.rect = {};
+    }
+    it = glyphs_.emplace(key, entry).first;
   }
-  return glyphs_.emplace(key, entry).first->second;
+  slot = {key, it->second, true};
+  return slot.entry;
 }
 
 }  // namespace tarvik::gfx::detail

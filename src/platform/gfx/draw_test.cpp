@@ -258,6 +258,32 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
   EXPECT_NEAR((left + right) / 2.0, 60, 3);
 }
 
+// When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
+// read from where other glyphs now lie.
+TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {
+  auto bind = window_->Bind();
+  auto faces = font::LoadBuiltin();
+  ASSERT_TRUE(faces.has_value());
+  const font::Face face{faces->Text, 20, 700};
+  auto hola = [&] {
+    Image target = Image::New(120, 40);
+    DrawText(target, "Hola ¿qué?", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(4, 5)});
+    return ReadPixels(target);
+  };
+  const image::Picture before = hola();
+  Image scratch = Image::New(8, 8);
+  for (int size = 150; size <= 400; size += 10) {
+    DrawText(scratch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", font::Face{faces->Text, double(size), 400},
+             {255, 255, 255, 255});
+  }
+  const image::Picture after = hola();
+  int differ = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) differ += before.At(x, y) != after.At(x, y);
+  }
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {
   auto bind = window_->Bind();
   image::Picture p(64, 64);

@@ -1,6 +1,7 @@
 #include "platform/gfx/text.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/gfx/device.h"
 
@@ -33,6 +34,9 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
   const Matrix& m = options.Geo;
   const bool snap = translationOnly(m);
   const float atlas = static_cast<float>(dev->GlyphAtlasSize());
+  const uint64_t fontId = face.Source->Id();
+  const int64_t size64 = std::lround(face.Size * 64);
+  const auto weight = static_cast<int32_t>(std::lround(face.Weight));
 
   double baseline = metrics.Ascent;
   size_t start = 0;
@@ -40,7 +44,8 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view lineText = text.substr(start, end - start);
-    const font::Line line = font::Shape(face, lineText);
+    const std::shared_ptr<const font::Line> shaped = font::ShapeShared(face, lineText);
+    const font::Line& line = *shaped;
     double x0 = 0;
     if (options.Primary == Align::Center) x0 = -line.Advance / 2;
     if (options.Primary == Align::End) x0 = -line.Advance;
@@ -56,8 +61,7 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
         gx = fx - m.Tx;
         gy = std::round(gy + m.Ty) - m.Ty;
       }
-      const Device::GlyphKey key{face.Source->Id(), g.Id, std::lround(face.Size * 64),
-                                 static_cast<int32_t>(std::lround(face.Weight)), static_cast<int8_t>(sub)};
+      const Device::GlyphKey key{fontId, g.Id, size64, weight, static_cast<int8_t>(sub)};
       const Device::GlyphEntry& e = dev->Glyph(key, [&] {
         return face.Source->Rasterize(g.Id, face.Size, face.Weight,
                                       static_cast<double>(sub) / kSubpixelSteps);

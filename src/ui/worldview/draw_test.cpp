@@ -264,6 +264,14 @@ class CrowdNames : public NameDrawing {
     gfx::DrawImage(world.Target(), img, {.Geo = gfx::Matrix::Translation(device.X0, device.Y0)});
     return gfx::ReadPixels(screen);
   }
+  static int differing(const image::Picture& a, const image::Picture& b) {
+    if (a.Bounds() != b.Bounds()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+      for (int x = 0; x < a.Width(); ++x) n += a.At(x, y) != b.At(x, y);
+    }
+    return n;
+  }
 };
 
 TEST_F(CrowdNames, PassesDrawWhatTheCutBeforeEveryLabelDraws) {
@@ -279,14 +287,21 @@ TEST_F(CrowdNames, PassesDrawWhatTheCutBeforeEveryLabelDraws) {
       calls = gfx::Stats().Batches - before;
       return p;
     }();
-    ASSERT_EQ(drawn.Bounds(), expected.Bounds());
-    int differ = 0;
-    for (int y = 0; y < drawn.Height(); ++y) {
-      for (int x = 0; x < drawn.Width(); ++x) differ += drawn.At(x, y) != expected.At(x, y);
-    }
-    EXPECT_EQ(differ, 0) << "at scale " << scale;
+    EXPECT_EQ(differing(drawn, expected), 0) << "at scale " << scale;
     // The world's own sprites and a few passes, not two calls for every label.
     EXPECT_LT(calls, sprites_.Labels().size()) << "at scale " << scale;
+  }
+}
+
+// The layer is kept from frame to frame: labels gone since the last frame leave nothing behind.
+TEST_F(CrowdNames, ANewFrameKeepsNothingOfTheLastOnesLabels) {
+  for (const double scale : {1.0, 1.5}) {
+    ASSERT_FALSE(InkOf(names(scale)).Empty());
+    for (uint32_t id = 20; id < 44; id += 2) game.Apply(protocol::Despawn{.ID = id});
+    game.Actors.Find(testing::kPlayer)->Name = "Ana María de los Ángeles";
+    EXPECT_EQ(differing(names(scale), plainOrder(scale)), 0) << "at scale " << scale;
+    for (uint32_t id = 21; id < 44; id += 2) game.Apply(protocol::Despawn{.ID = id});  // the player alone
+    EXPECT_EQ(differing(names(scale), plainOrder(scale)), 0) << "at scale " << scale;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/worldview/names.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,26 @@ NameLayer::Box labelBox(const widgets::Sans& sans, std::string_view text, double
   const double height = lines * (m.Ascent + m.Descent + m.LineGap);
   return {x - widest / 2 - kLabelReach, y - kLabelReach, x + widest / 2 + 1 + kLabelReach,
           y + height + 1 + kLabelReach};
+}
+
+gfx::Rect unite(const gfx::Rect& a, const gfx::Rect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+}
+
+// The layer's pixels that a logical box touches, with one more around it, within `whole`.
+gfx::Rect pixelsOf(const render::Canvas& layer, const NameLayer::Box& b, const gfx::Rect& whole) {
+  double scale = 1, ox = 0, oy = 0;
+  if (const auto& lens = layer.LensOf()) scale = lens->Scale, ox = lens->Origin.X, oy = lens->Origin.Y;
+  const auto edge = [](double v, int lo, int hi) {
+    return static_cast<int>(std::clamp(v, double(lo), double(hi)));
+  };
+  const gfx::Rect r{edge(std::floor(b.X0 * scale - ox) - 1, whole.X0, whole.X1),
+                    edge(std::floor(b.Y0 * scale - oy) - 1, whole.Y0, whole.Y1),
+                    edge(std::ceil(b.X1 * scale - ox) + 1, whole.X0, whole.X1),
+                    edge(std::ceil(b.Y1 * scale - oy) + 1, whole.Y0, whole.Y1)};
+  return r.Empty() ? gfx::Rect{} : r;
 }
 
 }  // namespace
@@ -63,7 +84,6 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   if (!img_ || img_.Width() != device.Width() || img_.Height() != device.Height()) {
     img_ = gfx::Image::New(device.Width(), device.Height());
   }
-  gfx::Clear(img_);
   const render::Canvas layer = target.Layer(img_);
   double ox = at.X, oy = at.Y;
   if (!layer.Scaled()) {
@@ -95,6 +115,14 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
     if (std::ranges::none_of(written_, [&](const Box& b) { return b.Meets(where); })) continue;
     schedule({&*s, where}, false);
   }
+  // Only the part that this frame's labels touch is cleared, drawn and laid over the target:
+  // whatever earlier frames left elsewhere is never shown.
+  const gfx::Rect whole{0, 0, img_.Width(), img_.Height()};
+  gfx::Rect inked;
+  for (const Box& b : written_) inked = unite(inked, pixelsOf(layer, b, whole));
+  if (inked.Empty()) return;
+  gfx::Image part = img_.Sub(inked);
+  gfx::Clear(part);
   for (size_t i = 0; i < used_; ++i) {
     for (const Step& step : passes_[i].Steps) {
       if (i % 2 == 1) {
@@ -109,7 +137,8 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
     }
   }
 
-  gfx::DrawImage(target.Target(), img_, {.Geo = gfx::Matrix::Translation(device.X0, device.Y0)});
+  gfx::DrawImage(target.Target(), part,
+                 {.Geo = gfx::Matrix::Translation(device.X0 + inked.X0, device.Y0 + inked.Y0)});
 }
 
 }  // namespace tarvik::worldview
