@@ -121,8 +121,9 @@ Result<std::unique_ptr<Device>> Device::Create(SDL_Window* window, bool vsync) {
   device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), std::min(2048, device->maxTexture_));
   device->maskAtlas_ = device->glyphAtlas_;
   device->glyphTexture_ = device->makeTexture(device->glyphAtlas_.Width(), device->glyphAtlas_.Height());
-  device->maskTexture_ = device->makeTexture(device->maskAtlas_.Width(), device->maskAtlas_.Height());
-  if (!device->glyphTexture_ || !device->maskTexture_) {
+  // The mask atlas is made on the first mask: many screens never fill a path, and the atlas is
+  // as large as the glyphs' one.
+  if (!device->glyphTexture_) {
     return Fail("gfx: cannot make the atlas textures: {}", SDL_GetError());
   }
   return device;
@@ -213,7 +214,8 @@ void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend bl
                   const std::array<PointF, 4>& corners, float u0, float v0, float u1, float v1,
                   const ColorScale& k) {
   if (clip.Empty()) return;
-  const bool brightens = (blend == Blend::SourceOver || blend == Blend::Additive) && std::max({k.R, k.G, k.B}) > 1;
+  const bool brightens =
+      (blend == Blend::SourceOver || blend == Blend::Additive) && std::max({k.R, k.G, k.B}) > 1;
   if (!brightens) {
     // Every glyph and picture comes here: without brightening passes the quad goes straight
     // into the batch, as Triangles would put it there.
@@ -382,6 +384,10 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
     Flush();
     maskAtlas_.Reset();
     slot = maskAtlas_.Place(w, h);
+  }
+  if (maskTexture_ == nullptr) {
+    maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
+    if (maskTexture_ == nullptr) return {};
   }
   SDL_Texture* texture = maskTexture_;
   float tw = static_cast<float>(maskAtlas_.Width());
