@@ -121,8 +121,9 @@ Result<std::unique_ptr<Device>> Device::Create(SDL_Window* window, bool vsync) {
   device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), std::min(2048, device->maxTexture_));
   device->maskAtlas_ = device->glyphAtlas_;
   device->glyphTexture_ = device->makeTexture(device->glyphAtlas_.Width(), device->glyphAtlas_.Height());
-  device->maskTexture_ = device->makeTexture(device->maskAtlas_.Width(), device->maskAtlas_.Height());
-  if (!device->glyphTexture_ || !device->maskTexture_) {
+  // The mask atlas is made on the first mask: many screens never fill a path, and the atlas is
+  // as large as the glyphs' one.
+  if (!device->glyphTexture_) {
     return Fail("gfx: cannot make the atlas textures: {}", SDL_GetError());
   }
   return device;
@@ -383,6 +384,10 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
     Flush();
     maskAtlas_.Reset();
     slot = maskAtlas_.Place(w, h);
+  }
+  if (maskTexture_ == nullptr) {
+    maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
+    if (maskTexture_ == nullptr) return {};
   }
   SDL_Texture* texture = maskTexture_;
   float tw = static_cast<float>(maskAtlas_.Width());
