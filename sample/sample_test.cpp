@@ -12,6 +12,7 @@
 #include <set>
 
 #include "foundation/files/test_folder.h"
+#include "game/clientcore/game.h"
 #include "model/base/manifest.h"
 #include "model/grid/grid.h"
 #include "model/terreno/paint.h"
@@ -106,6 +107,21 @@ TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
   EXPECT_TRUE(water);
   EXPECT_TRUE(rain);
   EXPECT_TRUE(world_->Art.Anim().Graphics.contains(5556));
+}
+
+// The client writes this notice itself when the player attacks out of combat mode; the sample's
+// texts must word it, or the console shows the bare key.
+TEST(SampleTextsTest, TheClientsOwnNoticeIsWorded) {
+  clientcore::GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(grid::Grid::Sized(10, 10));
+  content.Texts = std::make_shared<const texts::Texts>(SpanishTexts());
+  clientcore::Game game(content);
+  game.Apply(protocol::Message(protocol::EnterWorld{.ID = 1}));
+  game.Apply(protocol::Message(protocol::ChangeMap{.Map = 1}));
+  game.Apply(protocol::Message(protocol::Spawn{.ID = 1, .X = 5, .Y = 5}));
+  EXPECT_FALSE(game.Attack());
+  ASSERT_FALSE(game.Console.Lines().empty());
+  EXPECT_EQ(game.Console.Lines().back().Text, "Debes pasar al modo de combate para atacar.");
 }
 
 // Every optional section is present, [bank] alone left out so that the bank shows the plain
