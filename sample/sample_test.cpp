@@ -20,6 +20,7 @@
 #include "model/texts/texts.h"
 #include "model/uilayout/layout.h"
 #include "model/world/trigger.h"
+#include "platform/image/codec.h"
 #include "sample/base.h"
 #include "sample/data.h"
 #include "sample/scripts.h"
@@ -122,6 +123,41 @@ TEST(SampleTextsTest, TheClientsOwnNoticeIsWorded) {
   EXPECT_FALSE(game.Attack());
   ASSERT_FALSE(game.Console.Lines().empty());
   EXPECT_EQ(game.Console.Lines().back().Text, "Debes pasar al modo de combate para atacar.");
+}
+
+// The spell list takes the inventory grid's place on its own tab, so the slots are a picture of
+// the inventory tab alone and the panel under both carries none of them.
+TEST_F(SampleWorldTest, InventorySlotsShowOnlyOnTheInventoryTab) {
+  auto base = MakeBase(*world_);
+  ASSERT_TRUE(base);
+  auto layout = uilayout::Parse(base->Files().at("ui/layout.toml"));
+  ASSERT_TRUE(layout) << layout.error().Text();
+  const auto slots = std::ranges::find(layout->Images, std::string("ui/slots.png"), &uilayout::Picture::Path);
+  ASSERT_NE(slots, layout->Images.end());
+  EXPECT_EQ(slots->When, "inventory");
+  const uilayout::Inventory& grid = layout->Inventory;
+  EXPECT_LE(slots->X, grid.X);
+  EXPECT_LE(slots->Y, grid.Y);
+  auto decode = [&](const char* path) {
+    const std::string& bytes = base->Files().at(path);
+    return image::Decode(std::as_bytes(std::span(bytes.data(), bytes.size())));
+  };
+  auto panel = decode("ui/panel.png");
+  auto wells = decode("ui/slots.png");
+  ASSERT_TRUE(panel && wells);
+  EXPECT_GE(slots->X + wells->Width(), grid.X + grid.Columns * grid.Slot);
+  EXPECT_GE(slots->Y + wells->Height(), grid.Y + grid.Rows * grid.Slot);
+  // The slots' edges: every pixel of the picture but the sunken inside of a slot.
+  const image::Color inside = wells->At(4, 4);
+  int edges = 0, same = 0;
+  for (int y = 0; y < wells->Height(); ++y)
+    for (int x = 0; x < wells->Width(); ++x) {
+      if (wells->At(x, y) == inside) continue;
+      ++edges;
+      same += panel->At(int(slots->X) + x, int(slots->Y) + y) == wells->At(x, y) ? 1 : 0;
+    }
+  ASSERT_GT(edges, 0);
+  EXPECT_LT(same, edges / 2) << "the panel still draws the slots' edges";
 }
 
 // Every optional section is present, [bank] alone left out so that the bank shows the plain
