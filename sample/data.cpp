@@ -347,12 +347,15 @@ std::string ServerText(const Terrain& t, const Figures& p) {
   return text;
 }
 
+}  // namespace
+
 texts::Texts SpanishTexts() {
   texts::Texts t;
   auto note = [&](const char* key, const char* tone, const char* text, const char* one = "") {
     t.Notices[key] = {.Tone = tone, .Text = text, .One = one};
   };
-  // Exactly the notices the stand-in server sends.
+  // Exactly the notices the stand-in server sends, and the one the client writes itself.
+  note("combat_mode_needed", "warning", "Debes pasar al modo de combate para atacar.");
   note("welcome", "server", "Bienvenido a Ferrow, {n}.");
   note("hit_creature", "fight", "Le has pegado a {n} por {a}.");
   note("creature_killed", "fight", "Has matado a {n}.");
@@ -380,6 +383,8 @@ texts::Texts SpanishTexts() {
       "La mercader de la plaza compra y vende de todo.", "En la costa llueve a menudo."};
   return t;
 }
+
+namespace {
 
 std::string ParticlesText(const Terrain& t) {
   particles::ParticleSystem fire{.Name = "fogata",

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/error/error.h"
+#include "model/texts/texts.h"
 #include "sample/figures.h"
 #include "sample/output.h"
 #include "sample/terrain.h"
@@ -26,6 +27,9 @@ inline constexpr int64_t kLast = 45;
 // shared/particles.json into the output, after checking each through its reader.
 // The number of skills of the schema.
 size_t SkillCount();
+
+// The texts of text/es.toml.
+texts::Texts SpanishTexts();
 
 Result<void> PutData(Output& out, const Terrain& terrain, const Figures& figures);
 

@@ -65,13 +65,20 @@ void Well(image::Picture& pic, int x, int y, int w, int h) {
 
 image::Picture Panel() {
   image::Picture pic = Board(800, 600, false);
-  Well(pic, 3, 135, 546, 418);    // the world view
-  Well(pic, 4, 4, 550, 122);      // the console
-  Well(pic, 584, 154, 164, 132);  // inventory slots
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 5; ++c) Well(pic, 586 + c * 32, 156 + r * 32, 32, 32);
+  Well(pic, 3, 135, 546, 418);                                                         // the world view
+  Well(pic, 4, 4, 550, 122);                                                           // the console
   for (int i = 0; i < 5; ++i) Well(pic, 568, 410 + i * 23 - (i == 2 ? 0 : 0), 90, 9);  // bars
   Well(pic, 560, 540, 216, 24);                                                        // place line
+  return pic;
+}
+
+// The inventory's 5 by 4 slots, laid over the panel at (584, 154) only while the inventory tab is
+// open: the spell list takes the same place on its own tab.
+image::Picture Slots() {
+  image::Picture pic(164, 132);
+  Well(pic, 0, 0, 164, 132);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) Well(pic, 2 + c * 32, 2 + r * 32, 32, 32);
   return pic;
 }
 
@@ -207,6 +214,9 @@ Result<void> PutInterface(Output& out, const Atlas& atlas, const Terrain& terrai
   const image::Picture panel = Panel();
   TRY_VOID(out.PutPng("ui/panel.png", panel));
   TRY_VOID(out.PutPng("ui/panel@2x.png", twice(panel)));
+  const image::Picture slots = Slots();
+  TRY_VOID(out.PutPng("ui/slots.png", slots));
+  TRY_VOID(out.PutPng("ui/slots@2x.png", twice(slots)));
   struct Window {
     const char* Name;
     int W, H;

@@ -10,7 +10,10 @@ namespace {
 // The panel that the picture ui/panel.png frames: an 800 by 600 screen, the view at (4, 136).
 constexpr std::string_view kPanel = R"toml(screen = { width = 800, height = 600 }
 view = { x = 4, y = 136 }
-images = [{ path = "ui/panel.png", x = 0, y = 0 }]
+images = [
+  { path = "ui/panel.png", x = 0, y = 0 },
+  { path = "ui/slots.png", x = 584, y = 154, when = "inventory" },
+]
 
 [console]
 x = 8

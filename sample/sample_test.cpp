@@ -12,6 +12,7 @@
 #include <set>
 
 #include "foundation/files/test_folder.h"
+#include "game/clientcore/game.h"
 #include "model/base/manifest.h"
 #include "model/grid/grid.h"
 #include "model/terreno/paint.h"
@@ -19,6 +20,7 @@
 #include "model/texts/texts.h"
 #include "model/uilayout/layout.h"
 #include "model/world/trigger.h"
+#include "platform/image/codec.h"
 #include "sample/base.h"
 #include "sample/data.h"
 #include "sample/scripts.h"
@@ -106,6 +108,56 @@ TEST_F(SampleWorldTest, MapsHoldWhatThePlayRelies) {
   EXPECT_TRUE(water);
   EXPECT_TRUE(rain);
   EXPECT_TRUE(world_->Art.Anim().Graphics.contains(5556));
+}
+
+// The client writes this notice itself when the player attacks out of combat mode; the sample's
+// texts must word it, or the console shows the bare key.
+TEST(SampleTextsTest, TheClientsOwnNoticeIsWorded) {
+  clientcore::GameContent content;
+  content.Maps[1] = std::make_shared<const grid::Grid>(grid::Grid::Sized(10, 10));
+  content.Texts = std::make_shared<const texts::Texts>(SpanishTexts());
+  clientcore::Game game(content);
+  game.Apply(protocol::Message(protocol::EnterWorld{.ID = 1}));
+  game.Apply(protocol::Message(protocol::ChangeMap{.Map = 1}));
+  game.Apply(protocol::Message(protocol::Spawn{.ID = 1, .X = 5, .Y = 5}));
+  EXPECT_FALSE(game.Attack());
+  ASSERT_FALSE(game.Console.Lines().empty());
+  EXPECT_EQ(game.Console.Lines().back().Text, "Debes pasar al modo de combate para atacar.");
+}
+
+// The spell list takes the inventory grid's place on its own tab, so the slots are a picture of
+// the inventory tab alone and the panel under both carries none of them.
+TEST_F(SampleWorldTest, InventorySlotsShowOnlyOnTheInventoryTab) {
+  auto base = MakeBase(*world_);
+  ASSERT_TRUE(base);
+  auto layout = uilayout::Parse(base->Files().at("ui/layout.toml"));
+  ASSERT_TRUE(layout) << layout.error().Text();
+  const auto slots = std::ranges::find(layout->Images, std::string("ui/slots.png"), &uilayout::Picture::Path);
+  ASSERT_NE(slots, layout->Images.end());
+  EXPECT_EQ(slots->When, "inventory");
+  const uilayout::Inventory& grid = layout->Inventory;
+  EXPECT_LE(slots->X, grid.X);
+  EXPECT_LE(slots->Y, grid.Y);
+  auto decode = [&](const char* path) {
+    const std::string& bytes = base->Files().at(path);
+    return image::Decode(std::as_bytes(std::span(bytes.data(), bytes.size())));
+  };
+  auto panel = decode("ui/panel.png");
+  auto wells = decode("ui/slots.png");
+  ASSERT_TRUE(panel && wells);
+  EXPECT_GE(slots->X + wells->Width(), grid.X + grid.Columns * grid.Slot);
+  EXPECT_GE(slots->Y + wells->Height(), grid.Y + grid.Rows * grid.Slot);
+  // The slots' edges: every pixel of the picture but the sunken inside of a slot.
+  const image::Color inside = wells->At(4, 4);
+  int edges = 0, same = 0;
+  for (int y = 0; y < wells->Height(); ++y)
+    for (int x = 0; x < wells->Width(); ++x) {
+      if (wells->At(x, y) == inside) continue;
+      ++edges;
+      same += panel->At(int(slots->X) + x, int(slots->Y) + y) == wells->At(x, y) ? 1 : 0;
+    }
+  ASSERT_GT(edges, 0);
+  EXPECT_LT(same, edges / 2) << "the panel still draws the slots' edges";
 }
 
 // Every optional section is present, [bank] alone left out so that the bank shows the plain

@@ -327,7 +327,7 @@ TEST_F(PlayTest, JoinWalkTalkFightPickUpWearTradeBankAndWindows) {
   EXPECT_EQ(ana.Game->Dialog.Open()->Chosen, 1);
   EXPECT_EQ(ana.Game->Dialog.Open()->Values, std::vector<std::string>{"3"});
   EXPECT_EQ(ana.Game->Dialog.Open()->Lines.back(), "Pulsaste «Aceptar» sobre la fila 20 con «3».");
-  send(ana, *ana.Game->Press(int64_t(craft.Buttons.size()) - 1));
+  send(ana, *ana.Game->Dismiss());
   ASSERT_TRUE(until({&ana}, [&] { return ana.Game->Dialog.Open() == nullptr; }));
 
   // Every kind opens, and closing one by hand tells the server.

@@ -39,8 +39,8 @@ Window build(size_t index) {
                    {.Key = 30, .Text = "Casco de hierro", .Icon = 0}};
   }
   if (row.Fields) window.Inputs = {{.Label = "Cantidad", .Value = "1", .Max = 99}};
-  window.Buttons =
-      row.Rows ? std::vector<std::string>{"Aceptar", "Cerrar"} : std::vector<std::string>{"Cerrar"};
+  // The client draws its own close button under the server's, and closing tells the server.
+  if (row.Rows) window.Buttons = {"Aceptar"};
   return window;
 }
 
@@ -55,7 +55,6 @@ std::optional<Window> WindowOf(std::string_view kind) {
 
 std::optional<Window> Pressed(const Window& open, const WindowAction& action) {
   if (action.Kind != open.Kind || action.Button >= open.Buttons.size()) return std::nullopt;
-  if (action.Button + 1u == open.Buttons.size()) return Window{.Kind = open.Kind, .Closed = true};
   Window again = open;
   again.Lines.push_back(fmt::format("Pulsaste «{}» sobre la fila {} con «{}».", open.Buttons[action.Button],
                                     action.Row, fmt::join(action.Values, ", ")));

@@ -463,7 +463,8 @@ TEST_F(WorldTest, AssignedSkillsSpendFreePoints) {
   }
 }
 
-// Each kind opens by word and by number; a press refreshes it, its last button closes it.
+// Each kind opens by word and by number; a press refreshes it, closing it by hand ends it. None
+// carries a close button of its own: the client adds one under the server's buttons.
 TEST_F(WorldTest, EveryKindOfServerWindow) {
   start(smallScenery());
   auto ana = enter("ana", "Ana");
@@ -474,20 +475,18 @@ TEST_F(WorldTest, EveryKindOfServerWindow) {
     const Window opened = next<Window>(*ana);
     EXPECT_EQ(opened.Kind, kind) << word;
     EXPECT_FALSE(opened.Title.empty());
-    ASSERT_FALSE(opened.Buttons.empty());
+    EXPECT_EQ(std::ranges::count(opened.Buttons, std::string("Cerrar")), 0) << word;
     ASSERT_TRUE(ana->Send({Command{.Text = "ventana " + std::to_string(kind)}}));
     EXPECT_EQ(next<Window>(*ana).Title, opened.Title);
-    if (opened.Buttons.size() > 1) {
+    if (!opened.Buttons.empty()) {
       ASSERT_TRUE(ana->Send({WindowAction{.Kind = kind, .Button = 0, .Row = 20, .Values = {"3"}}}));
       const Window again = next<Window>(*ana);
       EXPECT_EQ(again.Title, opened.Title);
       EXPECT_EQ(again.Lines.size(), opened.Lines.size() + 1);
     }
     ASSERT_TRUE(ana->Send({WindowAction{.Kind = uint8_t(kind % 7 + 1), .Button = 0}}));  // another kind
-    ASSERT_TRUE(ana->Send({WindowAction{.Kind = kind, .Button = uint8_t(opened.Buttons.size() - 1)}}));
-    const Window closed = next<Window>(*ana);
-    EXPECT_TRUE(closed.Closed);
-    EXPECT_EQ(closed.Kind, kind);
+    ASSERT_TRUE(ana->Send({WindowAction{.Kind = kind, .Button = kNoButton}}));
+    ASSERT_TRUE(ana->Send({WindowAction{.Kind = kind, .Button = 0}}));  // closed: no answer
   }
   ASSERT_TRUE(
       ana->Send({Command{.Text = "ventana"}, Command{.Text = "ventana nada"}, Command{.Text = "meditar"}}));
@@ -564,7 +563,9 @@ TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
     ASSERT_NE(found, texts->Notices.end()) << key;
     EXPECT_FALSE(found->second.Text.empty()) << key;
   }
-  EXPECT_EQ(texts->Notices.size(), std::size(kNoticeKeys));
+  // Besides the server's notices, only the one the client writes itself.
+  EXPECT_TRUE(texts->Notices.contains("combat_mode_needed"));
+  EXPECT_EQ(texts->Notices.size(), std::size(kNoticeKeys) + 1);
 }
 
 }  // namespace
