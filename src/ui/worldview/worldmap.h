@@ -27,12 +27,6 @@ struct WorldMapActions {
   std::function<world::Point()> Cursor;         // the cursor on the logical screen
 };
 
-// The rounded fills of the drawing kit: the rectangle with corners of the radius, filled or
-// stroked (square caps, miter joins).
-void FillRound(const render::Canvas& target, const gfx::Rect& rect, gfx::Color color, float radius);
-void StrokeRound(const render::Canvas& target, const gfx::Rect& rect, gfx::Color color, float radius,
-                 float width);
-
 // The world map window while it is open.
 struct OpenWorldMap {
   int64_t shown = 0;  // 0: the current map
