@@ -46,6 +46,13 @@ TEST(Skills, NamesAndFrontMatter) {
     EXPECT_TRUE(text.starts_with("---\nname: " + name + "\ndescription: ")) << name;
     const size_t close = text.find("\n---\n", 4);
     ASSERT_NE(close, std::string::npos) << name;
+    // The front matter is read as YAML: the description is one plain line, where ": " would start
+    // a mapping and " #" a comment.
+    const size_t start = text.find("\ndescription: ") + 14;
+    const std::string description = text.substr(start, close - start);
+    EXPECT_EQ(description.find('\n'), std::string::npos) << name;
+    EXPECT_EQ(description.find(": "), std::string::npos) << name;
+    EXPECT_EQ(description.find(" #"), std::string::npos) << name;
     EXPECT_GT(text.size() - close, 2000u) << name << ": a guide, not a stub";
   }
   EXPECT_EQ(Manifest("dev").substr(0, Manifest("dev").find('\n') + 1),
