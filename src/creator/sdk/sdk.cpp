@@ -59,7 +59,8 @@ Result<void> notLink(const files::Path& path) {
 }
 
 Result<void> put(const files::Path& skills, std::string_view relative, std::string_view bytes) {
-  TRY(const files::Path path, files::SafeJoin(skills, relative));
+  TRY(files::Path path, files::SafeJoin(skills, relative));
+  path.make_preferred();
   TRY_VOID(files::MakeFolders(path.parent_path(), files::kFolderMode));
   return files::WriteReplace(path, bytes, files::kFileMode);
 }
