@@ -205,5 +205,48 @@ TEST(Skills, GuidesNameOnlyToolsThatExist) {
   }
 }
 
+// Every page a guide sends the reader to is there: "references/NAME" of the same skill (or of the
+// skill written before it), and "guía NAME" of another skill.
+TEST(Skills, PointersLeadToPagesThatExist) {
+  const auto all = Skills();
+  std::set<std::string> written;
+  for (const auto& [path, bytes] : all) written.insert(path);
+  for (const auto& path :
+       {"api-cliente/references/client-api.md", "api-cliente/references/client-api.d.luau",
+        "api-servidor/references/server-api.md", "api-servidor/references/server-api.d.luau"})
+    written.insert(path);
+  const std::vector<std::string> names = SkillNames();
+  const auto word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  };
+  for (const auto& [path, text] : all) {
+    const std::string skill = path.substr(0, path.find('/'));
+    for (size_t at = text.find("references/"); at != std::string::npos;
+         at = text.find("references/", at + 1)) {
+      size_t begin = at;
+      while (begin > 0 && word(text[begin - 1])) --begin;
+      if (begin > 0 && text[begin - 1] == '/') {
+        size_t owner = begin - 1;
+        while (owner > 0 && word(text[owner - 1])) --owner;
+        begin = owner;
+      }
+      size_t end = at + 11;
+      while (end < text.size() && word(text[end])) ++end;
+      while (end > at && text[end - 1] == '.') --end;  // a full stop after the name
+      if (end == at + 11) continue;                    // the folder itself
+      std::string target(text.substr(begin, end - begin));
+      if (target.starts_with("references/")) target = skill + "/" + target;
+      EXPECT_TRUE(written.contains(target)) << path << " points at " << target;
+    }
+    const std::string guide = "guía ";
+    for (size_t at = text.find(guide); at != std::string::npos; at = text.find(guide, at + 1)) {
+      size_t end = at + guide.size();
+      while (end < text.size() && word(text[end]) && text[end] != '.') ++end;
+      const std::string name = text.substr(at + guide.size(), end - at - guide.size());
+      EXPECT_NE(std::ranges::find(names, name), names.end()) << path << " points at the guide " << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvik::sdk
