@@ -103,9 +103,9 @@ std::string Manifest(std::string_view version) {
 
 Result<int> WriteSkills(const files::Path& game, const std::map<std::string, std::string>& references,
                         std::string_view version) {
-  const files::Path claude = game / ".claude";
-  const files::Path skills = claude / "skills";
-  TRY_VOID(notLink(claude));
+  const files::Path hidden = game / ".claude";
+  const files::Path skills = hidden / "skills";
+  TRY_VOID(notLink(hidden));
   TRY_VOID(notLink(skills));
 
   std::vector<std::string> remove = SkillNames();
