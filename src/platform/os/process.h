@@ -51,6 +51,14 @@ struct Command {
   // After the child ends, how long Wait lets fed and sunk pipes run before closing them (a
   // grandchild may hold them open).
   std::chrono::milliseconds pipeGrace{5000};
+  // The child leads a group of its own (a process group; on Windows a job object), so that
+  // Kill, and Run's limits, end it together with everything it started.
+  bool group = false;
+  // The child cannot outlive us: on Linux it is sent SIGKILL when the thread that started it
+  // ends (the parent-death signal follows the starting thread, so start such children from one
+  // thread that lives as long as they may); on Windows it is in a job object that kills it when
+  // this process ends.
+  bool diesWithStarter = false;
 };
 
 struct Exit {
