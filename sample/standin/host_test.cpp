@@ -58,7 +58,8 @@ bool endsWithin(int pid, std::chrono::milliseconds limit) {
 size_t started(const localgame::Game& game) {
   size_t count = 0;
   const std::string log = files::Read(game.DataDir() / "server.log").value_or("");
-  for (size_t at = log.find("standin: own game"); at != std::string::npos; at = log.find("standin: own game", at + 1)) {
+  for (size_t at = log.find("standin: own game"); at != std::string::npos;
+       at = log.find("standin: own game", at + 1)) {
     ++count;
   }
   return count;
@@ -125,8 +126,8 @@ TEST_F(HostTest, TheStartedServerTakesTheHostsTicket) {
   ASSERT_TRUE(conn->SetReadDeadline(net::After(10s)));
   auto content = ServedContent(game.BaseDir());
   ASSERT_TRUE(content) << content.error().Text();
-  ASSERT_TRUE(conn->Send(
-      {protocol::Hello{.Version = protocol::kProtocolVersion, .Base = content->Base, .Hash = content->Hash}}));
+  ASSERT_TRUE(conn->Send({protocol::Hello{
+      .Version = protocol::kProtocolVersion, .Base = content->Base, .Hash = content->Hash}}));
   const protocol::Welcome welcome = ExpectNext<protocol::Welcome>(*conn);
   EXPECT_EQ(welcome.ServerID, "local-mi-juego");
   EXPECT_EQ(text::Hex(std::as_bytes(std::span<const uint8_t>(welcome.ServerKey))), running->Key);
@@ -179,8 +180,9 @@ TEST_F(HostTest, OneThatNeverListensRunsOutOfTimeAndACancelStopsIt) {
   host_.Wait = 500ms;
   auto running = host_.Start({}, game.ID, ana_);
   ASSERT_FALSE(running);
-  EXPECT_EQ(running.error().Text(), "el servidor no arrancó en 500ms: standin: own game local-mudo (Mudo) / standin: "
-                                    "told never to listen");
+  EXPECT_EQ(running.error().Text(),
+            "el servidor no arrancó en 500ms: standin: own game local-mudo (Mudo) / standin: "
+            "told never to listen");
   host_.Wait = 0s;
   tasks::StopSource stop;
   std::thread canceller([&] {
@@ -228,7 +230,8 @@ TEST_F(HostTest, AKilledLauncherLeavesNoServer) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream cmdline(entry.path() / "cmdline");
     std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-    if (args.find(files::ToUtf8(game.DataDir())) != std::string::npos && args.find("--listen") != std::string::npos) {
+    if (args.find(files::ToUtf8(game.DataDir())) != std::string::npos &&
+        args.find("--listen") != std::string::npos) {
       server = std::atoi(entry.path().filename().c_str());
     }
   }

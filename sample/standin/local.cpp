@@ -18,9 +18,9 @@ namespace tarvik::standin {
 namespace {
 
 // Options that take a value, and the switches, of the host's command line.
-constexpr std::string_view kValued[] = {"--base",      "--data",      "--listen", "--local-issuer",
-                                        "--local-owner", "--local-owner-name", "--server-id", "--name",
-                                        "--bots",      "--bot-arena", "--ask-pull"};
+constexpr std::string_view kValued[] = {
+    "--base",      "--data", "--listen", "--local-issuer", "--local-owner", "--local-owner-name",
+    "--server-id", "--name", "--bots",   "--bot-arena",    "--ask-pull"};
 constexpr std::string_view kSwitches[] = {"--studio", "--console=false"};
 
 int refuse(std::string_view why) {

@@ -38,7 +38,8 @@ std::vector<std::string> downloadedBases(const files::Path& library) {
     const size_t at = name.find('@');
     if (at == std::string::npos) continue;
     std::string id = name.substr(0, at);
-    if (repos::IsBaseID(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    if (repos::IsBaseID(id) && std::find(ids.begin(), ids.end(), id) == ids.end())
+      ids.push_back(std::move(id));
   }
   return ids;
 }

@@ -12,7 +12,8 @@ class BasesTest : public files::TestFolder {
  protected:
   void whole(const files::Path& root, std::string id, std::string folder = "") {
     if (folder.empty()) folder = id;
-    ASSERT_TRUE(testsupport::BaseBuilder(root / folder, id).Content().File("scripts/main.lua", "print(1)").Build());
+    ASSERT_TRUE(
+        testsupport::BaseBuilder(root / folder, id).Content().File("scripts/main.lua", "print(1)").Build());
   }
   static std::vector<std::string> ids(const std::vector<Source>& sources) {
     std::vector<std::string> out;
@@ -23,7 +24,8 @@ class BasesTest : public files::TestFolder {
 
 TEST_F(BasesTest, NothingHereListsTheKnownBasesNotReady) {
   const auto sources = Find({root() / "nada"}, "");
-  EXPECT_EQ(ids(sources), (std::vector<std::string>{"ferrow-", "hollin-legacy-", "mirrak-", "quessel-public-", "doltane-"}));
+  EXPECT_EQ(ids(sources), (std::vector<std::string>{"ferrow-", "hollin-legacy-", "mirrak-", "quessel-public-",
+                                                    "doltane-"}));
   for (const Source& s : sources) EXPECT_EQ(s.Why, "No está en esta máquina.");
 }
 
@@ -33,13 +35,14 @@ TEST_F(BasesTest, FoundBasesComeFirstAndPlayersCopiesSayWhy) {
   whole(root() / "dos", "mirrak");  // the earlier root wins
   whole(root() / "dos", "ferrow");
   whole(root() / "dos", "otra", "nombre-distinto");
-  ASSERT_TRUE(testsupport::BaseBuilder(root() / "dos" / "doltane", "doltane").Content().Build());  // no server half
+  ASSERT_TRUE(
+      testsupport::BaseBuilder(root() / "dos" / "doltane", "doltane").Content().Build());  // no server half
   std::filesystem::create_directories(root() / "lib/bases/zeta@1.0.0");
   std::filesystem::create_directories(root() / "lib/bases/doltane@2.0.0");
   std::filesystem::create_directories(root() / "lib/bases/Mal@1");
   const auto sources = Find({root() / "uno", root() / "dos"}, root() / "lib");
   EXPECT_EQ(ids(sources), (std::vector<std::string>{"ferrow+", "mirrak+", "propia+", "hollin-legacy-",
-                                                     "quessel-public-", "doltane-", "zeta-"}));
+                                                    "quessel-public-", "doltane-", "zeta-"}));
   EXPECT_EQ(sources[1].Dir, root() / "uno" / "mirrak");
   const std::string played =
       "Tenés solo lo que baja un jugador: la parte del servidor (reglas, scripts y criaturas) no se reparte "

@@ -51,8 +51,8 @@ Result<std::string> copyFile(const files::Path& root, std::string_view name, con
   return text::Hex(std::span<const std::byte>(digest));
 }
 
-Result<void> copyBase(const tasks::StopToken& stop, const files::Path& destination, const ProgressFn& progress,
-                      const base::Base& source) {
+Result<void> copyBase(const tasks::StopToken& stop, const files::Path& destination,
+                      const ProgressFn& progress, const base::Base& source) {
   int64_t total = 0;
   for (const auto& [path, entry] : source.Files) total = text::SatAdd(total, entry.Size);
   report(progress, "Copiando la base...", 0, total);
@@ -96,8 +96,8 @@ Result<void> make(const tasks::StopToken& stop, const Game& game, bool empty, co
 
 }  // namespace
 
-Result<Game> Library::Create(const tasks::StopToken& stop, const Spec& spec, const std::vector<Source>& sources,
-                             const ProgressFn& progress) const {
+Result<Game> Library::Create(const tasks::StopToken& stop, const Spec& spec,
+                             const std::vector<Source>& sources, const ProgressFn& progress) const {
   const std::string name = CollapseSpace(spec.Name);
   const size_t letters = text::CountCodePoints(name);
   if (letters == 0) return Fail("ponele un nombre al juego");
@@ -106,7 +106,8 @@ Result<Game> Library::Create(const tasks::StopToken& stop, const Spec& spec, con
 
   const bool empty = spec.From == "vacio";
   const std::string world = empty ? spec.World : spec.From;
-  const auto source = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.ID == world; });
+  const auto source =
+      std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.ID == world; });
   if (source == sources.end()) return Fail("no hay ninguna base {}", text::Quote(world));
   if (!source->Ready) return Fail("{}: {}", source->ID, source->Why);
   TRY_VOID(Check(spec.Options, source->Dir, empty));
@@ -119,10 +120,9 @@ Result<Game> Library::Create(const tasks::StopToken& stop, const Spec& spec, con
             .World = world,
             .Version = loaded.Manifest.Version,
             .Options = spec.Options,
-            .Created = text::Time::FromUnixNanos(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count()),
+            .Created = text::Time::FromUnixNanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                     .count()),
             .Dir = Dir / files::FromUtf8(id)};
   auto finished = [&]() -> Result<void> {
     TRY_VOID(make(stop, game, empty, progress, loaded));

@@ -70,7 +70,8 @@ TEST_F(CreateTest, FromTheSampleBaseAndFromNothingEachGetOneUnsignedCommit) {
   EXPECT_TRUE(Inspect(base, {"show", "HEAD:packs.lock"}).starts_with("pack ferrow "));
   EXPECT_NE(Inspect(base, {"show", "HEAD:rules/custom.toml"}).find("\nexperiencia = 2\n"), std::string::npos);
   EXPECT_TRUE(Inspect(base, {"show", "HEAD:scripts/main.lua"}).ends_with("require(\"opciones\")\n") ||
-              Inspect(base, {"show", "HEAD:scripts/main.lua"}).find("require(\"opciones\")\nreturn") != std::string::npos);
+              Inspect(base, {"show", "HEAD:scripts/main.lua"}).find("require(\"opciones\")\nreturn") !=
+                  std::string::npos);
   ASSERT_GE(reports.size(), 4u);
   EXPECT_EQ(reports.front().Stage, "Copiando la base...");
   EXPECT_EQ(reports.front().Done, 0);
@@ -78,8 +79,9 @@ TEST_F(CreateTest, FromTheSampleBaseAndFromNothingEachGetOneUnsignedCommit) {
   EXPECT_EQ(reports[reports.size() - 2].Stage, "Escribiendo tus opciones...");
   EXPECT_EQ(reports.back().Stage, "Guardando la primera versión (git)...");
   // The editor's history starts with what the creation wrote.
-  EXPECT_NE(files::Read(game->DataDir() / "studio" / "history.jsonl").value().find("\"who\":\"CREAR SERVIDOR\""),
-            std::string::npos);
+  EXPECT_NE(
+      files::Read(game->DataDir() / "studio" / "history.jsonl").value().find("\"who\":\"CREAR SERVIDOR\""),
+      std::string::npos);
 
   Spec empty{.Name = "Desde cero", .From = "vacio", .World = "ferrow", .Author = "Ana"};
   empty.Options.Welcome = "Hola\n  a \"todos\"";
@@ -129,7 +131,8 @@ TEST_F(CreateTest, WithoutGitTheGameIsMadeAndItsFirstVersionComesLater) {
     ASSERT_FALSE(still);
     EXPECT_TRUE(still.error().Is(kNoGit));
   }
-  EXPECT_EQ(RepoStateOf(*game).Problem(), "Este juego todavía no guarda versiones: se arma la primera al abrirlo.");
+  EXPECT_EQ(RepoStateOf(*game).Problem(),
+            "Este juego todavía no guarda versiones: se arma la primera al abrirlo.");
   ASSERT_TRUE(library().EnsureRepo({}, game->ID, {demo}, AuthorOf("Ana")));
   expectOneCleanCommit(*game, "Juego creado desde demo");
   EXPECT_EQ(RepoStateOf(*game).Problem(), "");
@@ -170,9 +173,10 @@ TEST_F(CreateTest, AChangedBaseFileOrACancelRemovesTheHalfMadeGame) {
   EXPECT_FALSE(files::Exists(library().Dir / "roto"));
 
   tasks::StopSource stop;
-  auto cancelled = create(Spec{.Name = "Cancelado", .From = "ferrow"}, sample(), stop.Token(), [&](const Progress& p) {
-    if (p.Done > 0) stop.Stop();
-  });
+  auto cancelled =
+      create(Spec{.Name = "Cancelado", .From = "ferrow"}, sample(), stop.Token(), [&](const Progress& p) {
+        if (p.Done > 0) stop.Stop();
+      });
   ASSERT_FALSE(cancelled);
   EXPECT_TRUE(cancelled.error().Is(kCancelled));
   EXPECT_FALSE(files::Exists(library().Dir / "cancelado"));

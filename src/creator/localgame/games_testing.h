@@ -20,7 +20,8 @@ namespace tarvik::localgame::testing {
 // The sample world, generated once for the test program.
 inline const files::Path& SampleBase() {
   struct Written {
-    files::Path Folder = std::filesystem::temp_directory_path() / fmt::format("tarvik-localgame-{}", os::OwnPid());
+    files::Path Folder =
+        std::filesystem::temp_directory_path() / fmt::format("tarvik-localgame-{}", os::OwnPid());
     files::Path Base;
     Written() {
       std::filesystem::remove_all(Folder);
@@ -84,7 +85,9 @@ class HostileUser {
 // variables that would send it elsewhere left out.
 inline Result<os::Output> AsUser(const files::Path& folder, std::vector<std::string> args) {
   std::vector<std::string> env = os::Environment();
-  std::erase_if(env, [](const std::string& e) { return e.starts_with("GIT_DIR=") || e.starts_with("GIT_INDEX_FILE="); });
+  std::erase_if(env, [](const std::string& e) {
+    return e.starts_with("GIT_DIR=") || e.starts_with("GIT_INDEX_FILE=");
+  });
   args.insert(args.begin(), {"-C", files::ToUtf8(folder)});
   return os::Run(os::Command{.program = "git", .args = args, .environment = env});
 }

@@ -10,9 +10,12 @@ namespace tarvik::localgame {
 namespace {
 
 // The user's variables that would point an own run at another repository, index or object store.
-constexpr std::string_view kRepositoryVariables[] = {
-    "GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_ALTERNATE_OBJECT_DIRECTORIES",
-    "GIT_COMMON_DIR"};
+constexpr std::string_view kRepositoryVariables[] = {"GIT_DIR",
+                                                     "GIT_WORK_TREE",
+                                                     "GIT_INDEX_FILE",
+                                                     "GIT_OBJECT_DIRECTORY",
+                                                     "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+                                                     "GIT_COMMON_DIR"};
 
 bool startsWithGit(std::string_view entry) {
   if (entry.size() < 4) return false;
@@ -33,7 +36,8 @@ Error gitFailed(const std::vector<std::string>& args, std::string_view stderrTex
   }
   const std::string text = fmt::format("git {}: {}", joined, said);
   Error detailed = Error::Detailed(GitError{args, said, exit}, text);
-  return Error::Caused(text, {detailed, cause}).As(kGitFailed, exit ? std::optional<int64_t>(*exit) : std::nullopt);
+  return Error::Caused(text, {detailed, cause})
+      .As(kGitFailed, exit ? std::optional<int64_t>(*exit) : std::nullopt);
 }
 
 }  // namespace
@@ -91,8 +95,8 @@ Result<os::Command> Git::Command(std::vector<std::string> args) const {
       name = author.Name;
       email = author.Email;
     }
-    full = {"-c", "user.name=" + name,      "-c", "user.email=" + email,   "-c", "commit.gpgsign=false",
-            "-c", "core.autocrlf=false",    "-c", "core.quotepath=false", "-c", "init.defaultBranch=main"};
+    full = {"-c", "user.name=" + name,   "-c", "user.email=" + email,  "-c", "commit.gpgsign=false",
+            "-c", "core.autocrlf=false", "-c", "core.quotepath=false", "-c", "init.defaultBranch=main"};
   } else {
     full = {"-c", "commit.gpgsign=false", "-c", "core.quotepath=false"};
   }
@@ -110,7 +114,8 @@ Result<std::string> Git::Run(const tasks::StopToken& stop, std::vector<std::stri
   auto output = os::Run(std::move(command), os::RunLimits{limit, stop});
   if (!output) return Fail(gitFailed(args, "", output.error(), std::nullopt));
   if (auto checked = output->Check(); !checked) {
-    const std::optional<int> code = output->exit.signal == 0 ? std::optional<int>(output->exit.code) : std::nullopt;
+    const std::optional<int> code =
+        output->exit.signal == 0 ? std::optional<int>(output->exit.code) : std::nullopt;
     return Fail(gitFailed(args, output->err, checked.error(), code));
   }
   return std::move(output->out);

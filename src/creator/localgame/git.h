@@ -36,11 +36,11 @@ Result<std::string> FindGit();
 inline constexpr std::chrono::minutes kGitTimeout{10};
 
 struct Git {
-  files::Path Dir;                // where git runs: the game's base folder
-  std::string Name, Email;        // the identity of commits; private runs fill an empty one
-  std::vector<std::string> Env;   // "NAME=value" entries, after all of ours
+  files::Path Dir;                      // where git runs: the game's base folder
+  std::string Name, Email;              // the identity of commits; private runs fill an empty one
+  std::vector<std::string> Env;         // "NAME=value" entries, after all of ours
   std::chrono::nanoseconds Timeout{0};  // 0: kGitTimeout
-  bool Own = false;               // the user's own configuration
+  bool Own = false;                     // the user's own configuration
 
   // Standard output of the command; on failure an error of kGitFailed ("git ARGS: SAID").
   Result<std::string> Run(const tasks::StopToken& stop, std::vector<std::string> args) const;

@@ -22,35 +22,35 @@ std::vector<std::string> gitEntries(const std::vector<std::string>& env) {
 }
 
 TEST(GitEnvironment, PrivateRunsReplaceEveryGitVariableOwnRunsOnlyTheRepositoryOnes) {
-  Variable dir("GIT_DIR", "/elsewhere"), index("GIT_INDEX_FILE", "/elsewhere/index"), ssh("GIT_SSH_COMMAND", "ssh -i k");
+  Variable dir("GIT_DIR", "/elsewhere"), index("GIT_INDEX_FILE", "/elsewhere/index"),
+      ssh("GIT_SSH_COMMAND", "ssh -i k");
   const Git own{.Dir = "/juego", .Own = true};
   const std::vector<std::string> owned = gitEntries(own.Environment());
   auto has = [&](std::string_view prefix) {
-    return std::any_of(owned.begin(), owned.end(), [&](const std::string& e) { return e.starts_with(prefix); });
+    return std::any_of(owned.begin(), owned.end(),
+                       [&](const std::string& e) { return e.starts_with(prefix); });
   };
   EXPECT_FALSE(has("GIT_DIR=") || has("GIT_INDEX_FILE=") || has("GIT_AUTHOR_NAME=")) << owned.front();
   EXPECT_TRUE(has("GIT_SSH_COMMAND=ssh -i k") && has("GIT_TERMINAL_PROMPT=0"));
 
   const Git mine{.Dir = "/juego", .Env = {"GIT_TERMINAL_PROMPT=1", "TARVIK_SESSION=abc"}};
   const std::vector<std::string> env = mine.Environment();
-  EXPECT_EQ(gitEntries(env), (std::vector<std::string>{
-                                 "GIT_AUTHOR_EMAIL=dueno@juegos.tarvik.invalid",
-                                 "GIT_AUTHOR_NAME=dueño",
-                                 "GIT_COMMITTER_EMAIL=dueno@juegos.tarvik.invalid",
-                                 "GIT_COMMITTER_NAME=dueño",
-                                 "GIT_CONFIG_GLOBAL=" + std::string(os::NullDevice()),
-                                 "GIT_CONFIG_NOSYSTEM=1",
-                                 "GIT_TERMINAL_PROMPT=1",  // the caller's entry wins
-                             }));
+  EXPECT_EQ(gitEntries(env),
+            (std::vector<std::string>{
+                "GIT_AUTHOR_EMAIL=dueno@juegos.tarvik.invalid", "GIT_AUTHOR_NAME=dueño",
+                "GIT_COMMITTER_EMAIL=dueno@juegos.tarvik.invalid", "GIT_COMMITTER_NAME=dueño",
+                "GIT_CONFIG_GLOBAL=" + std::string(os::NullDevice()), "GIT_CONFIG_NOSYSTEM=1",
+                "GIT_TERMINAL_PROMPT=1",  // the caller's entry wins
+            }));
   EXPECT_EQ(std::count(env.begin(), env.end(), "TARVIK_SESSION=abc"), 1);
 
   auto command = Git{.Dir = "/juego", .Name = "Ana", .Email = "a@b"}.Command({"status"});
   ASSERT_TRUE(command) << command.error().Text();
   EXPECT_TRUE(command->group);
-  EXPECT_EQ(command->args, (std::vector<std::string>{"-c", "user.name=Ana", "-c", "user.email=a@b", "-c",
-                                                     "commit.gpgsign=false", "-c", "core.autocrlf=false", "-c",
-                                                     "core.quotepath=false", "-c", "init.defaultBranch=main",
-                                                     "status"}));
+  EXPECT_EQ(command->args,
+            (std::vector<std::string>{"-c", "user.name=Ana", "-c", "user.email=a@b", "-c",
+                                      "commit.gpgsign=false", "-c", "core.autocrlf=false", "-c",
+                                      "core.quotepath=false", "-c", "init.defaultBranch=main", "status"}));
 }
 
 TEST(GitRun, FailuresSayWhatGitSaidAndKeepTheExitCode) {
@@ -61,7 +61,8 @@ TEST(GitRun, FailuresSayWhatGitSaidAndKeepTheExitCode) {
   const GitError* said = failed.error().Find<GitError>();
   ASSERT_NE(said, nullptr);
   EXPECT_EQ(said->Args, (std::vector<std::string>{"rev-parse", "--no-such-option-here"}));
-  EXPECT_TRUE(failed.error().Text().starts_with("git rev-parse --no-such-option-here: ")) << failed.error().Text();
+  EXPECT_TRUE(failed.error().Text().starts_with("git rev-parse --no-such-option-here: "))
+      << failed.error().Text();
   Variable path("PATH", "/tarvik/no/such/folder");
   auto missing = git.Run({}, {"status"});
   ASSERT_FALSE(missing);
@@ -80,7 +81,8 @@ TEST_F(OriginTest, NoOriginIsToldFromCouldNotAsk) {
   EXPECT_EQ(OriginOf(never, repo).value(), "");  // no remote "origin"
   ASSERT_TRUE(Git{.Dir = repo}.Run(never, {"remote", "add", "origin", "tarvik://ana/juego"}));
   EXPECT_EQ(OriginOf(never, repo).value(), "");  // our own service is no outside origin
-  ASSERT_TRUE(Git{.Dir = repo}.Run(never, {"remote", "set-url", "origin", "https://ana:secreto@example.com/j.git"}));
+  ASSERT_TRUE(
+      Git{.Dir = repo}.Run(never, {"remote", "set-url", "origin", "https://ana:secreto@example.com/j.git"}));
   EXPECT_EQ(OriginOf(never, repo).value(), "https://ana:secreto@example.com/j.git");
   {
     Variable path("PATH", "/tarvik/no/such/folder");
@@ -116,7 +118,8 @@ TEST(PushSaid, GitsLinesBecomeTheUsersSentence) {
   const struct {
     std::string_view said, sentence;
   } cases[] = {
-      {"To tarvik://ana/j\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to "
+      {"To tarvik://ana/j\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs "
+       "to "
        "'tarvik://ana/j'\nhint: Updates were rejected\n ! [rejected] dev -> dev (non-fast-forward)\n",
        movedOn},
       {" ! [remote rejected] main -> main (el archivo shared/x.bin no se puede subir (binario))\n",

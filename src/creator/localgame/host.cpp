@@ -210,8 +210,8 @@ struct Host::Server {
         for (const auto& at : self->starts) recent += now - at < kStartWindow ? 1 : 0;
       }
       if (recent > kRestartsInWindow) {
-        self->say(fmt::format("local game {}: its server fell {} times; it stays down ({})", self->game.ID, recent,
-                              files::ToUtf8(self->log)));
+        self->say(fmt::format("local game {}: its server fell {} times; it stays down ({})", self->game.ID,
+                              recent, files::ToUtf8(self->log)));
         break;
       }
       std::this_thread::sleep_for(kRestartAfter);
@@ -317,18 +317,21 @@ std::optional<std::string> Host::Running() const {
 }
 
 static Error noServer() {
-  return Error(kNoServer,
-               "falta el programa del servidor (skarnserver) junto al launcher: sin él no se pueden jugar los "
-               "juegos propios");
+  return Error(
+      kNoServer,
+      "falta el programa del servidor (skarnserver) junto al launcher: sin él no se pueden jugar los "
+      "juegos propios");
 }
 
-Result<localgame::Running> Host::Start(const tasks::StopToken& stop, std::string_view id, const Account& account) {
+Result<localgame::Running> Host::Start(const tasks::StopToken& stop, std::string_view id,
+                                       const Account& account) {
   if (Program.empty()) return Fail(noServer());
   TRY(const Game game, Library.Get(id));
   return StartGame(stop, game, account);
 }
 
-Result<localgame::Running> Host::StartGame(const tasks::StopToken& stop, const Game& game, const Account& account) {
+Result<localgame::Running> Host::StartGame(const tasks::StopToken& stop, const Game& game,
+                                           const Account& account) {
   if (Program.empty()) return Fail(noServer());
   TRY(const crypto::KeyPair key, identity::LoadOrCreateKey(game.DataDir() / "identity.key"));
   const std::string serverKey = hexKey(key.Public);

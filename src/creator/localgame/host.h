@@ -48,11 +48,11 @@ bool Reserved(int port);
 
 class Host {
  public:
-  std::string Program;                      // the server program; empty when none was found
+  std::string Program;  // the server program; empty when none was found
   localgame::Library Library;
-  std::chrono::nanoseconds Wait{0};         // how long a new server has to listen; 0: 180 s
-  std::string AskPull;                      // the identity service, passed on when set
-  log::Logger* Log = nullptr;               // where the servers' falls are told
+  std::chrono::nanoseconds Wait{0};  // how long a new server has to listen; 0: 180 s
+  std::string AskPull;               // the identity service, passed on when set
+  log::Logger* Log = nullptr;        // where the servers' falls are told
 
   Host();
   ~Host();  // stops the server it runs
@@ -60,7 +60,8 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   Result<localgame::Running> Start(const tasks::StopToken& stop, std::string_view id, const Account& account);
-  Result<localgame::Running> StartGame(const tasks::StopToken& stop, const Game& game, const Account& account);
+  Result<localgame::Running> StartGame(const tasks::StopToken& stop, const Game& game,
+                                       const Account& account);
   Result<std::string> Ticket(std::string_view id, const Account& account) const;
   // The game whose server is up, if any.
   std::optional<std::string> Running() const;

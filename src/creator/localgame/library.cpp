@@ -80,12 +80,14 @@ Result<std::vector<Game>> Library::List() const {
     if (!entry.is_directory(error)) continue;
     if (auto game = Get(files::ToUtf8(entry.path().filename()))) games.push_back(std::move(*game));
   }
-  std::stable_sort(games.begin(), games.end(), [](const Game& a, const Game& b) { return a.Created > b.Created; });
+  std::stable_sort(games.begin(), games.end(),
+                   [](const Game& a, const Game& b) { return a.Created > b.Created; });
   return games;
 }
 
 Result<void> Save(const Game& game) {
-  TRY(std::string text, json::Encode(game, json::WriteOptions{.Indent = 2, .FinalNewline = true, .EscapeHtml = false}));
+  TRY(std::string text,
+      json::Encode(game, json::WriteOptions{.Indent = 2, .FinalNewline = true, .EscapeHtml = false}));
   // Every writer of a game's record goes through the one temporary name: one at a time.
   static std::mutex saving;
   std::lock_guard lock(saving);

@@ -42,7 +42,8 @@ struct Options {
   bool operator==(const Options&) const = default;
   static constexpr auto Fields(auto& f) {
     return f("exp", &Options::Exp), f("gold", &Options::Gold), f("maxLevel", &Options::MaxLevel),
-           f("pvp", &Options::PvP), f("welcome", &Options::Welcome, fields::kOmitZero), f("bots", &Options::Bots);
+           f("pvp", &Options::PvP), f("welcome", &Options::Welcome, fields::kOmitZero),
+           f("bots", &Options::Bots);
   }
 };
 
@@ -128,8 +129,8 @@ struct Library {
   Result<localgame::Facts> Facts(const tasks::StopToken& stop, std::string_view id,
                                  const std::vector<Source>& sources) const;
   // Makes the game's first version when its base has no repository yet.
-  Result<void> EnsureRepo(const tasks::StopToken& stop, std::string_view id, const std::vector<Source>& sources,
-                          const Author& author) const;
+  Result<void> EnsureRepo(const tasks::StopToken& stop, std::string_view id,
+                          const std::vector<Source>& sources, const Author& author) const;
 
   // The game folder of an id that is its own slug.
   Result<files::Path> Folder(std::string_view id) const;

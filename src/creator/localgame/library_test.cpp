@@ -17,8 +17,8 @@ TEST(Slug, NamesBecomeFolderNames) {
       {"  --  ", "juego"},
       {"¿?", "juego"},
       {"Año 2000 (beta)", "ano-2000-beta"},
-      {"ÀÉÎÕÜ Ç", "aeiou-c"},        // upper case folds once lowered
-      {"straße ø", "stra-e"},        // letters outside the 24 are separators
+      {"ÀÉÎÕÜ Ç", "aeiou-c"},  // upper case folds once lowered
+      {"straße ø", "stra-e"},  // letters outside the 24 are separators
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbb", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},  // cut at 32, dash dropped
       {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz012345"},
   };
@@ -74,7 +74,8 @@ TEST_F(LibraryTest, GetReadsTheRecordUnderItsFolderName) {
   EXPECT_EQ(gone.error().Text(), "ese juego ya no está");
 
   // Another id inside, an unknown key: the folder's name wins, the key is ignored.
-  put("juegos/otro/juego.json", R"({"id": "mi-juego", "name": "Otro", "extra": [1, 2], "created": "2026-01-02T03:04:05.5+02:00"})");
+  put("juegos/otro/juego.json",
+      R"({"id": "mi-juego", "name": "Otro", "extra": [1, 2], "created": "2026-01-02T03:04:05.5+02:00"})");
   auto other = library().Get("otro");
   ASSERT_TRUE(other) << other.error().Text();
   EXPECT_EQ(other->ID, "otro");

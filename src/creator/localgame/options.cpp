@@ -10,10 +10,10 @@
 #include "foundation/files/embedded.h"
 #include "foundation/text/floats.h"
 #include "foundation/text/numbers.h"
+#include "foundation/text/quote.h"
 #include "foundation/text/utf8.h"
 #include "foundation/text/words.h"
 #include "foundation/toml/toml.h"
-#include "foundation/text/quote.h"
 
 TARVIK_EMBEDDED(LocalGameScripts);
 
@@ -62,7 +62,8 @@ std::string Script(std::string_view name) {
 std::vector<About> Describe(bool empty, const files::Path& baseFolder) {
   (void)baseFolder;
   const std::string motdHelp = catalog::Explain(kWorldFile, "motd").Help;
-  About welcome{"welcome", "Mensaje de bienvenida", (motdHelp.empty() ? "" : motdHelp + " ") + "Vacío, el de la base."};
+  About welcome{"welcome", "Mensaje de bienvenida",
+                (motdHelp.empty() ? "" : motdHelp + " ") + "Vacío, el de la base."};
   if (empty) return {welcome};
   std::string levelTitle = catalog::Explain(kLevelFile, kLevelKey).Help;
   if (levelTitle.empty()) levelTitle = "Nivel máximo.";
@@ -73,7 +74,8 @@ std::vector<About> Describe(bool empty, const files::Path& baseFolder) {
        "Lo más alto que llega un personaje. Se puede bajar: más arriba que el de la base, su experiencia no "
        "alcanza."},
       {"pvp", "PvP",
-       "Si los jugadores pueden pelear entre ellos donde la base lo permite. Con No, en ningún lado salvo las "
+       "Si los jugadores pueden pelear entre ellos donde la base lo permite. Con No, en ningún lado salvo "
+       "las "
        "arenas."},
       welcome,
       {"bots", "Bots",
@@ -139,8 +141,9 @@ Result<void> RequireLast(const studio::Workspace& workspace, std::string_view mo
   const size_t newline = stop == std::string::npos ? std::string::npos : main.rfind('\n', stop);
   const size_t from = newline == std::string::npos ? 0 : newline + 1;
   const std::string_view closing = std::string_view(main).substr(from);
-  const bool returns = closing.starts_with("return") &&
-                       (closing.size() == 6 || !(std::isalnum(static_cast<unsigned char>(closing[6])) || closing[6] == '_'));
+  const bool returns =
+      closing.starts_with("return") &&
+      (closing.size() == 6 || !(std::isalnum(static_cast<unsigned char>(closing[6])) || closing[6] == '_'));
   if (stop != std::string::npos && returns) {
     main.insert(from, line);
   } else {

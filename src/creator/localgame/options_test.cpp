@@ -65,7 +65,7 @@ TEST_F(OptionsTest, LimitsOfEachOption) {
     std::string error;
   } cases[] = {
       {{.Welcome = std::string(300, 'x')}, false, ""},
-      {{.Welcome = std::string(150, 'x') + std::string(150, '\xc3') }, false, ""},
+      {{.Welcome = std::string(150, 'x') + std::string(150, '\xc3')}, false, ""},
       {{.Welcome = std::string(301, 'x')}, true, "el mensaje de bienvenida pasa de 300 letras"},
       {{.Exp = 0}, false, "la experiencia y el oro van de ×1 a ×100"},
       {{.Exp = 0.5}, false, ""},
@@ -88,14 +88,16 @@ TEST_F(OptionsTest, LimitsOfEachOption) {
 
 TEST_F(OptionsTest, WrittenAsRulesAndAScript) {
   const files::Path dir = base("# propias\n[tasas]\nx = 1");
-  const Options options{.Exp = 1.5, .Gold = 0.0000001, .MaxLevel = 30, .PvP = false,
-                        .Welcome = "Hola\n\n  \"mundo\"\t\\ fin"};
+  const Options options{
+      .Exp = 1.5, .Gold = 0.0000001, .MaxLevel = 30, .PvP = false, .Welcome = "Hola\n\n  \"mundo\"\t\\ fin"};
   auto written = Write(options, space(dir), dir, false);
   ASSERT_TRUE(written) << written.error().Text();
-  EXPECT_EQ(files::Read(dir / "rules/world.toml").value(),
-            replaced(world(), "motd = [\"Bienvenido a Ferrow.\", \"El bosque queda al este; la costa, al sur.\"]",
-                     "motd = [\"Hola \\\"mundo\\\" \\\\ fin\"]"));
-  EXPECT_EQ(files::Read(dir / "schema/character.toml").value(), replaced(schema(), "max_level = 40", "max_level = 30"));
+  EXPECT_EQ(
+      files::Read(dir / "rules/world.toml").value(),
+      replaced(world(), "motd = [\"Bienvenido a Ferrow.\", \"El bosque queda al este; la costa, al sur.\"]",
+               "motd = [\"Hola \\\"mundo\\\" \\\\ fin\"]"));
+  EXPECT_EQ(files::Read(dir / "schema/character.toml").value(),
+            replaced(schema(), "max_level = 40", "max_level = 30"));
   EXPECT_EQ(files::Read(dir / "rules/custom.toml").value(),
             "# propias\n[tasas]\nx = 1\n"
             "\n"
@@ -134,7 +136,9 @@ TEST(Number, ShortestPlainDecimals) {
   const struct {
     double value;
     std::string_view text;
-  } cases[] = {{1, "1"}, {1.5, "1.5"}, {0.1, "0.1"}, {1e-7, "0.0000001"}, {100, "100"}, {1e21, "1000000000000000000000"}};
+  } cases[] = {{1, "1"},     {1.5, "1.5"},
+               {0.1, "0.1"}, {1e-7, "0.0000001"},
+               {100, "100"}, {1e21, "1000000000000000000000"}};
   for (const auto& c : cases) EXPECT_EQ(Number(c.value), c.text);
 }
 

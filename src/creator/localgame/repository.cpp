@@ -110,8 +110,9 @@ Result<std::string> Commit(const tasks::StopToken& stop, const files::Path& fold
                                  : OwnGit(stop, folder, name, email);
   auto branch = git.Run(stop, {"symbolic-ref", "--short", "HEAD"});
   if (!branch) {
-    return Fail("el juego no está en ninguna rama: las versiones se guardan en {} (git switch {} en su carpeta)",
-                "main", "main");
+    return Fail(
+        "el juego no está en ninguna rama: las versiones se guardan en {} (git switch {} en su carpeta)",
+        "main", "main");
   }
   if (const std::string on = trimmed(*branch); on != "main") {
     return Fail("el juego está en la rama {}: las versiones se guardan en {}", on, "main");
@@ -130,7 +131,8 @@ Result<void> StartRepo(const tasks::StopToken& stop, const Library& library, con
   const repos::PackID pack = repos::PackOf(source);
   std::string message = "Juego creado desde " + game.World;
   if (game.From == "vacio") message += " (juego vacío)";
-  auto made = InitRepo(stop, game.BaseDir(), author.Name, author.Email, {{pack.Base, pack.Served}}, {}, message);
+  auto made =
+      InitRepo(stop, game.BaseDir(), author.Name, author.Email, {{pack.Base, pack.Served}}, {}, message);
   if (!made && !made.error().Is(kNoGit) && library.Log) {
     library.Log->Printf("local game {}: no repository: {}", game.ID, made.error().Text());
   }
@@ -169,7 +171,8 @@ Result<Facts> Library::Facts(const tasks::StopToken& stop, std::string_view id,
   localgame::Facts facts{.Repo = RepoStateOf(game)};
   facts.Origin = OriginOf(stop, game.BaseDir()).value_or("");
   if (facts.Origin.empty() && facts.Repo.Git && facts.Repo.Repo) {
-    facts.Remote = trimmed(Git{.Dir = game.BaseDir()}.Run(stop, {"remote", "get-url", "tarvik"}).value_or(""));
+    facts.Remote =
+        trimmed(Git{.Dir = game.BaseDir()}.Run(stop, {"remote", "get-url", "tarvik"}).value_or(""));
   }
   return facts;
 }

@@ -22,10 +22,14 @@ std::string trimmed(std::string text) {
 class RepositoryTest : public files::TestFolder {
  protected:
   void SetUp() override {
-    auto made = testsupport::BaseBuilder(root() / "bases" / "demo").Content().File("scripts/main.lua", "print(1)\n").Build();
+    auto made = testsupport::BaseBuilder(root() / "bases" / "demo")
+                    .Content()
+                    .File("scripts/main.lua", "print(1)\n")
+                    .Build();
     ASSERT_TRUE(made) << made.error().Text();
-    auto game = library().Create({}, Spec{.Name = "Demo", .From = "demo", .Author = "Ana"},
-                                 {Source{.ID = "demo", .Version = "1.0.0", .Dir = *made, .Ready = true}}, nullptr);
+    auto game =
+        library().Create({}, Spec{.Name = "Demo", .From = "demo", .Author = "Ana"},
+                         {Source{.ID = "demo", .Version = "1.0.0", .Dir = *made, .Ready = true}}, nullptr);
     ASSERT_TRUE(game) << game.error().Text();
     game_ = *game;
     base_ = game_.BaseDir();
@@ -60,8 +64,9 @@ TEST_F(RepositoryTest, CommitTakesChangesOnMainOnly) {
   Inspect(base_, {"switch", "-q", "-c", "prueba"});
   EXPECT_EQ(commit().error().Text(), "el juego está en la rama prueba: las versiones se guardan en main");
   Inspect(base_, {"switch", "-q", "--detach", "main"});
-  EXPECT_EQ(commit().error().Text(),
-            "el juego no está en ninguna rama: las versiones se guardan en main (git switch main en su carpeta)");
+  EXPECT_EQ(
+      commit().error().Text(),
+      "el juego no está en ninguna rama: las versiones se guardan en main (git switch main en su carpeta)");
   ASSERT_TRUE(files::RemoveAll(base_ / ".git"));
   auto none = commit();
   ASSERT_FALSE(none);
@@ -76,7 +81,8 @@ TEST_F(RepositoryTest, AnOutsideCloneTakesOnlyNewFilesInsideVisibleFolders) {
   std::filesystem::create_directories(base_ / "text/.notas");
   ASSERT_TRUE(files::WriteInPlace(base_ / "text/.notas/b.txt", "x"));
   std::filesystem::create_directories(base_ / "text/muchos");
-  for (int i = 0; i < 501; ++i) ASSERT_TRUE(files::WriteInPlace(base_ / fmt::format("text/muchos/{}.txt", i), "x"));
+  for (int i = 0; i < 501; ++i)
+    ASSERT_TRUE(files::WriteInPlace(base_ / fmt::format("text/muchos/{}.txt", i), "x"));
   ASSERT_TRUE(files::WriteInPlace(base_ / "scripts/main.lua", "print(2)\n"));
   auto hash = commit();
   ASSERT_TRUE(hash) << hash.error().Text();
@@ -105,14 +111,16 @@ TEST_F(RepositoryTest, DeleteRefusesWhileTheCloneHoldsWorkItsOriginLacks) {
   EXPECT_EQ(Unsent({}, base_), "cambios sin guardar");
   ASSERT_TRUE(commit());
   EXPECT_EQ(library().Delete(game_.ID).error().Text(),
-            "tiene 1 versiones sin subir a https://example.com/demo.git: subilo antes de borrarlo (o borrá la carpeta "
+            "tiene 1 versiones sin subir a https://example.com/demo.git: subilo antes de borrarlo (o borrá "
+            "la carpeta "
             "a mano)");
   {
     testing::Variable path("PATH", files::ToUtf8(root() / "empty"));
     auto unknown = library().Delete(game_.ID);
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().Text(),
-              "no se pudo revisar si tiene trabajo sin subir: instalá git para guardar versiones y subir tu juego (o "
+              "no se pudo revisar si tiene trabajo sin subir: instalá git para guardar versiones y subir tu "
+              "juego (o "
               "borrá la carpeta a mano)");
     EXPECT_TRUE(unknown.error().Is(kNoGit));
   }
@@ -141,7 +149,8 @@ TEST_F(RepositoryTest, FactsTellTheUploadRemote) {
 
 TEST(Gitignore, MatchesMediaInAnyCase) {
   const std::string ignore = Gitignore();
-  EXPECT_TRUE(ignore.starts_with("# Gráficos, sonidos y música: los trae el pack de packs.lock, no git.\n*.[pP][nN][gG]\n"));
+  EXPECT_TRUE(ignore.starts_with(
+      "# Gráficos, sonidos y música: los trae el pack de packs.lock, no git.\n*.[pP][nN][gG]\n"));
   EXPECT_NE(ignore.find("\n*.[mM][pP]3\n*.[mM][iI][dD]\n*.[mM][iI][dD][iI]\n"), std::string::npos);
   EXPECT_TRUE(ignore.ends_with("# Lo que dejan los escenarios de prueba.\n*.actual\n"));
 }

@@ -23,7 +23,8 @@ TEST(Scripts, AllCompile) {
   for (std::string_view name : {"juego.lua", "opciones.lua", "main.lua"}) {
     const std::string text = Script(name);
     ASSERT_FALSE(text.empty()) << name;
-    EXPECT_EQ(studio::Check(std::string("scripts/") + std::string(name), text), std::vector<studio::Problem>{})
+    EXPECT_EQ(studio::Check(std::string("scripts/") + std::string(name), text),
+              std::vector<studio::Problem>{})
         << name;
   }
 }

@@ -10,19 +10,19 @@ local oro = tonumber(opciones.oro) or 1
 
 -- Un manejador recibe lo que ya dieron los manejadores anteriores, o el valor de la base.
 if experiencia ~= 1 then
-  hook("creature_exp", function(event, value)
-    return math.floor((event.result or value) * experiencia)
-  end)
+	hook("creature_exp", function(event, value)
+		return math.floor((event.result or value) * experiencia)
+	end)
 end
 
 if oro ~= 1 then
-  hook("creature_gold", function(event, value)
-    return math.floor((event.result or value) * oro)
-  end)
+	hook("creature_gold", function(event, value)
+		return math.floor((event.result or value) * oro)
+	end)
 end
 
 if opciones.pvp == false then
-  hook("can_attack", function()
-    return false, "safe_map"
-  end)
+	hook("can_attack", function()
+		return false, "safe_map"
+	end)
 end
