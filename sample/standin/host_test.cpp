@@ -13,7 +13,9 @@
 #include "creator/localgame/bases.h"
 #include "creator/localgame/library.h"
 #include "foundation/files/file.h"
+#include "foundation/files/stream.h"
 #include "foundation/files/test_folder.h"
+#include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "platform/net/tls.h"
 #include "platform/os/folders.h"
@@ -70,7 +72,16 @@ class HostTest : public files::TestFolder {
   void SetUp() override {
     host_.Program = standinProgram();
     host_.Library = localgame::Library{.Dir = root() / "juegos"};
-    host_.Log = nullptr;
+    host_.Log = &logger_;
+  }
+  // The process numbers of the servers the host said it started, in order.
+  std::vector<int> servers() const {
+    std::vector<int> pids;
+    const std::string& said = console_.Text();
+    for (size_t at = said.find(": server "); at != std::string::npos; at = said.find(": server ", at + 1)) {
+      pids.push_back(std::atoi(said.c_str() + at + 9));
+    }
+    return pids;
   }
   localgame::Game make(std::string name) {
     const std::vector<localgame::Source> sources{
@@ -83,6 +94,9 @@ class HostTest : public files::TestFolder {
   }
 
   const localgame::Account ana_ = localgame::AccountOf("Ana@Example.com");
+  clock::SystemWall wall_;
+  files::StringWriter console_;
+  log::Logger logger_{wall_, &console_};
   Host host_;
 };
 
@@ -141,6 +155,8 @@ TEST_F(HostTest, TheStartedServerTakesTheHostsTicket) {
   EXPECT_NE(log.find("standin: own game local-mi-juego (Mi juego)"), std::string::npos) << log;
   host_.Close();
   EXPECT_EQ(host_.Running(), std::nullopt);
+  ASSERT_EQ(servers().size(), 1u);
+  EXPECT_TRUE(endsWithin(servers()[0], 1s));
 }
 
 TEST_F(HostTest, AnotherGameStopsTheFirstAndStopLeavesNoProcess) {
@@ -151,11 +167,14 @@ TEST_F(HostTest, AnotherGameStopsTheFirstAndStopLeavesNoProcess) {
   auto two = host_.Start({}, second.ID, ana_);
   ASSERT_TRUE(two) << two.error().Text();
   EXPECT_EQ(host_.Running(), second.ID);
-  EXPECT_FALSE(net::DialTcp(one->Address, net::After(1s)));
+  ASSERT_EQ(servers().size(), 2u);
+  EXPECT_TRUE(endsWithin(servers()[0], 1s));
   host_.Stop(first.ID);  // not the one running: nothing happens
   EXPECT_EQ(host_.Running(), second.ID);
+  EXPECT_TRUE(net::DialTcp(two->Address, net::After(1s)));
   host_.Stop(second.ID);
   EXPECT_EQ(host_.Running(), std::nullopt);
+  EXPECT_TRUE(endsWithin(servers()[1], 1s));
   EXPECT_FALSE(net::DialTcp(two->Address, net::After(1s)));
   ASSERT_TRUE(host_.Delete(first.ID));
   EXPECT_FALSE(files::Exists(first.Dir));

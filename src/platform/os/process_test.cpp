@@ -257,6 +257,9 @@ TEST(Paths, LookPathAndOwnExecutable) {
   ASSERT_TRUE(self);
   EXPECT_TRUE(self->ends_with("/platform_tests"));
   EXPECT_EQ(WithVariable({"A=1", "AB=2"}, "A", "3"), (std::vector<std::string>{"AB=2", "A=3"}));
+  EXPECT_TRUE(Sets("PATH=/bin", "PATH"));
+  EXPECT_FALSE(Sets("PATHS=/bin", "PATH") || Sets("PATH", "PATH") || Sets("Path=/bin", "PATH"));
+  EXPECT_EQ(NullDevice(), "/dev/null");
 }
 
 }  // namespace
