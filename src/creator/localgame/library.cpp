@@ -48,8 +48,9 @@ Result<std::string> Library::NewFolder(std::string_view name) const {
       std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
       return candidate;
     }
-    if (error) return Fail("crear {}: {}", files::ToUtf8(path), error.message());
-    // No error and nothing made: the name is taken.
+    // Nothing made and no error, or one saying something is there: the name is taken.
+    if (error && error != std::errc::file_exists)
+      return Fail("crear {}: {}", files::ToUtf8(path), error.message());
   }
   return Fail("demasiados juegos con ese nombre");
 }

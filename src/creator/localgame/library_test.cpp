@@ -50,6 +50,9 @@ TEST_F(LibraryTest, FoldersForTheSameNameTakeNumbers) {
     ASSERT_TRUE(id) << id.error().Text();
     EXPECT_EQ(*id, want);
   }
+  // A file in the way takes the name as well.
+  put("juegos/otro", "a file, not a game");
+  EXPECT_EQ(library().NewFolder("Otro").value(), "otro-2");
   // A stem as long as a slug gets: the number still fits, and every folder is its own slug.
   const std::string longName(40, 'x');
   std::vector<std::string> ids;
