@@ -151,8 +151,35 @@ TEST_F(HostTest, TheStartedServerTakesTheHostsTicket) {
   ExpectNext<protocol::Account>(*conn);
 
   // The command line, in its order.
-  const std::string log = files::Read(game.DataDir() / "server.log").value();
-  EXPECT_NE(log.find("standin: own game local-mi-juego (Mi juego)"), std::string::npos) << log;
+  ASSERT_EQ(servers().size(), 1u);
+  std::ifstream cmdline(fmt::format("/proc/{}/cmdline", servers()[0]));
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+  const auto launcherKey = identity::LoadOrCreateKey(game.Dir / "launcher.key");
+  ASSERT_TRUE(launcherKey);
+  EXPECT_EQ(args, (std::vector<std::string>{standinProgram(),
+                                            "--base",
+                                            files::ToUtf8(game.BaseDir()),
+                                            "--data",
+                                            files::ToUtf8(game.DataDir()),
+                                            "--listen",
+                                            running->Address,
+                                            "--local-issuer",
+                                            text::Hex(std::span<const std::byte>(launcherKey->Public.Bytes)),
+                                            "--local-owner",
+                                            ana_.ID,
+                                            "--local-owner-name",
+                                            "ana",
+                                            "--server-id",
+                                            "local-mi-juego",
+                                            "--name",
+                                            "Mi juego",
+                                            "--studio",
+                                            "--console=false",
+                                            "--bots",
+                                            "7",
+                                            "--bot-arena",
+                                            "0"}));
   host_.Close();
   EXPECT_EQ(host_.Running(), std::nullopt);
   ASSERT_EQ(servers().size(), 1u);
@@ -164,10 +191,18 @@ TEST_F(HostTest, AnotherGameStopsTheFirstAndStopLeavesNoProcess) {
   const localgame::Game second = make("Dos");
   auto one = host_.Start({}, first.ID, ana_);
   ASSERT_TRUE(one) << one.error().Text();
+  host_.AskPull = "https://id.example";
   auto two = host_.Start({}, second.ID, ana_);
   ASSERT_TRUE(two) << two.error().Text();
   EXPECT_EQ(host_.Running(), second.ID);
   ASSERT_EQ(servers().size(), 2u);
+  std::ifstream cmdline(fmt::format("/proc/{}/cmdline", servers()[1]));
+  const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(
+      args.ends_with(std::string("--bot-arena\0"
+                                 "0\0--ask-pull\0https://id.example\0",
+                                 44)))
+      << args;
   EXPECT_TRUE(endsWithin(servers()[0], 1s));
   host_.Stop(first.ID);  // not the one running: nothing happens
   EXPECT_EQ(host_.Running(), second.ID);

@@ -157,3 +157,34 @@ TEST(Gitignore, MatchesMediaInAnyCase) {
 
 }  // namespace
 }  // namespace tarvik::localgame
+
+namespace tarvik::localgame {
+namespace {
+
+class InitRepoTest : public files::TestFolder {
+ protected:
+  testing::HostileUser user_{root()};
+};
+
+TEST_F(InitRepoTest, KeepsTheFoldersOwnFilesAndLeavesNoHalfRepository) {
+  put("juego/.gitignore", "*.tmp\n");
+  put("juego/datos.txt", "uno\n");
+  put("juego/borrador.tmp", "x");
+  const repos::LockPack pack{"ferrow", std::string(64, 'a')};
+  // An empty message makes git refuse the commit: no repository is left behind.
+  auto failed = InitRepo({}, root() / "juego", "Ana", "ana@juegos.tarvik.invalid", {pack}, {}, "");
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().Is(kGitFailed));
+  EXPECT_FALSE(HasRepo(root() / "juego"));
+  EXPECT_EQ(files::Read(root() / "juego/packs.lock").value(), "pack ferrow " + std::string(64, 'a') + "\n");
+
+  ASSERT_TRUE(InitRepo({}, root() / "juego", "Ana", "ana@juegos.tarvik.invalid", {pack}, {}, "primera"));
+  EXPECT_EQ(files::Read(root() / "juego/.gitignore").value(), "*.tmp\n");
+  EXPECT_EQ(Inspect(root() / "juego", {"ls-files"}), ".gitignore\ndatos.txt\npacks.lock\n");
+  // A folder that has a repository is left as it is.
+  ASSERT_TRUE(InitRepo({}, root() / "juego", "Ana", "ana@juegos.tarvik.invalid", {}, {}, "otra"));
+  EXPECT_EQ(trimmed(Inspect(root() / "juego", {"log", "--format=%s"})), "primera");
+}
+
+}  // namespace
+}  // namespace tarvik::localgame
