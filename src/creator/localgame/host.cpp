@@ -60,8 +60,15 @@ class Signal {
   bool fired_ = false;
 };
 
+// The log's last lines; only its tail is read, however long the server has run.
 std::string lastLines(const files::Path& path, size_t n) {
-  auto text = files::Read(path);
+  constexpr int64_t kTail = 64 * 1024;
+  auto text = [&]() -> Result<std::string> {
+    TRY(files::File file, files::File::Open(path));
+    TRY(const files::FileInfo info, file.Info());
+    if (info.Size > kTail) TRY_VOID(file.Seek(info.Size - kTail));
+    return files::ReadWhole(file, 4 * kTail);  // room for what a running server adds meanwhile
+  }();
   if (!text) return "sin registro";
   const std::string_view all = text::TrimSpace(*text);
   std::vector<std::string_view> lines;
