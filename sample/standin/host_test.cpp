@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "creator/localgame/bases.h"
+#include "creator/localgame/git.h"
 #include "creator/localgame/library.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
@@ -184,6 +185,30 @@ TEST_F(HostTest, TheStartedServerTakesTheHostsTicket) {
   EXPECT_EQ(host_.Running(), std::nullopt);
   ASSERT_EQ(servers().size(), 1u);
   EXPECT_TRUE(endsWithin(servers()[0], 1s));
+}
+
+TEST_F(HostTest, NoProgramFailsAtOnceAndAnOpenCloneIsNotUploadedByHand) {
+  const localgame::Game game = make("Clon");
+  host_.Program = "";
+  auto none = host_.Start({}, "no-such-game", ana_);
+  ASSERT_FALSE(none);
+  EXPECT_TRUE(none.error().Is(localgame::kNoServer));
+  EXPECT_EQ(
+      none.error().Text(),
+      "falta el programa del servidor (skarnserver) junto al launcher: sin él no se pueden jugar los juegos "
+      "propios");
+  EXPECT_TRUE(host_.StartGame({}, game, ana_).error().Is(localgame::kNoServer));
+
+  host_.Program = standinProgram();
+  ASSERT_TRUE(localgame::Git{.Dir = game.BaseDir()}.Run(
+      {}, {"remote", "add", "origin", "https://example.com/clon.git"}));
+  EXPECT_TRUE(host_.Uploadable({}, game.ID));  // not open
+  ASSERT_TRUE(host_.Start({}, game.ID, ana_));
+  auto refused = host_.Uploadable({}, game.ID);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Text(),
+            "el juego está abierto y cada Publicar del Studio ya sube solo: cerralo para subir a mano");
+  EXPECT_TRUE(host_.Uploadable({}, "otro"));
 }
 
 TEST_F(HostTest, AnotherGameStopsTheFirstAndStopLeavesNoProcess) {
