@@ -1,6 +1,12 @@
 // Serves the stand-in game server on a port until interrupted, keeping its certificate and key
 // in a folder: standin <folder> [address] [issuer key in hexadecimal, or ""] [base folder, or ""]
-// [identity service address] [--studio] [--gm <account>]... With a base folder it plays that
+// [identity service address] [--studio] [--gm <account>]...
+//
+// Or with the command line the launcher gives the outside server for an own game (local.h):
+// --base, --data (its folder, whose identity.key it shares), --listen, --local-issuer (the key
+// whose tickets it takes, for --server-id), --local-owner (a game master), and the rest taken and
+// ignored. It then logs to standard output, and STANDIN_FAULT makes it "exit" at once, "fall"
+// a moment after it listens, or stay "silent", never listening. With a base folder it plays that
 // base's start map and hands out its files; its creatures wander once a second. With --studio the
 // game masters (--gm) may edit that base through the editor protocol, with a draft and history in
 // the folder's "studio". With an identity service it registers in its
@@ -15,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "sample/standin/control.h"
+#include "sample/standin/local.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
 #include "wire/identity/identity.h"
@@ -37,6 +44,7 @@ Result<void> useBase(const files::Path& folder, standin::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (standin::LocalCommandLine(argc, argv)) return standin::ServeLocal(argc, argv);
   // The switches first, wherever they stand; the rest are read by position.
   bool studio = false;
   std::set<std::string> masters;

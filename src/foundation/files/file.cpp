@@ -264,6 +264,11 @@ Result<FileWriter> FileWriter::Truncate(const Path& path, Mode mode) {
   return FileWriter(handle, ToUtf8(path));
 }
 
+Result<FileWriter> FileWriter::CreateNew(const Path& path, Mode mode) {
+  TRY(const sys::Handle handle, sys::OpenWrite(path, mode, sys::Create::kExclusive));
+  return FileWriter(handle, ToUtf8(path));
+}
+
 Result<void> FileWriter::Write(std::span<const std::byte> bytes) {
   if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: file closed", name_);
   return sys::WriteAll(handle_, bytes, name_);

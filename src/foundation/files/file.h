@@ -120,6 +120,8 @@ class FileWriter final : public Writer {
   static Result<FileWriter> Append(const Path& path, Mode mode = kFileMode);
   // Creates the file when missing, else empties it.
   static Result<FileWriter> Truncate(const Path& path, Mode mode = kFileMode);
+  // Creates the file, failing with kExists when there is one: nothing is ever overwritten.
+  static Result<FileWriter> CreateNew(const Path& path, Mode mode = kFileMode);
   Result<void> Write(std::span<const std::byte> bytes) override;
   Result<void> Close();
 

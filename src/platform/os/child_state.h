@@ -18,6 +18,8 @@ namespace tarvik::os {
 struct Child::State {
   int pid = 0;
   intptr_t process = 0;  // Windows: the process handle
+  intptr_t job = 0;      // Windows: the job object of a group, closed with the state
+  bool group = false;    // Kill ends the child's whole group
   std::chrono::milliseconds pipeGrace{0};
   std::unique_ptr<net::Stream> pipes[3];
   std::vector<std::shared_ptr<net::Stream>> served;  // fed and sunk pipes, closed after the grace

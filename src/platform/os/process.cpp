@@ -32,11 +32,30 @@ Result<void> Output::Check() const {
 
 std::vector<std::string> WithVariable(std::vector<std::string> environment, std::string_view name,
                                       std::string_view value) {
-  std::erase_if(environment, [&](const std::string& entry) {
-    return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
-  });
+  std::erase_if(environment, [&](const std::string& entry) { return Sets(entry, name); });
   environment.push_back(fmt::format("{}={}", name, value));
   return environment;
+}
+
+bool Sets(std::string_view entry, std::string_view name) {
+  if (entry.size() <= name.size() || entry[name.size()] != '=') return false;
+#ifdef _WIN32
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(entry[i]) != lower(name[i])) return false;
+  }
+  return true;
+#else
+  return entry.starts_with(name);
+#endif
+}
+
+std::string_view NullDevice() {
+#ifdef _WIN32
+  return "NUL";
+#else
+  return "/dev/null";
+#endif
 }
 
 Result<Output> Run(Command command, const RunLimits& limits) {

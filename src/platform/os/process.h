@@ -51,6 +51,14 @@ struct Command {
   // After the child ends, how long Wait lets fed and sunk pipes run before closing them (a
   // grandchild may hold them open).
   std::chrono::milliseconds pipeGrace{5000};
+  // The child leads a group of its own (a process group; on Windows a job object), so that
+  // Kill, and Run's limits, end it together with everything it started.
+  bool group = false;
+  // The child cannot outlive us: on Linux it is sent SIGKILL when the thread that started it
+  // ends (the parent-death signal follows the starting thread, so start such children from one
+  // thread that lives as long as they may); on Windows it is in a job object that kills it when
+  // this process ends.
+  bool diesWithStarter = false;
 };
 
 struct Exit {
@@ -117,9 +125,14 @@ Result<Output> Run(Command command, const RunLimits& limits = {});
 std::vector<std::string> Environment();
 // One variable; nullopt when unset.
 std::optional<std::string> Getenv(std::string_view name);
-// `environment` with NAME set to value (replacing an entry of that name).
+// `environment` with NAME set to value (replacing an entry of that name; on Windows, where names
+// have no case, an entry of that name in any case).
 std::vector<std::string> WithVariable(std::vector<std::string> environment, std::string_view name,
                                       std::string_view value);
+// Whether an environment entry ("NAME=value") sets the variable `name`, as the system compares names.
+bool Sets(std::string_view entry, std::string_view name);
+// The file that reads as empty and swallows writes: "/dev/null", "NUL".
+std::string_view NullDevice();
 
 // The program that `name` runs: itself when it holds a folder separator, else the first
 // executable of that name on the search path. kNotFound otherwise.

@@ -186,6 +186,67 @@ TEST(Start, ADetachedChildRunsOn) {
   std::filesystem::remove(mark);
 }
 
+// Polls until the process is gone (reaped by its parent, or a zombie of no one's).
+bool endsWithin(int pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string line;
+    if (!stat || !std::getline(stat, line) || line.find(") Z ") != std::string::npos) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+TEST(Run, AGroupTimeLimitEndsWhatTheChildStarted) {
+  const std::string mark = tempPath("grandchild");
+  std::filesystem::remove(mark);
+  Command command = shell(fmt::format("sleep 30 & echo $! > {}; wait", mark));
+  command.group = true;
+  command.pipeGrace = 100ms;
+  auto output = os::Run(std::move(command), RunLimits{300ms});
+  ASSERT_FALSE(output);
+  EXPECT_TRUE(output.error().Is(kTimeout));
+  std::ifstream in(mark);
+  int grandchild = 0;
+  in >> grandchild;
+  ASSERT_GT(grandchild, 0);
+  EXPECT_TRUE(endsWithin(grandchild, 2s));
+  std::filesystem::remove(mark);
+}
+
+TEST(Start, AChildTiedToItsStarterEndsWithTheStartingThread) {
+  int pid = 0;
+  std::optional<Child> kept;
+  std::thread starter([&] {
+    Command command{"sleep", {"30"}};
+    command.diesWithStarter = true;
+    auto child = Child::Start(std::move(command));
+    ASSERT_TRUE(child) << child.error().Text();
+    pid = child->Pid();
+    kept.emplace(std::move(*child));
+  });
+  starter.join();
+  ASSERT_GT(pid, 0);
+  const Exit exit = kept->Wait();
+  EXPECT_EQ(exit.signal, 9);
+
+  // The hand-forked start keeps what posix_spawn gives: folder, environment, streams, errors.
+  Command command = shell("pwd; echo \"$TIED\"; echo err >&2");
+  command.diesWithStarter = true;
+  command.folder = "/";
+  command.environment = std::vector<std::string>{"TIED=yes", "PATH=/usr/bin:/bin"};
+  auto output = os::Run(std::move(command));
+  ASSERT_TRUE(output) << output.error().Text();
+  EXPECT_EQ(output->out, "/\nyes\n");
+  EXPECT_EQ(output->err, "err\n");
+  Command missing{"sh", {}, std::nullopt, "/tarvik/no/such/folder"};
+  missing.diesWithStarter = true;
+  auto failed = Child::Start(std::move(missing));
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().Is(kNotFound)) << failed.error().Text();
+}
+
 TEST(Paths, LookPathAndOwnExecutable) {
   auto sh = LookPath("sh");
   ASSERT_TRUE(sh);
@@ -196,6 +257,9 @@ TEST(Paths, LookPathAndOwnExecutable) {
   ASSERT_TRUE(self);
   EXPECT_TRUE(self->ends_with("/platform_tests"));
   EXPECT_EQ(WithVariable({"A=1", "AB=2"}, "A", "3"), (std::vector<std::string>{"AB=2", "A=3"}));
+  EXPECT_TRUE(Sets("PATH=/bin", "PATH"));
+  EXPECT_FALSE(Sets("PATHS=/bin", "PATH") || Sets("PATH", "PATH") || Sets("Path=/bin", "PATH"));
+  EXPECT_EQ(NullDevice(), "/dev/null");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Child processes on POSIX with posix_spawn: no shell, no descriptor beyond the three standard
 // ones (closefrom in the child), a working folder, and a clean signal state (a thread of ours may
-// hold SIGPIPE blocked while it writes a pipe; the child must not inherit that).
+// hold SIGPIPE blocked while it writes a pipe; the child must not inherit that). A child that
+// must die with its starter is forked by hand, as posix_spawn cannot set the parent-death signal.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +9,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 #include <array>
 #include <cstring>
@@ -97,8 +102,79 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD};
+
+// The forked child's side: only calls that are safe between fork and exec. A failure is told
+// through `report` as the errno value, and the child ends.
+[[noreturn]] void becomeChild(const char* path, char** argv, char** environment, const char* folder,
+                              const std::array<int, 3>& fds, bool group, pid_t parent, int report) {
+  auto fail = [report](int number) {
+    while (::write(report, &number, sizeof number) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+  };
+  if (group && ::setpgid(0, 0) < 0) fail(errno);
+#ifdef __linux__
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) < 0) fail(errno);
+#endif
+  if (::getppid() != parent) ::_exit(127);  // the starter is already gone
+  for (int which = 0; which < 3; ++which) {
+    if (fds[which] >= 0 && ::dup2(fds[which], which) < 0) fail(errno);
+  }
+  if (folder && ::chdir(folder) < 0) fail(errno);
+  struct sigaction plain{};
+  plain.sa_handler = SIG_DFL;
+  for (int signal : kDefaultSignals) ::sigaction(signal, &plain, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Everything above the standard three, except the report pipe, which closes on exec.
+#ifdef __linux__
+  if (report > 3) ::syscall(SYS_close_range, 3u, static_cast<unsigned>(report - 1), 0u);
+  ::syscall(SYS_close_range, static_cast<unsigned>(report + 1), ~0u, 0u);
+#endif
+  ::execve(path, argv, environment);
+  fail(errno);
+  ::_exit(127);
+}
+
+Result<int> forkChild(const std::string& path, const Command& command, std::array<Prepared, 3>& streams,
+                      std::vector<char*>& argv, std::vector<char*>& environment) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) < 0) return Fail(systemError("pipe", errno));
+  Fd reading(report[0]), writing(report[1]);
+  const std::array<int, 3> fds{streams[0].child.fd, streams[1].child.fd, streams[2].child.fd};
+  const pid_t parent = ::getpid();
+  const char* folder = command.folder.empty() ? nullptr : command.folder.c_str();
+  const pid_t pid = ::fork();
+  if (pid < 0) return Fail(systemError(fmt::format("exec: {}", command.program), errno));
+  if (pid == 0)
+    becomeChild(path.c_str(), argv.data(), environment.data(), folder, fds, command.group, parent,
+                writing.fd);
+  writing = Fd();
+  int number = 0;
+  ssize_t got;
+  while ((got = ::read(reading.fd, &number, sizeof number)) < 0 && errno == EINTR) {
+  }
+  if (got <= 0) return static_cast<int>(pid);  // the exec closed the pipe: it runs
+  int status;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::string context = fmt::format("exec: {}", command.program);
+  if (number == ENOENT && folder) context += fmt::format(" (in {})", command.folder);
+  return Fail(systemError(context, number));
+}
+
 Result<int> spawn(const std::string& path, const Command& command, std::array<Prepared, 3>& streams,
                   bool detached) {
+  if (command.diesWithStarter && !detached) {
+    std::vector<std::string> argv{command.program};
+    argv.insert(argv.end(), command.args.begin(), command.args.end());
+    std::vector<std::string> environment = command.environment ? *command.environment : Environment();
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> environmentPointers = pointers(environment);
+    return forkChild(path, command, streams, argvPointers, environmentPointers);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_t attributes;
@@ -113,11 +189,16 @@ Result<int> spawn(const std::string& path, const Command& command, std::array<Pr
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, signal);
+  for (int signal : kDefaultSignals) sigaddset(&defaults, signal);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (detached) flags |= POSIX_SPAWN_SETSID;
+  if (detached) {
+    flags |= POSIX_SPAWN_SETSID;
+  } else if (command.group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   posix_spawnattr_setflags(&attributes, flags);
 
   std::vector<std::string> argv{command.program};
@@ -165,6 +246,7 @@ Result<Child> Child::Start(Command command) {
 
   auto state = std::make_shared<State>();
   state->pid = pid;
+  state->group = command.group;
   state->pipeGrace = command.pipeGrace;
   static constexpr const char* kNames[] = {"stdin", "stdout", "stderr"};
   std::unique_ptr<net::Stream> ours[3];
@@ -197,7 +279,10 @@ Result<int> Child::StartDetached(const Command& command) {
 
 void Child::Kill() {
   std::lock_guard lock(state_->mutex);
-  if (!state_->reaped && state_->pid > 0) ::kill(state_->pid, SIGKILL);
+  if (state_->reaped || state_->pid <= 0) return;
+  // Unreaped, the leader keeps its group's id from being reused.
+  if (state_->group) ::kill(-state_->pid, SIGKILL);
+  ::kill(state_->pid, SIGKILL);
 }
 
 Exit ReapChild(Child::State& state) {

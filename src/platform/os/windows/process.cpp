@@ -135,7 +135,7 @@ void appendQuoted(std::wstring& line, std::wstring_view arg) {
 }
 
 Result<Handle> spawn(const std::string& path, const Command& command, std::array<Prepared, 3>& streams,
-                     bool detached, int* pid) {
+                     HANDLE* job, bool detached, int* pid) {
   std::wstring line;
   appendQuoted(line, Wide(command.program));
   for (const std::string& arg : command.args) {
@@ -173,8 +173,10 @@ Result<Handle> spawn(const std::string& path, const Command& command, std::array
   startup.StartupInfo.hStdOutput = streams[1].child.handle;
   startup.StartupInfo.hStdError = streams[2].child.handle;
   startup.lpAttributeList = attributes;
+  const bool jobbed = !detached && (command.group || command.diesWithStarter);
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
-                      (detached ? DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP : CREATE_NO_WINDOW);
+                      (detached ? DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP : CREATE_NO_WINDOW) |
+                      (jobbed ? CREATE_SUSPENDED : 0);
   PROCESS_INFORMATION info{};
   const std::wstring program = Wide(path);
   const std::wstring folder = Wide(command.folder);
@@ -184,9 +186,26 @@ Result<Handle> spawn(const std::string& path, const Command& command, std::array
   const DWORD error = GetLastError();
   DeleteProcThreadAttributeList(attributes);
   if (!started) return Fail(windowsError(fmt::format("exec: {}", command.program), error));
-  CloseHandle(info.hThread);
+  Handle thread(info.hThread);
+  Handle process(info.hProcess);
+  if (jobbed) {
+    // Started suspended, so that it is in the job before it can start anything of its own; the
+    // job kills everything in it when its last handle closes, ours included at our end.
+    Handle made(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!made.handle ||
+        !SetInformationJobObject(made.handle, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !AssignProcessToJobObject(made.handle, process.handle)) {
+      const DWORD failed = GetLastError();
+      TerminateProcess(process.handle, 1);
+      return Fail(windowsError(fmt::format("exec: {}: job object", command.program), failed));
+    }
+    ResumeThread(thread.handle);
+    *job = made.release();
+  }
   *pid = static_cast<int>(info.dwProcessId);
-  return Handle(info.hProcess);
+  return process;
 }
 
 }  // namespace
@@ -199,11 +218,14 @@ Result<Child> Child::Start(Command command) {
     TRY(streams[which], prepare(*redirects[which], which));
   }
   int pid = 0;
-  TRY(Handle process, spawn(path, command, streams, false, &pid));
+  HANDLE job = nullptr;
+  TRY(Handle process, spawn(path, command, streams, &job, false, &pid));
 
   auto state = std::make_shared<State>();
   state->pid = pid;
   state->process = reinterpret_cast<intptr_t>(process.release());
+  state->job = reinterpret_cast<intptr_t>(job);
+  state->group = command.group;
   state->pipeGrace = command.pipeGrace;
   static constexpr const char* kNames[] = {"stdin", "stdout", "stderr"};
   std::unique_ptr<net::Stream> ours[3];
@@ -230,13 +252,18 @@ Result<int> Child::StartDetached(const Command& command) {
     TRY(streams[which], prepare(*redirects[which], which));
   }
   int pid = 0;
-  TRY(Handle process, spawn(path, command, streams, true, &pid));
+  TRY(Handle process, spawn(path, command, streams, nullptr, true, &pid));
   return pid;  // the process handle closes here; nothing of ours waits for it
 }
 
 void Child::Kill() {
   std::lock_guard lock(state_->mutex);
-  if (!state_->reaped) TerminateProcess(reinterpret_cast<HANDLE>(state_->process), 1);
+  if (state_->reaped) return;
+  if (state_->group && state_->job) {
+    TerminateJobObject(reinterpret_cast<HANDLE>(state_->job), 1);
+  } else {
+    TerminateProcess(reinterpret_cast<HANDLE>(state_->process), 1);
+  }
 }
 
 Exit ReapChild(Child::State& state) {
@@ -247,6 +274,8 @@ Exit ReapChild(Child::State& state) {
   std::lock_guard lock(state.mutex);
   state.reaped = true;
   CloseHandle(process);
+  // A group's job goes with its leader: what the leader left running ends with it.
+  if (state.job) CloseHandle(reinterpret_cast<HANDLE>(std::exchange(state.job, 0)));
   return Exit{static_cast<int>(code), 0};
 }
 

@@ -1,0 +1,325 @@
+// The launcher's local game host running this stand-in as the outside server program, over real
+// processes and sockets.
+#include "creator/localgame/host.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "creator/localgame/bases.h"
+#include "creator/localgame/git.h"
+#include "creator/localgame/library.h"
+#include "foundation/files/file.h"
+#include "foundation/files/stream.h"
+#include "foundation/files/test_folder.h"
+#include "foundation/log/log.h"
+#include "foundation/text/encoding.h"
+#include "platform/net/tls.h"
+#include "platform/os/folders.h"
+#include "sample/standin/base_testing.h"
+#include "sample/standin/expect_testing.h"
+#include "sample/standin/scenery.h"
+#include "sample/standin/standin.h"
+#include "wire/identity/identity.h"
+#include "wire/protocol/session.h"
+#include "wire/transport/conn.h"
+
+namespace tarvik::standin {
+namespace {
+
+using namespace std::chrono_literals;
+using localgame::Host;
+
+std::string standinProgram() {
+  return files::ToUtf8(files::FromUtf8(os::ExecutablePath().value()).parent_path() / "standin");
+}
+
+// Sets STANDIN_FAULT for the servers started meanwhile.
+class Fault {
+ public:
+  explicit Fault(const char* mode) { ::setenv("STANDIN_FAULT", mode, 1); }
+  ~Fault() { ::unsetenv("STANDIN_FAULT"); }
+};
+
+// Whether the process is gone (or only a zombie) within the limit.
+bool endsWithin(int pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string line;
+    if (!stat || !std::getline(stat, line) || line.find(") Z ") != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// How many server processes the log says were started.
+size_t started(const localgame::Game& game) {
+  size_t count = 0;
+  const std::string log = files::Read(game.DataDir() / "server.log").value_or("");
+  for (size_t at = log.find("standin: own game"); at != std::string::npos;
+       at = log.find("standin: own game", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class HostTest : public files::TestFolder {
+ protected:
+  void SetUp() override {
+    host_.Program = standinProgram();
+    host_.Library = localgame::Library{.Dir = root() / "juegos"};
+    host_.Log = &logger_;
+  }
+  // The process numbers of the servers the host said it started, in order.
+  std::vector<int> servers() const {
+    std::vector<int> pids;
+    const std::string& said = console_.Text();
+    for (size_t at = said.find(": server "); at != std::string::npos; at = said.find(": server ", at + 1)) {
+      pids.push_back(std::atoi(said.c_str() + at + 9));
+    }
+    return pids;
+  }
+  localgame::Game make(std::string name) {
+    const std::vector<localgame::Source> sources{
+        {.ID = "ferrow", .Version = "1.0.0", .Dir = SampleBaseFolder(), .Ready = true}};
+    localgame::Spec spec{.Name = std::move(name), .From = "ferrow"};
+    spec.Options.Bots = 7;
+    auto game = host_.Library.Create({}, spec, sources, nullptr);
+    EXPECT_TRUE(game) << game.error().Text();
+    return *game;
+  }
+
+  const localgame::Account ana_ = localgame::AccountOf("Ana@Example.com");
+  clock::SystemWall wall_;
+  files::StringWriter console_;
+  log::Logger logger_{wall_, &console_};
+  Host host_;
+};
+
+TEST(AccountOf, TrimmedLowerCaseAddress) {
+  const localgame::Account account = localgame::AccountOf("  Ana.Perez@Example.COM ");
+  EXPECT_EQ(account, localgame::AccountOf("ana.perez@example.com"));
+  EXPECT_EQ(account.Name, "ana.perez");
+  EXPECT_TRUE(account.ID.starts_with("local-"));
+  EXPECT_EQ(account.ID.size(), 6u + 16u);
+  EXPECT_EQ(localgame::AccountOf("").Name, "dueño");
+}
+
+TEST(Reserved, TheFourteenPortsOfTheFamilysServers) {
+  int count = 0;
+  for (int port = 1; port < 65536; ++port) count += localgame::Reserved(port) ? 1 : 0;
+  EXPECT_EQ(count, 14);
+  EXPECT_TRUE(localgame::Reserved(7666) && localgame::Reserved(7675) && localgame::Reserved(7712));
+  EXPECT_FALSE(localgame::Reserved(7669) || localgame::Reserved(7681));
+}
+
+TEST_F(HostTest, TheStartedServerTakesTheHostsTicket) {
+  const localgame::Game game = make("Mi juego");
+  auto running = host_.Start({}, game.ID, ana_);
+  ASSERT_TRUE(running) << running.error().Text();
+  EXPECT_TRUE(running->Address.starts_with("127.0.0.1:"));
+  const auto key = identity::LoadOrCreateKey(game.DataDir() / "identity.key");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(running->Key, text::Hex(std::span<const std::byte>(key->Public.Bytes)));
+  EXPECT_EQ(host_.Running(), game.ID);
+
+  // Starting it again is the same server.
+  auto again = host_.Start({}, game.ID, ana_);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Address, running->Address);
+  EXPECT_EQ(started(game), 1u);
+
+  net::TlsClientOptions tls{.check = [](auto) { return Result<void>{}; }};
+  auto dialled = net::DialTls(running->Address, tls, net::After(5s));
+  ASSERT_TRUE(dialled) << dialled.error().Text();
+  auto conn = transport::NewConn(std::move(*dialled));
+  ASSERT_TRUE(conn->SetReadDeadline(net::After(10s)));
+  auto content = ServedContent(game.BaseDir());
+  ASSERT_TRUE(content) << content.error().Text();
+  ASSERT_TRUE(conn->Send({protocol::Hello{
+      .Version = protocol::kProtocolVersion, .Base = content->Base, .Hash = content->Hash}}));
+  const protocol::Welcome welcome = ExpectNext<protocol::Welcome>(*conn);
+  EXPECT_EQ(welcome.ServerID, "local-mi-juego");
+  EXPECT_EQ(text::Hex(std::as_bytes(std::span<const uint8_t>(welcome.ServerKey))), running->Key);
+  auto ticket = host_.Ticket(game.ID, ana_);
+  ASSERT_TRUE(ticket) << ticket.error().Text();
+  ASSERT_TRUE(conn->Send({protocol::Authenticate{.Token = protocol::Bytes(ticket->begin(), ticket->end())}}));
+  ExpectNext<protocol::Account>(*conn);
+
+  // The command line, in its order.
+  ASSERT_EQ(servers().size(), 1u);
+  std::ifstream cmdline(fmt::format("/proc/{}/cmdline", servers()[0]));
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+  const auto launcherKey = identity::LoadOrCreateKey(game.Dir / "launcher.key");
+  ASSERT_TRUE(launcherKey);
+  EXPECT_EQ(args, (std::vector<std::string>{standinProgram(),
+                                            "--base",
+                                            files::ToUtf8(game.BaseDir()),
+                                            "--data",
+                                            files::ToUtf8(game.DataDir()),
+                                            "--listen",
+                                            running->Address,
+                                            "--local-issuer",
+                                            text::Hex(std::span<const std::byte>(launcherKey->Public.Bytes)),
+                                            "--local-owner",
+                                            ana_.ID,
+                                            "--local-owner-name",
+                                            "ana",
+                                            "--server-id",
+                                            "local-mi-juego",
+                                            "--name",
+                                            "Mi juego",
+                                            "--studio",
+                                            "--console=false",
+                                            "--bots",
+                                            "7",
+                                            "--bot-arena",
+                                            "0"}));
+  host_.Close();
+  EXPECT_EQ(host_.Running(), std::nullopt);
+  ASSERT_EQ(servers().size(), 1u);
+  EXPECT_TRUE(endsWithin(servers()[0], 1s));
+}
+
+TEST_F(HostTest, NoProgramFailsAtOnceAndAnOpenCloneIsNotUploadedByHand) {
+  const localgame::Game game = make("Clon");
+  host_.Program = "";
+  auto none = host_.Start({}, "no-such-game", ana_);
+  ASSERT_FALSE(none);
+  EXPECT_TRUE(none.error().Is(localgame::kNoServer));
+  EXPECT_EQ(
+      none.error().Text(),
+      "falta el programa del servidor (skarnserver) junto al launcher: sin él no se pueden jugar los juegos "
+      "propios");
+  EXPECT_TRUE(host_.StartGame({}, game, ana_).error().Is(localgame::kNoServer));
+
+  host_.Program = standinProgram();
+  ASSERT_TRUE(localgame::Git{.Dir = game.BaseDir()}.Run(
+      {}, {"remote", "add", "origin", "https://example.com/clon.git"}));
+  EXPECT_TRUE(host_.Uploadable({}, game.ID));  // not open
+  ASSERT_TRUE(host_.Start({}, game.ID, ana_));
+  auto refused = host_.Uploadable({}, game.ID);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Text(),
+            "el juego está abierto y cada Publicar del Studio ya sube solo: cerralo para subir a mano");
+  EXPECT_TRUE(host_.Uploadable({}, "otro"));
+}
+
+TEST_F(HostTest, AnotherGameStopsTheFirstAndStopLeavesNoProcess) {
+  const localgame::Game first = make("Uno");
+  const localgame::Game second = make("Dos");
+  auto one = host_.Start({}, first.ID, ana_);
+  ASSERT_TRUE(one) << one.error().Text();
+  host_.AskPull = "https://id.example";
+  auto two = host_.Start({}, second.ID, ana_);
+  ASSERT_TRUE(two) << two.error().Text();
+  EXPECT_EQ(host_.Running(), second.ID);
+  ASSERT_EQ(servers().size(), 2u);
+  std::ifstream cmdline(fmt::format("/proc/{}/cmdline", servers()[1]));
+  const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(
+      args.ends_with(std::string("--bot-arena\0"
+                                 "0\0--ask-pull\0https://id.example\0",
+                                 44)))
+      << args;
+  EXPECT_TRUE(endsWithin(servers()[0], 1s));
+  host_.Stop(first.ID);  // not the one running: nothing happens
+  EXPECT_EQ(host_.Running(), second.ID);
+  EXPECT_TRUE(net::DialTcp(two->Address, net::After(1s)));
+  host_.Stop(second.ID);
+  EXPECT_EQ(host_.Running(), std::nullopt);
+  EXPECT_TRUE(endsWithin(servers()[1], 1s));
+  EXPECT_FALSE(net::DialTcp(two->Address, net::After(1s)));
+  ASSERT_TRUE(host_.Delete(first.ID));
+  EXPECT_FALSE(files::Exists(first.Dir));
+}
+
+TEST_F(HostTest, AServerThatExitsAtOnceSaysItsLastLines) {
+  const localgame::Game game = make("Cae");
+  Fault fault("exit");
+  auto running = host_.Start({}, game.ID, ana_);
+  ASSERT_FALSE(running);
+  EXPECT_EQ(running.error().Text(),
+            "el servidor no arrancó: standin: own game local-cae (Cae) / standin: loading " +
+                files::ToUtf8(game.BaseDir()) + " / standin: told to exit at once");
+  EXPECT_EQ(host_.Running(), std::nullopt);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(started(game), 1u);  // never restarted
+}
+
+TEST_F(HostTest, OneThatNeverListensRunsOutOfTimeAndACancelStopsIt) {
+  const localgame::Game game = make("Mudo");
+  Fault fault("silent");
+  host_.Wait = 500ms;
+  auto running = host_.Start({}, game.ID, ana_);
+  ASSERT_FALSE(running);
+  EXPECT_EQ(running.error().Text(),
+            "el servidor no arrancó en 500ms: standin: own game local-mudo (Mudo) / standin: "
+            "told never to listen");
+  host_.Wait = 0s;
+  tasks::StopSource stop;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(300ms);
+    stop.Stop();
+  });
+  auto cancelled = host_.Start(stop.Token(), game.ID, ana_);
+  canceller.join();
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(cancelled.error().Is(kCancelled));
+  EXPECT_EQ(host_.Running(), std::nullopt);
+}
+
+TEST_F(HostTest, AFallAfterListeningRestartsUntilTheSixthStart) {
+  const localgame::Game game = make("Frágil");
+  Fault fault("fall");
+  const auto begun = std::chrono::steady_clock::now();
+  auto running = host_.Start({}, game.ID, ana_);
+  ASSERT_TRUE(running) << running.error().Text();
+  for (int i = 0; i < 200 && host_.Running(); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(host_.Running(), std::nullopt);
+  EXPECT_EQ(started(game), 6u);
+  // Five waits of a second between the six.
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, 5s);
+}
+
+// A launcher killed outright takes its server along.
+TEST_F(HostTest, AKilledLauncherLeavesNoServer) {
+  const localgame::Game game = make("Huérfano");
+  const files::Path pidFile = root() / "server.pid";
+  const pid_t launcher = ::fork();
+  ASSERT_GE(launcher, 0);
+  if (launcher == 0) {
+    Host host;
+    host.Program = standinProgram();
+    host.Library = localgame::Library{.Dir = root() / "juegos"};
+    if (!host.Start({}, game.ID, ana_)) ::_exit(1);
+    (void)files::WriteInPlace(pidFile, "up");
+    for (;;) ::pause();
+  }
+  for (int i = 0; i < 300 && !files::Exists(pidFile); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(files::Exists(pidFile));
+  // The server is whoever listens on the game's folder: find its process by its command line.
+  int server = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    if (args.find(files::ToUtf8(game.DataDir())) != std::string::npos &&
+        args.find("--listen") != std::string::npos) {
+      server = std::atoi(entry.path().filename().c_str());
+    }
+  }
+  ASSERT_GT(server, 0);
+  ::kill(launcher, SIGKILL);
+  int status = 0;
+  ::waitpid(launcher, &status, 0);
+  EXPECT_TRUE(endsWithin(server, 5s));
+}
+
+}  // namespace
+}  // namespace tarvik::standin

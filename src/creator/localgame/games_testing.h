@@ -1,0 +1,101 @@
+// What the tests of own games share: the sample base written once, a user whose git would sign
+// and convert line ends and whose environment points git at another repository, and a look at a
+// repository the way that user would take it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/files/file.h"
+#include "platform/os/process.h"
+#include "support/sample_world.h"
+
+namespace tarvik::localgame::testing {
+
+// The sample world, generated once for the test program.
+inline const files::Path& SampleBase() {
+  struct Written {
+    files::Path Folder =
+        std::filesystem::temp_directory_path() / fmt::format("tarvik-localgame-{}", os::OwnPid());
+    files::Path Base;
+    Written() {
+      std::filesystem::remove_all(Folder);
+      auto world = testsupport::WriteSampleWorld(Folder);
+      EXPECT_TRUE(world) << world.error().Text();
+      if (world) Base = world->Base;
+    }
+    ~Written() {
+      std::error_code ignored;
+      std::filesystem::remove_all(Folder, ignored);
+    }
+  };
+  static const Written written;
+  return written.Base;
+}
+
+// Sets a variable for the life of the value, then puts back what was there.
+class Variable {
+ public:
+  Variable(std::string name, const std::string& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    ::setenv(name_.c_str(), value.c_str(), 1);
+  }
+  ~Variable() {
+    if (old_) {
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  Variable(const Variable&) = delete;
+  Variable& operator=(const Variable&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A user whose global configuration signs every commit (with a signer that always fails, so a
+// signed commit cannot be made) and converts line ends, and whose environment names another
+// repository and index.
+class HostileUser {
+ public:
+  explicit HostileUser(const files::Path& folder)
+      : home_("HOME", files::ToUtf8(folder / "home")),
+        gitDir_("GIT_DIR", files::ToUtf8(folder / "elsewhere" / ".git")),
+        index_("GIT_INDEX_FILE", files::ToUtf8(folder / "elsewhere" / "index")) {
+    std::filesystem::create_directories(folder / "home");
+    std::filesystem::create_directories(folder / "elsewhere" / ".git");
+    EXPECT_TRUE(files::WriteInPlace(folder / "home" / ".gitconfig",
+                                    "[user]\n\tname = Someone Else\n\temail = someone@example.com\n"
+                                    "[commit]\n\tgpgsign = true\n[gpg]\n\tprogram = false\n"
+                                    "[core]\n\tautocrlf = true\n"));
+  }
+
+ private:
+  Variable home_, gitDir_, index_;
+};
+
+// Git as the user runs it in the folder, their global configuration included, with the
+// variables that would send it elsewhere left out.
+inline Result<os::Output> AsUser(const files::Path& folder, std::vector<std::string> args) {
+  std::vector<std::string> env = os::Environment();
+  std::erase_if(env, [](const std::string& e) {
+    return e.starts_with("GIT_DIR=") || e.starts_with("GIT_INDEX_FILE=");
+  });
+  args.insert(args.begin(), {"-C", files::ToUtf8(folder)});
+  return os::Run(os::Command{.program = "git", .args = args, .environment = env});
+}
+
+inline std::string Inspect(const files::Path& folder, std::vector<std::string> args) {
+  auto output = AsUser(folder, std::move(args));
+  EXPECT_TRUE(output && output->exit.Success()) << (output ? output->err : output.error().Text());
+  return output ? output->out : "";
+}
+
+}  // namespace tarvik::localgame::testing
