@@ -26,8 +26,11 @@ const Color kItem = Color::Straight(255, 208, 48);
 const Color kExit = Color::Straight(64, 160, 255);
 const Color kDot = Color::Straight(255, 32, 32);
 
-// Pixel coordinates of map tiles stay far inside int: areas are at most a few hundred tiles.
-int pixels(int64_t tiles) { return text::SatCast<int>(text::SatMul(tiles, int64_t{kTile})); }
+// Tile offsets from a server's reply in pixels, held where sums of a few of them cannot overflow.
+int pixels(int64_t tiles) {
+  constexpr int64_t kFar = int64_t{1} << 28;
+  return int(std::clamp(text::SatMul(tiles, int64_t{kTile}), -kFar, kFar));
+}
 
 void drawGraphic(Art& art, image::Picture& dst, int64_t number, int px, int py, bool centered) {
   const auto& graphics = art.Anim().Graphics;
@@ -77,7 +80,7 @@ void drawText(image::Picture& dst, int x, int top, std::string_view text) {
 void drawGrid(image::Picture& dst, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int lm, int tm) {
   const auto colour = [](int64_t i) { return i % 5 == 0 ? kStrongLine : kLine; };
   for (int64_t i = x0; i <= x1; ++i) {
-    const int x = lm + pixels(i - x0);
+    const int x = lm + pixels(text::SatSub(i, x0));
     image::FillOver(dst, image::Rect{x, tm, x + 1, dst.Height()}, colour(i));
     if (i < x1) {
       const std::string n = fmt::format("{}", i);
@@ -85,7 +88,7 @@ void drawGrid(image::Picture& dst, int64_t x0, int64_t y0, int64_t x1, int64_t y
     }
   }
   for (int64_t j = y0; j <= y1; ++j) {
-    const int y = tm + pixels(j - y0);
+    const int y = tm + pixels(text::SatSub(j, y0));
     image::FillOver(dst, image::Rect{lm, y, dst.Width(), y + 1}, colour(j));
     if (j < y1) {
       const std::string n = fmt::format("{}", j);
@@ -122,13 +125,13 @@ image::Picture DrawArea(Art& art, int64_t x0, int64_t y0, int64_t x1, int64_t y1
     y1 = text::SatAdd(area.Y, area.H);
   }
   const int lm = on.Grid ? kLeftMargin : 0, tm = on.Grid ? kTopMargin : 0;
-  image::Picture out(text::SatCast<int>(text::SatAdd(int64_t{lm}, pixels(x1 - x0))),
-                     text::SatCast<int>(text::SatAdd(int64_t{tm}, pixels(y1 - y0))));
+  image::Picture out(text::SatCast<int>(text::SatAdd(lm, pixels(text::SatSub(x1, x0)))),
+                     text::SatCast<int>(text::SatAdd(tm, pixels(text::SatSub(y1, y0)))));
   out.Fill(kBackground);
   // Tiles and marks go below and right of the margins only.
   image::Picture tiles = out.Sub(image::Rect{lm, tm, out.Width(), out.Height()});
   const auto corner = [&](int64_t tx, int64_t ty) {
-    return std::pair{lm + pixels(tx - x0), tm + pixels(ty - y0)};
+    return std::pair{lm + pixels(text::SatSub(tx, x0)), tm + pixels(text::SatSub(ty, y0))};
   };
   const int64_t cells = text::SatMul(std::max<int64_t>(area.W, 0), std::max<int64_t>(area.H, 0));
   for (size_t l = 0; l < area.Layers.size() && l < area.Graphics.size(); ++l) {
@@ -138,7 +141,7 @@ image::Picture DrawArea(Art& art, int64_t x0, int64_t y0, int64_t x1, int64_t y1
     const int64_t n = std::min<int64_t>(cells, std::ssize(numbers));
     for (int64_t i = 0; i < n; ++i) {
       if (numbers[size_t(i)] == 0) continue;
-      const auto [px, py] = corner(area.X + i % area.W, area.Y + i / area.W);
+      const auto [px, py] = corner(text::SatAdd(area.X, i % area.W), text::SatAdd(area.Y, i / area.W));
       drawGraphic(art, tiles, numbers[size_t(i)], px, py, layer.Centered);
     }
   }
@@ -146,7 +149,7 @@ image::Picture DrawArea(Art& art, int64_t x0, int64_t y0, int64_t x1, int64_t y1
     const int64_t n = std::min<int64_t>(cells, std::ssize(area.Blocked));
     for (int64_t i = 0; i < n; ++i) {
       if (!area.Blocked[size_t(i)]) continue;
-      const auto [px, py] = corner(area.X + i % area.W, area.Y + i / area.W);
+      const auto [px, py] = corner(text::SatAdd(area.X, i % area.W), text::SatAdd(area.Y, i / area.W));
       fill(tiles, px + 15, py + 15, px + 18, py + 18, kDot);
     }
   }
