@@ -1,0 +1,216 @@
+// The assistant's picture and library tools against the stand-in's editor half on a copy of the
+// sample base, and against the sample asset library.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "creator/gametools/library_tool.h"
+#include "creator/gametools/look_tool.h"
+#include "creator/gametools/tools.h"
+#include "foundation/files/file.h"
+#include "foundation/files/test_folder.h"
+#include "foundation/json/json.h"
+#include "platform/image/codec.h"
+#include "platform/image/compose.h"
+#include "sample/library.h"
+#include "sample/standin/base_testing.h"
+#include "sample/standin/studio.h"
+
+namespace tarvik::standin {
+namespace {
+
+using studio::Content;
+
+// Where the tests leave the pictures they draw, for a person to open.
+files::Path pictureDir() {
+  const char* dir = std::getenv("TARVIK_TEST_PICTURES");
+  return dir && *dir ? files::FromUtf8(dir) : files::Path();
+}
+
+std::string textOf(const Result<std::string>& got) { return got ? *got : "error: " + got.error().Text(); }
+
+class GameToolsTest : public files::TestFolder {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(SampleBaseFolder(), root() / "base", std::filesystem::copy_options::recursive);
+    auto editor =
+        Editor::Open({.Base = root() / "base", .State = root() / "state", .Published = SampleBaseFolder()});
+    ASSERT_TRUE(editor) << editor.error().Text();
+    editor_ = std::move(*editor);
+    auto art = graficos::LoadArt(root() / "base");
+    ASSERT_TRUE(art) << art.error().Text();
+    art_ = *art;
+  }
+
+  // The editor's answers, each request kept.
+  studio::Caller caller() {
+    return [this](const studio::Request& r) -> Result<studio::Reply> {
+      sent_.push_back(r);
+      TRY(const std::string text, json::Encode(r));
+      return json::Decode<studio::Reply>(editor_->Answer("gm", text));
+    };
+  }
+
+  std::unique_ptr<Editor> editor_;
+  std::shared_ptr<graficos::Art> art_;
+  std::vector<studio::Request> sent_;
+};
+
+TEST_F(GameToolsTest, MapaVerAnswersEveryBranch) {
+  const studio::Tool tool = gametools::LookTool(caller(), art_);
+  struct Row {
+    std::string_view input;
+    std::string want;
+    std::array<int64_t, 4> asked{};  // the area read: x, y, w, h
+  };
+  const std::string legend =
+      ". Anillo rojo: criatura; cuadrado amarillo: objeto en el piso; marco azul: salida.";
+  const Row rows[] = {
+      {R"({"mapa":1,"x":1,"y":1})",
+       "Mapa 1 (Ferrow), de 1,1 a 30,20" + legend + " Objetos: 23  en 20,20.",
+       {1, 1, 32, 26}},
+      {R"({"mapa":1,"x":10,"y":10,"zoom":3})",
+       "Mapa 1 (Ferrow), de 10,10 a 39,29" + legend + " Objetos: 23  en 20,20.",
+       {8, 8, 34, 28}},
+      {R"({"mapa":1,"x":95,"y":2,"ancho":30,"alto":3})",
+       "Mapa 1 (Ferrow), de 95,2 a 100,4" + legend,
+       {93, 1, 34, 10}},
+      {R"({"mapa":1,"x":101,"y":5})", "error: 101,5 está fuera del mapa 1 (100 por 100)", {99, 3, 34, 28}},
+      {R"({"mapa":1,"x":1,"y":1,"ancho":41})", "error: se ve un área de hasta 40×30 tiles"},
+      {R"({"mapa":1,"x":1,"y":1,"alto":31})", "error: se ve un área de hasta 40×30 tiles"},
+      {R"({"mapa":1,"x":1,"y":1,"ancho":-5})", "error: se ve un área de hasta 40×30 tiles"},
+      {R"({"mapa":1,"x":0,"y":4})", "error: faltan el mapa y la esquina (mapa, x, y)"},
+      {R"({"x":3,"y":4})", "error: faltan el mapa y la esquina (mapa, x, y)"},
+      {R"({"mapa":7,"x":1,"y":1})", "error: no hay un mapa 7", {1, 1, 32, 26}},
+      {R"({"mapa":"uno"})", "error: entrada mal formada: …"},
+      {"", "error: entrada mal formada: …"},
+  };
+  for (const Row& r : rows) {
+    sent_.clear();
+    const auto shown = tool.Show({}, r.input);
+    const std::string text = shown ? shown->front().Text : "error: " + shown.error().Text();
+    if (r.want.ends_with("…")) {
+      EXPECT_TRUE(text.starts_with(r.want.substr(0, r.want.size() - 3))) << r.input << "\n" << text;
+    } else {
+      EXPECT_EQ(text, r.want) << r.input;
+    }
+    if (r.asked[2] == 0) {
+      EXPECT_TRUE(sent_.empty()) << r.input;
+    } else {
+      ASSERT_EQ(sent_.size(), 1u) << r.input;
+      EXPECT_EQ(sent_[0].Op, "map_read");
+      const auto& a = *sent_[0].Area;
+      EXPECT_EQ((std::array{a.X, a.Y, a.W, a.H}), r.asked) << r.input;
+    }
+    if (shown) {
+      ASSERT_EQ(shown->size(), 2u);
+      EXPECT_EQ((*shown)[1].MIME, "image/png");
+      EXPECT_EQ(textOf(tool.Run({}, r.input)), studio::ShownText(*shown));
+    }
+  }
+}
+
+// What a made-up server reply gives: creatures beyond twenty, a map without a name, no area.
+TEST_F(GameToolsTest, MapaVerListsTwentyCreaturesAndRingsThemAll) {
+  studio::MapArea area{
+      .Map = 4, .Width = 50, .Height = 50, .Layers = {{"ground", false}}, .X = 1, .Y = 1, .W = 7, .H = 8};
+  area.Graphics = {std::vector<int64_t>(56, 0)};
+  for (int64_t i = 0; i < 25; ++i)
+    area.NPCs.push_back({.X = 1 + i % 5, .Y = 1 + i / 5, .NPC = 100 + i, .Name = "Lobo"});
+  area.Objects = {{.X = 2, .Y = 2, .Item = 7, .Amount = 1, .Name = "Manzana"}, {.X = 9, .Y = 9, .Item = 8}};
+  bool withArea = true;
+  const studio::Tool tool = gametools::LookTool(
+      [&](const studio::Request&) -> Result<studio::Reply> {
+        studio::Reply reply{.OK = true};
+        if (withArea) reply.MapArea = area;
+        return reply;
+      },
+      art_);
+  auto shown = tool.Show({}, R"({"mapa":4,"x":1,"y":1,"ancho":5,"alto":5})");
+  ASSERT_TRUE(shown) << shown.error().Text();
+  const std::string& text = shown->front().Text;
+  EXPECT_TRUE(text.starts_with("Mapa 4, de 1,1 a 5,5. Anillo")) << text;
+  EXPECT_NE(text.find(" Criaturas: 100 Lobo en 1,1; 101 Lobo en 2,1; "), std::string::npos) << text;
+  EXPECT_NE(text.find("; 119 Lobo en 5,4. Objetos: 7 Manzana en 2,2."), std::string::npos) << text;
+  EXPECT_EQ(text.find("120 Lobo"), std::string::npos);
+  auto picture = image::Decode(std::as_bytes(std::span((*shown)[1].Image)));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 34 + 5 * 32);
+  EXPECT_EQ(picture->Height(), 16 + 5 * 32);
+  // The 25th creature, at 5,5, has its ring: 7 pixels right of its tile's centre.
+  EXPECT_EQ(picture->At(34 + 4 * 32 + 16 + 7, 16 + 4 * 32 + 16), image::Color::Straight(255, 64, 64));
+  withArea = false;
+  EXPECT_EQ(textOf(tool.Run({}, R"({"mapa":4,"x":1,"y":1})")), "error: el servidor no mandó el área");
+}
+
+// The town, the forest and the coast, each 40 by 30 tiles: every tile that nothing larger reaches
+// into shows its layer-1 graphic's pixels exactly where its grid numbers put it.
+TEST_F(GameToolsTest, MapaVerDrawsEachGraphicWhereItsGridNumbersSay) {
+  const studio::Tool tool = gametools::LookTool(caller(), art_);
+  struct View {
+    int64_t map, x, y;
+    std::string_view name;
+  };
+  int checked = 0;
+  for (const View& v : {View{1, 35, 30, "pueblo"}, View{2, 40, 30, "bosque"}, View{3, 30, 35, "costa"}}) {
+    const std::string input =
+        fmt::format(R"({{"mapa":{},"x":{},"y":{},"ancho":40,"alto":30,"bloqueos":true}})", v.map, v.x, v.y);
+    auto shown = tool.Show({}, input);
+    ASSERT_TRUE(shown) << shown.error().Text();
+    if (const files::Path dir = pictureDir(); !dir.empty()) {
+      ASSERT_TRUE(
+          files::WriteReplace(dir / fmt::format("mapa_ver-{}.png", v.name),
+                              std::string_view(reinterpret_cast<const char*>((*shown)[1].Image.data()),
+                                               (*shown)[1].Image.size())));
+    }
+    auto picture = image::Decode(std::as_bytes(std::span((*shown)[1].Image)));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->Width(), 34 + 40 * 32);
+    ASSERT_EQ(picture->Height(), 16 + 30 * 32);
+    const auto read = json::Decode<studio::Reply>(editor_->Answer("gm", *json::Encode(sent_.back())));
+    ASSERT_TRUE(read && read->MapArea);
+    const studio::MapArea& a = *read->MapArea;
+    const auto at = [&](size_t layer, int64_t x, int64_t y) -> int64_t {
+      if (x < a.X || y < a.Y || x >= a.X + a.W || y >= a.Y + a.H) return 0;
+      return a.Graphics[layer][size_t((y - a.Y) * a.W + (x - a.X))];
+    };
+    const auto bare = [&](int64_t x, int64_t y) {
+      // Nothing above layer 1 on the tile, nor on the tiles whose large graphics could reach it.
+      for (int64_t dy = -1; dy <= 4; ++dy)
+        for (int64_t dx = -2; dx <= 2; ++dx)
+          for (size_t l = 1; l < a.Graphics.size(); ++l)
+            if (at(l, x + dx, y + dy) != 0) return false;
+      const auto marked = [&](const auto& list) {
+        return std::ranges::any_of(list, [&](const auto& m) { return m.X == x && m.Y == y; });
+      };
+      return !marked(a.NPCs) && !marked(a.Objects) && !marked(a.Exits) &&
+             !a.Blocked[size_t((y - a.Y) * a.W + (x - a.X))];
+    };
+    int here = 0;
+    for (int64_t y = v.y; y < v.y + 30; y += 3)
+      for (int64_t x = v.x; x < v.x + 40; x += 3) {
+        const int64_t g = at(0, x, y);
+        if (g == 0 || !bare(x, y)) continue;
+        const content::Graphic* still = &art_->Anim().Graphics.at(g);
+        if (!still->Frames.empty()) still = &art_->Anim().Graphics.at(still->Frames.front());
+        const auto sheet = art_->Sheet(still->Sheet);
+        ASSERT_TRUE(sheet);
+        const int px = 34 + int(x - v.x) * 32, py = 16 + int(y - v.y) * 32;
+        // Inside the tile, off its grid lines.
+        for (int dy = 1; dy < 32; dy += 5)
+          for (int dx = 1; dx < 32; dx += 5) {
+            const image::Color want = image::Over(sheet->At(int(still->X) + dx, int(still->Y) + dy),
+                                                  image::Color::Straight(32, 32, 36));
+            ASSERT_EQ(picture->At(px + dx, py + dy), want)
+                << v.name << " tile " << x << "," << y << " graphic " << g;
+          }
+        ++here;
+      }
+    EXPECT_GT(here, 5) << v.name;
+    checked += here;
+  }
+  EXPECT_GT(checked, 30);
+}
+
+}  // namespace
+}  // namespace tarvik::standin
