@@ -10,6 +10,7 @@
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
+#include "model/packs/table.h"
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
 #include "sample/library.h"
@@ -210,6 +211,212 @@ TEST_F(GameToolsTest, MapaVerDrawsEachGraphicWhereItsGridNumbersSay) {
     checked += here;
   }
   EXPECT_GT(checked, 30);
+}
+
+}  // namespace
+}  // namespace tarvik::standin
+
+namespace tarvik::standin {
+namespace {
+
+// The sample asset library, written once for the program.
+const files::Path& libraryFolder() {
+  static const WrittenFolder written("library", [](const files::Path& folder) {
+    auto library = sample::MakeLibrary(sample::MakeWorld(), SampleBaseFolder());
+    EXPECT_TRUE(library && library->Write(folder));
+  });
+  return written.Folder;
+}
+
+class LibraryToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = biblioteca::Library::Open(libraryFolder());
+    ASSERT_TRUE(opened) << opened.error().Text();
+    library_ = std::move(*opened);
+  }
+  std::string show(const studio::Tool& tool, std::string_view input, size_t* pictures = nullptr,
+                   std::string_view keep = "") {
+    auto got = tool.Show({}, input);
+    if (!got) return "error: " + got.error().Text();
+    if (pictures) *pictures = 0;
+    if (got->size() > 1) {
+      EXPECT_EQ(got->size(), 2u);
+      EXPECT_EQ((*got)[1].MIME, "image/png");
+      auto sheet = image::Decode(std::as_bytes(std::span((*got)[1].Image)));
+      EXPECT_TRUE(sheet);
+      // Cells of 112 by 132, six to a row, under an 18-pixel title.
+      if (sheet && pictures) *pictures = size_t(sheet->Height() - 18) / 132 * 6;
+      if (const files::Path dir = pictureDir(); !dir.empty() && !keep.empty()) {
+        EXPECT_TRUE(files::WriteReplace(
+            dir / fmt::format("biblioteca_buscar-{}.png", keep),
+            std::string_view(reinterpret_cast<const char*>((*got)[1].Image.data()), (*got)[1].Image.size())));
+      }
+    }
+    return got->front().Text;
+  }
+  std::shared_ptr<biblioteca::Library> library_;
+};
+
+// The lead of the first search result.
+biblioteca::Ficha first(biblioteca::Library& library, biblioteca::Query query) {
+  auto found = library.Find(query);
+  EXPECT_FALSE(found.Err);
+  EXPECT_FALSE(found.Results.empty()) << query.Texto;
+  return found.Results.empty() ? biblioteca::Ficha{} : found.Results.front().Ficha;
+}
+
+size_t lines(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find("\n- ", at)) != std::string_view::npos; ++at) ++n;
+  return n;
+}
+
+TEST_F(LibraryToolTest, AGameOnABaseSearchesItsDataSet) {
+  const studio::Tool tool = gametools::BibliotecaGameTool(library_, " ferrow@1.0 ", nullptr);
+  EXPECT_EQ(tool.Name, "biblioteca_buscar");
+  const biblioteca::Ficha oak = first(*library_, {.Texto = "roble", .Mod = "ferrow"});
+  const biblioteca::Ficha grass = first(*library_, {.Texto = "pasto", .Mod = "ferrow"});
+  biblioteca::Ficha shore;  // a moving shore piece's frame, of a group of 88
+  for (const auto& r : library_->Find({.Texto = "orilla", .Mod = "ferrow"}).Results)
+    if (r.Variantes == 88) shore = r.Ficha;
+  ASSERT_FALSE(shore.Id.empty());
+  const std::string mods = "ferrow, hollin-legacy, mirrak, doltane, quessel-public";
+  struct Row {
+    std::string input, want;  // the whole text, or its start when it ends in "…"
+    size_t pictures = 0;      // at most this many, and at least one when not 0
+  };
+  const Row rows[] = {
+      {"", "Biblioteca de " + mods +
+               ": 3179 assets en 261 grupos.\nCarpetas (assets, grupos):\n"
+               "- construcciones/barcos: 5, 5 · barcos grandes vistos en el mapa\n…"},
+      {R"({"todos_los_mods":true})", "Biblioteca de " + mods + ": …"},
+      {R"({"texto":"roble"})",
+       "1 resultados de ferrow (el número es el de ese mod), los más usados primero; uno por grupo de "
+       "variantes:\n"
+       "- " +
+           oak.Id +
+           " «Roble» naturaleza/arboles · 64×96 px (2×3 tiles) · capa 3 · gráfico 37 · 2561 usos\n"
+           "Pedí un id para su ficha entera y sus variantes.",
+       6},
+      {R"({"texto":"roble","mod":"mirrak"})", "1 resultados de mirrak (el número es el de ese mod)…", 6},
+      {R"({"texto":"roble","todos_los_mods":true})",
+       "5 resultados, los más usados primero; uno por grupo de variantes:\n- " + oak.Id +
+           " «Roble» naturaleza/arboles · 64×96 px (2×3 tiles) · capa 3 · ferrow gráfico 37 · 2561 usos\n…",
+       6},
+      {R"({"texto":"roble","mod":"nadie"})",
+       "error: la biblioteca no tiene el mod \"nadie\" (tiene " + mods + "); probá con todos_los_mods"},
+      {R"({"texto":"zzzz"})", "Nada coincide. Probá con otras palabras, sin carpeta, o con todos_los_mods."},
+      {R"({"carpeta":"no/hay"})", "error: no hay una carpeta \"no/hay\""},
+      {R"({"carpeta":"naturaleza","capa":3})", "…", 12},
+      {R"({"id":"a-12345"})", "error: \"a-12345\" no es un id de la biblioteca (g-, a- o p- y 12 cifras)"},
+      {R"({"id":"b-0123456789ab"})",
+       "error: \"b-0123456789ab\" no es un id de la biblioteca (g-, a- o p- y 12 cifras)"},
+      {R"({"id":"a-0123456789abc"})",
+       "error: \"a-0123456789abc\" no es un id de la biblioteca (g-, a- o p- y 12 cifras)"},
+      {R"({"id":" )" + oak.Id + R"( "})",
+       oak.Id + " «Roble» (grafico, naturaleza/arboles)\n" + oak.Descripcion +
+           "\ntamaño 64×96 px (2×3 tiles) · capa 3 · 2561 usos · clasificado: generador\nen cada mod: ferrow "
+           "gráfico 37 "
+           "(2561 tiles) ← esta base;\nlicencia CC BY 4.0; autores: Tarvik\n",
+       6},
+      {R"({"id":")" + grass.Id + R"("})", grass.Id + " «Pasto 1» (grafico, terreno/pasto)\n…", 6},
+      {R"({"zoom":2})", "error: entrada inválida: …"},
+  };
+  for (const Row& r : rows) {
+    size_t pictures = 0;
+    const std::string got = show(tool, r.input, &pictures);
+    if (r.want.ends_with("…")) {
+      EXPECT_TRUE(got.starts_with(r.want.substr(0, r.want.size() - 3))) << r.input << "\n" << got;
+    } else {
+      EXPECT_EQ(got, r.want) << r.input;
+    }
+    if (r.pictures == 0) {
+      EXPECT_EQ(pictures, 0u) << r.input;
+    } else {
+      EXPECT_GT(pictures, 0u) << r.input;
+      EXPECT_LE(pictures, r.pictures) << r.input;
+    }
+  }
+  // Limits: 12 unless asked, never above 40.
+  EXPECT_EQ(lines(show(tool, R"({"carpeta":"construcciones","todos_los_mods":true})")), 12u);
+  EXPECT_EQ(lines(show(tool, R"({"carpeta":"construcciones","todos_los_mods":true,"limite":0})")), 12u);
+  EXPECT_EQ(lines(show(tool, R"({"carpeta":"construcciones","todos_los_mods":true,"limite":100})", nullptr,
+                       "carpeta")),
+            40u);
+  // The group of a grass tile, numbered in this base; a shore frame's group of 88 lists 16.
+  const std::string grassDetail = show(tool, R"({"id":")" + grass.Id + R"("})");
+  EXPECT_NE(grassDetail.find(": 4 variantes, en el orden de su hoja: " + grass.Id + "=1 "), std::string::npos)
+      << grassDetail;
+  size_t pictures = 0;
+  const std::string shoreDetail = show(tool, R"({"id":")" + shore.Id + R"("})", &pictures, "detalle");
+  EXPECT_NE(shoreDetail.find(" … (88 en total)\n"), std::string::npos) << shoreDetail;
+  EXPECT_EQ(pictures, 24u);
+  // The text-only form names the picture on a line of its own.
+  auto run = tool.Run({}, R"({"texto":"roble"})");
+  ASSERT_TRUE(run);
+  EXPECT_NE(run->find("sus variantes.\n[imagen image/png de "), std::string::npos) << *run;
+
+  // A base the library does not know needs every mod; its lines then name up to three mods.
+  const studio::Tool other = gametools::BibliotecaGameTool(library_, "otra@2", nullptr);
+  EXPECT_EQ(show(other, R"({"texto":"roble"})"),
+            "error: la biblioteca no tiene el mod \"otra\" (tiene " + mods + "); probá con todos_los_mods");
+  const std::string every = show(other, R"({"id":")" + oak.Id + R"("})");
+  EXPECT_NE(every.find("en cada mod: ferrow gráfico 37 (2561 tiles);\n"), std::string::npos) << every;
+}
+
+TEST_F(LibraryToolTest, AGameOfPacksSearchesWhatItsPacksBring) {
+  const biblioteca::Ficha oak = first(*library_, {.Texto = "roble", .Mod = "ferrow"});
+  const biblioteca::Ficha pine = first(*library_, {.Texto = "pino", .Mod = "ferrow"});
+  auto table = std::make_shared<packs::Table>();
+  table->Graficos = {{oak.Id, 501}, {pine.Id, 502}};
+  const studio::Tool tool = gametools::BibliotecaGameTool(library_, "mi-juego", table);
+  const std::string oakLine =
+      "- " + oak.Id + " «Roble» naturaleza/arboles · 64×96 px (2×3 tiles) · capa 3 · ";
+  struct Row {
+    std::string input, want;
+  };
+  const Row rows[] = {
+      {"", "Biblioteca de …"},
+      {R"({"texto":"roble"})",
+       "1 resultados de los packs de este juego (el número es el del juego, para mapa_pintar), los más "
+       "usados "
+       "primero:\n" +
+           oakLine +
+           "en este juego: número 501 · 2561 usos\nPedí un id para su ficha entera y sus variantes."},
+      {R"({"texto":"roble","todos_los_mods":true})",
+       "5 resultados de todos los mods; los que no están en los packs del juego no se pueden pintar:\n" +
+           oakLine + "en este juego: número 501 · 2561 usos\n- …"},
+      {R"({"texto":"arbol","mod":"ferrow"})", "2 resultados de los packs de este juego…"},
+      {R"({"texto":"pasto"})",
+       "Nada coincide entre lo que traen los packs de este juego. Probá con otras palabras, o con "
+       "todos_los_mods para "
+       "ver lo de los mods (lo que el juego no tiene no se puede pintar: viene con otro pack)."},
+      {R"({"texto":"roble","mod":"nadie"})",
+       "error: la biblioteca no tiene el mod \"nadie\" (tiene ferrow, hollin-legacy, mirrak, doltane, "
+       "quessel-public)"},
+      {R"({"id":")" + pine.Id + R"("})", pine.Id + " «Pino» (grafico, naturaleza/arboles)\n…"},
+  };
+  for (const Row& r : rows) {
+    const std::string got = show(tool, r.input);
+    if (r.want.ends_with("…")) {
+      EXPECT_TRUE(got.starts_with(r.want.substr(0, r.want.size() - 3))) << r.input << "\n" << got;
+    } else {
+      EXPECT_EQ(got, r.want) << r.input;
+    }
+  }
+  const std::string folders = show(tool, "");
+  EXPECT_TRUE(folders.ends_with(
+      "\nEste juego está hecho de packs: tiene 2 dibujos de la biblioteca, con números propios."))
+      << folders;
+  EXPECT_NE(
+      show(tool, R"({"texto":"roble","todos_los_mods":true})").find("· no está en los packs del juego · "),
+      std::string::npos);
+  EXPECT_NE(show(tool, R"({"id":")" + pine.Id + R"("})").find("\nen este juego: número 502\n"),
+            std::string::npos);
+  EXPECT_NE(
+      show(tool, R"({"id":")" + oak.Id + R"("})", nullptr, "packs").find("\nen este juego: número 501\n"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ Result<std::vector<Content>> assetDetail(bib::Library& library, std::string_view
   }
   out += "\n";
   if (table) out += gameRef(*table, f.Id) + "\n";
-  if (!f.Cuadros.empty())
+  // A still picture lists itself as its one frame.
+  if (f.Tipo == "animacion" || f.Cuadros.size() > 1)
     out += fmt::format("animación de {} cuadros, velocidad {}\n", f.Cuadros.size(), f.Velocidad);
   if (!f.Parecidos.empty())
     out += fmt::format("parecidos (no fusionados): {}\n", fmt::join(f.Parecidos, " "));
