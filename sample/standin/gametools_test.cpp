@@ -338,6 +338,12 @@ TEST_F(LibraryToolTest, AGameOnABaseSearchesItsDataSet) {
       EXPECT_LE(pictures, r.pictures) << r.input;
     }
   }
+  // Ids of groups and parts pass the id check; the library's own refusal comes back as it is.
+  for (const std::string id : {"g-000000000000", "p-0123456789ab"}) {
+    auto refused = library_->Asset(id);
+    ASSERT_FALSE(refused) << id;
+    EXPECT_EQ(show(tool, R"({"id":")" + id + R"("})"), "error: " + refused.error().Text());
+  }
   // Limits: 12 unless asked, never above 40.
   EXPECT_EQ(lines(show(tool, R"({"carpeta":"construcciones","todos_los_mods":true})")), 12u);
   EXPECT_EQ(lines(show(tool, R"({"carpeta":"construcciones","todos_los_mods":true,"limite":0})")), 12u);
@@ -417,6 +423,51 @@ TEST_F(LibraryToolTest, AGameOfPacksSearchesWhatItsPacksBring) {
   EXPECT_NE(
       show(tool, R"({"id":")" + oak.Id + R"("})", nullptr, "packs").find("\nen este juego: número 501\n"),
       std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvik::standin
+
+namespace tarvik::standin {
+namespace {
+
+// The whole list for the sample game as studio mode would build it: all sixteen, in their order,
+// each answering from the stand-in, the library or the catalogue.
+TEST_F(GameToolsTest, TheSampleGameGetsAllSixteenTools) {
+  std::vector<std::string> log;
+  const gametools::Setup setup{.LibraryDirs = [] { return std::vector<files::Path>{libraryFolder()}; },
+                               .Log = [&](std::string_view line) { log.emplace_back(line); }};
+  const auto tools = gametools::Tools(setup, caller(), "ferrow@1.0", root() / "base");
+  std::vector<std::string> names;
+  for (const auto& t : tools) names.push_back(t.Name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"mapa_leer", "mapa_pintar", "mapa_bloquear", "mapa_poner_criatura",
+                                      "mapa_poner_objeto", "mapa_salida", "mapa_info", "mapa_terreno",
+                                      "mapa_restaurar", "prefab_buscar", "mapa_prefab", "mapa_trazo",
+                                      "mapa_relleno", "biblioteca_buscar", "mapa_ver", "graficos_buscar"}));
+  EXPECT_TRUE(log.empty());
+  const auto run = [&](std::string_view name, std::string_view input) {
+    return textOf(std::ranges::find(tools, name, &studio::Tool::Name)->Run({}, input));
+  };
+  EXPECT_TRUE(run("graficos_buscar", "")
+                  .starts_with("Categorías de los gráficos de los mapas de ferrow (grupos, tiles pintados, "
+                               "el grupo más usado):\n"
+                               "- pasto: 1 grupos, 15152 tiles; h1 en capa 1. suelo de pasto o hierba\n"));
+  EXPECT_TRUE(
+      run("graficos_buscar", R"({"grafico":37})").starts_with("h5 arbol «Roble» (hoja 5 de ferrow)\n"));
+  EXPECT_TRUE(run("mapa_ver", R"({"mapa":2,"x":60,"y":45,"ancho":10,"alto":8})")
+                  .starts_with("Mapa 2 (Bosque de Ferrow), de 60,45 a 69,52."));
+  EXPECT_TRUE(run("biblioteca_buscar", R"({"texto":"roble"})").starts_with("1 resultados de ferrow "));
+
+  // A game made of packs: its table reaches the library search.
+  packs::Table table;
+  table.Juego = "ferrow";
+  table.Graficos = {{"a-000000000001", 7}};
+  ASSERT_TRUE(table.Save(root() / "base"));
+  const auto packed = gametools::Tools(setup, caller(), "ferrow@1.0", root() / "base");
+  const std::string folders =
+      textOf(std::ranges::find(packed, "biblioteca_buscar", &studio::Tool::Name)->Run({}, ""));
+  EXPECT_TRUE(folders.ends_with("tiene 1 dibujos de la biblioteca, con números propios.")) << folders;
 }
 
 }  // namespace

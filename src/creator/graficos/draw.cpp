@@ -17,6 +17,8 @@ namespace {
 
 using image::Color;
 
+constexpr int64_t kMaxTiles = image::kMaxSide / kTile - 2;
+
 const Color kBackground = Color::Straight(32, 32, 36);
 const Color kLine = Color::Straight(255, 255, 255, 48);
 const Color kStrongLine = Color::Straight(255, 255, 255, 96);
@@ -124,6 +126,9 @@ image::Picture DrawArea(Art& art, int64_t x0, int64_t y0, int64_t x1, int64_t y1
     y0 = area.Y;
     y1 = text::SatAdd(area.Y, area.H);
   }
+  // However large an area a server describes, the picture stays one that can be held.
+  x1 = std::min(x1, text::SatAdd(x0, kMaxTiles));
+  y1 = std::min(y1, text::SatAdd(y0, kMaxTiles));
   const int lm = on.Grid ? kLeftMargin : 0, tm = on.Grid ? kTopMargin : 0;
   image::Picture out(text::SatCast<int>(text::SatAdd(lm, pixels(text::SatSub(x1, x0)))),
                      text::SatCast<int>(text::SatAdd(tm, pixels(text::SatSub(y1, y0)))));

@@ -58,8 +58,8 @@ struct Switches {
   bool Grid = false, Blocked = false, Roofs = false;
 };
 
-// The tiles x0..x1, y0..y1 (ends excluded; the whole area when either range is empty). Cells
-// missing from short lists count as empty.
+// The tiles x0..x1, y0..y1 (ends excluded; the whole area when either range is empty), at most
+// 254 each way. Cells missing from short lists count as empty.
 image::Picture DrawArea(Art& art, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Switches on,
                         const AreaTiles& area);
 

@@ -149,6 +149,15 @@ TEST_F(DrawTest, TheGridNumbersStandOverTheirColumnsAndBesideTheirRows) {
   EXPECT_EQ(got.At(34 + 32, 10), kBackground);
 }
 
+TEST_F(DrawTest, AHugeAreaFromAServerGivesAPictureThatCanBeHeld) {
+  AreaTiles huge = area(int64_t{1} << 40, int64_t{1} << 40, {1});
+  huge.X = -(int64_t{1} << 62);
+  const auto got = DrawArea(*art_, 0, 0, 0, 0, {.Grid = true}, huge);
+  EXPECT_EQ(got.Width(), 34 + 254 * 32);
+  EXPECT_EQ(got.Height(), 16 + 254 * 32);
+  EXPECT_EQ(got.At(40, 20), kRed);
+}
+
 TEST_F(DrawTest, AnAnimationTableThatDoesNotDecodeIsNamed) {
   put("shared/anim.json", "{");
   auto broken = LoadArt(root());
