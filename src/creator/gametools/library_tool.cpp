@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "creator/graficos/catalog.h"
+#include "creator/studio/maptools.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "foundation/text/words.h"
@@ -278,14 +279,7 @@ studio::Tool BibliotecaGameTool(std::shared_ptr<bib::Library> library, std::stri
       .Name = "biblioteca_buscar", .Description = std::string(kDescription), .Input = std::string(kSchema)};
   tool.Show = [library = std::move(library), id = graficos::BaseID(base), table = std::move(table)](
                   const tasks::StopToken&, std::string_view input) -> Result<std::vector<Content>> {
-    Input in;
-    if (!input.empty()) {
-      auto decoded = json::Decode<Input>(input, {.Strict = true});
-      if (!decoded)
-        return Fail(
-            Error::Caused(fmt::format("entrada inválida: {}", decoded.error().Text()), {decoded.error()}));
-      in = std::move(*decoded);
-    }
+    TRY(const Input in, studio::ReadStrict<Input>(input));
     return table ? searchGame(*library, in, *table) : searchLibrary(*library, in, id);
   };
   tool.Run = [show = tool.Show](const tasks::StopToken& stop, std::string_view input) -> Result<std::string> {

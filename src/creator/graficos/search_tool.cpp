@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "creator/studio/maptools.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "foundation/text/words.h"
@@ -150,14 +151,7 @@ std::vector<studio::Tool> ToolsOf(std::function<Result<const Catalog*>()> catalo
   studio::Tool tool{.Name = "graficos_buscar", .Description = std::string(kDescription), .Input = schema()};
   tool.Run = [catalog = std::move(catalog)](const tasks::StopToken&,
                                             std::string_view input) -> Result<std::string> {
-    SearchInput in;
-    if (!input.empty()) {
-      auto decoded = json::Decode<SearchInput>(input, {.Strict = true});
-      if (!decoded)
-        return Fail(
-            Error::Caused(fmt::format("entrada inválida: {}", decoded.error().Text()), {decoded.error()}));
-      in = std::move(*decoded);
-    }
+    TRY(const SearchInput in, studio::ReadStrict<SearchInput>(input));
     TRY(const Catalog* c, catalog());
     return Answer(*c, in);
   };
