@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "foundation/files/test_folder.h"
 #include "platform/font/bitmap_face.h"
 #include "platform/image/codec.h"
@@ -147,6 +149,17 @@ TEST_F(DrawTest, TheGridNumbersStandOverTheirColumnsAndBesideTheirRows) {
   EXPECT_EQ(got.At(60, 16 + 32), strong);      // row 5
   EXPECT_EQ(got.At(60, 16), faint);            // row 4
   EXPECT_EQ(got.At(34 + 32, 10), kBackground);
+}
+
+TEST_F(DrawTest, TasksAskingForOneSheetAtOnceShareOneDecoding) {
+  std::vector<image::Picture> got(8);
+  std::vector<std::thread> tasks;
+  for (auto& picture : got) tasks.emplace_back([&] { picture = art_->Sheet(1).value_or(image::Picture()); });
+  for (auto& t : tasks) t.join();
+  for (const auto& picture : got) {
+    ASSERT_FALSE(picture.Empty());
+    EXPECT_TRUE(picture.SharesPixels(got.front()));
+  }
 }
 
 TEST_F(DrawTest, AHugeAreaFromAServerGivesAPictureThatCanBeHeld) {
