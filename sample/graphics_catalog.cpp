@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "creator/graficos/catalog.h"
 #include "foundation/json/json.h"
@@ -34,12 +35,57 @@ std::vector<int64_t> run(int64_t first, int64_t last) {
   return out;
 }
 
+// The sides where the water lies for an edge piece, vertical letter first ("NO", "SE"), or ""
+// when its water lies on more sides than a shore has. Bit i of the mask is neighbour i inside
+// the ground, clockwise from north; `own`: the piece is a water tile, whose land lies on the
+// sides outside the mask and its water on the opposite ones; else an overlay on land, whose
+// water lies on the sides inside the mask.
+std::string waterSides(uint8_t mask, bool own) {
+  const auto in = [&](int bit) { return ((mask >> bit) & 1) != 0; };
+  bool n = false, e = false, s = false, o = false;
+  for (const auto& [bit, north, east, south, west] :
+       {std::tuple{0, 1, 0, 0, 0}, {2, 0, 1, 0, 0}, {4, 0, 0, 1, 0}, {6, 0, 0, 0, 1}}) {
+    if (own ? in(bit) : !in(bit)) continue;
+    // own: land on this side, the water away from it
+    n = n || (own ? south : north);
+    e = e || (own ? west : east);
+    s = s || (own ? north : south);
+    o = o || (own ? east : west);
+  }
+  if (!n && !e && !s && !o) {
+    // No side: a corner piece, with one corner that differs from the rest.
+    int corners = 0;
+    for (const auto& [bit, north, east] : {std::tuple{1, 1, 1}, {3, 0, 1}, {5, 0, 0}, {7, 1, 0}}) {
+      if (own ? in(bit) : !in(bit)) continue;
+      ++corners;
+      n = own ? !north : north, s = !n;
+      e = own ? !east : east, o = !e;
+    }
+    if (corners != 1) return "";
+  }
+  if ((n && s) || (e && o)) return "";
+  return std::string(n ? "N" : s ? "S" : "") + (e ? "E" : o ? "O" : "");
+}
+
+// One hand group for each side where a shore set's water lies.
+void shores(std::vector<Hand>& out, const std::map<uint8_t, int64_t>& set, bool own, std::string_view name,
+            std::string_view note) {
+  std::map<std::string, std::vector<int64_t>> bySide;
+  for (const auto& [mask, n] : set) bySide[waterSides(mask, own)].push_back(n);
+  for (auto& [side, graphics] : bySide) {
+    const std::string where =
+        side.empty() ? "varias direcciones" : fmt::format("agua al {}", graficos::SideNames(side));
+    out.push_back(
+        {std::move(graphics), "costa", fmt::format("{}, {}", name, where), std::string(note), side});
+  }
+}
+
 std::vector<Hand> handGroups(const World& world) {
   const Terrain& t = world.Ground;
   const Edges& e = world.Edges;
   std::vector<int64_t> water = run(t.WaterFirst, t.WaterLast);
   water.push_back(t.Water);
-  return {
+  std::vector<Hand> out = {
       {numbers(t.Grass), "pasto", "Pasto",
        "El suelo de casi todo el exterior; las cuatro variantes se mezclan al azar para que no se vea la "
        "repetición."},
@@ -57,14 +103,6 @@ std::vector<Hand> handGroups(const World& world) {
        "Mar animado: bloqueado, no se camina. Se pinta con mapa_terreno para que lleve orillas."},
       {numbers({t.Shore}), "costa", "Orilla con espuma", "Agua con la espuma a lo largo del borde norte.",
        "S"},
-      {pieces(e.WaterSand.In), "costa", "Orilla de agua con arena",
-       "Agua con la arena entrando por los lados y esquinas que la tocan: una pieza por forma del borde. "
-       "mapa_terreno elige la pieza sola."},
-      {pieces(e.WaterGrass.In), "costa", "Orilla de agua con pasto",
-       "Agua con el pasto entrando por los lados que lo tocan, una pieza por forma del borde; las pone "
-       "mapa_terreno."},
-      {pieces(e.WaterGrass.Out), "costa", "Espuma del agua sobre la tierra",
-       "Capa 2 sobre el pasto o la arena que toca el agua: el agua se asoma al tile vecino."},
       {pieces(e.SandGrass.In), "borde", "Arena con borde de pasto",
        "Arena con el pasto entrando por los lados que lo tocan; una pieza por forma del borde."},
       {pieces(e.SandGrass.Out), "borde", "Arena sobre el pasto", "Capa 2 sobre el pasto vecino de la arena."},
@@ -96,6 +134,15 @@ std::vector<Hand> handGroups(const World& world) {
       {numbers({t.Boat}), "barco", "Bote", "Bote sobre el agua, cerca de la orilla: dos tiles de ancho."},
       {numbers({t.Campfire}), "luz", "Fogata", "Fuego animado: da luz y echa chispas."},
   };
+  shores(out, e.WaterSand.In, true, "Orilla de agua con arena",
+         "Agua con la arena entrando por los lados que la tocan; una pieza por forma del borde. mapa_terreno "
+         "elige la pieza sola.");
+  shores(out, e.WaterGrass.In, true, "Orilla de agua con pasto",
+         "Agua con el pasto entrando por los lados que lo tocan; una pieza por forma del borde. mapa_terreno "
+         "elige la pieza sola.");
+  shores(out, e.WaterGrass.Out, false, "Espuma del agua sobre la tierra",
+         "Capa 2 sobre el pasto o la arena que toca el agua: el agua se asoma al tile vecino.");
+  return out;
 }
 
 struct Use {

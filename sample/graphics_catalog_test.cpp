@@ -21,8 +21,16 @@ TEST(GraphicsCatalog, TheCarriedFileIsTheOneTheSampleMapsGive) {
 
   auto catalog = graficos::Load("ferrow");
   ASSERT_TRUE(catalog) << catalog.error().Text();
+  // The coast's sea lies south of its beach: the most used shore pieces have their water there.
+  const auto shores = (*catalog)->Search({.Category = "costa"});
+  ASSERT_FALSE(shores.empty());
+  EXPECT_EQ(shores.front()->Water, "S") << shores.front()->ID;
   std::set<int64_t> seen;
   for (const auto& g : (*catalog)->Groups) {
+    if (g.Category == "costa" && !g.Name.ends_with("varias direcciones")) {
+      EXPECT_TRUE(g.Water.size() == 1 || g.Water.size() == 2) << g.ID;
+      EXPECT_EQ(g.Water.find_first_not_of("NESO"), std::string::npos) << g.ID;
+    }
     EXPECT_TRUE(graficos::IsCategory(g.Category)) << g.ID;
     EXPECT_FALSE(g.Name.empty() || g.Note.empty()) << g.ID;
     for (const int64_t n : g.Graphics) {
