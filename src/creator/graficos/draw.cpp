@@ -43,13 +43,18 @@ void drawGraphic(Art& art, image::Picture& dst, int64_t number, int px, int py, 
   if (g.W <= 0 || g.H <= 0 || g.Sheet <= 0) return;
   const auto sheet = art.Sheet(g.Sheet);
   if (!sheet) return;
-  const int w = text::SatCast<int>(g.W), h = text::SatCast<int>(g.H);
+  // Rectangles of the animation table are held to what a sheet can be, so that no sum below can
+  // overflow; the part outside the sheet is clipped away.
+  const auto held = [](int64_t v) {
+    return int(std::clamp<int64_t>(v, -image::kMaxSide, 2 * image::kMaxSide));
+  };
+  const int w = held(g.W), h = held(g.H);
   if (centered && (w > kTile || h > kTile)) {
     px = px - w / 2 + kTile / 2;
     py = py + kTile - h;
   }
-  const image::Rect from = image::Rect::Sized(sheet->Bounds().X0 + text::SatCast<int>(g.X),
-                                              sheet->Bounds().Y0 + text::SatCast<int>(g.Y), w, h);
+  const image::Rect from =
+      image::Rect::Sized(sheet->Bounds().X0 + held(g.X), sheet->Bounds().Y0 + held(g.Y), w, h);
   const image::Picture part = sheet->Sub(from);
   if (part.Empty()) return;
   // The part keeps its sheet's coordinates; move it so that the graphic's corner lands at px, py.

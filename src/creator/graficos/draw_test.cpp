@@ -33,7 +33,8 @@ class DrawTest : public files::TestFolder {
     put("shared/anim.json",
         R"({"graphics":{"1":{"sheet":1,"w":32,"h":32},"2":{"sheet":1,"x":32,"w":32,"h":32},
       "3":{"sheet":1,"y":32,"w":64,"h":64},"4":{"frames":[2,1],"speed":4},"5":{"sheet":7,"w":32,"h":32},
-      "6":{"sheet":1,"w":0,"h":32}}})");
+      "6":{"sheet":1,"w":0,"h":32},"7":{"sheet":1,"x":9223372036854775807,"y":-9223372036854775807,
+      "w":9223372036854775807,"h":9223372036854775807},"8":{"sheet":1,"x":16,"y":80,"w":32,"h":32}}})");
     auto art = LoadArt(root());
     ASSERT_TRUE(art) << art.error().Text();
     art_ = *art;
@@ -64,9 +65,13 @@ TEST_F(DrawTest, SizesFollowTheMarginsAndTheShownTiles) {
 
 TEST_F(DrawTest, PaintsStillFramesCentredTallGraphicsAndSkipsWhatCannotBeDrawn) {
   // Animated 4 shows its first frame (green); 5's sheet is missing; 6 has no width; 99 is unknown.
-  const auto tiles = DrawArea(*art_, 0, 0, 0, 0, {}, area(4, 1, {4, 5, 6, 99}));
+  // 7's rectangle is absurd; 8's reaches past the sheet's bottom edge and is cut there.
+  const auto tiles = DrawArea(*art_, 0, 0, 0, 0, {}, area(6, 1, {4, 5, 6, 99, 7, 8}));
   EXPECT_EQ(tiles.At(5, 5), kGreen);
-  for (const int x : {37, 69, 101}) EXPECT_EQ(tiles.At(x, 5), kBackground) << x;
+  for (const int x : {37, 69, 101, 133}) EXPECT_EQ(tiles.At(x, 5), kBackground) << x;
+  EXPECT_EQ(tiles.At(160 + 5, 15), kBlue);
+  EXPECT_EQ(tiles.At(160 + 5, 16), kBackground);
+  EXPECT_EQ(tiles.At(160 + 31, 31), kBackground);
   // A missing sheet is not looked for again, even once the file is there.
   ASSERT_TRUE(image::WritePng(root() / "graphics" / "7.png", image::Picture(32, 32)));
   EXPECT_FALSE(art_->Sheet(7));
