@@ -86,23 +86,27 @@ Result<std::vector<Content>> look(const studio::Caller& call, graficos::Art& art
       .Map = in.Mapa, .X = std::max<int64_t>(1, in.X - 2), .Y = std::max<int64_t>(1, in.Y - 2)};
   area.W = text::SatSub(text::SatAdd(in.X, w + 2), area.X);
   area.H = text::SatSub(text::SatAdd(in.Y, h + 6), area.Y);
-  TRY(const studio::Reply reply, call(studio::Request{.Op = "map_read", .Area = std::move(area)}));
+  TRY(studio::Reply reply, call(studio::Request{.Op = "map_read", .Area = std::move(area)}));
   if (!reply.OK) return Fail("{}", reply.Error);
   if (!reply.MapArea) return Fail("el servidor no mandó el área");
-  const studio::MapArea& a = *reply.MapArea;
+  studio::MapArea& a = *reply.MapArea;
 
   const int64_t sw = std::min(w, text::SatAdd(text::SatSub(a.Width, in.X), 1));
   const int64_t sh = std::min(h, text::SatAdd(text::SatSub(a.Height, in.Y), 1));
   if (sw <= 0 || sh <= 0)
     return Fail("{},{} está fuera del mapa {} ({} por {})", in.X, in.Y, a.Map, a.Width, a.Height);
 
-  graficos::AreaTiles tiles{
-      .X = a.X, .Y = a.Y, .W = a.W, .H = a.H, .Layers = a.Layers, .Graphics = a.Graphics};
-  tiles.Blocked = a.Blocked;
+  graficos::AreaTiles tiles{.X = a.X,
+                            .Y = a.Y,
+                            .W = a.W,
+                            .H = a.H,
+                            .Layers = std::move(a.Layers),
+                            .Graphics = std::move(a.Graphics),
+                            .Blocked = std::move(a.Blocked)};
   for (const auto& n : a.NPCs) tiles.Marks.push_back({n.X, n.Y, "npc"});
   for (const auto& o : a.Objects) tiles.Marks.push_back({o.X, o.Y, "item"});
   for (const auto& e : a.Exits) tiles.Marks.push_back({e.X, e.Y, "exit"});
-  const int64_t x1 = in.X + sw, y1 = in.Y + sh;
+  const int64_t x1 = text::SatAdd(in.X, sw), y1 = text::SatAdd(in.Y, sh);
   const image::Picture picture = graficos::DrawArea(
       art, in.X, in.Y, x1, y1, {.Grid = true, .Blocked = in.Bloqueos, .Roofs = true}, tiles);
   TRY(const auto png, image::EncodePng(picture, image::Compression::Best));
