@@ -34,7 +34,7 @@ std::shared_ptr<biblioteca::Library> Library(const Setup& setup) {
   return std::shared_ptr<biblioteca::Library>(std::move(*opened));
 }
 
-std::vector<studio::Tool> Tools(const Setup& setup, studio::Caller call, std::string base,
+std::vector<studio::Tool> Tools(const Setup& setup, const studio::Caller& call, const std::string& base,
                                 const files::Path& folder) {
   std::shared_ptr<const packs::Table> table;
   if (!folder.empty())

@@ -26,7 +26,7 @@ struct Setup {
 
 // The tools for a game: its editor caller, its base reference, and its server's base folder on
 // this machine (empty when there is none).
-std::vector<studio::Tool> Tools(const Setup& setup, studio::Caller call, std::string base,
+std::vector<studio::Tool> Tools(const Setup& setup, const studio::Caller& call, const std::string& base,
                                 const files::Path& folder);
 
 // The asset library found and opened, or none. Finding none is not worth a log line.

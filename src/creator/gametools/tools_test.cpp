@@ -14,7 +14,7 @@ class ToolsTest : public files::TestFolder {
     for (const auto& t : tools) out.push_back(t.Name);
     return out;
   }
-  gametools::Setup setup(std::vector<files::Path> dirs) {
+  gametools::Setup setup(const std::vector<files::Path>& dirs) {
     return {.LibraryDirs = [dirs] { return dirs; },
             .Log = [this](std::string_view l) { log_.emplace_back(l); }};
   }

@@ -158,7 +158,7 @@ std::vector<studio::Tool> ToolsOf(std::function<Result<const Catalog*>()> catalo
   return {std::move(tool)};
 }
 
-std::vector<studio::Tool> Tools(std::string base) {
+std::vector<studio::Tool> Tools(std::string_view base) {
   return ToolsOf([id = BaseID(base)] { return Load(id); });
 }
 

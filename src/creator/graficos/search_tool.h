@@ -14,7 +14,7 @@
 namespace tarvik::graficos {
 
 // The one tool for the data set that the base reference names, its catalogue loaded at each call.
-std::vector<studio::Tool> Tools(std::string base);
+std::vector<studio::Tool> Tools(std::string_view base);
 std::vector<studio::Tool> ToolsOf(std::function<Result<const Catalog*>()> catalog);
 
 // The answer to a decoded input, for the tests of its pieces.
