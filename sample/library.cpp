@@ -464,7 +464,12 @@ Result<Output> MakeLibrary(const World& world, const files::Path& base, LibraryM
     for (const auto& m : members) text += "," + m;
     const bib::ID id = "g-" + hex12(text);
     int64_t used = 0;
-    for (const auto& m : members) used += folder.Fichas[records.at(m).second].Usos;
+    std::set<std::string> mods;  // the data sets that number some member
+    for (const auto& m : members) {
+      const bib::Ficha& member = folder.Fichas[records.at(m).second];
+      used += member.Usos;
+      for (const auto& [mod, ref] : member.Mods) mods.insert(mod);
+    }
     std::vector<std::string> words;
     for (const auto& w : what.words) words.push_back(bib::Fold(w));
     std::string name = what.name;
@@ -485,7 +490,7 @@ Result<Output> MakeLibrary(const World& world, const files::Path& base, LibraryM
                     .P = words,
                     .U = used,
                     .L = what.layer,
-                    .M = {std::string(kData)},
+                    .M = {mods.begin(), mods.end()},
                     .F = members.front(),
                     .V = int64_t(members.size())});
   }

@@ -1,7 +1,7 @@
 // sampleworld: lays out the sample world. `sampleworld assets|bases <folder>` writes the base
 // "ferrow" and its mod below the folder; `sampleworld biblioteca <folder>` writes the asset library
-// of the laid-out base there, `sampleworld packs <folder>` its content packs; `sampleworld preview
-// <file>` draws a look at the town.
+// of the laid-out base there, `sampleworld packs <folder>` its content packs; `sampleworld graficos
+// <file>` the graphics catalogue of its maps; `sampleworld preview <file>` draws a look at the town.
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
 #include "sample/base.h"
+#include "sample/graphics_catalog.h"
 #include "sample/library.h"
 #include "sample/packs.h"
 #include "sample/prefab_set.h"
@@ -86,6 +87,12 @@ Result<void> Run(std::string_view what, const files::Path& where) {
                written);
     return {};
   }
+  if (what == "graficos") {
+    TRY(const std::string catalog, sample::MakeGraphicsCatalog(world));
+    TRY_VOID(files::WriteReplace(where, catalog));
+    fmt::print("graficos: {} ({} bytes)\n", files::SlashText(where), catalog.size());
+    return {};
+  }
   if (what == "biblioteca") {
     // The library of the sample base that `assets` laid out.
     const files::Path base = basesrc::Dir(".", sample::kBaseId);
@@ -106,7 +113,7 @@ Result<void> Run(std::string_view what, const files::Path& where) {
     return {};
   }
   if (what != "assets" && what != "bases")
-    return Fail("{}: want assets, bases, biblioteca, packs or preview", what);
+    return Fail("{}: want assets, bases, biblioteca, packs, graficos or preview", what);
   TRY(auto base, sample::MakeBase(world));
   TRY(const int written, base.Write(where / sample::kBaseId));
   TRY_VOID(sample::VerifyBase(where / sample::kBaseId).transform_error(Wrap("the written base")));
@@ -130,7 +137,8 @@ Result<void> Run(std::string_view what, const files::Path& where) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: sampleworld assets|bases|biblioteca|packs|preview <folder or file>\n");
+    std::fprintf(stderr,
+                 "usage: sampleworld assets|bases|biblioteca|packs|graficos|preview <folder or file>\n");
     return 2;
   }
   auto done = Run(argv[1], tarvik::files::FromUtf8(argv[2]));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -15,22 +16,28 @@
 
 namespace tarvik::standin {
 
+// A folder of the temporary folder that `write` fills once, removed when the program ends.
+struct WrittenFolder {
+  files::Path Folder;
+  template <class Write>
+  WrittenFolder(std::string_view kind, Write write)
+      : Folder(std::filesystem::temp_directory_path() /
+               fmt::format("tarvik-standin-{}-{}", kind, files::sys::OwnProcessId())) {
+    std::filesystem::remove_all(Folder);
+    write(Folder);
+  }
+  ~WrittenFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+  }
+};
+
 inline const files::Path& SampleBaseFolder() {
-  struct Written {
-    files::Path Folder = std::filesystem::temp_directory_path() /
-                         fmt::format("tarvik-standin-base-{}", files::sys::OwnProcessId());
-    Written() {
-      std::filesystem::remove_all(Folder);
-      const sample::World world = sample::MakeWorld();
-      auto base = sample::MakeBase(world);
-      EXPECT_TRUE(base && base->Write(Folder));
-    }
-    ~Written() {
-      std::error_code ignored;
-      std::filesystem::remove_all(Folder, ignored);
-    }
-  };
-  static const Written written;
+  static const WrittenFolder written("base", [](const files::Path& folder) {
+    const sample::World world = sample::MakeWorld();
+    auto base = sample::MakeBase(world);
+    EXPECT_TRUE(base && base->Write(folder));
+  });
   return written.Folder;
 }
 

@@ -6,12 +6,14 @@
 #include <future>
 #include <thread>
 
+#include "creator/gametools/look_tool.h"
 #include "creator/studio/maptools.h"
 #include "creator/studio/remote.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 #include "game/clientcore/link.h"
+#include "platform/image/codec.h"
 #include "sample/standin/base_testing.h"
 #include "sample/standin/standin.h"
 #include "wire/identity/identity.h"
@@ -380,6 +382,26 @@ TEST_F(StudioTest, MapToolsEditTheSampleTownThroughTheDraft) {
   EXPECT_EQ(history->back().ID, int64_t(history->size()));
   EXPECT_TRUE(std::ranges::any_of(*history, &studio::Change::Pending));
   EXPECT_FALSE(std::ranges::all_of(*history, &studio::Change::Pending)) << "server records are live";
+}
+
+TEST_F(StudioTest, TheMapPictureCrossesTheRealLink) {
+  connect();
+  auto art = graficos::LoadArt(root() / "base");
+  ASSERT_TRUE(art) << art.error().Text();
+  const studio::Tool look = gametools::LookTool(caller(), *art);
+  auto shown = look.Show({}, R"({"mapa":1,"x":35,"y":30,"ancho":40,"alto":30})");
+  ASSERT_TRUE(shown) << shown.error().Text();
+  EXPECT_TRUE(shown->front().Text.starts_with("Mapa 1 (Ferrow), de 35,30 a 74,59.")) << shown->front().Text;
+  auto picture = image::Decode(std::as_bytes(std::span(shown->at(1).Image)));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 1314);
+  EXPECT_EQ(picture->Height(), 976);
+  // One request, for the area with its border: 44 columns and 38 rows.
+  const auto sent = calls();
+  ASSERT_FALSE(sent.empty());
+  std::string request;
+  for (const auto& part : sent) request.append(part.Data.begin(), part.Data.end());
+  EXPECT_NE(request.find(R"("area":{"map":1,"x":33,"y":28,"w":44,"h":38})"), std::string::npos) << request;
 }
 
 }  // namespace

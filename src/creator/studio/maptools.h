@@ -39,6 +39,15 @@ Result<T> ReadInput(std::string_view input) {
     return Error::Caused(fmt::format("entrada mal formada: {}", e.Text()), {e});
   });
 }
+// The search tools' reading: keys as written, an unknown one an error ("entrada inválida: ..."),
+// and an empty input every member zero.
+template <class T>
+Result<T> ReadStrict(std::string_view input) {
+  if (input.empty()) return T{};
+  return json::Decode<T>(input, {.Strict = true}).transform_error([](const Error& e) {
+    return Error::Caused(fmt::format("entrada inválida: {}", e.Text()), {e});
+  });
+}
 Result<Reply> AskMap(const Caller& call, std::string_view op, MapRequest area);
 // The tile pairs as the request carries them.
 std::vector<Pair> Pairs(const std::vector<std::vector<int64_t>>& given);

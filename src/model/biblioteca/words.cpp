@@ -58,14 +58,16 @@ char FoldedLetter(char32_t cp) {
   return 0;
 }
 
-std::string Fold(std::string_view text) {
+std::string Fold(std::string_view text) { return FoldWith(text, FoldedLetter); }
+
+std::string FoldWith(std::string_view text, char (*letter)(char32_t)) {
   // Lower-casing comes first, so Á folds like á.
   const std::string lower = text::ToLower(text);
   std::string out;
   out.reserve(lower.size());
   for (size_t at = 0; at < lower.size();) {
     const auto d = text::DecodeAt(lower, at);
-    if (const char plain = FoldedLetter(d.CodePoint); plain != 0) {
+    if (const char plain = letter(d.CodePoint); plain != 0) {
       out += plain;
     } else {
       out.append(lower, at, d.Size);

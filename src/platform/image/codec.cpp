@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "foundation/files/file.h"
 
@@ -65,7 +66,54 @@ Result<Picture> Decode(std::span<const std::byte> data) {
   return out;
 }
 
-Result<std::vector<std::byte>> EncodePng(const Picture& picture) {
+namespace {
+
+// The simplified writer offers no compression level: the full one, its errors turned into
+// results through a long jump that crosses no C++ object with a destructor.
+struct PngSink {
+  std::vector<std::byte> bytes;
+  std::string error;
+};
+
+Result<std::vector<std::byte>> writeBest(const std::vector<uint8_t>& straight, int w, int h) {
+  PngSink sink;
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    rows[size_t(y)] = const_cast<png_bytep>(&straight[static_cast<size_t>(y) * w * 4]);
+  png_structp png = png_create_write_struct(
+      PNG_LIBPNG_VER_STRING, &sink,
+      [](png_structp p, png_const_charp message) {
+        static_cast<PngSink*>(png_get_error_ptr(p))->error = message;
+        png_longjmp(p, 1);
+      },
+      nullptr);
+  if (png == nullptr) return Fail("png: cannot start the writer");
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return Fail("png: {}", sink.error.empty() ? std::string("cannot start the writer") : sink.error);
+  }
+  png_set_write_fn(
+      png, &sink,
+      [](png_structp p, png_bytep data, png_size_t size) {
+        auto& out = static_cast<PngSink*>(png_get_io_ptr(p))->bytes;
+        const auto* from = reinterpret_cast<const std::byte*>(data);
+        out.insert(out.end(), from, from + size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::move(sink.bytes);
+}
+
+}  // namespace
+
+Result<std::vector<std::byte>> EncodePng(const Picture& picture, Compression level) {
   if (picture.Empty()) return Fail(kInvalid, "png: an empty picture has no PNG form");
   const int w = picture.Width();
   std::vector<uint8_t> straight(static_cast<size_t>(w) * picture.Height() * 4);
@@ -80,6 +128,7 @@ Result<std::vector<std::byte>> EncodePng(const Picture& picture) {
       p[3] = c.A;
     }
   }
+  if (level == Compression::Best) return writeBest(straight, w, picture.Height());
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   img.width = static_cast<png_uint_32>(w);

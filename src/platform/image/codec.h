@@ -55,8 +55,12 @@ Result<std::string> ReadPictureFile(const files::Tree& tree, std::string_view na
 // The whole picture, premultiplied, with its bounds at 0,0. Safe on any thread.
 Result<Picture> Decode(std::span<const std::byte> data);
 
-// PNG bytes of the picture (straight alpha, as PNG stores it), default compression.
-Result<std::vector<std::byte>> EncodePng(const Picture& picture);
+enum class Compression {
+  Default,
+  Best,  // the smallest file: slower, for pictures sent over a slow channel
+};
+// PNG bytes of the picture (straight alpha, as PNG stores it).
+Result<std::vector<std::byte>> EncodePng(const Picture& picture, Compression level = Compression::Default);
 
 // Writes the picture as a PNG file: makes the missing folders, then puts the file in place by
 // rename, so that a failed write leaves no part of a picture behind.

@@ -84,21 +84,32 @@ Picture sample() {
 }
 
 TEST(ImageCodec, PngRoundTripKeepsPixels) {
-  Picture p = sample();
-  auto png = EncodePng(p);
-  ASSERT_TRUE(png.has_value()) << png.error().Text();
-  auto back = Decode(*png);
-  ASSERT_TRUE(back.has_value()) << back.error().Text();
-  ASSERT_EQ(back->Bounds(), (Rect{0, 0, 3, 2}));
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) {
-      Color a = p.At(x, y), b = back->At(x, y);
-      EXPECT_NEAR(a.R, b.R, 1);
-      EXPECT_NEAR(a.G, b.G, 1);
-      EXPECT_NEAR(a.B, b.B, 1);
-      EXPECT_EQ(a.A, b.A);
+  for (const Compression level : {Compression::Default, Compression::Best}) {
+    Picture p = sample();
+    auto png = EncodePng(p, level);
+    ASSERT_TRUE(png.has_value()) << png.error().Text();
+    auto back = Decode(*png);
+    ASSERT_TRUE(back.has_value()) << back.error().Text();
+    ASSERT_EQ(back->Bounds(), (Rect{0, 0, 3, 2}));
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) {
+        Color a = p.At(x, y), b = back->At(x, y);
+        EXPECT_NEAR(a.R, b.R, 1);
+        EXPECT_NEAR(a.G, b.G, 1);
+        EXPECT_NEAR(a.B, b.B, 1);
+        EXPECT_EQ(a.A, b.A);
+      }
     }
   }
+  // A picture with some structure: the best compression is never the larger file.
+  Picture stripes(256, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x)
+      stripes.Set(x, y, Color::Straight(uint8_t(x * 7 % 256), uint8_t(y * 3), uint8_t((x ^ y) & 0xf0)));
+  const auto plain = EncodePng(stripes), best = EncodePng(stripes, Compression::Best);
+  ASSERT_TRUE(plain && best);
+  EXPECT_LE(best->size(), plain->size());
+  EXPECT_EQ(Decode(*best)->At(200, 100), stripes.At(200, 100));
 }
 
 TEST(ImageCodec, EncodesASubPictureFromItsOwnCorner) {
