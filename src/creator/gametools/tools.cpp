@@ -7,6 +7,7 @@
 #include "creator/graficos/catalog.h"
 #include "creator/graficos/draw.h"
 #include "creator/graficos/search_tool.h"
+#include "creator/sdk/sdk.h"
 #include "creator/studio/maptools.h"
 #include "foundation/buildinfo/buildinfo.h"
 #include "foundation/text/quote.h"
@@ -64,6 +65,10 @@ std::vector<studio::Tool> Tools(const Setup& setup, const studio::Caller& call, 
   }
   for (auto& t : graficos::Tools(base)) tools.push_back(std::move(t));
   return tools;
+}
+
+SkillWriter OwnSkills() {
+  return {.References = [] { return sdk::References(); }, .Write = sdk::WriteSkills};
 }
 
 Result<void> Skills(const SkillWriter& writer, const files::Path& folder) {

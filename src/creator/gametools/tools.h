@@ -39,6 +39,8 @@ struct SkillWriter {
                             std::string_view version)>
       Write;
 };
+// The skill documents this program carries, with their API references.
+SkillWriter OwnSkills();
 // Writes the skill documents into the folder, under this build's engine code or "dev".
 Result<void> Skills(const SkillWriter& writer, const files::Path& folder);
 

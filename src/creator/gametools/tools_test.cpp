@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 
 namespace tarvik::gametools {
@@ -79,6 +80,11 @@ TEST_F(ToolsTest, SkillsAreWrittenWithTheReferencesUnderTheBuildsVersion) {
   auto failed = Skills(writer, root());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().Text(), "sin permiso");
+
+  ASSERT_TRUE(Skills(OwnSkills(), root()));
+  auto manifest = files::Read(root() / ".claude" / "skills" / ".engine");
+  ASSERT_TRUE(manifest);
+  EXPECT_TRUE(manifest->starts_with("# The skills of Tarvik Engine dev: ")) << *manifest;
 }
 
 }  // namespace
