@@ -254,10 +254,10 @@ function Kit.canvas()
 	return setmetatable({ items = {}, n = 0, wheels = {} }, Canvas)
 end
 
--- Adds an element on a layer; it lies above what the layer already holds.
-function Canvas:put(layer: number, make: (order: number) -> any)
+-- Adds an element on a layer; it lies above what the layer already holds, or under all of it.
+function Canvas:put(layer: number, make: (order: number) -> any, under: boolean?)
 	self.n += 1
-	self.items["p" .. self.n] = make(layer * 100000 + self.n)
+	self.items["p" .. self.n] = make(layer * 100000 + (if under then 0 else self.n))
 end
 
 function Canvas:fragment()
@@ -363,7 +363,7 @@ function Canvas:wheelAt(x: number, y: number)
 end
 
 -- A place over a rectangle that presses its action when the button goes down (p.lit: lit under
--- the mouse).
+-- the mouse; p.under: under every other place, as a panel's own click is).
 function Canvas:click(x: number, y: number, w: number, h: number, action: string?, p: any?)
 	local o = p or {}
 	local wheel = self:wheelAt(x + w / 2, y + h / 2)
@@ -379,7 +379,7 @@ function Canvas:click(x: number, y: number, w: number, h: number, action: string
 			rows = if wheel then wheel.rows else nil,
 			order = order,
 		})
-	end)
+	end, o.under)
 end
 
 -- A place whose wheel turns press the action followed by minus the rows for a turn forwards and
@@ -444,34 +444,34 @@ function Canvas:badge(label: string, x: number, y: number, tone: string?): numbe
 	return w
 end
 
--- A text field: p.hint, p.focus, p.secret.
+-- A text field: p.hint, p.focus, p.secret, p.height, p.size.
 function Canvas:field(text: string?, x: number, y: number, w: number, action: string?, p: any?)
 	local o = p or {}
 	local h = o.height or Kit.height.field
+	local size = o.size or Kit.size.body
 	self:box(x, y, w, h, "sunken", { radius = Kit.RADIUS, edge = if o.focus then "accent" else "line" })
 	local value = text or ""
 	if o.secret then
-		local n = math.min(#Kit.chars(value), 40)
-		value = string.rep("•", n)
+		value = string.rep("•", math.min(#Kit.chars(value), 40))
 	end
-	local ty = y + math.floor((h - Kit.lineHeight(Kit.size.body)) / 2 + 0.5)
+	local ty = y + math.floor((h - Kit.lineHeight(size)) / 2 + 0.5)
 	local room = w - 20
 	if value == "" and not o.focus then
-		self:text(o.hint, x + 10, ty, { color = "faint", width = room })
+		self:text(o.hint, x + 10, ty, { color = "faint", width = room, size = size })
 	else
 		local shown = if o.focus then value .. "_" else value
 		if o.focus then
 			-- The end of a long text shows: its start goes first.
 			local chars = Kit.chars(shown)
 			local from = 1
-			while from < #chars and Kit.width(table.concat(chars, "", from), Kit.size.body) > room do
+			while from < #chars and Kit.width(table.concat(chars, "", from), size) > room do
 				from += 1
 			end
 			shown = table.concat(chars, "", from)
 		else
-			shown = Kit.clip(shown, room, Kit.size.body)
+			shown = Kit.clip(shown, room, size)
 		end
-		self:text(shown, x + 10, ty)
+		self:text(shown, x + 10, ty, { size = size })
 	end
 	self:click(x, y, w, h, action)
 end
