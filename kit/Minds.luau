@@ -54,18 +54,27 @@ local function switches(c, view, bots, free): number
 	end
 	local bottom = y + Kit.height.small
 	if bots and bots.Zones then
-		local x = num(view[1]) + num(view[3]) - 10
+		local right = num(view[1]) + num(view[3]) - 10
+		local x = right - 8
 		local ly = bottom + 6
 		for i = #Ranking.tones, 1, -1 do
 			local word = Ranking.toneWords[i]
 			local w = math.ceil(Kit.width(word, Kit.size.small))
 			x -= w
-			c:text(word, x, ly, { size = Kit.size.small })
+			c:text(word, x, ly + 3, { size = Kit.size.small })
 			x -= 16
-			c:box(x, ly + 2, 10, 10, Ranking.tones[i], { radius = 2 })
+			c:box(x, ly + 5, 10, 10, Ranking.tones[i], { radius = 2 })
 			x -= 12
 		end
-		bottom = ly + 16
+		c:box(
+			x + 4,
+			ly,
+			right - x - 4,
+			20,
+			"bg",
+			{ layer = Kit.layer.plate, radius = Kit.RADIUS, alpha = 0.15 }
+		)
+		bottom = ly + 20
 	end
 	return bottom + 8
 end
@@ -97,14 +106,30 @@ local function listWindow(c, l)
 		small = true,
 		kind = if group ~= "todos" then "soft" else "secondary",
 	})
-	c:text("clic en un título: ordenar · en una fila: seguir · B o Esc: cerrar", x + w - 12, fy + 7, {
+	-- The help line beside the group button, or at the foot when the window is too narrow.
+	local help = "clic en un título: ordenar · en una fila: seguir · B o Esc: cerrar"
+	local helpW = math.ceil(Kit.width(help, Kit.size.caption))
+	local besideGroup = x + w - 12 - gx - 12 >= helpW
+	c:text(help, x + w - 12, if besideGroup then fy + 7 else y + h - 22, {
 		align = "right",
 		size = Kit.size.caption,
 		color = "faint",
+		width = if besideGroup then nil else math.floor(w / 2) - 12,
 	})
 
 	local rowsY, rowH, fit = num(l.RowsY), math.max(num(l.RowH), 1), num(l.Fit)
-	local columns = list(l.Columns)
+	-- Columns past the window's right edge are left out; the last one shown is cut to it.
+	local edge = x + w - 12
+	local columns = {}
+	local at = x + 12
+	for _, col in list(l.Columns) do
+		local cw = math.min(num(col.Width), edge - at)
+		if cw < 24 then
+			break
+		end
+		table.insert(columns, { Key = col.Key, Title = col.Title, Sorted = col.Sorted, Width = cw })
+		at += cw
+	end
 	local cx = x + 12
 	for _, col in columns do
 		local title = str(col.Title)

@@ -103,27 +103,31 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 	)
 	c:text("×", x + w - 16, y, { align = "center", size = Kit.size.heading, color = "muted" })
 	c:click(x + w - 30, top, 30, 30, "bots:rank", { lit = true })
-	local bx = x + 14 + math.ceil(Kit.width("RANKING DE ZONAS DE ENTRENAMIENTO", Kit.size.title, true)) + 20
-	if r.Prev then
-		bx += c:button("‹", bx, y, "bots:band:-1", { small = true })
-	else
-		c:text("‹", bx + 10, y + 3, { align = "center", color = "faint" })
-		bx += 20
-	end
+	-- The band's arrows and label stand at the right, before the close button.
 	local label = "Niveles " .. str(r.Band)
-	bx += 6
-	c:text(label, bx, y + 4, { bold = true })
-	local lw = math.ceil(Kit.width(label, Kit.size.body, true))
-	c:click(bx, y, lw, 22, "bots:hold")
-	bx += lw + 6
-	if r.Next then
-		bx += c:button("›", bx, y, "bots:band:1", { small = true })
-	else
-		c:text("›", bx + 10, y + 3, { align = "center", color = "faint" })
-		bx += 20
+	local right = x + w - 40
+	local function arrow(glyph: string, on: boolean, action: string)
+		local aw = Kit.buttonWidth(glyph, true)
+		right -= aw
+		if on then
+			c:button(glyph, right, y, action, { small = true })
+		else
+			c:text(glyph, right + aw / 2, y + 3, { align = "center", color = "faint" })
+		end
 	end
+	arrow("›", r.Next == true, "bots:band:1")
+	local lw = math.ceil(Kit.width(label, Kit.size.body, true))
+	right -= lw + 12
+	c:text(label, right + 6, y + 4, { bold = true })
+	c:click(right, y, lw + 12, 22, "bots:hold")
+	arrow("‹", r.Prev == true, "bots:band:-1")
 	if r.Followed then
-		c:text("el tramo del bot que seguís", bx + 10, y + 5, { size = Kit.size.small, color = "agent" })
+		c:text(
+			"el tramo del bot que seguís",
+			right - 10,
+			y + 5,
+			{ size = Kit.size.small, color = "agent", align = "right" }
+		)
 	end
 	y += 32
 

@@ -107,6 +107,16 @@ TEST(KitMinds, SwitchesAndTheListWindow) {
   EXPECT_TRUE(kit.Shows("Ningún bot con ese filtro."));
   EXPECT_TRUE(kit.Shows("zz_"));
   EXPECT_TRUE(kit.Shows("0–0 de 0  ·  rueda o ↑ ↓: desplazar"));
+
+  // A window narrower than its columns leaves out those past its right edge.
+  s.Bots->List = twoBots();
+  s.Bots->List->Columns.push_back({.Key = "class", .Title = "Clase", .Width = 70});
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Clase"));
+  s.Bots->List->Box = {24, 44, 200, 300};
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Nivel"));
+  EXPECT_FALSE(kit.Shows("Clase"));
 }
 
 TEST(KitMinds, TheMindPanel) {
