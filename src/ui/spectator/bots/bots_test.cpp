@@ -391,6 +391,10 @@ TEST(BotsView, GoingToAGroundAndFollowingItsHunters) {
   }
   f.view.Press("bots:go:5", seen(std::nullopt), out);  // not playing a recording back
   EXPECT_TRUE(out.empty());
+  Seen blind = seen();
+  blind.Grid = nullptr;  // no content to size the map with
+  f.view.Press("bots:go:5", blind, out);
+  EXPECT_TRUE(out.empty());
   EXPECT_EQ(f.view.Rank().Target, 7);
   f.view.Press("bots:untarget", seen(), out);
   EXPECT_FALSE(f.view.State(seen()).Target);

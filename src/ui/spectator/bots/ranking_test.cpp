@@ -128,6 +128,20 @@ TEST(BotsRanking, RowTextsAndCrowds) {
   EXPECT_EQ(rows[3].Rank, 4);
 }
 
+TEST(BotsRanking, AnEmptyBoardAndNoBoardBothLeaveTheRanksBerths) {
+  botmind::Snapshot snap;
+  snap.Ranking = botmind::Ranking{.Bands = {Band{.Low = 1, .Ranking = {Rank{.Place = 5, .Berths = 4}}}}};
+  for (const bool present : {false, true}) {
+    snap.Board = present ? std::optional<std::vector<Occupancy>>(std::vector<Occupancy>{}) : std::nullopt;
+    const exchange::WatchRanking r = RankingState({}, snap, {}, 0);
+    ASSERT_EQ(r.Rows.size(), 1u) << present;
+    EXPECT_EQ(r.Rows[0].Crowd, "0/4") << present;
+    EXPECT_EQ(r.Rows[0].Tone, 0) << present;
+    const auto card = TargetState({.Target = 9}, snap, {});
+    EXPECT_EQ(card->Crowd, "0/0") << present;  // not ranked: the board's berths alone
+  }
+}
+
 TEST(BotsRanking, HuntersComeByBandThenInsideThenName) {
   const Ground cave{.Place = 5, .Map = 3, .Area = {10, 10, 5, 5}};
   const Minds minds = byId({
