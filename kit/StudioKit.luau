@@ -113,20 +113,24 @@ function Kit.upper(text: string): string
 	return table.concat(out)
 end
 
+-- The caches of measured and wrapped texts start again once they hold this many entries: texts
+-- such as clocks change every second of a long replay.
+local kCacheLimit = 4096
 local widths: { [string]: number } = {}
+local widthCount = 0
 -- The width of a text drawn at a size, measured once per text, size and weight.
 function Kit.width(text: string, size: number?, bold: boolean?): number
 	local s = size or Kit.size.body
 	local key = (if bold then "b" else "r") .. s .. ":" .. text
 	local known = widths[key]
 	if known == nil then
-		known = TextService:GetTextSize(
-			text,
-			s,
-			if bold then Kit.bold else Kit.font,
-			Vector2.new(100000, 100000)
-		).X
+		local font = if bold then Kit.bold else Kit.font
+		known = TextService:GetTextSize(text, s, font, Vector2.new(100000, 100000)).X
+		if widthCount >= kCacheLimit then
+			widths, widthCount = {}, 0
+		end
 		widths[key] = known
+		widthCount += 1
 	end
 	return known :: number
 end
@@ -151,6 +155,7 @@ function Kit.clip(text: string, width: number, size: number?, bold: boolean?): s
 end
 
 local wrapped: { [string]: { string } } = {}
+local wrappedCount = 0
 -- Lines of at most the width, broken between words; a word wider than the width is cut where
 -- it stops fitting; line breaks stay; trailing empty lines go, one line always stays.
 function Kit.wrap(text: string, width: number, size: number?, bold: boolean?): { string }
@@ -159,6 +164,7 @@ function Kit.wrap(text: string, width: number, size: number?, bold: boolean?): {
 	if known then
 		return known
 	end
+	width = math.max(width, 1)
 	local lines = {}
 	for paragraph in string.gmatch(text .. "\n", "([^\n]*)\n") do
 		local line = ""
@@ -171,7 +177,7 @@ function Kit.wrap(text: string, width: number, size: number?, bold: boolean?): {
 					table.insert(lines, line)
 				end
 				line = word
-				while Kit.width(line, size, bold) > width do
+				while line ~= "" and Kit.width(line, size, bold) > width do
 					local chars = Kit.chars(line)
 					local n = 1
 					while n < #chars and Kit.width(table.concat(chars, "", 1, n + 1), size, bold) <= width do
@@ -187,7 +193,11 @@ function Kit.wrap(text: string, width: number, size: number?, bold: boolean?): {
 	while #lines > 1 and lines[#lines] == "" do
 		table.remove(lines)
 	end
+	if wrappedCount >= kCacheLimit then
+		wrapped, wrappedCount = {}, 0
+	end
 	wrapped[key] = lines
+	wrappedCount += 1
 	return lines
 end
 

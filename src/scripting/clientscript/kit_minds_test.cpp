@@ -266,14 +266,19 @@ print(table.concat(Kit.wrap("uno dos tres\n\ncuatro\n\n", 1000), "|"))
 local w = Kit.width("abcdef", 12)
 print(Kit.clip("abcdef", w), Kit.clip("abcdefgh", w) == Kit.clip("abcdefgh", w), #Kit.wrap("palabralarguísima", w / 2) > 1)
 print(table.concat(Kit.bounded("a b c d e f g h", Kit.width("a b", 12), 12, false, 2), "|"))
+local before = Kit.width("abc", 12)
+for i = 1, 5000 do Kit.width("t" .. i, 12) end  -- past the cache's limit
+print(table.concat(Kit.wrap("ab ñ", -5), "|"), Kit.width("abc", 12) == before)
 )");
   kit.Settle();
   ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
-  ASSERT_GE(kit.Log.size(), 4u);
+  ASSERT_GE(kit.Log.size(), 5u);
   EXPECT_EQ(kit.Log[0], "print: MÁS ÑANDÚ 5 true");
   EXPECT_EQ(kit.Log[1], "print: uno dos tres||cuatro");
   EXPECT_EQ(kit.Log[2], "print: abcdef true true");
   EXPECT_EQ(kit.Log[3], "print: a b|c …");
+  ASSERT_GE(kit.Log.size(), 5u);
+  EXPECT_EQ(kit.Log[4], "print: a|b|ñ true");  // no room: one character a line
 }
 
 }  // namespace
