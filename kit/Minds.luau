@@ -1,14 +1,13 @@
 -- The bots layer of the spectator screen, over the map view: the switches, the legend of the
 -- ground zones, and at most one window: the list of bots, the ranking of training grounds, or the
--- card of the target ground with the followed bot's mind panel. It draws from the `View`, `Bots`
--- and `Free` fields of the state; the free camera's own box is the FreeCam module's.
+-- card of the target ground with the followed bot's mind panel. The module is the layer's
+-- component: props `state` (the decoded state; it draws from `View`, `Bots` and `Free`) and
+-- `order`. The free camera's own box is the FreeCam module's.
 local React = require("@pkg/@jsdotlua/react")
 local Kit = require("./StudioKit")
 local Ranking = require("./Ranking")
 
 local e = React.createElement
-
-local Minds = {}
 
 local kPanelW = 560
 local kPickColumns = { 222, 278, 326, 372, 422, 474 } -- right edges from the name's start
@@ -382,7 +381,7 @@ local function mindPanel(c, x: number, top: number, m): number
 end
 
 -- The layer for a decoded state; nothing without bots or a free camera.
-function Minds.Layer(props)
+local function Minds(props)
 	local s = props.state
 	if type(s) ~= "table" then
 		return nil

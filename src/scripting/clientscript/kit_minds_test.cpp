@@ -31,7 +31,7 @@ local function Probe()
   end, {})
   local ok, state = pcall(function() return HttpService:JSONDecode(text) end)
   return React.createElement("ScreenGui", { DisplayOrder = 50 }, {
-    Layer = React.createElement(Minds.Layer, { state = if ok then state else nil }),
+    Layer = React.createElement(Minds, { state = if ok then state else nil }),
   })
 end
 ReactRoblox.createRoot(Instance.new("Folder")):render(

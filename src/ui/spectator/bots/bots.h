@@ -97,8 +97,18 @@ class BotsView {
 
   bool MindOn() const { return mind_; }
   bool ZonesOn() const { return zones_; }
+  // The training grounds by place (a later one of a place replacing an earlier), and as the notes
+  // list them.
   const std::map<int64_t, botmind::Ground>& Grounds() const { return grounds_; }
+  const std::vector<botmind::Ground>& NoteGrounds() const { return notes_.Grounds(); }
   const botmind::Snapshot& Snap() const { return snap_; }
+  // The board of the last read (empty when absent) and the target ground's place, if any.
+  std::vector<botmind::Occupancy> Board() const {
+    return snap_.Board.value_or(std::vector<botmind::Occupancy>{});
+  }
+  std::optional<int64_t> TargetPlace() const {
+    return rank_.Target != 0 ? std::optional<int64_t>(rank_.Target) : std::nullopt;
+  }
   const Roster& List() const { return list_; }
   const Ranking& Rank() const { return rank_; }
 

@@ -395,9 +395,12 @@ TEST(BotsView, GoingToAGroundAndFollowingItsHunters) {
   blind.Grid = nullptr;  // no content to size the map with
   f.view.Press("bots:go:5", blind, out);
   EXPECT_TRUE(out.empty());
-  EXPECT_EQ(f.view.Rank().Target, 7);
+  EXPECT_EQ(f.view.TargetPlace(), 7);
+  EXPECT_EQ(f.view.Grounds().at(7).Name, "Nueva");
+  EXPECT_EQ(f.view.NoteGrounds().size(), 4u);
   f.view.Press("bots:untarget", seen(), out);
   EXPECT_FALSE(f.view.State(seen()).Target);
+  EXPECT_FALSE(f.view.TargetPlace());
   EXPECT_TRUE(out.empty());
 }
 
