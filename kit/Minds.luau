@@ -218,155 +218,157 @@ local function linkLine(c, x: number, y: number, width: number, parts, size: num
 	end
 end
 
--- The mind panel from its top; returns its bottom.
-local function mindPanel(c, x: number, top: number, m): number
-	local w = kPanelW
-	local inner = w - 28
-	local ix = x + 14
-	local y = top + 10
-
+-- The sections of the mind panel: each draws from y and returns where the next one starts.
+local function goalSection(c, ix: number, y: number, inner: number, m): number
 	y += c:section("Objetivo", ix, y, inner) + 4
 	y += c:paragraph("» " .. str(m.Goal), ix, y, inner, { size = Kit.size.heading, bold = true, lines = 2 }) + 2
 	if str(m.Dest) ~= "" then
-		y += c:paragraph(
-			"Destino: " .. str(m.Dest),
-			ix,
-			y,
-			inner,
-			{ size = Kit.size.small, color = "muted", lines = 2 }
-		)
+		local dest = "Destino: " .. str(m.Dest)
+		y += c:paragraph(dest, ix, y, inner, { size = Kit.size.small, color = "muted", lines = 2 })
 	end
 	if str(m.Why) ~= "" then
-		y += c:paragraph(
-			"Por qué: " .. str(m.Why),
-			ix,
-			y,
-			inner,
-			{ size = Kit.size.small, color = "gold", lines = 3 }
-		)
+		local why = "Por qué: " .. str(m.Why)
+		y += c:paragraph(why, ix, y, inner, { size = Kit.size.small, color = "gold", lines = 3 })
 	end
-	y += 8
+	return y + 8
+end
 
+local function sheetSection(c, ix: number, y: number, inner: number, m): number
 	y += c:section("Ficha", ix, y, inner) + 4
 	for _, line in list(m.Sheet) do
 		y += c:paragraph(str(line), ix, y, inner, { size = Kit.size.small, lines = 2 })
 	end
-	y += 8
+	return y + 8
+end
 
+local function woodSection(c, ix: number, y: number, inner: number, m): number
 	local wood = list(m.Wood)
-	if #wood > 0 then
-		y += c:section("Madera", ix, y, inner) + 4
-		for _, line in wood do
-			y += c:paragraph(str(line), ix, y, inner, { size = Kit.size.small, lines = 2 })
-		end
-		if str(m.Partners) ~= "" then
-			local parts = { { text = str(m.Partners) .. ": ", color = "muted" } }
-			for i, name in list(m.With) do
-				if i > 1 then
-					table.insert(parts, { text = ", ", color = "muted" })
-				end
-				table.insert(parts, { text = str(name), link = str(name) })
-			end
-			linkLine(c, ix, y, inner, parts)
-			y += Kit.lineHeight(Kit.size.small)
-		end
-		y += 8
+	if #wood == 0 then
+		return y
 	end
+	y += c:section("Madera", ix, y, inner) + 4
+	for _, line in wood do
+		y += c:paragraph(str(line), ix, y, inner, { size = Kit.size.small, lines = 2 })
+	end
+	if str(m.Partners) ~= "" then
+		local parts = { { text = str(m.Partners) .. ": ", color = "muted" } }
+		for i, name in list(m.With) do
+			if i > 1 then
+				table.insert(parts, { text = ", ", color = "muted" })
+			end
+			table.insert(parts, { text = str(name), link = str(name) })
+		end
+		linkLine(c, ix, y, inner, parts)
+		y += Kit.lineHeight(Kit.size.small)
+	end
+	return y + 8
+end
 
+local function dealsSection(c, ix: number, y: number, inner: number, m): number
 	local deals = list(m.Deals)
-	if #deals > 0 or #wood > 0 then
-		y += c:section("Tratos de palabra", ix, y, inner) + 4
-		if #deals == 0 then
-			c:text("Nada pendiente con nadie.", ix, y, { size = Kit.size.small, color = "muted" })
-			y += Kit.lineHeight(Kit.size.small)
-		end
-		for _, d in deals do
-			local tone = kToneOf[str(d.Tone)] or "muted"
-			local tag = Kit.upper(str(d.Tag))
-			local lineH = Kit.lineHeight(Kit.size.small) + Kit.lineHeight(Kit.size.caption) + 2
-			c:box(ix, y, 3, lineH, tone)
-			c:text(
-				tag,
-				ix + inner,
-				y,
-				{ align = "right", size = Kit.size.caption, bold = true, color = tone }
-			)
-			local room = inner - 14 - math.ceil(Kit.width(tag, Kit.size.caption, true)) - 8
-			local parts = {}
-			if str(d.Pre) ~= "" then
-				table.insert(parts, { text = str(d.Pre) .. " " })
-			end
-			table.insert(parts, { text = str(d.With), link = str(d.With) })
-			if str(d.Post) ~= "" then
-				table.insert(parts, { text = " " .. str(d.Post) })
-			end
-			linkLine(c, ix + 10, y, room, parts)
-			c:text(str(d.Detail), ix + 10, y + Kit.lineHeight(Kit.size.small), {
-				size = Kit.size.caption,
-				color = "muted",
-				width = inner - 10,
-			})
-			y += lineH + 4
-		end
-		y += 6
+	if #deals == 0 and #list(m.Wood) == 0 then
+		return y
 	end
-
-	local pick = m.Pick
-	if type(pick) == "table" then
-		y += c:section("Última elección de zona de entrenamiento · " .. str(pick.Ago), ix, y, inner) + 4
-		for _, text in { str(pick.Why), str(pick.Weighs) } do
-			if text ~= "" then
-				y += c:paragraph(text, ix, y, inner, { size = Kit.size.small, color = "gold", lines = 2 })
-			end
+	y += c:section("Tratos de palabra", ix, y, inner) + 4
+	if #deals == 0 then
+		c:text("Nada pendiente con nadie.", ix, y, { size = Kit.size.small, color = "muted" })
+		y += Kit.lineHeight(Kit.size.small)
+	end
+	for _, d in deals do
+		local tone = kToneOf[str(d.Tone)] or "muted"
+		local tag = Kit.upper(str(d.Tag))
+		local lineH = Kit.lineHeight(Kit.size.small) + Kit.lineHeight(Kit.size.caption) + 2
+		c:box(ix, y, 3, lineH, tone)
+		c:text(tag, ix + inner, y, { align = "right", size = Kit.size.caption, bold = true, color = tone })
+		local room = inner - 14 - math.ceil(Kit.width(tag, Kit.size.caption, true)) - 8
+		local parts = {}
+		if str(d.Pre) ~= "" then
+			table.insert(parts, { text = str(d.Pre) .. " " })
 		end
-		local heads = { "exp/h", "aprendió", "camino", "vale", "riesgo", "caz/lug" }
-		c:text("zona", ix + 10, y + 2, { size = Kit.size.caption, bold = true, color = "faint" })
-		for i, head in heads do
-			c:text(head, ix + 10 + kPickColumns[i], y + 2, {
+		table.insert(parts, { text = str(d.With), link = str(d.With) })
+		if str(d.Post) ~= "" then
+			table.insert(parts, { text = " " .. str(d.Post) })
+		end
+		linkLine(c, ix + 10, y, room, parts)
+		c:text(str(d.Detail), ix + 10, y + Kit.lineHeight(Kit.size.small), {
+			size = Kit.size.caption,
+			color = "muted",
+			width = inner - 10,
+		})
+		y += lineH + 4
+	end
+	return y + 6
+end
+
+local function pickSection(c, ix: number, y: number, inner: number, m): number
+	local pick = m.Pick
+	if type(pick) ~= "table" then
+		return y
+	end
+	y += c:section("Última elección de zona de entrenamiento · " .. str(pick.Ago), ix, y, inner) + 4
+	for _, text in { str(pick.Why), str(pick.Weighs) } do
+		if text ~= "" then
+			y += c:paragraph(text, ix, y, inner, { size = Kit.size.small, color = "gold", lines = 2 })
+		end
+	end
+	local heads = { "exp/h", "aprendió", "camino", "vale", "riesgo", "caz/lug" }
+	c:text("zona", ix + 10, y + 2, { size = Kit.size.caption, bold = true, color = "faint" })
+	for i, head in heads do
+		local style = { size = Kit.size.caption, bold = true, color = "faint", align = "right" }
+		c:text(head, ix + 10 + kPickColumns[i], y + 2, style)
+	end
+	y += 16
+	for _, row in list(pick.Rows) do
+		local chosen = row.Chosen == true
+		if chosen then
+			c:box(ix, y, inner, 15, "accentSoft", { layer = Kit.layer.plate })
+			c:text("»", ix + 1, y + 1, { size = Kit.size.small, bold = true, color = "gold" })
+		end
+		local color = if chosen then "gold" elseif row.Good then "text" else "faint"
+		c:text(
+			str(row.Name),
+			ix + 10,
+			y + 1,
+			{ size = Kit.size.small, color = color, width = kPickColumns[1] - 56 }
+		)
+		local cells = { row.ExpH, row.Learned, row.Walk, row.Worth, row.Risk, row.Crowd }
+		for i, cell in cells do
+			c:text(str(cell), ix + 10 + kPickColumns[i], y + 1, {
+				size = Kit.size.small,
+				align = "right",
+				color = if i == 6 and row.Full then "danger" else color,
+			})
+		end
+		local mark = if row.Full then "llena" elseif row.Good then "buena" else nil
+		if mark then
+			c:text(mark, ix + inner, y + 1, {
 				size = Kit.size.caption,
 				bold = true,
-				color = "faint",
+				color = if row.Full then "danger" else "success",
 				align = "right",
 			})
 		end
-		y += 16
-		for _, row in list(pick.Rows) do
-			local chosen = row.Chosen == true
-			if chosen then
-				c:box(ix, y, inner, 15, "accentSoft", { layer = Kit.layer.plate })
-				c:text("»", ix + 1, y + 1, { size = Kit.size.small, bold = true, color = "gold" })
-			end
-			local color = if chosen then "gold" elseif row.Good then "text" else "faint"
-			local nameRoom = kPickColumns[1] - 56
-			c:text(str(row.Name), ix + 10, y + 1, { size = Kit.size.small, color = color, width = nameRoom })
-			local cells = { row.ExpH, row.Learned, row.Walk, row.Worth, row.Risk, row.Crowd }
-			for i, cell in cells do
-				c:text(str(cell), ix + 10 + kPickColumns[i], y + 1, {
-					size = Kit.size.small,
-					align = "right",
-					color = if i == 6 and row.Full then "danger" else color,
-				})
-			end
-			if row.Full then
-				c:text(
-					"llena",
-					ix + inner,
-					y + 1,
-					{ size = Kit.size.caption, bold = true, color = "danger", align = "right" }
-				)
-			elseif row.Good then
-				c:text(
-					"buena",
-					ix + inner,
-					y + 1,
-					{ size = Kit.size.caption, bold = true, color = "success", align = "right" }
-				)
-			end
-			y += 15
-		end
-		y += 8
+		y += 15
 	end
+	return y + 8
+end
 
+-- The mind panel from its top, its sections down to the limit (a section that would pass it and
+-- those after it are left out); returns its bottom.
+local function mindPanel(c, x: number, top: number, limit: number, m): number
+	local w = kPanelW
+	local inner = w - 28
+	local ix = x + 14
+	local y = goalSection(c, ix, top + 10, inner, m)
+	for _, section in { sheetSection, woodSection, dealsSection, pickSection } do
+		local part = Kit.canvas()
+		local bottom = section(part, ix, y, inner, m)
+		if bottom > limit then
+			break
+		end
+		c:adopt(part)
+		y = bottom
+	end
 	-- The whole panel keeps its clicks from the map, under its links.
 	c:box(
 		x,
@@ -408,7 +410,7 @@ local function Minds(props)
 				mindTop = Ranking.card(c, view, top, bots.Target) + 8
 			end
 			if type(bots.Mind) == "table" and not (card and freeOn) then
-				mindPanel(c, x, mindTop, bots.Mind)
+				mindPanel(c, x, mindTop, num(view[2]) + num(view[4]) - 10, bots.Mind)
 			end
 		end
 	end

@@ -270,6 +270,20 @@ function Canvas:put(layer: number, make: (order: number) -> any, under: boolean?
 	self.items["p" .. self.n] = make(layer * 100000 + (if under then 0 else self.n))
 end
 
+-- Takes over what another canvas holds; its pieces keep the drawing order they were given there.
+function Canvas:adopt(other)
+	for i = 1, other.n do
+		local item = other.items["p" .. i]
+		if item then
+			self.n += 1
+			self.items["p" .. self.n] = item
+		end
+	end
+	for _, w in other.wheels do
+		table.insert(self.wheels, w)
+	end
+end
+
 function Canvas:fragment()
 	return e(React.Fragment, nil, self.items)
 end

@@ -169,6 +169,15 @@ TEST(KitMinds, TheMindPanel) {
   EXPECT_EQ(kit.ClickText("Cy"), std::vector<std::string>{"bots:follow:Cy"});
   EXPECT_EQ(kit.ClickText("FICHA"), std::vector<std::string>{"bots:hold"});
 
+  // A short view keeps the sections that fit and leaves out the rest.
+  s.View = {0, 0, 1300, 300};
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("OBJETIVO"));
+  EXPECT_TRUE(kit.Shows("FICHA"));
+  EXPECT_FALSE(kit.Shows("TRATOS DE PALABRA"));
+  EXPECT_FALSE(kit.Shows("ÚLTIMA ELECCIÓN DE ZONA DE ENTRENAMIENTO · HACE 1:00"));
+  s.View = {0, 0, 1300, 850};
+
   m.Wood.clear();
   m.Deals.clear();
   s.Bots->Mind = m;
