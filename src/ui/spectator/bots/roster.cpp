@@ -33,33 +33,32 @@ int64_t boatKey(const Mind& m) {
 std::string tradeCell(const Mind& m) { return m.Trade.empty() ? "—" : std::string(TradeName(m.Trade)); }
 std::string tradeKey(const Mind& m) { return m.Trade.empty() ? "" : std::string(TradeName(m.Trade)); }
 
-// The table's cells and keys, one function each, so that the columns stay plain data.
+std::string nameKey(const Mind& m) { return m.Name; }
+std::string classKey(const Mind& m) { return m.Class; }
+std::string goalKey(const Mind& m) { return m.Goal.Text; }
+int64_t levelKey(const Mind& m) { return m.Level; }
+int64_t expKey(const Mind& m) { return m.Exp; }
+int64_t killsKey(const Mind& m) { return m.Kills; }
+int64_t deathsKey(const Mind& m) { return m.Deaths; }
+int64_t dealsKey(const Mind& m) { return static_cast<int64_t>(m.Deals.size()); }
+int64_t mapKey(const Mind& m) { return m.Map; }
+std::string decimalOf(int64_t n) { return std::to_string(n); }
+
+// The table's cells and sort keys, one function each, so that the columns stay plain data.
 constexpr auto kColumns = std::to_array<Column>({
-    {"name", "Nombre", 104, [](const Mind& m) { return m.Name; },
-     [](const Mind& a, const Mind& b) { return ByText(a.Name, b.Name); }},
-    {"level", "Nivel", 50, [](const Mind& m) { return std::to_string(m.Level); },
-     [](const Mind& a, const Mind& b) { return ByInt(a.Level, b.Level); }},
-    {"class", "Clase", 70, [](const Mind& m) { return m.Class; },
-     [](const Mind& a, const Mind& b) { return ByText(a.Class, b.Class); }},
-    {"trade", "Oficio", 68, tradeCell,
-     [](const Mind& a, const Mind& b) { return ByText(tradeKey(a), tradeKey(b)); }},
-    {"gold", "Oro", 62, [](const Mind& m) { return text::Grouped(Wealth(m)); },
-     [](const Mind& a, const Mind& b) { return ByInt(Wealth(a), Wealth(b)); }},
-    {"exp", "Exp.", 66, [](const Mind& m) { return text::Grouped(m.Exp); },
-     [](const Mind& a, const Mind& b) { return ByInt(a.Exp, b.Exp); }},
-    {"kills", "Kills", 42, [](const Mind& m) { return std::to_string(m.Kills); },
-     [](const Mind& a, const Mind& b) { return ByInt(a.Kills, b.Kills); }},
-    {"deaths", "Muertes", 54, [](const Mind& m) { return std::to_string(m.Deaths); },
-     [](const Mind& a, const Mind& b) { return ByInt(a.Deaths, b.Deaths); }},
-    {"boat", "Barcas", 54, Boats, [](const Mind& a, const Mind& b) { return ByInt(boatKey(a), boatKey(b)); }},
-    {"wood", "Leña", 50, WoodCell,
-     [](const Mind& a, const Mind& b) { return ByInt(WoodHeld(a), WoodHeld(b)); }},
-    {"deals", "Tratos", 84, DealsCell,
-     [](const Mind& a, const Mind& b) { return cmp(a.Deals.size(), b.Deals.size()); }},
-    {"goal", "Objetivo", 236, [](const Mind& m) { return m.Goal.Text; },
-     [](const Mind& a, const Mind& b) { return ByText(a.Goal.Text, b.Goal.Text); }},
-    {"map", "Mapa", 38, [](const Mind& m) { return std::to_string(m.Map); },
-     [](const Mind& a, const Mind& b) { return ByInt(a.Map, b.Map); }},
+    {"name", "Nombre", 104, nameKey, nameKey},
+    {"level", "Nivel", 50, [](const Mind& m) { return decimalOf(m.Level); }, nullptr, levelKey},
+    {"class", "Clase", 70, classKey, classKey},
+    {"trade", "Oficio", 68, tradeCell, tradeKey},
+    {"gold", "Oro", 62, [](const Mind& m) { return text::Grouped(Wealth(m)); }, nullptr, Wealth},
+    {"exp", "Exp.", 66, [](const Mind& m) { return text::Grouped(m.Exp); }, nullptr, expKey},
+    {"kills", "Kills", 42, [](const Mind& m) { return decimalOf(m.Kills); }, nullptr, killsKey},
+    {"deaths", "Muertes", 54, [](const Mind& m) { return decimalOf(m.Deaths); }, nullptr, deathsKey},
+    {"boat", "Barcas", 54, Boats, nullptr, boatKey},
+    {"wood", "Leña", 50, WoodCell, nullptr, WoodHeld},
+    {"deals", "Tratos", 84, DealsCell, nullptr, dealsKey},
+    {"goal", "Objetivo", 236, goalKey, goalKey},
+    {"map", "Mapa", 38, [](const Mind& m) { return decimalOf(m.Map); }, nullptr, mapKey},
 });
 
 constexpr bool ascendingFirst(std::string_view key) {
@@ -78,6 +77,10 @@ std::string joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::span<const Column> Columns() { return kColumns; }
+
+int Column::Compare(const Mind& a, const Mind& b) const {
+  return Text ? ByText(Text(a), Text(b)) : ByInt(Number(a), Number(b));
+}
 
 int ByText(std::string_view a, std::string_view b) { return cmp(lower(a), lower(b)); }
 int ByInt(int64_t a, int64_t b) { return cmp(a, b); }
@@ -156,16 +159,28 @@ std::vector<const Mind*> Roster::Rows(const Minds& minds) const {
   std::function<bool(const Mind&)> holds = [](const Mind&) { return true; };
   for (bots::Group& g : RosterGroups(minds))
     if (g.Label == Group) holds = std::move(g.Holds);
-  std::vector<const Mind*> rows;
-  for (const auto& [id, m] : minds)
-    if (holds(m) && Matches(m)) rows.push_back(&m);
+  // Each row's sort key is worked out once: lower-casing a text on every comparison would cost
+  // most of a frame for a few hundred bots.
+  struct Keyed {
+    const Mind* M;
+    std::string Text;
+    int64_t Number = 0;
+  };
   const Column& col = SortColumn();
-  std::ranges::sort(rows, [&](const Mind* a, const Mind* b) {
-    const int c = col.Compare(*a, *b);
+  std::vector<Keyed> keyed;
+  for (const auto& [id, m] : minds) {
+    if (!holds(m) || !Matches(m)) continue;
+    keyed.push_back({&m, col.Text ? lower(col.Text(m)) : "", col.Number ? col.Number(m) : 0});
+  }
+  std::ranges::sort(keyed, [&](const Keyed& a, const Keyed& b) {
+    const int c = col.Text ? cmp(a.Text, b.Text) : ByInt(a.Number, b.Number);
     if (c != 0) return Desc ? c > 0 : c < 0;
-    if (a->Name != b->Name) return a->Name < b->Name;
-    return a->ID < b->ID;
+    if (a.M->Name != b.M->Name) return a.M->Name < b.M->Name;
+    return a.M->ID < b.M->ID;
   });
+  std::vector<const Mind*> rows;
+  rows.reserve(keyed.size());
+  for (const Keyed& k : keyed) rows.push_back(k.M);
   return rows;
 }
 

@@ -19,12 +19,16 @@ using Minds = std::map<uint32_t, botmind::Mind>;
 
 inline constexpr size_t kFilterMax = 30;  // characters, not bytes
 
+// A column sorts by text (lower-cased, then bytes) or by number: exactly one of the two keys.
 struct Column {
   std::string_view Key;
   std::string_view Title;
   int64_t Width = 0;
   std::string (*Cell)(const botmind::Mind&);
-  int (*Compare)(const botmind::Mind&, const botmind::Mind&);  // -1, 0 or 1
+  std::string (*Text)(const botmind::Mind&) = nullptr;
+  int64_t (*Number)(const botmind::Mind&) = nullptr;
+  // -1, 0 or 1: ByText of the text keys, or ByInt of the numbers.
+  int Compare(const botmind::Mind& a, const botmind::Mind& b) const;
 };
 // The columns in display order; their widths add up to kColumnsWidth.
 std::span<const Column> Columns();
