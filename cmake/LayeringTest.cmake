@@ -66,5 +66,24 @@ if(NOT log_failed OR NOT log MATCHES "user \\(platform\\) may not depend on top 
   message(FATAL_ERROR "a dependency on a higher layer was not refused:\n${log}")
 endif()
 
+# A package in a folder of base's folder (base_part) answers for its own includes: the user
+# that depends on base alone may not include it, and base_part itself may.
+make_tree(${WORK}/part platform "DEPS base" "add_subdirectory(src/foundation/base/part)")
+file(WRITE ${WORK}/part/src/foundation/base/part/CMakeLists.txt "tarvik_library(base_part DEPS base)\n")
+file(WRITE ${WORK}/part/src/foundation/base/part/part.h "#pragma once\ninline int Part() { return 3; }\n")
+file(WRITE ${WORK}/part/src/foundation/base/part/part.cpp
+     "#include \"foundation/base/part/part.h\"\n#include \"foundation/base/base.h\"\nint PartAgain() { return Part() + Base(); }\n")
+file(WRITE ${WORK}/part/src/platform/user/user.cpp
+     "#include \"foundation/base/part/part.h\"\nint User() { return Part(); }\n")
+build_tree(${WORK}/part log)
+if(NOT log_failed OR NOT log MATCHES "user includes packages it does not depend on")
+  message(FATAL_ERROR "an include of a part package that is not depended on was not refused:\n${log}")
+endif()
+file(WRITE ${WORK}/part/src/platform/user/CMakeLists.txt "tarvik_library(user DEPS base_part)\n")
+build_tree(${WORK}/part log)
+if(log_failed)
+  message(FATAL_ERROR "a declared include of a part package failed to build:\n${log}")
+endif()
+
 file(REMOVE_RECURSE ${WORK})
-message(STATUS "layering: a declared include builds; an undeclared one and an upward dependency are refused")
+message(STATUS "layering: a declared include builds; an undeclared one, one of a part package and an upward dependency are refused")
