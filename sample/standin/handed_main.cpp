@@ -24,6 +24,7 @@
 #include "sample/base.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
+#include "sample/standin/stop_signals.h"
 #include "scripting/clientscript/game.h"
 #include "ui/entry/handoff.h"
 #include "wire/identity/identity.h"
@@ -109,12 +110,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "usage: handedstandin <folder> [--while <pid>]\n");
     return 2;
   }
-  // Blocked before any thread starts, so that every thread leaves the signals to sigtimedwait.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const sigset_t signals = standin::BlockStopSignals();
   const clock::SystemWall wall;
   auto handed = handOver(files::FromUtf8(argv[1]), wall);
   if (!handed) {

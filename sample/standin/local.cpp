@@ -12,6 +12,7 @@
 
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
+#include "sample/standin/stop_signals.h"
 #include "wire/identity/identity.h"
 
 namespace tarvik::standin {
@@ -85,11 +86,7 @@ int ServeLocal(int argc, char** argv) {
     options.Editing = {.Base = base, .State = options.Folder / "studio"};
   }
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const sigset_t signals = BlockStopSignals();
   const clock::SystemWall wall;
   auto server = Server::Start(std::move(options), wall, given["--listen"]);
   if (!server) return refuse(server.error().Text());

@@ -24,6 +24,7 @@
 #include "sample/standin/local.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
+#include "sample/standin/stop_signals.h"
 #include "wire/identity/identity.h"
 
 namespace {
@@ -87,12 +88,7 @@ int main(int argc, char** argv) {
     options.Studio = true;
     options.Editing = {.Base = files::FromUtf8(argv[4]), .State = options.Folder / "studio"};
   }
-  // Blocked before any thread starts, so that every thread leaves the signals to sigtimedwait.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const sigset_t signals = standin::BlockStopSignals();
   const clock::SystemWall wall;
   const standin::Content content = options.Content;
   auto server = standin::Server::Start(std::move(options), wall, argc >= 3 ? argv[2] : "127.0.0.1:7666");
