@@ -8,6 +8,7 @@ namespace tarvik::resource {
 namespace {
 
 constexpr size_t kKeptBuffer = size_t(8) << 20;
+constexpr size_t kRefill = kChunkWindow / 2;
 
 struct ChunkAt {
   size_t file = 0;  // in the missing list
@@ -52,10 +53,13 @@ class Asker {
   Asker(Conn& conn, std::span<const BaseFile> missing, std::span<const ChunkAt> chunks)
       : conn_(conn), missing_(missing), chunks_(chunks) {}
 
-  // Sends up to `limit` requests in all, in one write; after a failed send, nothing more.
-  void SendUpTo(size_t limit) {
+  // Sends up to `limit` requests in all, in one write; after a failed send, nothing more. Unless
+  // `now`, the write waits until the room for a half window has come free (or the plan's end),
+  // so that the connection carries one write per 32 answers rather than one per answer.
+  void SendUpTo(size_t limit, bool now = false) {
     limit = std::min(limit, chunks_.size());
     if (failed || sent >= limit) return;
+    if (!now && limit - sent < kRefill && limit < chunks_.size()) return;
     std::vector<protocol::GetChunk> asks;
     for (size_t i = sent; i < limit; ++i) {
       asks.push_back({.Hash = missing_[chunks_[i].file].Hash, .Offset = chunks_[i].offset});
@@ -93,6 +97,9 @@ Result<void> TakeFiles(const tasks::StopToken& stop, Conn& conn, const Cache& ca
     const BaseFile& file = missing.Files[chunks[i].file];
     auto message = conn.Receive();
     if (!message) {
+      // The requests that the room allowed and that wait for their write go now: a connection
+      // broken both ways reports its send error beside the receive error.
+      asker.SendUpTo(i + kChunkWindow, true);
       if (!asker.failed) return Unexpected(std::move(message).error());
       const Error& received = message.error();
       return Fail(Error::Caused(received.Text() + "\n" + asker.failed->Text(), {received, *asker.failed}));
