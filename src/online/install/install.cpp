@@ -94,6 +94,17 @@ Result<void> layTree(const files::Path& from, const files::Path& to, bool moving
   });
 }
 
+// Moves the tree at `from` into `to` as layTree does; into a folder that is empty, by renaming the
+// whole tree at once.
+Result<void> moveTree(const files::Path& from, const files::Path& to) {
+  std::error_code code;
+  if (std::filesystem::is_empty(to, code) && !code && std::filesystem::remove(to, code) &&
+      files::Rename(from, to)) {
+    return {};
+  }
+  return layTree(from, to, true);
+}
+
 // Whether no two paths meet: none twice, and none where another path needs a folder, letters
 // compared without case (as some systems do). Files of such paths may be placed in any order.
 bool apart(std::span<const resource::BaseFile> files) {
@@ -203,9 +214,10 @@ class Session::Build {
   }
 
   // Places the server's files from the cache, several at once where no two paths meet: creating
-  // thousands of files is mostly the kernel's work, and it takes them in parallel. The first
-  // failure in the manifest's order is returned, as placing one by one would; the staging
-  // folder goes with whatever else was placed meanwhile.
+  // thousands of files is mostly the kernel's work, and it takes them in parallel. The base's
+  // files are made without group and other write, as the assembled base keeps them; the mods'
+  // as placing makes them. The first failure in the manifest's order is returned, as placing
+  // one by one would; the staging folder goes with whatever else was placed meanwhile.
   Result<void> place(const files::Path& folder) {
     const std::span<const resource::BaseFile> files = s_.f_.Files;
     Progress progress{.Stage = "place", .Files = int64_t(files.size())};
@@ -218,8 +230,9 @@ class Session::Build {
     std::vector<std::optional<Error>> failures(files.size());
     const auto placeSome = [&] {
       for (size_t i; !failed && (i = next.fetch_add(1)) < files.size();) {
+        const files::Mode mode = files[i].Path.starts_with("mods/") ? files::Mode{0666} : files::kFileMode;
         auto placed =
-            stop_.Check().and_then([&] { return resource::Place(cache, folder, files.subspan(i, 1)); });
+            stop_.Check().and_then([&] { return resource::Place(cache, folder, files.subspan(i, 1), mode); });
         if (!placed) {
           failures[i] = std::move(placed).error();
           failed = true;
@@ -291,8 +304,7 @@ class Session::Build {
     TRY_VOID(files::MakeFolders(baseDir));
     TRY_VOID(convert(Sources{}, baseDir, *log_));
     // The placed folder is removed once the base is built, so its files are moved, not copied.
-    TRY_VOID(
-        layTree(placed, baseDir, true).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
+    TRY_VOID(moveTree(placed, baseDir).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
     TRY(base::Files listing, base::Scan(baseDir));
     // What the server handed out is what was placed, each file checked against its hash when it
     // came into the cache: the manifest says it without reading the placed files again.

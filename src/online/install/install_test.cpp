@@ -2,6 +2,10 @@
 
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "online/install/served_test.h"
@@ -114,6 +118,62 @@ TEST_F(InstallTest, TakesFilesFromTheMirrorAndDialsAgainOnlyForWhatItLacks) {
   (*second)->Close();
   (*second)->Close();
   EXPECT_FALSE((*second)->Connected());
+}
+
+// Enough files that they are placed several at once.
+TEST_F(InstallTest, PlacesManyFilesWithTheirModesAndFailsOnTheFirstBadOneInOrder) {
+  testsupport::BaseBuilder builder(root() / "served");
+  for (int i = 0; i < 400; ++i)
+    builder.File(fmt::format("docs/d{}/f{:03}.txt", i % 7, i), fmt::format("file {}", i));
+  served = Served::Of(buildBase(std::move(builder)), {buildMod("m")});
+#ifndef _WIN32
+  // A mask that leaves group write, so that what the base strips shows.
+  const mode_t mask = 002, before = ::umask(mask);
+  struct Restore {
+    mode_t mask;
+    ~Restore() { ::umask(mask); }
+  } restore{before};
+#endif
+  {
+    auto session = connect();
+    ASSERT_TRUE(session) << session.error().Text();
+    const auto installed = (*session)->Install({}, record, Options{});
+    ASSERT_TRUE(installed) << installed.error().Text();
+    EXPECT_EQ(reports.back().FilesDone, int64_t(served->Manifest.Files.size()));
+    size_t count = 0;
+    std::vector<std::string> otherMode;
+    for (const auto& [folder, mode] :
+         {std::pair{installed->BaseDir, 0644u}, {installed->ModDirs[0], 0666u}}) {
+      ASSERT_TRUE(
+          files::Walk(files::FromUtf8(folder), [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
+            if (entry.Type != files::FileType::kFile) return files::WalkStep::kContinue;
+            ++count;
+#ifndef _WIN32
+            const auto info = files::LinkInfo(entry.Full);
+            if (!info || info->ModeBits != (mode & ~mask)) otherMode.push_back(entry.Relative);
+#endif
+            return files::WalkStep::kContinue;
+          }));
+    }
+    EXPECT_EQ(count, served->Manifest.Files.size());
+    EXPECT_EQ(otherMode, std::vector<std::string>{});
+  }
+
+  // Two cached contents of the wrong size, far apart: the first in the manifest's order is named.
+  std::filesystem::remove_all(lib.Dir);
+  const resource::Cache cache = lib.Cache();
+  const auto& listed = served->Manifest.Files;
+  for (const size_t i : {size_t(300), size_t(120)}) {
+    ASSERT_TRUE(files::MakeFolders(cache.Path(listed[i].Hash).parent_path()));
+    ASSERT_TRUE(files::WriteInPlace(cache.Path(listed[i].Hash), "wrong size"));
+  }
+  auto session = connect();
+  ASSERT_TRUE(session);
+  const auto failed = (*session)->Install({}, {}, Options{});
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().Is(resource::kMismatch));
+  EXPECT_EQ(failed.error().Text(), listed[120].Path + ": resource: a file does not match its hash");
+  EXPECT_FALSE(files::Exists(lib.Bases() / ((*session)->Name() + ".installing")));
 }
 
 TEST_F(InstallTest, AReDialThatFindsAnotherBaseFailsAsAChangedBase) {
