@@ -50,8 +50,15 @@ Result<int64_t> CopyHashed(files::Reader& from, files::Writer& to, crypto::Sha25
 std::string PartPattern(const Hash& hash) { return HexOf(hash) + ".*.part"; }
 
 files::Path Cache::Path(const Hash& hash) const {
+  // Made from one string: each join of paths copies and splits every part of the folder again,
+  // and a visit asks for the path of every file of a base.
   const std::string hex = HexOf(hash);
-  return Dir / hex.substr(0, 2) / hex;
+  files::Path::string_type name = Dir.native();
+  if (Dir.has_filename()) name += files::Path::preferred_separator;
+  name.append(hex.begin(), hex.begin() + 2);
+  name += files::Path::preferred_separator;
+  name.append(hex.begin(), hex.end());
+  return files::Path(std::move(name));
 }
 
 bool Cache::Has(const Hash& hash) const {

@@ -47,6 +47,14 @@ TEST_F(CacheTest, StoresOnlyWhatMatchesItsHash) {
   EXPECT_EQ(files::Read(cache.Path(streamed)).value_or(""), "streamed");
 }
 
+TEST_F(CacheTest, NamesEachContentAsAJoinWould) {
+  const Hash hash = HashOf("named");
+  const std::string hex = HexOf(hash);
+  for (const files::Path& dir : {root(), root() / "", files::Path("cache"), files::Path()}) {
+    EXPECT_EQ(Cache{dir}.Path(hash).native(), (dir / hex.substr(0, 2) / hex).native()) << dir;
+  }
+}
+
 TEST_F(CacheTest, PrunesOnlyOldUnkeptCachedFiles) {
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
