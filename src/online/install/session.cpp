@@ -156,10 +156,13 @@ std::pair<install::Installed, bool> Session::Installed() const {
 }
 
 int64_t Session::Missing() const {
-  const resource::Cache cache = lib_.Cache();
+  std::vector<resource::Hash> hashes;
+  hashes.reserve(f_.Files.size());
+  for (const resource::BaseFile& file : f_.Files) hashes.push_back(file.Hash);
+  const std::vector<uint8_t> has = lib_.Cache().HasEach(hashes);
   int64_t out = 0;
-  for (const resource::BaseFile& file : f_.Files) {
-    if (!cache.Has(file.Hash)) out += file.Size;
+  for (size_t i = 0; i < f_.Files.size(); ++i) {
+    if (!has[i]) out += f_.Files[i].Size;
   }
   return out;
 }

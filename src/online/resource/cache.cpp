@@ -1,6 +1,9 @@
 #include "online/resource/cache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
@@ -65,6 +68,24 @@ bool Cache::Has(const Hash& hash) const {
   // One look at the entry: a visit asks this for every file of a base.
   std::error_code code;
   return std::filesystem::exists(std::filesystem::symlink_status(Path(hash), code));
+}
+
+std::vector<uint8_t> Cache::HasEach(std::span<const Hash> hashes) const {
+  std::vector<uint8_t> out(hashes.size());
+  std::atomic<size_t> next{0};
+  const auto askSome = [&] {
+    constexpr size_t kRun = 64;
+    for (size_t from; (from = next.fetch_add(kRun)) < hashes.size();) {
+      for (size_t i = from; i < std::min(from + kRun, hashes.size()); ++i) out[i] = Has(hashes[i]) ? 1 : 0;
+    }
+  };
+  const size_t helpers = std::min<size_t>(hashes.size() / 256,
+                                          std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) - 1);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(askSome);
+  askSome();
+  for (std::thread& thread : threads) thread.join();
+  return out;
 }
 
 Result<void> Cache::Put(const Hash& hash, std::span<const std::byte> data) const {
