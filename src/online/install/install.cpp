@@ -7,11 +7,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
+#include "foundation/tasks/several.h"
 #include "foundation/text/quote.h"
 #include "model/base/base.h"
 #include "model/base/verify.h"
@@ -244,14 +244,11 @@ class Session::Build {
         report(progress);
       }
     };
-    const size_t helpers =
-        apart(files) ? std::min<size_t>(files.size() / 64,
-                                        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) - 1)
-                     : 0;
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(placeSome);
-    placeSome();
-    for (std::thread& thread : threads) thread.join();
+    if (apart(files)) {
+      tasks::OnSeveral(files.size(), 64, placeSome);
+    } else {
+      placeSome();
+    }
     for (std::optional<Error>& failure : failures) {
       if (failure) return Fail(std::move(*failure));
     }

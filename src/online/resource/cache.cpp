@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <thread>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/temporary.h"
 #include "foundation/files/walk.h"
+#include "foundation/tasks/several.h"
 #include "foundation/text/encoding.h"
 
 namespace tarvik::resource {
@@ -79,12 +79,7 @@ std::vector<uint8_t> Cache::HasEach(std::span<const Hash> hashes) const {
       for (size_t i = from; i < std::min(from + kRun, hashes.size()); ++i) out[i] = Has(hashes[i]) ? 1 : 0;
     }
   };
-  const size_t helpers = std::min<size_t>(hashes.size() / 256,
-                                          std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) - 1);
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(askSome);
-  askSome();
-  for (std::thread& thread : threads) thread.join();
+  tasks::OnSeveral(hashes.size(), 256, askSome);
   return out;
 }
 
