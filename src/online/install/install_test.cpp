@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #endif
 
+#include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
+#include "foundation/text/encoding.h"
 #include "online/install/served_test.h"
 #include "online/install/session.h"
 #include "online/resource/mirror.h"
@@ -123,7 +125,7 @@ TEST_F(InstallTest, TakesFilesFromTheMirrorAndDialsAgainOnlyForWhatItLacks) {
 // Enough files that they are placed several at once.
 TEST_F(InstallTest, PlacesManyFilesWithTheirModesAndFailsOnTheFirstBadOneInOrder) {
   testsupport::BaseBuilder builder(root() / "served");
-  for (int i = 0; i < 400; ++i)
+  for (int i = 0; i < 800; ++i)
     builder.File(fmt::format("docs/d{}/f{:03}.txt", i % 7, i), fmt::format("file {}", i));
   served = Served::Of(buildBase(std::move(builder)), {buildMod("m")});
 #ifndef _WIN32
@@ -137,6 +139,14 @@ TEST_F(InstallTest, PlacesManyFilesWithTheirModesAndFailsOnTheFirstBadOneInOrder
   {
     auto session = connect();
     ASSERT_TRUE(session) << session.error().Text();
+    // The tree's name: the base's id and 12 hex digits of the SHA-256 of the hash and of one line
+    // per file (more than the hasher is given at once).
+    std::string named = served->Manifest.Hash + "\n";
+    for (const auto& file : served->Manifest.Files)
+      named += file.Path + " " + resource::HexOf(file.Hash) + "\n";
+    ASSERT_GT(named.size(), size_t(64 * 1024));
+    const std::string id = served->Manifest.Base.substr(0, served->Manifest.Base.find('@'));
+    EXPECT_EQ((*session)->Name(), id + "@" + text::Hex(crypto::Sha256Of(named)).substr(0, 12));
     const auto installed = (*session)->Install({}, record, Options{});
     ASSERT_TRUE(installed) << installed.error().Text();
     EXPECT_EQ(reports.back().FilesDone, int64_t(served->Manifest.Files.size()));
@@ -163,7 +173,7 @@ TEST_F(InstallTest, PlacesManyFilesWithTheirModesAndFailsOnTheFirstBadOneInOrder
   std::filesystem::remove_all(lib.Dir);
   const resource::Cache cache = lib.Cache();
   const auto& listed = served->Manifest.Files;
-  for (const size_t i : {size_t(300), size_t(120)}) {
+  for (const size_t i : {size_t(600), size_t(120)}) {
     ASSERT_TRUE(files::MakeFolders(cache.Path(listed[i].Hash).parent_path()));
     ASSERT_TRUE(files::WriteInPlace(cache.Path(listed[i].Hash), "wrong size"));
   }

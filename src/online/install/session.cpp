@@ -122,11 +122,21 @@ Result<resource::Conn*> Session::connection(const tasks::StopToken& stop) {
 
 std::string Session::Name() const {
   std::string id = f_.Base.substr(0, f_.Base.find('@'));
+  // The lines are written into one buffer that goes to the hasher in large pieces: a base has
+  // thousands of files, and a visit names its tree.
+  constexpr size_t kPiece = 64 * 1024;
   crypto::Sha256 hash;
-  hash.Update(f_.Hash + "\n");
+  std::string lines = f_.Hash + "\n";
+  lines.reserve(kPiece + 1024);
   for (const resource::BaseFile& file : f_.Files) {
-    hash.Update(fmt::format("{} {}\n", file.Path, resource::HexOf(file.Hash)));
+    lines.append(file.Path).append(" ");
+    text::AppendHex(lines, std::as_bytes(std::span(file.Hash)));
+    lines.append("\n");
+    if (lines.size() < kPiece) continue;
+    hash.Update(lines);
+    lines.clear();
   }
+  hash.Update(lines);
   const crypto::Sha256Digest digest = hash.Finish();
   return id + "@" + text::Hex(std::span<const std::byte>(digest)).substr(0, 12);
 }
