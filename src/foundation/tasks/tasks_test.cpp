@@ -3,12 +3,15 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "foundation/tasks/channel.h"
 #include "foundation/tasks/crew.h"
 #include "foundation/tasks/job.h"
 #include "foundation/tasks/progress.h"
+#include "foundation/tasks/several.h"
 #include "foundation/tasks/stop.h"
 #include "foundation/tasks/tracked.h"
 
@@ -217,6 +220,27 @@ TEST(Tracked, ShowsTheLastReportOfTheRunningJobOnly) {
   EXPECT_EQ(crew.WaitIdle(5 * clock::kSecond), 0u);
   EXPECT_FALSE(install.Poll().has_value());
   EXPECT_EQ(install.Shown(), (Progress{"Bajando...", 64, 100, false}));
+}
+
+TEST(OnSeveral, SharesTheItemsAmongAFewThreadsAndStartsNoneForFew) {
+  for (const size_t items : {size_t(10), size_t(5000)}) {
+    std::atomic<size_t> next{0};
+    std::vector<std::atomic<int>> done(items);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    tasks::OnSeveral(items, 64, [&] {
+      for (size_t i; (i = next.fetch_add(1)) < items;) {
+        ++done[i];
+        const std::scoped_lock lock(mutex);
+        threads.insert(std::this_thread::get_id());
+      }
+    });
+    for (size_t i = 0; i < items; ++i) ASSERT_EQ(done[i], 1) << items << " " << i;
+    EXPECT_LE(threads.size(), 8u);
+    if (items < 64) {
+      EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
+    }
+  }
 }
 
 TEST(StopToken, StopsAtItsSourceOrItsDeadline) {

@@ -81,12 +81,17 @@ int HexValue(char c) {
 
 std::string Hex(std::span<const std::byte> bytes) {
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const std::byte b : bytes) {
-    out += kHexDigits[uint8_t(b) >> 4];
-    out += kHexDigits[uint8_t(b) & 0xF];
-  }
+  AppendHex(out, bytes);
   return out;
+}
+
+void AppendHex(std::string& out, std::span<const std::byte> bytes) {
+  const size_t at = out.size();
+  out.resize(at + bytes.size() * 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out[at + 2 * i] = kHexDigits[uint8_t(bytes[i]) >> 4];
+    out[at + 2 * i + 1] = kHexDigits[uint8_t(bytes[i]) & 0xF];
+  }
 }
 
 std::string Hex(std::string_view bytes) { return Hex(AsBytes(bytes)); }

@@ -16,6 +16,8 @@ namespace tarvik::text {
 inline constexpr ErrorKind kBadEncoding{"text: bad encoding"};
 
 std::string Hex(std::span<const std::byte> bytes);
+// Hex's digits added to the end of `out`, for callers that build one long text.
+void AppendHex(std::string& out, std::span<const std::byte> bytes);
 std::string Hex(std::string_view bytes);
 Result<std::vector<std::byte>> ParseHex(std::string_view text);
 // The value of one hexadecimal digit of either case, or -1 for any other character.

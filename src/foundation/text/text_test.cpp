@@ -157,6 +157,9 @@ TEST(Numbers, ArithmeticSaturatesAtTheEnds) {
 
 TEST(Encoding, HexAndBase64) {
   EXPECT_EQ(Hex(std::string_view("\x01\xab\xff", 3)), "01abff");
+  std::string built = "k ";
+  AppendHex(built, AsBytes(std::string_view("\x00\x9f", 2)));
+  EXPECT_EQ(built, "k 009f");
   EXPECT_EQ(AsText(ParseHex("01ABff").value()), std::string_view("\x01\xab\xff", 3));
   EXPECT_TRUE(ParseHex("0g").error().Is(kBadEncoding));
   EXPECT_FALSE(ParseHex("abc").has_value());

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include "foundation/crypto/sha256.h"
@@ -15,6 +14,7 @@
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
 #include "foundation/json/json.h"
+#include "foundation/tasks/several.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/utf8.h"
 #include "model/base/patterns.h"
@@ -199,12 +199,7 @@ Result<Files> Scan(const files::Path& folder) {
       }
     }
   };
-  const size_t helpers =
-      std::min<size_t>(listed.size() / 64, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) - 1);
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(hashSome);
-  hashSome();
-  for (std::thread& thread : threads) thread.join();
+  tasks::OnSeveral(listed.size(), 64, hashSome);
 
   // The first failure in the walk's order, as a scan that stops there would give it.
   Files found;

@@ -1,11 +1,17 @@
 // Installing: every file into the cache, then the tree built in a locked staging folder beside
 // the target (files placed, mods set apart and checked, the base assembled, over an importer's
 // output for imported bases), proved equal to the server's stack, and only then swapped in.
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
 
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
+#include "foundation/tasks/several.h"
 #include "foundation/text/quote.h"
 #include "model/base/base.h"
 #include "model/base/verify.h"
@@ -86,6 +92,36 @@ Result<void> layTree(const files::Path& from, const files::Path& to, bool moving
     }
     return files::WalkStep::kContinue;
   });
+}
+
+// Moves the tree at `from` into `to` as layTree does; into a folder that is empty, by renaming the
+// whole tree at once.
+Result<void> moveTree(const files::Path& from, const files::Path& to) {
+  std::error_code code;
+  if (std::filesystem::is_empty(to, code) && !code && std::filesystem::remove(to, code) &&
+      files::Rename(from, to)) {
+    return {};
+  }
+  return layTree(from, to, true);
+}
+
+// Whether no two paths meet: none twice, and none where another path needs a folder, letters
+// compared without case (as some systems do). Files of such paths may be placed in any order.
+bool apart(std::span<const resource::BaseFile> files) {
+  std::unordered_set<std::string> paths;
+  const auto fold = [](std::string path) {
+    for (char& c : path) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+  };
+  for (const resource::BaseFile& file : files) {
+    if (!paths.insert(fold(file.Path)).second) return false;
+  }
+  for (const std::string& path : paths) {
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      if (paths.contains(path.substr(0, slash))) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -177,17 +213,44 @@ class Session::Build {
     if (progress_) progress_(progress);
   }
 
+  // Places the server's files from the cache, several at once where no two paths meet: creating
+  // thousands of files is mostly the kernel's work, and it takes them in parallel. The base's
+  // files are made without group and other write, as the assembled base keeps them; the mods'
+  // as placing makes them. The first failure in the manifest's order is returned, as placing
+  // one by one would; the staging folder goes with whatever else was placed meanwhile.
   Result<void> place(const files::Path& folder) {
-    Progress progress{.Stage = "place", .Files = int64_t(s_.f_.Files.size())};
-    for (const auto& file : s_.f_.Files) progress.Bytes += file.Size;
+    const std::span<const resource::BaseFile> files = s_.f_.Files;
+    Progress progress{.Stage = "place", .Files = int64_t(files.size())};
+    for (const auto& file : files) progress.Bytes += file.Size;
     report(progress);
     const resource::Cache cache = s_.lib_.Cache();
-    for (const resource::BaseFile& file : s_.f_.Files) {
-      TRY_VOID(stop_.Check());
-      TRY_VOID(resource::Place(cache, folder, std::span(&file, 1)));
-      ++progress.FilesDone;
-      progress.BytesDone += file.Size;
-      report(progress);
+    std::mutex reporting;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::optional<Error>> failures(files.size());
+    const auto placeSome = [&] {
+      for (size_t i; !failed && (i = next.fetch_add(1)) < files.size();) {
+        const files::Mode mode = files[i].Path.starts_with("mods/") ? files::Mode{0666} : files::kFileMode;
+        auto placed =
+            stop_.Check().and_then([&] { return resource::Place(cache, folder, files.subspan(i, 1), mode); });
+        if (!placed) {
+          failures[i] = std::move(placed).error();
+          failed = true;
+          continue;
+        }
+        const std::scoped_lock lock(reporting);
+        ++progress.FilesDone;
+        progress.BytesDone += files[i].Size;
+        report(progress);
+      }
+    };
+    if (apart(files)) {
+      tasks::OnSeveral(files.size(), 64, placeSome);
+    } else {
+      placeSome();
+    }
+    for (std::optional<Error>& failure : failures) {
+      if (failure) return Fail(std::move(*failure));
     }
     return {};
   }
@@ -238,8 +301,7 @@ class Session::Build {
     TRY_VOID(files::MakeFolders(baseDir));
     TRY_VOID(convert(Sources{}, baseDir, *log_));
     // The placed folder is removed once the base is built, so its files are moved, not copied.
-    TRY_VOID(
-        layTree(placed, baseDir, true).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
+    TRY_VOID(moveTree(placed, baseDir).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
     TRY(base::Files listing, base::Scan(baseDir));
     // What the server handed out is what was placed, each file checked against its hash when it
     // came into the cache: the manifest says it without reading the placed files again.

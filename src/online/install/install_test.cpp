@@ -2,8 +2,14 @@
 
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
+#include "foundation/text/encoding.h"
 #include "online/install/served_test.h"
 #include "online/install/session.h"
 #include "online/resource/mirror.h"
@@ -114,6 +120,70 @@ TEST_F(InstallTest, TakesFilesFromTheMirrorAndDialsAgainOnlyForWhatItLacks) {
   (*second)->Close();
   (*second)->Close();
   EXPECT_FALSE((*second)->Connected());
+}
+
+// Enough files that they are placed several at once.
+TEST_F(InstallTest, PlacesManyFilesWithTheirModesAndFailsOnTheFirstBadOneInOrder) {
+  testsupport::BaseBuilder builder(root() / "served");
+  for (int i = 0; i < 800; ++i)
+    builder.File(fmt::format("docs/d{}/f{:03}.txt", i % 7, i), fmt::format("file {}", i));
+  served = Served::Of(buildBase(std::move(builder)), {buildMod("m")});
+#ifndef _WIN32
+  // A mask that leaves group write, so that what the base strips shows.
+  const mode_t mask = 002, before = ::umask(mask);
+  struct Restore {
+    mode_t mask;
+    ~Restore() { ::umask(mask); }
+  } restore{before};
+#endif
+  {
+    auto session = connect();
+    ASSERT_TRUE(session) << session.error().Text();
+    // The tree's name: the base's id and 12 hex digits of the SHA-256 of the hash and of one line
+    // per file (more than the hasher is given at once).
+    std::string named = served->Manifest.Hash + "\n";
+    for (const auto& file : served->Manifest.Files)
+      named += file.Path + " " + resource::HexOf(file.Hash) + "\n";
+    ASSERT_GT(named.size(), size_t(64 * 1024));
+    const std::string id = served->Manifest.Base.substr(0, served->Manifest.Base.find('@'));
+    EXPECT_EQ((*session)->Name(), id + "@" + text::Hex(crypto::Sha256Of(named)).substr(0, 12));
+    const auto installed = (*session)->Install({}, record, Options{});
+    ASSERT_TRUE(installed) << installed.error().Text();
+    EXPECT_EQ(reports.back().FilesDone, int64_t(served->Manifest.Files.size()));
+    size_t count = 0;
+    std::vector<std::string> otherMode;
+    for (const auto& [folder, mode] :
+         {std::pair{installed->BaseDir, 0644u}, {installed->ModDirs[0], 0666u}}) {
+      ASSERT_TRUE(
+          files::Walk(files::FromUtf8(folder), [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
+            if (entry.Type != files::FileType::kFile) return files::WalkStep::kContinue;
+            ++count;
+#ifndef _WIN32
+            const auto info = files::LinkInfo(entry.Full);
+            if (!info || info->ModeBits != (mode & ~mask)) otherMode.push_back(entry.Relative);
+#endif
+            return files::WalkStep::kContinue;
+          }));
+    }
+    EXPECT_EQ(count, served->Manifest.Files.size());
+    EXPECT_EQ(otherMode, std::vector<std::string>{});
+  }
+
+  // Two cached contents of the wrong size, far apart: the first in the manifest's order is named.
+  std::filesystem::remove_all(lib.Dir);
+  const resource::Cache cache = lib.Cache();
+  const auto& listed = served->Manifest.Files;
+  for (const size_t i : {size_t(600), size_t(120)}) {
+    ASSERT_TRUE(files::MakeFolders(cache.Path(listed[i].Hash).parent_path()));
+    ASSERT_TRUE(files::WriteInPlace(cache.Path(listed[i].Hash), "wrong size"));
+  }
+  auto session = connect();
+  ASSERT_TRUE(session);
+  const auto failed = (*session)->Install({}, {}, Options{});
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().Is(resource::kMismatch));
+  EXPECT_EQ(failed.error().Text(), listed[120].Path + ": resource: a file does not match its hash");
+  EXPECT_FALSE(files::Exists(lib.Bases() / ((*session)->Name() + ".installing")));
 }
 
 TEST_F(InstallTest, AReDialThatFindsAnotherBaseFailsAsAChangedBase) {

@@ -122,11 +122,21 @@ Result<resource::Conn*> Session::connection(const tasks::StopToken& stop) {
 
 std::string Session::Name() const {
   std::string id = f_.Base.substr(0, f_.Base.find('@'));
+  // The lines are written into one buffer that goes to the hasher in large pieces: a base has
+  // thousands of files, and a visit names its tree.
+  constexpr size_t kPiece = 64 * 1024;
   crypto::Sha256 hash;
-  hash.Update(f_.Hash + "\n");
+  std::string lines = f_.Hash + "\n";
+  lines.reserve(kPiece + 1024);
   for (const resource::BaseFile& file : f_.Files) {
-    hash.Update(fmt::format("{} {}\n", file.Path, resource::HexOf(file.Hash)));
+    lines.append(file.Path).append(" ");
+    text::AppendHex(lines, std::as_bytes(std::span(file.Hash)));
+    lines.append("\n");
+    if (lines.size() < kPiece) continue;
+    hash.Update(lines);
+    lines.clear();
   }
+  hash.Update(lines);
   const crypto::Sha256Digest digest = hash.Finish();
   return id + "@" + text::Hex(std::span<const std::byte>(digest)).substr(0, 12);
 }
@@ -156,10 +166,13 @@ std::pair<install::Installed, bool> Session::Installed() const {
 }
 
 int64_t Session::Missing() const {
-  const resource::Cache cache = lib_.Cache();
+  std::vector<resource::Hash> hashes;
+  hashes.reserve(f_.Files.size());
+  for (const resource::BaseFile& file : f_.Files) hashes.push_back(file.Hash);
+  const std::vector<uint8_t> has = lib_.Cache().HasEach(hashes);
   int64_t out = 0;
-  for (const resource::BaseFile& file : f_.Files) {
-    if (!cache.Has(file.Hash)) out += file.Size;
+  for (size_t i = 0; i < f_.Files.size(); ++i) {
+    if (!has[i]) out += f_.Files[i].Size;
   }
   return out;
 }

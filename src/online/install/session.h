@@ -86,6 +86,8 @@ struct Progress {
   int64_t Bytes = 0;
   int64_t BytesDone = 0;
 };
+// Called one report at a time, though not always on the caller's task: the mirror's downloads
+// and the placing of files report from their worker tasks.
 using OnProgress = std::function<void(const Progress&)>;
 
 class Session {

@@ -1,11 +1,14 @@
 #include "online/resource/cache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/temporary.h"
 #include "foundation/files/walk.h"
+#include "foundation/tasks/several.h"
 #include "foundation/text/encoding.h"
 
 namespace tarvik::resource {
@@ -50,14 +53,34 @@ Result<int64_t> CopyHashed(files::Reader& from, files::Writer& to, crypto::Sha25
 std::string PartPattern(const Hash& hash) { return HexOf(hash) + ".*.part"; }
 
 files::Path Cache::Path(const Hash& hash) const {
+  // Made from one string: each join of paths copies and splits every part of the folder again,
+  // and a visit asks for the path of every file of a base.
   const std::string hex = HexOf(hash);
-  return Dir / hex.substr(0, 2) / hex;
+  files::Path::string_type name = Dir.native();
+  if (Dir.has_filename()) name += files::Path::preferred_separator;
+  name.append(hex.begin(), hex.begin() + 2);
+  name += files::Path::preferred_separator;
+  name.append(hex.begin(), hex.end());
+  return files::Path(std::move(name));
 }
 
 bool Cache::Has(const Hash& hash) const {
   // One look at the entry: a visit asks this for every file of a base.
   std::error_code code;
   return std::filesystem::exists(std::filesystem::symlink_status(Path(hash), code));
+}
+
+std::vector<uint8_t> Cache::HasEach(std::span<const Hash> hashes) const {
+  std::vector<uint8_t> out(hashes.size());
+  std::atomic<size_t> next{0};
+  const auto askSome = [&] {
+    constexpr size_t kRun = 64;
+    for (size_t from; (from = next.fetch_add(kRun)) < hashes.size();) {
+      for (size_t i = from; i < std::min(from + kRun, hashes.size()); ++i) out[i] = Has(hashes[i]) ? 1 : 0;
+    }
+  };
+  tasks::OnSeveral(hashes.size(), 256, askSome);
+  return out;
 }
 
 Result<void> Cache::Put(const Hash& hash, std::span<const std::byte> data) const {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/error/error.h"
@@ -51,6 +52,9 @@ struct Cache {
   files::Path Path(const Hash& hash) const;
   // Whether anything stands at the hash's path.
   bool Has(const Hash& hash) const;
+  // Has of each hash (1 or 0), asked by several tasks at once when there are many: a visit
+  // asks it for every file of a base, and each answer is a status query of its own.
+  std::vector<uint8_t> HasEach(std::span<const Hash> hashes) const;
   // Data held in memory: checked against the hash first (kMismatch writes nothing).
   Result<void> Put(const Hash& hash, std::span<const std::byte> data) const;
   // A stream of `size` bytes, hashed on the way; a stream of another length or digest fails with

@@ -47,6 +47,28 @@ TEST_F(CacheTest, StoresOnlyWhatMatchesItsHash) {
   EXPECT_EQ(files::Read(cache.Path(streamed)).value_or(""), "streamed");
 }
 
+TEST_F(CacheTest, NamesEachContentAsAJoinWouldAndAnswersHasForManyAtOnce) {
+  const Hash hash = HashOf("named");
+  const std::string hex = HexOf(hash);
+  for (const files::Path& dir : {root(), root() / "", files::Path("cache"), files::Path()}) {
+    EXPECT_EQ(Cache{dir}.Path(hash).native(), (dir / hex.substr(0, 2) / hex).native()) << dir;
+  }
+
+  // Enough hashes that several tasks share the look-ups; every third is cached.
+  std::vector<Hash> hashes;
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string bytes = fmt::format("content {}", i);
+    hashes.push_back(HashOf(bytes));
+    expected.push_back(i % 3 == 0);
+    if (i % 3 == 0) {
+      ASSERT_TRUE(cache.Put(hashes.back(), files::AsBytes(bytes)));
+    }
+  }
+  EXPECT_EQ(cache.HasEach(hashes), expected);
+  EXPECT_TRUE(cache.HasEach({}).empty());
+}
+
 TEST_F(CacheTest, PrunesOnlyOldUnkeptCachedFiles) {
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())

@@ -1,8 +1,9 @@
 // Fetching files over the game connection: each missing content is asked for in pieces of 16384
 // bytes, at most 64 requests unanswered at any time, reassembled in memory, checked against its
 // size and SHA-256 and stored in the cache. The requests go out from the loop that reads the
-// answers: 64 at the start, then one more for each answer, so no second task shares the
-// connection.
+// answers: 64 at the start, then, as answers free room, in writes of half the window, so no
+// second task shares the connection. Finished contents are hashed and written on a task of their
+// own while the next ones arrive.
 #pragma once
 
 #include <cstddef>

@@ -147,6 +147,25 @@ TEST_F(TakeFilesTest, RefusesAnswersOutOfPlanAndKeepsWhatWasStored) {
   }
 }
 
+TEST_F(TakeFilesTest, AFailedStoreEndsTheTransferAndStoresNothingAfterIt) {
+  const std::string first(100, '1'), second(3 * kChunkBytes, '2'), third(10, '3');
+  const std::vector<BaseFile> files = {fileOf("first", first), fileOf("second", second),
+                                       fileOf("third", third)};
+  ChunkServer server({first, second, third});
+  server.bend = [](size_t n, Message& m) {
+    if (n == 0) m.As<protocol::Chunk>()->Data[0] ^= 1;
+  };
+  ScriptedConn conn = server.Conn();
+  std::vector<std::string> done;
+  const auto taken =
+      TakeFiles({}, conn, cache, files, {}, [&](const BaseFile& file) { done.push_back(file.Path); });
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().Text(), "first: resource: a file does not match its hash");
+  EXPECT_TRUE(taken.error().Is(kMismatch));
+  EXPECT_TRUE(done.empty());
+  for (const auto& file : files) EXPECT_FALSE(cache.Has(file.Hash)) << file.Path;
+}
+
 TEST_F(TakeFilesTest, JoinsTheReceiveErrorWithTheSendErrorAndStopsBetweenAnswers) {
   const std::string big(200 * kChunkBytes, 'x');
   ChunkServer server({big});

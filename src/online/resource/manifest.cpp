@@ -69,11 +69,12 @@ Result<Fetched> ReadManifest(Conn& conn, Fetched* partial) {
 
 namespace {
 
-Result<void> copyCached(const files::Path& from, const files::Path& to, const BaseFile& file) {
+Result<void> copyCached(const files::Path& from, const files::Path& to, const BaseFile& file,
+                        files::Mode mode) {
   TRY(files::File source, files::File::Open(from));
   TRY(const files::FileInfo info, source.Info());
   if (info.Size != int64_t(file.Size)) return Fail(ErrMismatch().Wrap(file.Path));
-  TRY(files::FileWriter target, files::FileWriter::Truncate(to, files::Mode{0666}));
+  TRY(files::FileWriter target, files::FileWriter::Truncate(to, mode));
   auto copied = files::Copy(target, source);
   auto closed = target.Close();
   if (!copied) return Unexpected(std::move(copied).error());
@@ -83,11 +84,12 @@ Result<void> copyCached(const files::Path& from, const files::Path& to, const Ba
 
 }  // namespace
 
-Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const BaseFile> files) {
+Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const BaseFile> files,
+                   files::Mode mode) {
   for (const BaseFile& file : files) {
     TRY(const files::Path to, files::SafeJoin(dir, file.Path));
     TRY_VOID(files::MakeFolders(to.parent_path()));
-    TRY_VOID(copyCached(cache.Path(file.Hash), to, file));
+    TRY_VOID(copyCached(cache.Path(file.Hash), to, file, mode));
   }
   return {};
 }

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/error/error.h"
+#include "foundation/files/file.h"
 #include "foundation/files/path.h"
 #include "online/resource/cache.h"
 #include "online/resource/conn.h"
@@ -42,10 +44,11 @@ bool Safe(std::string_view path);
 // comes beside the error and is not to be used; errors of the connection pass unchanged.
 Result<Fetched> ReadManifest(Conn& conn, Fetched* partial = nullptr);
 
-// Copies each file's cached content to `dir` at its path, making folders. A cached file whose
-// size is not the entry's fails with the path and kMismatch, so the manifest's limits hold for
-// what is written.
-Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const BaseFile> files);
+// Copies each file's cached content to `dir` at its path, making folders; each copy is created
+// with `mode` before the process's file-creation mask. A cached file whose size is not the
+// entry's fails with the path and kMismatch, so the manifest's limits hold for what is written.
+Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const BaseFile> files,
+                   files::Mode mode = files::Mode{0666});
 
 // The files still to fetch, one per content in input order, and every file of each missing
 // content. `have` hears of each file whose content is cached.
