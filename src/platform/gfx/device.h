@@ -176,6 +176,19 @@ class Device {
   void SetFilter(SDL_Texture* texture, bool linear);
   // Flushes, then destroys the textures of dropped images and forgets the frame's masks.
   void EndFrame();
+
+  // Holding a frame. From HoldFrame on, batches are kept instead of sent, and SendFrame then
+  // sends them, unless they repeat those of the last frame sent and nothing else reached the
+  // GPU since (no upload, no new texture, no draw outside a held frame): every target then
+  // already holds what the frame would draw, and SendFrame returns false, so that the caller
+  // shows nothing new either. Anything that touches the GPU otherwise while a frame is held
+  // (an upload, a new texture, a read) sends what was held first and the rest of the frame
+  // goes out as drawn. `force` sends in any case (the window was exposed or resized).
+  void HoldFrame();
+  bool SendFrame(bool force);
+  // Frames that SendFrame sent, and that it found repeated.
+  uint64_t FramesSent() const { return framesSent_; }
+  uint64_t FramesRepeated() const { return framesRepeated_; }
   image::Picture Read(Root& root, const Rect& bounds);
   void Write(Root& root, const image::Picture& pixels);
   uint64_t Batches() const { return batches_; }
@@ -254,6 +267,37 @@ class Device {
     return b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices;
   }
   Room reserveSlow(const BatchKey& key, size_t vertices, size_t indices);
+  void send(const BatchKey& key, SDL_Texture* into, const GpuVertex* vertices, size_t vertexCount,
+            const int* indices, size_t indexCount);
+  // Called before anything reaches the GPU other than a batch: sends a held frame's batches
+  // first, and marks that the GPU changed since the last frame sent.
+  void touch();
+
+  // A frame's batches, one after the other in two long lists.
+  struct HeldFrame {
+    struct Entry {
+      BatchKey key;
+      SDL_Texture* into = nullptr;
+      size_t vertices = 0, indices = 0;  // counts in the lists
+      friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    std::vector<Entry> batches;
+    std::vector<GpuVertex> vertices;
+    std::vector<int> indices;
+    void Clear() {
+      batches.clear();
+      vertices.clear();
+      indices.clear();
+    }
+    bool Repeats(const HeldFrame& other) const;
+  };
+  void sendHeld();
+  HeldFrame held_, sent_;
+  bool framing_ = false;    // between HoldFrame and SendFrame
+  bool holding_ = false;    // and nothing has touched the GPU since HoldFrame
+  bool sentValid_ = false;  // sent_ is the whole last frame sent
+  bool touched_ = true;     // the GPU changed outside of the held frames since sent_
+  uint64_t framesSent_ = 0, framesRepeated_ = 0;
   void append(const BatchKey& key, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
               int pass);
   Batch batch_;
