@@ -119,11 +119,10 @@ Result<std::unique_ptr<Device>> Device::Create(SDL_Window* window, bool vsync) {
   SDL_RendererInfo info;
   SDL_GetRendererInfo(device->renderer_, &info);
   device->maxTexture_ = std::max(1024, std::min(info.max_texture_width, info.max_texture_height));
-  device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), std::min(2048, device->maxTexture_));
+  device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), kAtlasFirstHeight);
   device->maskAtlas_ = device->glyphAtlas_;
   device->glyphTexture_ = device->makeTexture(device->glyphAtlas_.Width(), device->glyphAtlas_.Height());
-  // The mask atlas is made on the first mask: many screens never fill a path, and the atlas is
-  // as large as the glyphs' one.
+  // The mask atlas is made on the first mask: many screens never fill a path.
   if (!device->glyphTexture_) {
     return Fail("gfx: cannot make the atlas textures: {}", SDL_GetError());
   }
@@ -154,6 +153,27 @@ SDL_Texture* Device::makeTexture(int w, int h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
+  return t;
+}
+
+SDL_Texture* Device::growAtlas(Atlas& atlas, SDL_Texture* old, bool keep) {
+  const int before = atlas.Height(), most = std::min(atlas.Width(), maxTexture_);
+  if (before >= most) return nullptr;
+  Flush();
+  SDL_Texture* t = makeTexture(atlas.Width(), std::min(2 * before, most));
+  if (t == nullptr) return nullptr;
+  atlas.SetHeight(std::min(2 * before, most));
+  if (keep) {
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
+    setFilter(renderer_, old, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(old, 255, 255, 255);
+    SDL_SetTextureAlphaMod(old, 255);
+    const SDL_Rect area{0, 0, atlas.Width(), before};
+    SDL_RenderCopy(renderer_, old, nullptr, &area);
+  }
+  if (old) grave_->Bury(old);
   return t;
 }
 
@@ -454,16 +474,24 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
   for (size_t i = 0; i < alpha.size(); ++i) {
     std::fill_n(rgba.begin() + static_cast<ptrdiff_t>(i * 4), 4, alpha[i]);
   }
+  if (maskTexture_ == nullptr) {
+    maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
+    if (maskTexture_ == nullptr) return {};
+  }
   std::optional<Rect> slot = maskAtlas_.Place(w, h);
+  // The frame's masks so far are drawn from the old texture, which lasts to the end of the
+  // frame: the taller one need not hold them.
+  while (!slot) {
+    SDL_Texture* taller = growAtlas(maskAtlas_, maskTexture_, false);
+    if (taller == nullptr) break;
+    maskTexture_ = taller;
+    slot = maskAtlas_.Place(w, h);
+  }
   if (!slot) {
     // Full: draw what uses the atlas, then start it again.
     Flush();
     maskAtlas_.Reset();
     slot = maskAtlas_.Place(w, h);
-  }
-  if (maskTexture_ == nullptr) {
-    maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
-    if (maskTexture_ == nullptr) return {};
   }
   SDL_Texture* texture = maskTexture_;
   float tw = static_cast<float>(maskAtlas_.Width());
@@ -484,6 +512,12 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
 
 bool Device::uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed) {
   std::optional<Rect> slot = glyphAtlas_.Place(w, h);
+  while (!slot) {
+    SDL_Texture* taller = growAtlas(glyphAtlas_, glyphTexture_, true);
+    if (taller == nullptr) break;
+    glyphTexture_ = taller;
+    slot = glyphAtlas_.Place(w, h);
+  }
   if (!slot) {
     Flush();
     glyphAtlas_.Reset();

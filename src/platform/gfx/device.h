@@ -78,12 +78,13 @@ struct AtlasSlot {
   bool placed = false;
 };
 
-// A shelf packer over one texture; reset when full.
+// A shelf packer over one texture; reset when full. It may grow taller: what it placed stays.
 class Atlas {
  public:
   Atlas(int width, int height) : width_(width), height_(height) {}
   std::optional<Rect> Place(int w, int h);
   void Reset() { x_ = y_ = shelf_ = 0; }
+  void SetHeight(int height) { height_ = height; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -238,17 +239,27 @@ class Device {
   // until the next call.
   template <class Make>
   const GlyphEntry& Glyph(const GlyphKey& key, Make&& make);
+  // The glyph atlas texture and its size, which grows as glyphs are added: read them after
+  // Glyph.
   SDL_Texture* GlyphTexture() const { return glyphTexture_; }
-  int GlyphAtlasSize() const { return glyphAtlas_.Width(); }
+  int GlyphAtlasWidth() const { return glyphAtlas_.Width(); }
+  int GlyphAtlasHeight() const { return glyphAtlas_.Height(); }
 
  private:
   Device() = default;
   bool uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed);
   SDL_Texture* makeTexture(int w, int h);
+  // Doubles an atlas's height (up to the largest) and gives its new texture, holding the old
+  // one's pixels when `keep`; the old texture lives to the end of the frame. Null when the
+  // atlas is as tall as it gets or no texture could be made.
+  SDL_Texture* growAtlas(Atlas& atlas, SDL_Texture* old, bool keep);
 
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
   int maxTexture_ = 4096;
+  // Atlases start this tall and double up to their width as they fill: most screens use a
+  // small part of one.
+  static constexpr int kAtlasFirstHeight = 256;
 
   // A batch sent once it holds this many vertices, so that one GPU call stays a bounded copy.
   static constexpr size_t kMostBatchVertices = size_t{1} << 20;
@@ -306,7 +317,7 @@ class Device {
   double driverSeconds_ = 0;
 
   SDL_Texture* glyphTexture_ = nullptr;
-  Atlas glyphAtlas_{2048, 2048};
+  Atlas glyphAtlas_{2048, kAtlasFirstHeight};
   std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash> glyphs_;
   // In front of the map, one slot for each hash: a line's glyphs are found without walking the
   // map's scattered nodes. Emptied with the map when the atlas starts again.
@@ -318,7 +329,7 @@ class Device {
   std::array<GlyphSlot, 2048> glyphSlots_{};
 
   SDL_Texture* maskTexture_ = nullptr;
-  Atlas maskAtlas_{2048, 2048};
+  Atlas maskAtlas_{2048, kAtlasFirstHeight};
   std::vector<SDL_Texture*> frameTextures_;
   std::vector<QueuedVertex> scratch_;
 };

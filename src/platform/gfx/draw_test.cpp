@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/font/builtin.h"
+#include "platform/gfx/device.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/gfx/text.h"
@@ -12,6 +13,7 @@
 namespace tarvik::gfx {
 namespace {
 
+using detail::Device;
 using testing::expectNear;
 using testing::GfxTest;
 using testing::solidImage;
@@ -260,6 +262,48 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
 
 // When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
 // read from where other glyphs now lie.
+// Before the test below, which fills the glyph atlas to its largest.
+TEST_F(GfxTest, AtlasesGrowAndKeepWhatTheyHeld) {
+  auto bind = window_->Bind();
+  Device& device = *Device::Current();
+  auto faces = font::LoadBuiltin();
+  ASSERT_TRUE(faces.has_value());
+  const font::Face face{faces->Text, 17, 400};
+  auto line = [&] {
+    Image target = Image::New(120, 40);
+    DrawText(target, "Ñandú ¡sí!", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(4, 5)});
+    return ReadPixels(target);
+  };
+  const image::Picture before = line();
+  const int height = device.GlyphAtlasHeight();
+  Image scratch = Image::New(8, 8);
+  for (int size = 40; size <= 100 && device.GlyphAtlasHeight() < 2 * height; size += 5) {
+    DrawText(scratch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", font::Face{faces->Text, double(size), 400},
+             {255, 255, 255, 255});
+  }
+  ASSERT_GT(device.GlyphAtlasHeight(), height);
+  const image::Picture after = line();  // the glyphs placed before the atlas grew
+  int differ = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) differ += before.At(x, y) != after.At(x, y);
+  }
+  EXPECT_EQ(differ, 0);
+
+  // Masks of one frame past the first height: those placed before the atlas grew still draw.
+  std::vector<Image> discs;
+  for (int i = 0; i < 30; ++i) {
+    discs.push_back(Image::New(210, 210));
+    FillCircle(discs.back(), 105, 105, 100, {255, 255, 255, 255});
+  }
+  for (size_t i = 0; i < discs.size(); ++i) {
+    const image::Picture got = ReadPixels(discs[i]);
+    EXPECT_EQ(got.At(105, 105).A, 255) << i;
+    EXPECT_EQ(got.At(105, 8).A, 255) << i;
+    EXPECT_EQ(got.At(4, 4).A, 0) << i;
+    EXPECT_EQ(got.At(208, 105).A, 0) << i;
+  }
+}
+
 TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {
   auto bind = window_->Bind();
   auto faces = font::LoadBuiltin();
