@@ -260,8 +260,30 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
   EXPECT_NEAR((left + right) / 2.0, 60, 3);
 }
 
-// When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
-// read from where other glyphs now lie.
+// A line written on a fresh image, read back.
+image::Picture writtenLine(std::string_view text, const font::Face& face) {
+  Image target = Image::New(120, 40);
+  DrawText(target, text, face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(4, 5)});
+  return ReadPixels(target);
+}
+
+int differingPixels(const image::Picture& a, const image::Picture& b) {
+  int differ = 0;
+  for (int y = a.Bounds().Y0; y < a.Bounds().Y1; ++y) {
+    for (int x = a.Bounds().X0; x < a.Bounds().X1; ++x) differ += a.At(x, y) != b.At(x, y);
+  }
+  return differ;
+}
+
+// Draws the alphabet at sizes from `first` to `last` (in steps of `step`) while `more` holds.
+void writeAlphabets(const font::Typefaces& faces, int first, int last, int step, auto more) {
+  Image scratch = Image::New(8, 8);
+  for (int size = first; size <= last && more(); size += step) {
+    DrawText(scratch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", font::Face{faces.Text, double(size), 400},
+             {255, 255, 255, 255});
+  }
+}
+
 // Before the test below, which fills the glyph atlas to its largest.
 TEST_F(GfxTest, AtlasesGrowAndKeepWhatTheyHeld) {
   auto bind = window_->Bind();
@@ -269,25 +291,12 @@ TEST_F(GfxTest, AtlasesGrowAndKeepWhatTheyHeld) {
   auto faces = font::LoadBuiltin();
   ASSERT_TRUE(faces.has_value());
   const font::Face face{faces->Text, 17, 400};
-  auto line = [&] {
-    Image target = Image::New(120, 40);
-    DrawText(target, "Ñandú ¡sí!", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(4, 5)});
-    return ReadPixels(target);
-  };
-  const image::Picture before = line();
+  const image::Picture before = writtenLine("Ñandú ¡sí!", face);
   const int height = device.GlyphAtlasHeight();
-  Image scratch = Image::New(8, 8);
-  for (int size = 40; size <= 100 && device.GlyphAtlasHeight() < 2 * height; size += 5) {
-    DrawText(scratch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", font::Face{faces->Text, double(size), 400},
-             {255, 255, 255, 255});
-  }
+  writeAlphabets(*faces, 40, 100, 5, [&] { return device.GlyphAtlasHeight() < 2 * height; });
   ASSERT_GT(device.GlyphAtlasHeight(), height);
-  const image::Picture after = line();  // the glyphs placed before the atlas grew
-  int differ = 0;
-  for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 120; ++x) differ += before.At(x, y) != after.At(x, y);
-  }
-  EXPECT_EQ(differ, 0);
+  // The glyphs placed before the atlas grew.
+  EXPECT_EQ(differingPixels(before, writtenLine("Ñandú ¡sí!", face)), 0);
 
   // Masks of one frame past the first height: those placed before the atlas grew still draw.
   std::vector<Image> discs;
@@ -304,28 +313,16 @@ TEST_F(GfxTest, AtlasesGrowAndKeepWhatTheyHeld) {
   }
 }
 
+// When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
+// read from where other glyphs now lie.
 TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {
   auto bind = window_->Bind();
   auto faces = font::LoadBuiltin();
   ASSERT_TRUE(faces.has_value());
   const font::Face face{faces->Text, 20, 700};
-  auto hola = [&] {
-    Image target = Image::New(120, 40);
-    DrawText(target, "Hola ¿qué?", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(4, 5)});
-    return ReadPixels(target);
-  };
-  const image::Picture before = hola();
-  Image scratch = Image::New(8, 8);
-  for (int size = 150; size <= 400; size += 10) {
-    DrawText(scratch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", font::Face{faces->Text, double(size), 400},
-             {255, 255, 255, 255});
-  }
-  const image::Picture after = hola();
-  int differ = 0;
-  for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 120; ++x) differ += before.At(x, y) != after.At(x, y);
-  }
-  EXPECT_EQ(differ, 0);
+  const image::Picture before = writtenLine("Hola ¿qué?", face);
+  writeAlphabets(*faces, 150, 400, 10, [] { return true; });
+  EXPECT_EQ(differingPixels(before, writtenLine("Hola ¿qué?", face)), 0);
 }
 
 TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {
