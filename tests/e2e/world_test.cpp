@@ -223,7 +223,9 @@ TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
   display_->Tap("F5");
   std::this_thread::sleep_for(500ms);
   keepScreen("options");
-  display_->MoveTo(467, 166);  // the music's box, ticked: music on
+  // The music's box in the sound frame, ticked: music on. It lies under the place's name that
+  // the base's scripts show on entering, which must not take the click.
+  display_->MoveTo(472, 193);
   display_->Click(1);
   const files::Path prefs = root() / "config" / "options.json";
   const auto until = std::chrono::steady_clock::now() + 5s;
