@@ -62,8 +62,24 @@ size = 11
 color = "white"
 align = "center"
 
+[[labels]]
+text = "Opciones"
+x = 617
+y = 570
+size = 11
+color = "white"
+align = "center"
+
+[[labels]]
+text = "Mapa"
+x = 725
+y = 570
+size = 11
+color = "white"
+align = "center"
+
 [[buttons]]
-area = [687, 454, 777, 472]
+area = [572, 568, 662, 586]
 action = "options"
 
 [[buttons]]
@@ -71,7 +87,7 @@ area = [569, 24, 759, 40]
 action = "skills"
 
 [[buttons]]
-area = [687, 478, 777, 496]
+area = [680, 568, 770, 586]
 action = "map"
 
 [tabs]
