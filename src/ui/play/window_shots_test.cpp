@@ -247,7 +247,7 @@ TEST_P(WindowShots, EachWindowOpensOnScreen) {
     EXPECT_GT(list.size(), idle) << "the window added nothing to the kit's drawing";
 
     gfx::Image image = gfx::Image::New(fitted.Width, fitted.Height);
-    gfx::Clear(image);
+    gfx::Fill(image, app::kScreenBack);  // as the application draws its screen
     screen.Draw(render::Canvas::Screen(image, app.Scale()));
     if (out) {
       const std::string name = NameOf(shot) + "_" + w.Name + ".png";
