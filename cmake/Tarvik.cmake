@@ -238,6 +238,9 @@ function(tarvik_finish)
     if(TARGET tarvik_testsupport)
       target_link_libraries(${layer}_tests PRIVATE tarvik_testsupport)
     endif()
+    if(layer STREQUAL "ui" AND TARGET tarvik_testgame)
+      target_link_libraries(${layer}_tests PRIVATE tarvik_testgame)
+    endif()
     add_test(NAME ${layer} COMMAND ${layer}_tests)
     set_tests_properties(${layer} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

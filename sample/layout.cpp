@@ -62,8 +62,24 @@ size = 11
 color = "white"
 align = "center"
 
+[[labels]]
+text = "Opciones"
+x = 617
+y = 570
+size = 11
+color = "white"
+align = "center"
+
+[[labels]]
+text = "Mapa"
+x = 725
+y = 570
+size = 11
+color = "white"
+align = "center"
+
 [[buttons]]
-area = [687, 454, 777, 472]
+area = [572, 568, 662, 586]
 action = "options"
 
 [[buttons]]
@@ -71,7 +87,7 @@ area = [569, 24, 759, 40]
 action = "skills"
 
 [[buttons]]
-area = [687, 478, 777, 496]
+area = [680, 568, 770, 586]
 action = "map"
 
 [tabs]
@@ -191,8 +207,18 @@ width = 360
 height = 420
 background = "ui/options.png"
 items = [
-  { kind = "check", text = "Música", area = [30, 40, 200, 58], pref = "music" },
-  { kind = "check", text = "Sonidos", area = [30, 64, 200, 82], pref = "sound" },
+  { kind = "label", text = "Opciones", area = [30, 14, 330, 34], size = 14, align = "center" },
+  { kind = "frame", text = "Sonido", area = [20, 44, 340, 190] },
+  { kind = "check", text = "Música", area = [34, 62, 200, 80], pref = "music" },
+  { kind = "label", text = "Volumen de la música", area = [34, 86, 330, 102] },
+  { kind = "slider", area = [34, 104, 326, 120], pref = "music_volume" },
+  { kind = "check", text = "Sonidos", area = [34, 128, 200, 146], pref = "sound" },
+  { kind = "label", text = "Volumen de los sonidos", area = [34, 150, 330, 166] },
+  { kind = "slider", area = [34, 166, 326, 182], pref = "sound_volume" },
+  { kind = "frame", text = "Juego", area = [20, 202, 340, 300] },
+  { kind = "check", text = "Pantalla completa", area = [34, 220, 240, 238], pref = "fullscreen" },
+  { kind = "check", text = "Nombres sobre los personajes", area = [34, 244, 300, 262], pref = "names" },
+  { kind = "check", text = "Consejos al entrar", area = [34, 268, 240, 286], pref = "tips" },
   { kind = "button", text = "Cerrar", area = [130, 370, 230, 396], action = "close" },
 ]
 )toml";

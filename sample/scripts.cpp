@@ -47,40 +47,52 @@ end)
 )";
 
 constexpr std::string_view kClientBanner =
-    R"(-- A strip across the top of the view with a place's name, shown for a few seconds.
+    R"(-- A place's name across the top of the view, shown for a few seconds. It has no back of its
+-- own, which would take the clicks meant for what lies under it: a dark copy of the text one
+-- pixel down and right keeps it readable over the world.
 local Banner = {}
 Banner.__index = Banner
 
 local SHOWN_SECONDS = 4
 
+local function words(name, x, y, color)
+  local label = Instance.new("TextLabel")
+  label.Name = name
+  label.Size = UDim2.fromOffset(320, 28)
+  label.Position = UDim2.fromOffset(x, y)
+  label.BackgroundTransparency = 1
+  label.TextColor3 = color
+  label.TextSize = 18
+  label.Text = ""
+  label.Visible = false
+  return label
+end
+
 function Banner.new(parent)
   local gui = Instance.new("ScreenGui")
   gui.Name = "FerrowBanner"
   gui.ResetOnSpawn = false
-  local label = Instance.new("TextLabel")
-  label.Name = "Place"
-  label.Size = UDim2.fromOffset(320, 28)
-  label.Position = UDim2.fromOffset(120, 148)
-  label.BackgroundColor3 = Color3.fromRGB(40, 31, 24)
-  label.BackgroundTransparency = 0.3
-  label.TextColor3 = Color3.fromRGB(239, 220, 174)
-  label.TextSize = 18
-  label.Text = ""
-  label.Visible = false
+  local shade = words("Shade", 121, 149, Color3.fromRGB(20, 14, 10))
+  local label = words("Place", 120, 148, Color3.fromRGB(239, 220, 174))
+  shade.Parent = gui
   label.Parent = gui
   gui.Parent = parent
-  return setmetatable({ label = label, shownAt = 0 }, Banner)
+  return setmetatable({ labels = { shade, label }, shownAt = 0 }, Banner)
 end
 
 function Banner:show(name)
-  self.label.Text = name
-  self.label.Visible = name ~= ""
+  for _, label in self.labels do
+    label.Text = name
+    label.Visible = name ~= ""
+  end
   self.shownAt = self.shownAt + 1
   local mine = self.shownAt
   task.delay(SHOWN_SECONDS, function()
     -- A later map keeps its own banner up.
     if self.shownAt == mine then
-      self.label.Visible = false
+      for _, label in self.labels do
+        label.Visible = false
+      end
     end
   end)
 end

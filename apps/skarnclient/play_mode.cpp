@@ -42,8 +42,8 @@ class StandardOutput final : public files::Writer {
 // server's scripts in the script host unless they are to run here, their stores in the
 // configuration folder, and the dialler that pins the server's certificate in the library.
 Result<app::Opened> openGame(const entry::Entrega& handed, const install::Library& library, bool scriptsHere,
-                             audio::Context* sound, app::ScreenFactories screens, app::WindowControl window,
-                             log::Logger& log) {
+                             audio::Context* sound, std::shared_ptr<const font::Font> text,
+                             app::ScreenFactories screens, app::WindowControl window, log::Logger& log) {
   const auto [installed, whole] = library.Server(handed.Server.ID);
   if (!whole) return Fail("the library holds no whole install for server {}", handed.Server.ID);
   TRY(base::Base base, base::Load(files::FromUtf8(installed.BaseDir)));
@@ -55,9 +55,9 @@ Result<app::Opened> openGame(const entry::Entrega& handed, const install::Librar
       .Sound = sound,
       .ScriptsDir = files::FromUtf8(handed.Dirs.Config) / "scripts",
       .ScriptHost = scriptsHere ? exchange::Starter() : exchange::Starter(hostproc::Start),
-      .Dial = [library](const std::string& address, const std::string& key) {
-        return PinnedDial(library, address, key);
-      }};
+      .Dial = [library](const std::string& address,
+                        const std::string& key) { return PinnedDial(library, address, key); },
+      .Text = std::move(text)};
   return app::OpenGame(config, stack, std::move(screens), std::move(window), log);
 }
 
@@ -149,10 +149,9 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
                                  [&window](std::string title) {
                                    if (window) window->SetTitle(title);
                                  }};
-  TRY(app::Opened opened, openGame(handed, library, scriptsHere, sound ? &*sound : nullptr,
+  TRY(app::Opened opened, openGame(handed, library, scriptsHere, sound ? &*sound : nullptr, faces.Text,
                                    GameScreens(crew, faces.Text), std::move(control), log));
   app::App& app = *opened.App;
-  app.Assets().Text = faces.Text;  // the interface writes in the face carried inside the program
 
   const bool placed = handed.Window.Width >= 1 && handed.Window.Height >= 1;
   const uilayout::Layout& layout = app.Layout();

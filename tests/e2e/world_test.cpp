@@ -1,6 +1,11 @@
 // Playing the sample world from a hand-off, with faked keys and clicks on the play screen: walking
 // through exits, a game master's teleport, picking up, wearing, fighting and casting, the shop,
-// the bank, the server's windows and the options; the stand-in's record says what arrived.
+// the bank, the server's windows, the options, the minimap and the world map; the stand-in's record
+// says what arrived.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
 #include "tests/e2e/play_fixture.h"
 
 namespace tarvik::e2e {
@@ -107,11 +112,24 @@ TEST_F(PlayFromHandoff, ClosesEachKindOfServerWindow) {
   EXPECT_EQ(code, 0) << said();
 }
 
-// A double click on the banker opens the bank, and Escape closes it again.
-TEST_F(PlayFromHandoff, OpensTheBankAndClosesIt) {
+// With the sword picked up from south of the start, a double click on the banker opens the bank,
+// its deposit button deposits what the inventory has chosen, and Escape closes it again.
+TEST_F(PlayFromHandoff, DepositsAtTheBank) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  const auto start = server_->Where(standin::kFirstPlayer);
+  display_->Tap("Down", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y + 1));
+  display_->Tap("Down", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y + 2));
+  display_->Tap("a");
+  ASSERT_TRUE(server_->WaitFor<protocol::PickUp>(1, 5s)) << said();
+  display_->Tap("Up", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y + 1));
+  display_->Tap("Up", 100ms);
+  ASSERT_TRUE(reaches(start.X, start.Y));
   // The banker stands two tiles west and three north of the start, which the view centres; the
   // game screen is drawn at 1.2 times its size from (160, 0) of the display.
   ASSERT_TRUE(heard(
@@ -127,6 +145,18 @@ TEST_F(PlayFromHandoff, OpensTheBankAndClosesIt) {
   EXPECT_EQ(used.Y, 42);
   std::this_thread::sleep_for(700ms);
   keepScreen("bank");
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(789, 386);  // "Depositar"
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Deposit>(1, 3s); }))
+      << said();
+  const protocol::Deposit deposited = server_->ReceivedOf<protocol::Deposit>().front();
+  EXPECT_EQ(deposited.Slot, 0) << "the sword, the inventory's first place";
+  EXPECT_EQ(deposited.Amount, 1u);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("deposited");
   display_->Tap("Escape");
   ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
   display_->Tap("Escape");
@@ -134,9 +164,9 @@ TEST_F(PlayFromHandoff, OpensTheBankAndClosesIt) {
   EXPECT_EQ(code, 0) << said();
 }
 
-// The merchant west of the start sells: her shop opens on a double click, and its buy button
-// buys the good chosen.
-TEST_F(PlayFromHandoff, BuysAtTheMerchantsShop) {
+// The merchant west of the start trades: her shop opens on a double click, its buy button buys
+// the good chosen, and its sell button sells back what the player's side has chosen.
+TEST_F(PlayFromHandoff, BuysAndSellsAtTheMerchantsShop) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   std::this_thread::sleep_for(1500ms);
@@ -174,6 +204,20 @@ TEST_F(PlayFromHandoff, BuysAtTheMerchantsShop) {
   EXPECT_EQ(bought.Amount, 1u);
   std::this_thread::sleep_for(500ms);
   keepScreen("bought");
+  ASSERT_TRUE(heard(
+      [&] {
+        display_->MoveTo(676, 216);  // the potion, first of the player's side, then "Vender"
+        display_->Click(1);
+        display_->MoveTo(701, 503);
+        display_->Click(1);
+      },
+      [&] { return server_->WaitFor<protocol::Sell>(1, 3s); }))
+      << said();
+  const protocol::Sell sold = server_->ReceivedOf<protocol::Sell>().front();
+  EXPECT_EQ(sold.Slot, 0);
+  EXPECT_EQ(sold.Amount, 1u);
+  std::this_thread::sleep_for(500ms);
+  keepScreen("sold");
   display_->Tap("Escape");
   ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
   display_->Tap("Escape");
@@ -223,7 +267,9 @@ TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
   display_->Tap("F5");
   std::this_thread::sleep_for(500ms);
   keepScreen("options");
-  display_->MoveTo(467, 166);  // the music's box, ticked: music on
+  // The music's box in the sound frame, ticked: music on. It lies under the place's name that
+  // the base's scripts show on entering, which must not take the click.
+  display_->MoveTo(472, 193);
   display_->Click(1);
   const files::Path prefs = root() / "config" / "options.json";
   const auto until = std::chrono::steady_clock::now() + 5s;
@@ -261,6 +307,61 @@ TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
   EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 3);
   std::this_thread::sleep_for(500ms);
   keepScreen("teleported");
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// The tile of a game master's teleport command on map 1, or none for another text.
+std::optional<std::pair<int, int>> teleportOnFirstMap(const std::string& text) {
+  int x = 0, y = 0, end = 0;
+  if (std::sscanf(text.c_str(), "telep 1 %d %d%n", &x, &y, &end) != 2 || end != int(text.size())) return {};
+  return std::pair{x, y};
+}
+
+// A game master goes where a click on the minimap points, and then where a click on the world
+// map does; the world map opens with its key and closes with Escape.
+TEST_F(PlayFromHandoff, AGameMasterGoesByTheMinimapAndTheWorldMap) {
+  serve({"ana"});
+  ASSERT_TRUE(server_);
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  const auto goes = [&](size_t commands, std::pair<int, int> aimed, const std::function<void()>& click) {
+    ASSERT_TRUE(heard(click, [&] { return server_->WaitFor<protocol::Command>(commands, 3s); })) << said();
+    const std::string text = server_->ReceivedOf<protocol::Command>().at(commands - 1).Text;
+    const auto tile = teleportOnFirstMap(text);
+    ASSERT_TRUE(tile) << text;
+    EXPECT_LE(std::abs(tile->first - aimed.first), 1) << text;
+    EXPECT_LE(std::abs(tile->second - aimed.second), 1) << text;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    auto at = server_->Where(standin::kFirstPlayer);
+    while ((at.X != tile->first || at.Y != tile->second) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+      at = server_->Where(standin::kFirstPlayer);
+    }
+    EXPECT_EQ(std::pair(int(at.X), int(at.Y)), *tile) << text;
+  };
+  // The minimap shows the 100 x 100 tiles of the map one pixel each from (666, 420) of the game
+  // screen, which is drawn at 1.2 times its size from (160, 0) of the display: the road at
+  // (70, 45).
+  goes(1, {70, 45}, [&] {
+    display_->MoveTo(160 + int((666 + 69.5) * 1.2), int((420 + 44.5) * 1.2));
+    display_->Click(1);
+  });
+  std::this_thread::sleep_for(500ms);
+  display_->MoveTo(640, 360);
+  display_->Tap("m");
+  std::this_thread::sleep_for(700ms);
+  keepScreen("world-map");
+  // The world map's area shows the map four pixels a tile from (200, 100): the road at (30, 45).
+  goes(2, {30, 45}, [&] {
+    display_->MoveTo(160 + int((200 + 29 * 4 + 2) * 1.2), int((100 + 44 * 4 + 2) * 1.2));
+    display_->Click(1);
+  });
+  std::this_thread::sleep_for(300ms);
+  display_->Tap("Escape");  // closes the world map; the next Escape leaves
+  std::this_thread::sleep_for(300ms);
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();

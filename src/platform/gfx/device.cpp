@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace tarvik::gfx::detail {
 namespace {
@@ -118,11 +119,10 @@ Result<std::unique_ptr<Device>> Device::Create(SDL_Window* window, bool vsync) {
   SDL_RendererInfo info;
   SDL_GetRendererInfo(device->renderer_, &info);
   device->maxTexture_ = std::max(1024, std::min(info.max_texture_width, info.max_texture_height));
-  device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), std::min(2048, device->maxTexture_));
+  device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), kAtlasFirstHeight);
   device->maskAtlas_ = device->glyphAtlas_;
   device->glyphTexture_ = device->makeTexture(device->glyphAtlas_.Width(), device->glyphAtlas_.Height());
-  // The mask atlas is made on the first mask: many screens never fill a path, and the atlas is
-  // as large as the glyphs' one.
+  // The mask atlas is made on the first mask: many screens never fill a path.
   if (!device->glyphTexture_) {
     return Fail("gfx: cannot make the atlas textures: {}", SDL_GetError());
   }
@@ -142,6 +142,7 @@ Device::Scope::Scope(Device* device) : previous_(current) { current = device; }
 Device::Scope::~Scope() { current = previous_; }
 
 SDL_Texture* Device::makeTexture(int w, int h) {
+  touch();
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                      std::max(w, 1), std::max(h, 1));
   if (t == nullptr) return nullptr;
@@ -152,6 +153,27 @@ SDL_Texture* Device::makeTexture(int w, int h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
+  return t;
+}
+
+SDL_Texture* Device::growAtlas(Atlas& atlas, SDL_Texture* old, bool keep) {
+  const int before = atlas.Height(), most = std::min(atlas.Width(), maxTexture_);
+  if (before >= most) return nullptr;
+  Flush();
+  SDL_Texture* t = makeTexture(atlas.Width(), std::min(2 * before, most));
+  if (t == nullptr) return nullptr;
+  atlas.SetHeight(std::min(2 * before, most));
+  if (keep) {
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
+    setFilter(renderer_, old, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(old, 255, 255, 255);
+    SDL_SetTextureAlphaMod(old, 255);
+    const SDL_Rect area{0, 0, atlas.Width(), before};
+    SDL_RenderCopy(renderer_, old, nullptr, &area);
+  }
+  if (old) grave_->Bury(old);
   return t;
 }
 
@@ -192,20 +214,31 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
                          [&](const Root::Enlarged& e) { return e.factor == factor; });
   if (it != root.enlarged.end() && it->generation == root.generation) return it->texture;
-  Flush();
   if (it == root.enlarged.end()) {
     SDL_Texture* t = makeTexture(root.width * factor, root.height * factor);
     if (t == nullptr) return nullptr;
     root.enlarged.push_back({factor, 0, t});
     it = std::prev(root.enlarged.end());
   }
-  SDL_SetRenderTarget(renderer_, it->texture);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-  setFilter(renderer_, source, SDL_ScaleModeNearest);
-  SDL_SetTextureColorMod(source, 255, 255, 255);
-  SDL_SetTextureAlphaMod(source, 255);
-  SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+  // The copy is a batch like any other, so that a held frame holds it too: an image drawn anew
+  // every frame is enlarged anew every frame.
+  Flush();
+  const int w = root.width * factor, h = root.height * factor;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  Batch& b = batch_;
+  b.key = {&root, Rect{0, 0, w, h}, source, Blend::Copy, false, false};
+  b.into = it->texture;
+  if (b.vertexStore.size() < 4) b.vertexStore.resize(4);
+  if (b.indexStore.size() < 6) b.indexStore.resize(6);
+  const ColorBytes white{};
+  b.vertexStore[0] = {0, 0, white, 0, 0};
+  b.vertexStore[1] = {0, fh, white, 0, 1};
+  b.vertexStore[2] = {fw, fh, white, 1, 1};
+  b.vertexStore[3] = {fw, 0, white, 1, 0};
+  std::copy(std::begin(kQuadIndices), std::end(kQuadIndices), b.indexStore.begin());
+  b.vertices = 4;
+  b.indices = 6;
+  Flush();
   it->generation = root.generation;
   return it->texture;
 }
@@ -294,35 +327,96 @@ void Device::Flush() {
     b.key.target = nullptr;
     return;
   }
-  SDL_Texture* target = b.into;
-  if (target != nullptr) {
-    const double start = nowSeconds();
-    SDL_SetRenderTarget(renderer_, target);
-    const Rect& c = b.key.clip;
-    SDL_Rect clip{c.X0, c.Y0, c.Width(), c.Height()};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    const SDL_BlendMode mode = b.key.excess ? excessBlend() : sdlBlend(b.key.blend);
-    if (SDL_Texture* texture = b.key.texture) {
-      SDL_SetTextureBlendMode(texture, mode);
-      setFilter(renderer_, texture, b.key.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-      SDL_SetTextureColorMod(texture, 255, 255, 255);
-      SDL_SetTextureAlphaMod(texture, 255);
-    } else {
-      SDL_SetRenderDrawBlendMode(renderer_, mode);
+  if (b.into != nullptr) {
+    if (framing_) {
+      HeldFrame& f = held_;
+      f.batches.push_back({b.key, b.into, b.vertices, b.indices});
+      f.vertices.insert(f.vertices.end(), b.vertexStore.begin(), b.vertexStore.begin() + b.vertices);
+      f.indices.insert(f.indices.end(), b.indexStore.begin(), b.indexStore.begin() + b.indices);
     }
-    ++batches_;
-    triangles_ += b.indices / 3;
-    const GpuVertex* v = b.vertexStore.data();
-    constexpr int kStride = sizeof(GpuVertex);
-    SDL_RenderGeometryRaw(renderer_, b.key.texture, &v->x, kStride,
-                          reinterpret_cast<const SDL_Color*>(&v->rgba), kStride, &v->u, kStride,
-                          static_cast<int>(b.vertices), b.indexStore.data(), static_cast<int>(b.indices),
-                          sizeof(int));
-    driverSeconds_ += nowSeconds() - start;
+    if (!holding_) {
+      touched_ = touched_ || !framing_;
+      send(b.key, b.into, b.vertexStore.data(), b.vertices, b.indexStore.data(), b.indices);
+    }
   }
   b.key.target = nullptr;
   b.vertices = 0;
   b.indices = 0;
+}
+
+void Device::send(const BatchKey& key, SDL_Texture* into, const GpuVertex* vertices, size_t vertexCount,
+                  const int* indices, size_t indexCount) {
+  const double start = nowSeconds();
+  SDL_SetRenderTarget(renderer_, into);
+  const Rect& c = key.clip;
+  SDL_Rect clip{c.X0, c.Y0, c.Width(), c.Height()};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  const SDL_BlendMode mode = key.excess ? excessBlend() : sdlBlend(key.blend);
+  if (SDL_Texture* texture = key.texture) {
+    SDL_SetTextureBlendMode(texture, mode);
+    setFilter(renderer_, texture, key.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+  }
+  ++batches_;
+  triangles_ += indexCount / 3;
+  constexpr int kStride = sizeof(GpuVertex);
+  SDL_RenderGeometryRaw(renderer_, key.texture, &vertices->x, kStride,
+                        reinterpret_cast<const SDL_Color*>(&vertices->rgba), kStride, &vertices->u, kStride,
+                        static_cast<int>(vertexCount), indices, static_cast<int>(indexCount), sizeof(int));
+  driverSeconds_ += nowSeconds() - start;
+}
+
+bool Device::HeldFrame::Repeats(const HeldFrame& other) const {
+  // Vertices are compared as bytes: a frame equal bit for bit draws the same pixels.
+  static_assert(sizeof(GpuVertex) == 5 * sizeof(float));
+  return batches == other.batches && vertices.size() == other.vertices.size() && indices == other.indices &&
+         std::memcmp(vertices.data(), other.vertices.data(), vertices.size() * sizeof(GpuVertex)) == 0;
+}
+
+void Device::sendHeld() {
+  const GpuVertex* v = held_.vertices.data();
+  const int* i = held_.indices.data();
+  for (const HeldFrame::Entry& e : held_.batches) {
+    send(e.key, e.into, v, e.vertices, i, e.indices);
+    v += e.vertices;
+    i += e.indices;
+  }
+}
+
+void Device::touch() {
+  touched_ = true;
+  if (!holding_) return;
+  // The rest of the frame goes out as drawn, after what it held so far; its batches are still
+  // noted, so that the next frame can be compared with this one.
+  holding_ = false;
+  sendHeld();
+}
+
+void Device::HoldFrame() {
+  Flush();
+  held_.Clear();
+  framing_ = holding_ = true;
+}
+
+bool Device::SendFrame(bool force) {
+  Flush();
+  const bool repeated = holding_ && !force && !touched_ && sentValid_ && held_.Repeats(sent_);
+  if (holding_ && !repeated) sendHeld();
+  framing_ = holding_ = false;
+  if (repeated) {
+    ++framesRepeated_;
+    return false;
+  }
+  // What touched the GPU during the frame belongs to it: a next frame of the same batches
+  // leaves every target as this one did.
+  std::swap(held_, sent_);
+  sentValid_ = true;
+  touched_ = false;
+  ++framesSent_;
+  return true;
 }
 
 void Device::SetFilter(SDL_Texture* texture, bool linear) {
@@ -347,6 +441,7 @@ image::Picture Device::Read(Root& root, const Rect& bounds) {
   image::Picture out(bounds);
   SDL_Texture* texture = TextureOf(root);
   Flush();
+  touch();
   if (texture == nullptr || bounds.Empty()) return out;
   SDL_SetRenderTarget(renderer_, texture);
   SDL_Rect area{bounds.X0, bounds.Y0, bounds.Width(), bounds.Height()};
@@ -358,6 +453,7 @@ image::Picture Device::Read(Root& root, const Rect& bounds) {
 void Device::Write(Root& root, const image::Picture& pixels) {
   SDL_Texture* texture = TextureOf(root);
   Flush();
+  touch();
   // SDL holds back queued draws onto a target when its texture is updated: send them first.
   SDL_RenderFlush(renderer_);
   const Rect& b = pixels.Bounds();
@@ -378,16 +474,24 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
   for (size_t i = 0; i < alpha.size(); ++i) {
     std::fill_n(rgba.begin() + static_cast<ptrdiff_t>(i * 4), 4, alpha[i]);
   }
+  if (maskTexture_ == nullptr) {
+    maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
+    if (maskTexture_ == nullptr) return {};
+  }
   std::optional<Rect> slot = maskAtlas_.Place(w, h);
+  // The frame's masks so far are drawn from the old texture, which lasts to the end of the
+  // frame: the taller one need not hold them.
+  while (!slot) {
+    SDL_Texture* taller = growAtlas(maskAtlas_, maskTexture_, false);
+    if (taller == nullptr) break;
+    maskTexture_ = taller;
+    slot = maskAtlas_.Place(w, h);
+  }
   if (!slot) {
     // Full: draw what uses the atlas, then start it again.
     Flush();
     maskAtlas_.Reset();
     slot = maskAtlas_.Place(w, h);
-  }
-  if (maskTexture_ == nullptr) {
-    maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
-    if (maskTexture_ == nullptr) return {};
   }
   SDL_Texture* texture = maskTexture_;
   float tw = static_cast<float>(maskAtlas_.Width());
@@ -401,12 +505,19 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
     th = static_cast<float>(h);
   }
   SDL_Rect area{slot->X0, slot->Y0, w, h};
+  touch();
   SDL_UpdateTexture(texture, &area, rgba.data(), w * 4);
   return {texture, slot->X0 / tw, slot->Y0 / th, slot->X1 / tw, slot->Y1 / th};
 }
 
 bool Device::uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed) {
   std::optional<Rect> slot = glyphAtlas_.Place(w, h);
+  while (!slot) {
+    SDL_Texture* taller = growAtlas(glyphAtlas_, glyphTexture_, true);
+    if (taller == nullptr) break;
+    glyphTexture_ = taller;
+    slot = glyphAtlas_.Place(w, h);
+  }
   if (!slot) {
     Flush();
     glyphAtlas_.Reset();
@@ -420,6 +531,7 @@ bool Device::uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& pla
     std::fill_n(rgba.begin() + static_cast<ptrdiff_t>(i * 4), 4, alpha[i]);
   }
   SDL_Rect area{slot->X0, slot->Y0, w, h};
+  touch();
   SDL_UpdateTexture(glyphTexture_, &area, rgba.data(), w * 4);
   placed = *slot;
   return true;

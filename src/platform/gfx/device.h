@@ -78,12 +78,13 @@ struct AtlasSlot {
   bool placed = false;
 };
 
-// A shelf packer over one texture; reset when full.
+// A shelf packer over one texture; reset when full. It may grow taller: what it placed stays.
 class Atlas {
  public:
   Atlas(int width, int height) : width_(width), height_(height) {}
   std::optional<Rect> Place(int w, int h);
   void Reset() { x_ = y_ = shelf_ = 0; }
+  void SetHeight(int height) { height_ = height; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -176,6 +177,19 @@ class Device {
   void SetFilter(SDL_Texture* texture, bool linear);
   // Flushes, then destroys the textures of dropped images and forgets the frame's masks.
   void EndFrame();
+
+  // Holding a frame. From HoldFrame on, batches are kept instead of sent, and SendFrame then
+  // sends them, unless they repeat those of the last frame sent and nothing else reached the
+  // GPU since (no upload, no new texture, no draw outside a held frame): every target then
+  // already holds what the frame would draw, and SendFrame returns false, so that the caller
+  // shows nothing new either. Anything that touches the GPU otherwise while a frame is held
+  // (an upload, a new texture, a read) sends what was held first and the rest of the frame
+  // goes out as drawn. `force` sends in any case (the window was exposed or resized).
+  void HoldFrame();
+  bool SendFrame(bool force);
+  // Frames that SendFrame sent, and that it found repeated.
+  uint64_t FramesSent() const { return framesSent_; }
+  uint64_t FramesRepeated() const { return framesRepeated_; }
   image::Picture Read(Root& root, const Rect& bounds);
   void Write(Root& root, const image::Picture& pixels);
   uint64_t Batches() const { return batches_; }
@@ -225,17 +239,27 @@ class Device {
   // until the next call.
   template <class Make>
   const GlyphEntry& Glyph(const GlyphKey& key, Make&& make);
+  // The glyph atlas texture and its size, which grows as glyphs are added: read them after
+  // Glyph.
   SDL_Texture* GlyphTexture() const { return glyphTexture_; }
-  int GlyphAtlasSize() const { return glyphAtlas_.Width(); }
+  int GlyphAtlasWidth() const { return glyphAtlas_.Width(); }
+  int GlyphAtlasHeight() const { return glyphAtlas_.Height(); }
 
  private:
   Device() = default;
   bool uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed);
   SDL_Texture* makeTexture(int w, int h);
+  // Doubles an atlas's height (up to the largest) and gives its new texture, holding the old
+  // one's pixels when `keep`; the old texture lives to the end of the frame. Null when the
+  // atlas is as tall as it gets or no texture could be made.
+  SDL_Texture* growAtlas(Atlas& atlas, SDL_Texture* old, bool keep);
 
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
   int maxTexture_ = 4096;
+  // Atlases start this tall and double up to their width as they fill: most screens use a
+  // small part of one.
+  static constexpr int kAtlasFirstHeight = 256;
 
   // A batch sent once it holds this many vertices, so that one GPU call stays a bounded copy.
   static constexpr size_t kMostBatchVertices = size_t{1} << 20;
@@ -254,6 +278,37 @@ class Device {
     return b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices;
   }
   Room reserveSlow(const BatchKey& key, size_t vertices, size_t indices);
+  void send(const BatchKey& key, SDL_Texture* into, const GpuVertex* vertices, size_t vertexCount,
+            const int* indices, size_t indexCount);
+  // Called before anything reaches the GPU other than a batch: sends a held frame's batches
+  // first, and marks that the GPU changed since the last frame sent.
+  void touch();
+
+  // A frame's batches, one after the other in two long lists.
+  struct HeldFrame {
+    struct Entry {
+      BatchKey key;
+      SDL_Texture* into = nullptr;
+      size_t vertices = 0, indices = 0;  // counts in the lists
+      friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    std::vector<Entry> batches;
+    std::vector<GpuVertex> vertices;
+    std::vector<int> indices;
+    void Clear() {
+      batches.clear();
+      vertices.clear();
+      indices.clear();
+    }
+    bool Repeats(const HeldFrame& other) const;
+  };
+  void sendHeld();
+  HeldFrame held_, sent_;
+  bool framing_ = false;    // between HoldFrame and SendFrame
+  bool holding_ = false;    // and nothing has touched the GPU since HoldFrame
+  bool sentValid_ = false;  // sent_ is the whole last frame sent
+  bool touched_ = true;     // the GPU changed outside of the held frames since sent_
+  uint64_t framesSent_ = 0, framesRepeated_ = 0;
   void append(const BatchKey& key, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
               int pass);
   Batch batch_;
@@ -262,7 +317,7 @@ class Device {
   double driverSeconds_ = 0;
 
   SDL_Texture* glyphTexture_ = nullptr;
-  Atlas glyphAtlas_{2048, 2048};
+  Atlas glyphAtlas_{2048, kAtlasFirstHeight};
   std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash> glyphs_;
   // In front of the map, one slot for each hash: a line's glyphs are found without walking the
   // map's scattered nodes. Emptied with the map when the atlas starts again.
@@ -274,7 +329,7 @@ class Device {
   std::array<GlyphSlot, 2048> glyphSlots_{};
 
   SDL_Texture* maskTexture_ = nullptr;
-  Atlas maskAtlas_{2048, 2048};
+  Atlas maskAtlas_{2048, kAtlasFirstHeight};
   std::vector<SDL_Texture*> frameTextures_;
   std::vector<QueuedVertex> scratch_;
 };

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/font/builtin.h"
+#include "platform/gfx/device.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/gfx/text.h"
@@ -12,6 +13,7 @@
 namespace tarvik::gfx {
 namespace {
 
+using detail::Device;
 using testing::expectNear;
 using testing::GfxTest;
 using testing::solidImage;
@@ -258,6 +260,59 @@ TEST_F(GfxTest, TextIsDrawnInsideItsLineBox) {
   EXPECT_NEAR((left + right) / 2.0, 60, 3);
 }
 
+// A line written on a fresh image, read back.
+image::Picture writtenLine(std::string_view text, const font::Face& face) {
+  Image target = Image::New(120, 40);
+  DrawText(target, text, face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(4, 5)});
+  return ReadPixels(target);
+}
+
+int differingPixels(const image::Picture& a, const image::Picture& b) {
+  int differ = 0;
+  for (int y = a.Bounds().Y0; y < a.Bounds().Y1; ++y) {
+    for (int x = a.Bounds().X0; x < a.Bounds().X1; ++x) differ += a.At(x, y) != b.At(x, y);
+  }
+  return differ;
+}
+
+// Draws the alphabet at sizes from `first` to `last` (in steps of `step`) while `more` holds.
+void writeAlphabets(const font::Typefaces& faces, int first, int last, int step, auto more) {
+  Image scratch = Image::New(8, 8);
+  for (int size = first; size <= last && more(); size += step) {
+    DrawText(scratch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", font::Face{faces.Text, double(size), 400},
+             {255, 255, 255, 255});
+  }
+}
+
+// Before the test below, which fills the glyph atlas to its largest.
+TEST_F(GfxTest, AtlasesGrowAndKeepWhatTheyHeld) {
+  auto bind = window_->Bind();
+  Device& device = *Device::Current();
+  auto faces = font::LoadBuiltin();
+  ASSERT_TRUE(faces.has_value());
+  const font::Face face{faces->Text, 17, 400};
+  const image::Picture before = writtenLine("Ñandú ¡sí!", face);
+  const int height = device.GlyphAtlasHeight();
+  writeAlphabets(*faces, 40, 100, 5, [&] { return device.GlyphAtlasHeight() < 2 * height; });
+  ASSERT_GT(device.GlyphAtlasHeight(), height);
+  // The glyphs placed before the atlas grew.
+  EXPECT_EQ(differingPixels(before, writtenLine("Ñandú ¡sí!", face)), 0);
+
+  // Masks of one frame past the first height: those placed before the atlas grew still draw.
+  std::vector<Image> discs;
+  for (int i = 0; i < 30; ++i) {
+    discs.push_back(Image::New(210, 210));
+    FillCircle(discs.back(), 105, 105, 100, {255, 255, 255, 255});
+  }
+  for (size_t i = 0; i < discs.size(); ++i) {
+    const image::Picture got = ReadPixels(discs[i]);
+    EXPECT_EQ(got.At(105, 105).A, 255) << i;
+    EXPECT_EQ(got.At(105, 8).A, 255) << i;
+    EXPECT_EQ(got.At(4, 4).A, 0) << i;
+    EXPECT_EQ(got.At(208, 105).A, 0) << i;
+  }
+}
+
 // When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
 // read from where other glyphs now lie.
 TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {
@@ -265,23 +320,9 @@ TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {
   auto faces = font::LoadBuiltin();
   ASSERT_TRUE(faces.has_value());
   const font::Face face{faces->Text, 20, 700};
-  auto hola = [&] {
-    Image target = Image::New(120, 40);
-    DrawText(target, "Hola ¿qué?", face, {255, 255, 255, 255}, {.Geo = Matrix::Translation(4, 5)});
-    return ReadPixels(target);
-  };
-  const image::Picture before = hola();
-  Image scratch = Image::New(8, 8);
-  for (int size = 150; size <= 400; size += 10) {
-    DrawText(scratch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", font::Face{faces->Text, double(size), 400},
-             {255, 255, 255, 255});
-  }
-  const image::Picture after = hola();
-  int differ = 0;
-  for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 120; ++x) differ += before.At(x, y) != after.At(x, y);
-  }
-  EXPECT_EQ(differ, 0);
+  const image::Picture before = writtenLine("Hola ¿qué?", face);
+  writeAlphabets(*faces, 150, 400, 10, [] { return true; });
+  EXPECT_EQ(differingPixels(before, writtenLine("Hola ¿qué?", face)), 0);
 }
 
 TEST_F(GfxTest, SpritesOfOneSheetShareOneBatch) {

@@ -33,7 +33,6 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
   const ColorScale k = ColorScale::Of(color).Times(options.Scale);
   const Matrix& m = options.Geo;
   const bool snap = translationOnly(m);
-  const float atlas = static_cast<float>(dev->GlyphAtlasSize());
   const uint64_t fontId = face.Source->Id();
   const int64_t size64 = std::lround(face.Size * 64);
   const auto weight = static_cast<int32_t>(std::lround(face.Weight));
@@ -67,10 +66,12 @@ void DrawText(Image& target, std::string_view text, const font::Face& face, Colo
                                       static_cast<double>(sub) / kSubpixelSteps);
       });
       if (e.rect.Empty()) continue;
+      const float aw = static_cast<float>(dev->GlyphAtlasWidth());
+      const float ah = static_cast<float>(dev->GlyphAtlasHeight());
       const double left = gx + e.left, top = gy - e.top;
       const double right = left + e.rect.Width(), bottom = top + e.rect.Height();
-      const float u0 = e.rect.X0 / atlas, v0 = e.rect.Y0 / atlas;
-      const float u1 = e.rect.X1 / atlas, v1 = e.rect.Y1 / atlas;
+      const float u0 = e.rect.X0 / aw, v0 = e.rect.Y0 / ah;
+      const float u1 = e.rect.X1 / aw, v1 = e.rect.Y1 / ah;
       dev->Quad(*target.Rep()->root, target.Bounds(), dev->GlyphTexture(), options.Mode, !snap,
                 {m.Apply(left, top), m.Apply(left, bottom), m.Apply(right, bottom), m.Apply(right, top)}, u0,
                 v0, u1, v1, k);

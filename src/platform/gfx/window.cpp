@@ -65,6 +65,22 @@ Button buttonOf(uint8_t sdl) {
   }
 }
 
+// Whether the window may no longer show the last frame presented.
+bool losesPicture(uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -73,6 +89,11 @@ struct Window::Impl {
   InputTracker input;
   Image screen;
   SDL_Rect shown{};  // where the screen image lands in the window's output pixels
+  // A frame that repeats the last one is not drawn again nor shown, unless the window lost
+  // what it showed (exposed, resized) since.
+  bool exposed = true;
+  Size shownOutput;
+  uint64_t framesShown = 0;
 
   ~Impl() {
     device.reset();
@@ -112,6 +133,7 @@ struct Window::Impl {
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.Focus(false);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.Focus(true);
+          if (losesPicture(e.window.event)) exposed = true;
           break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) input.KeyDown(detail::KeyFromScancode(e.key.keysym.scancode));
@@ -154,7 +176,14 @@ struct Window::Impl {
     if (!screen || screen.Width() != want.Width || screen.Height() != want.Height) {
       screen = Image::New(want.Width, want.Height);
     }
+    device->HoldFrame();
     game.Draw(screen);
+    // Not the renderer's output size, which is a texture's while one is the target.
+    Size out;
+    SDL_GetWindowSizeInPixels(window, &out.Width, &out.Height);
+    if (!device->SendFrame(exposed || out != shownOutput)) return;
+    exposed = false;
+    shownOutput = out;
     present();
   }
 
@@ -185,6 +214,7 @@ struct Window::Impl {
       SDL_RenderCopy(r, texture, nullptr, &shown);
     }
     SDL_RenderPresent(r);
+    ++framesShown;
   }
 };
 
@@ -242,6 +272,8 @@ Result<> Window::Run(Game& game, const LoopOptions& options) {
     std::this_thread::sleep_until(next);
   }
 }
+
+uint64_t Window::FramesShown() const { return impl_->framesShown; }
 
 void Window::SetTitle(std::string_view title) {
   SDL_SetWindowTitle(impl_->window, std::string(title).c_str());

@@ -1,7 +1,9 @@
 // The window and its frame loop. The loop runs a Game at a fixed number of ticks a second (60
 // to 480), apart from drawing: each frame it runs as many updates as time requires, then lays
-// out and draws one frame onto the screen image, which is shown scaled to fit the window. While
-// the window is hidden or minimised it goes on ticking and draws nothing.
+// out and draws one frame onto the screen image, which is shown scaled to fit the window. A
+// frame that repeats the last one shown reaches neither the GPU nor the window (an idle screen
+// costs little more than its own updates); the ticks keep their pace. While the window is
+// hidden or minimised it goes on ticking and draws nothing.
 //
 //   class Title : public gfx::Game {
 //     Result<> Update(const gfx::Input& in) override {
@@ -16,6 +18,7 @@
 //   TRY_VOID(window->Run(title));
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +82,8 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   Result<> Run(Game& game, const LoopOptions& options = {});
+  // Frames the loop has put on the window; repeated ones are not counted.
+  uint64_t FramesShown() const;
 
   void SetTitle(std::string_view title);
   Size GetSize() const;  // window units

@@ -11,6 +11,7 @@ namespace tarvik::gfx {
 namespace {
 
 using testing::GfxTest;
+using testing::solidImage;
 
 class CountingGame : public Game {
  public:
@@ -57,6 +58,59 @@ TEST_F(GfxTest, LoopDrawsWhileShown) {
   ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
   window_->Hide();
   EXPECT_GE(game.frames, 1);
+}
+
+// Draws the same frame every tick, or one of its own when `changing`; with `rewrite`, the same
+// draw list over a picture whose pixels an update rewrites.
+class SteadyGame : public CountingGame {
+ public:
+  bool changing = false, rewrite = false;
+  Image picture = solidImage(4, 4, {0, 0, 0, 255});
+  Image layer = Image::New(8, 8);
+  Result<> Update(const Input& in) override {
+    if (rewrite) {
+      image::Picture p(4, 4);
+      p.Fill({static_cast<uint8_t>(ticks * 10), 0, 0, 255});
+      WritePixels(picture, p);
+    }
+    return CountingGame::Update(in);
+  }
+  void Draw(Image& screen) override {
+    ++frames;
+    Fill(screen, {1, 2, static_cast<uint8_t>(changing ? frames : 3), 255});
+    // An image drawn anew every frame on the way, as the world view is.
+    Clear(layer);
+    DrawImage(layer, picture);
+    DrawImage(screen, layer, {.Geo = Matrix::Translation(5, 5)});
+  }
+};
+
+TEST_F(GfxTest, ARepeatedFrameIsNotShown) {
+  window_->Show();
+  {
+    SteadyGame warm;  // until the window's own events of being shown have come
+    warm.endAfter = 12;
+    ASSERT_TRUE(window_->Run(warm, {.TicksPerSecond = 240}).has_value());
+  }
+  struct Case {
+    bool changing, rewrite, allShown;
+  } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    SteadyGame game;
+    game.changing = c.changing;
+    game.rewrite = c.rewrite;
+    game.endAfter = 12;
+    const uint64_t before = window_->FramesShown();
+    ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
+    const uint64_t shown = window_->FramesShown() - before;
+    ASSERT_GE(game.frames, 3) << c.changing << c.rewrite;
+    if (c.allShown) {
+      EXPECT_EQ(shown, static_cast<uint64_t>(game.frames)) << c.changing << c.rewrite;
+    } else {
+      EXPECT_EQ(shown, 1u);  // the first, whose pictures are new
+    }
+  }
+  window_->Hide();
 }
 
 TEST_F(GfxTest, SystemEventsReachTheFirstTick) {

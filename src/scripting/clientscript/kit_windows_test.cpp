@@ -135,6 +135,15 @@ const Case kCases[] = {
           "buttons":[{"Area":[500,55,520,70],"Picture":"ui/x.png","Hover":"","Down":"","press":"worldmap:close"}]}])w",
      "Mapa del mundo", "", 300, 300, "worldmap:pick"},
     {"worldmap close", "", "Mapa del mundo", "", 505, 60, "worldmap:close"},
+    // A frame drawn around boxes, under its own label, takes none of their clicks.
+    {"optionsBase framed",
+     R"w([{"kind":"optionsBase","form":[197,197,603,403],"origin":[200,200],"pictured":false,"background":"","items":[
+          {"Kind":"label","Text":"Ajustes","Area":[10,4,150,20],"rect":[210,204,350,220],"on":true,"ticked":false,"level":0,"percent":""},
+          {"Kind":"frame","Text":"Sonido","Area":[6,24,220,100],"rect":[206,224,420,300],"on":true,"ticked":false,"level":0,"percent":""},
+          {"Kind":"check","Text":"Música","Area":[16,40,150,58],"rect":[216,240,350,258],"on":true,"ticked":true,"level":0,"percent":""},
+          {"Kind":"check","Text":"Sonidos","Area":[16,64,150,82],"rect":[216,264,350,282],"on":true,"ticked":false,"level":0,"percent":""}]}])w",
+     "Sonido", "Sonidos", 0, 0, "options:item:3"},
+    {"optionsBase framed box", "", "Música", "", 222, 249, "options:item:2"},
 };
 
 TEST(KitWindows, EachKindShowsItsRecordAndPressesItsAction) {

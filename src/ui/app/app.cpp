@@ -8,7 +8,6 @@
 #include "scripting/clientscript/game.h"
 
 namespace tarvik::app {
-
 Result<std::unique_ptr<App>> App::New(GameAssets assets, ScreenFactories screens, WindowControl window,
                                       log::Logger& log) {
   TRY(uilayout::Layout layout, uilayout::Parse(uilayout::kBuiltinLayoutText));
@@ -241,7 +240,7 @@ Result<> App::Update(const gfx::Input& input) {
 void App::Draw(gfx::Image& image) {
   const double scale = fit_.Scale() == 0 ? 1 : fit_.Scale();
   const render::Canvas canvas = render::Canvas::Screen(image, scale);
-  gfx::Clear(image);
+  gfx::Fill(image, kScreenBack);
   if (screen_) screen_->Draw(canvas);
   if (painter_) painter_->Settle();
 }

@@ -50,6 +50,10 @@
 
 namespace tarvik::app {
 
+// What no picture covers, under every screen: the whole back of a layout without pictures, such
+// as the built-in one, whose light and grey texts read well on it.
+inline constexpr gfx::Color kScreenBack{26, 24, 32, 255};
+
 // What an opened game draws and sounds from. The files outlive the image cache and the sound
 // player that read them.
 struct GameAssets {

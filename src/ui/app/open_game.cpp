@@ -6,6 +6,7 @@
 #include "foundation/files/overlay_tree.h"
 #include "model/schema/schema.h"
 #include "model/scriptpkg/package.h"
+#include "platform/font/builtin.h"
 #include "scripting/clientscript/game.h"
 
 namespace tarvik::app {
@@ -83,6 +84,11 @@ Result<Opened> OpenGame(const GameConfig& config, const stack::Stack& stack, Scr
   assets.Shared = std::move(opened.Shared);
   assets.Texts = std::move(texts);
   assets.Schema = std::move(schema);
+  assets.Text = config.Text;
+  if (!assets.Text) {
+    TRY(const font::Typefaces faces, font::LoadBuiltin());
+    assets.Text = faces.Text;
+  }
   TRY(std::unique_ptr<App> app, App::New(std::move(assets), std::move(screens), std::move(window), log));
   TRY_VOID(app->UseInterface(opened.Interface.Layout, opened.Interface.Keys)
                .transform_error(Wrap("the interface of " + folder)));

@@ -20,6 +20,7 @@
 #include "model/content/shared.h"
 #include "model/stack/compose.h"
 #include "model/stack/stack.h"
+#include "platform/font/font.h"
 #include "scripting/exchange/engine.h"
 #include "ui/app/app.h"
 #include "wire/transport/conn.h"
@@ -36,6 +37,8 @@ struct GameConfig {
   files::Path ScriptsDir;           // where the scripts' data stores live; empty: none
   exchange::Starter ScriptHost;     // runs script packages in the script host; none: the App's own
   DialFunction Dial;
+  // The interface's text face; none: the face carried inside the program.
+  std::shared_ptr<const font::Font> Text;
 };
 
 struct Opened {

@@ -15,12 +15,11 @@
 #include "foundation/tasks/crew.h"
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
-#include "platform/font/builtin.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/image/codec.h"
 #include "platform/net/pipe.h"
-#include "support/sample_world.h"
+#include "support/sample_game.h"
 #include "ui/app/open_game.h"
 #include "ui/creation/screen.h"
 
@@ -49,19 +48,9 @@ class CreationShots : public gfx::testing::GfxTest, public ::testing::WithParamI
 // The creation screen over a server that welcomes with the sample's lists and rolls the dice.
 TEST_P(CreationShots, TheScreenDrawsItsChoices) {
   const Shot shot = GetParam();
-  auto world = testsupport::WriteSampleWorld(folder);
-  ASSERT_TRUE(world.has_value()) << world.error().Text();
-  auto base = base::Open(files::ToUtf8(world->Base), folder / "skarnclient");
-  ASSERT_TRUE(base.has_value()) << base.error().Text();
-  auto stack = stack::Open(std::move(*base), {world->Mod});
-  ASSERT_TRUE(stack.has_value()) << stack.error().Text();
-  auto opened = app::OpenGame({}, *stack, {}, {}, log);
+  auto opened = testsupport::OpenSampleGame(folder, log);
   ASSERT_TRUE(opened.has_value()) << opened.error().Text();
   app::App& app = *opened->App;
-  auto faces = font::LoadBuiltin();
-  ASSERT_TRUE(faces.has_value());
-  app.Assets().Text = faces->Text;
-  app.DeclineScripts();
   if (!shot.Sample) {
     ASSERT_TRUE(app.UseInterface(uilayout::BuiltinLayout(), uilayout::BuiltinKeys()));
   }
@@ -102,7 +91,7 @@ TEST_P(CreationShots, TheScreenDrawsItsChoices) {
     const int width = static_cast<int>(logical.Width), height = static_cast<int>(logical.Height);
     const gfx::Size fitted = app.Layout(static_cast<int>(std::lround(width * shot.Scale)),
                                         static_cast<int>(std::lround(height * shot.Scale)));
-    const widgets::Sans sans = faces->Text;
+    const widgets::Sans sans = app.Assets().Text;
     Host host{
         .StartKit =
             [&app](const uilayout::Create& layout) {

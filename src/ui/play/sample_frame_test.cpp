@@ -9,12 +9,11 @@
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
-#include "platform/font/builtin.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/image/codec.h"
 #include "platform/net/pipe.h"
-#include "support/sample_world.h"
+#include "support/sample_game.h"
 #include "ui/app/open_game.h"
 #include "ui/play/play_screen.h"
 
@@ -43,19 +42,9 @@ size_t colours(const image::Picture& picture, int x0, int y0, int x1, int y1) {
 }
 
 TEST_F(SampleFrameTest, TheSampleWorldPlaysWithItsInterface) {
-  auto world = testsupport::WriteSampleWorld(folder);
-  ASSERT_TRUE(world.has_value()) << world.error().Text();
-  auto base = base::Open(files::ToUtf8(world->Base), folder / "skarnclient");
-  ASSERT_TRUE(base.has_value()) << base.error().Text();
-  auto stack = stack::Open(std::move(*base), {world->Mod});
-  ASSERT_TRUE(stack.has_value()) << stack.error().Text();
-  auto opened = app::OpenGame({}, *stack, {}, {}, log);
+  auto opened = testsupport::OpenSampleGame(folder, log);
   ASSERT_TRUE(opened.has_value()) << opened.error().Text();
   app::App& app = *opened->App;
-  auto faces = font::LoadBuiltin();
-  ASSERT_TRUE(faces.has_value());
-  app.Assets().Text = faces->Text;
-  app.DeclineScripts();  // the built-in kit draws; the base's own scripts stay out
 
   auto [client, end] = net::Pipe();
   auto server = transport::NewConn(std::move(end));

@@ -17,12 +17,11 @@
 #include "model/serverdata/server.h"
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
-#include "platform/font/builtin.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/image/codec.h"
 #include "platform/net/pipe.h"
-#include "support/sample_world.h"
+#include "support/sample_game.h"
 #include "ui/app/open_game.h"
 #include "ui/play/play_screen.h"
 
@@ -159,21 +158,11 @@ bool Visible(const dmgui::Draw& d) {
 
 TEST_P(WindowShots, EachWindowOpensOnScreen) {
   const Shot shot = GetParam();
-  auto world = testsupport::WriteSampleWorld(folder);
-  ASSERT_TRUE(world.has_value()) << world.error().Text();
-  auto base = base::Open(files::ToUtf8(world->Base), folder / "skarnclient");
-  ASSERT_TRUE(base.has_value()) << base.error().Text();
-  auto stack = stack::Open(std::move(*base), {world->Mod});
-  ASSERT_TRUE(stack.has_value()) << stack.error().Text();
-  auto data = serverdata::LoadServerData(world->Base);
-  ASSERT_TRUE(data.has_value()) << data.error().Text();
-  auto opened = app::OpenGame({}, *stack, {}, {}, log);
+  auto opened = testsupport::OpenSampleGame(folder, log);
   ASSERT_TRUE(opened.has_value()) << opened.error().Text();
+  auto data = serverdata::LoadServerData(opened->World.Base);
+  ASSERT_TRUE(data.has_value()) << data.error().Text();
   app::App& app = *opened->App;
-  auto faces = font::LoadBuiltin();
-  ASSERT_TRUE(faces.has_value());
-  app.Assets().Text = faces->Text;
-  app.DeclineScripts();
   if (!shot.Sample) {
     ASSERT_TRUE(app.UseInterface(uilayout::BuiltinLayout(), uilayout::BuiltinKeys()));
   }
@@ -258,7 +247,7 @@ TEST_P(WindowShots, EachWindowOpensOnScreen) {
     EXPECT_GT(list.size(), idle) << "the window added nothing to the kit's drawing";
 
     gfx::Image image = gfx::Image::New(fitted.Width, fitted.Height);
-    gfx::Clear(image);
+    gfx::Fill(image, app::kScreenBack);  // as the application draws its screen
     screen.Draw(render::Canvas::Screen(image, app.Scale()));
     if (out) {
       const std::string name = NameOf(shot) + "_" + w.Name + ".png";
