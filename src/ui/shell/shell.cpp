@@ -357,12 +357,23 @@ void Shell::Draw(gfx::Image& image) {
   // While a game process plays, the hidden launcher draws nothing.
   if (window_ && !window_->Visible()) return;
   if (app_) {
-    app_->Draw(image);
-    if (resuming_) {
-      const gfx::Size outer = app_->Outer();
-      resuming_->Draw(render::Canvas::Screen(image, std::max(app_->Scale(), 1.0)),
-                      outer.Width > 0 && outer.Height > 0 ? outer : WindowSize());
+    if (!resuming_) {
+      beneath_ = {};
+      app_->Draw(image);
+      return;
     }
+    // The session's last picture stays beneath the come-back: the screen image still holds it
+    // on the first frame (the play screen paints nothing once its session is over), kept then.
+    if (!beneath_) {
+      beneath_ = gfx::Image::New(image.Width(), image.Height());
+      gfx::DrawImage(beneath_, image);
+    } else {
+      gfx::Clear(image);
+      gfx::DrawImage(image, beneath_);
+    }
+    const gfx::Size outer = app_->Outer();
+    resuming_->Draw(render::Canvas::Screen(image, std::max(app_->Scale(), 1.0)),
+                    outer.Width > 0 && outer.Height > 0 ? outer : WindowSize());
     return;
   }
   gfx::Clear(image);

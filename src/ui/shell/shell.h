@@ -315,6 +315,7 @@ class Shell final : public gfx::Game {
   app::App* app_ = nullptr;
   Server server_;
   std::unique_ptr<ResumeScreen> resuming_;
+  gfx::Image beneath_;  // the game's last picture while the come-back runs over it
   std::vector<std::unique_ptr<ResumeScreen>> endedResumes_;  // dropped at the end of the tick
   std::vector<std::shared_ptr<app::Opened>> retired_;
   // The game process: the request, and its result once known.
