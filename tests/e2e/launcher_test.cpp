@@ -40,21 +40,9 @@ int redIn(const image::Picture& shot, int x0, int y0, int x1, int y1) {
 
 // The process id of a child of `parent` whose command line holds `word`; 0 for none.
 int childWith(int parent, std::string_view word) {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) continue;
-    const std::string stat = procText(entry.path() / "stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 2));
-    char state = 0;
-    int ppid = 0;
-    fields >> state >> ppid;
-    if (ppid == parent && procText(entry.path() / "cmdline").find(word) != std::string::npos)
-      return std::stoi(name);
-  }
-  return 0;
+  return ChildWhere(parent, [word](const std::filesystem::path& proc) {
+    return procText(proc / "cmdline").find(word) != std::string::npos;
+  });
 }
 
 class LauncherRoad : public files::TestFolder {
