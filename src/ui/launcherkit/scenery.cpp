@@ -168,6 +168,7 @@ void Backdrop::Scenery(const render::Canvas& dst, uint64_t frame) {
       render::Canvas(dst.Target()), hero,
       {.Geo = gfx::Matrix::Scaling(k, k).Then(gfx::Matrix::Translation(
            dst.LensOf() ? -dst.LensOf()->Origin.X : 0, dst.LensOf() ? -dst.LensOf()->Origin.Y : 0)),
+       .Mode = gfx::Blend::Copy,
        .Sampling = k == 1 ? gfx::Filter::Nearest : gfx::Filter::Linear});
   const double n = double(frame);
   for (int i = 0; i < 7; ++i) {

@@ -376,14 +376,19 @@ void Shell::Draw(gfx::Image& image) {
                     outer.Width > 0 && outer.Height > 0 ? outer : WindowSize());
     return;
   }
-  gfx::Clear(image);
   const render::Canvas canvas = render::Canvas::Screen(image, std::max(scale_, 1.0));
+  // Every launcher screen begins with the scenery, which replaces the whole picture: clearing
+  // first would only cost a pass over every pixel.
   if (resuming_) {
     Backdrop().Scenery(canvas, frame_);
     resuming_->Draw(canvas, kScreen);
     return;
   }
-  if (screen_) screen_->Draw(canvas);
+  if (!screen_) {
+    gfx::Clear(image);
+    return;
+  }
+  screen_->Draw(canvas);
 }
 
 gfx::Size Shell::Layout(int outsideWidth, int outsideHeight) {
