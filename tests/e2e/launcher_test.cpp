@@ -218,6 +218,24 @@ TEST_F(LauncherRoad, AKilledGameProcessBringsTheLauncherBackWithItsNotice) {
   EXPECT_EQ(ending(), 0) << said();
 }
 
+// A server that cannot prove it is the listed one is never told the ticket; the launcher comes
+// back with a failed notice.
+TEST_F(LauncherRoad, AServerWithAWrongProofNeverGetsTheTicket) {
+  signIn();
+  std::this_thread::sleep_for(2500ms);
+  server_->Faults().WrongProof = true;
+  display_->Tap("Return");
+  ASSERT_TRUE(logged("game: ended with error", 90s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_GT(redIn(shot("launcher-wrong-proof"), 400, 150, 900, 220), 50) << "the failed notice";
+  EXPECT_TRUE(server_->ReceivedOf<protocol::Authenticate>().empty()) << "the ticket stays with the player";
+  EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
+
+  display_->MoveTo(512, 300);
+  display_->Tap("Escape");
+  EXPECT_EQ(ending(), 0) << said();
+}
+
 // A session the service no longer honours sends the player back to sign in, saying why.
 TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
   service_->Faults().ExpiredSessions = true;
