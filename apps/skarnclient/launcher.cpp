@@ -86,15 +86,7 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
   const shell::DialFunction dial = [library](const std::string& address, const std::string& key) {
     return PinnedDial(library, address, key);
   };
-  const bool allowLocal =
-      resource::LocalArtifactsAllowed(std::getenv(std::string(resource::kLocalArtifactsSetting).c_str()));
-  cfg.Visit =
-      shell::Visitor(library,
-                     {.Mirror = resource::NewMirrorClient(allowLocal),
-                      .ImporterTable = std::make_shared<const install::Importers>(importing::Registry()),
-                      .BuiltInKit = clientscript::ClientFiles(),
-                      .AllowLocal = allowLocal},
-                     dial);
+  cfg.Visit = VisitorOf(library);
   if (!o.Screenshot.empty()) return cfg;
 
   s.keeper = std::make_unique<shell::CacheKeeper>(library, prefsDir / "cache.json", &log);
@@ -209,6 +201,19 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
 }
 
 }  // namespace
+
+shell::ShellConfig::VisitFunction VisitorOf(const install::Library& library) {
+  const bool allowLocal =
+      resource::LocalArtifactsAllowed(std::getenv(std::string(resource::kLocalArtifactsSetting).c_str()));
+  return shell::Visitor(library,
+                        {.Mirror = resource::NewMirrorClient(allowLocal),
+                         .ImporterTable = std::make_shared<const install::Importers>(importing::Registry()),
+                         .BuiltInKit = clientscript::ClientFiles(),
+                         .AllowLocal = allowLocal},
+                        [library](const std::string& address, const std::string& key) {
+                          return PinnedDial(library, address, key);
+                        });
+}
 
 // The revision of a build made from a clean checkout; "desarrollo" for any other.
 std::string RunningVersion() {

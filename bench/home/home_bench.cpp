@@ -121,12 +121,13 @@ int main(int argc, char** argv) {
   if (!window) return 2;
   auto bind = window->Bind();
   Screen& s = screen();
-  for (uint64_t f = 0; f < 60; ++f) s.Frame(f);  // builds what is kept
+  // Builds what is kept: two seconds hold a whole wave of the flag.
+  for (uint64_t f = 0; f < 120; ++f) s.Frame(f);
   s.Finish();
   bool allocationFree = bench::CounterCounts();
   if (allocationFree) {
     const long before = bench::Allocations();
-    for (uint64_t f = 60; f < 120; ++f) s.Frame(f);
+    for (uint64_t f = 120; f < 180; ++f) s.Frame(f);
     allocationFree = bench::NoAllocations("a steady home frame", bench::Allocations() - before,
                                           "allocations in 60 frames");
   }

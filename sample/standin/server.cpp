@@ -5,6 +5,7 @@
 
 #include "foundation/crypto/random.h"
 #include "foundation/crypto/sha256.h"
+#include "foundation/text/encoding.h"
 #include "platform/net/tls.h"
 #include "sample/standin/certificate.h"
 #include "sample/standin/session.h"
@@ -81,6 +82,31 @@ void Server::Restart(standin::Content content) {
   auto fresh = serve(std::move(content));
   std::lock_guard lock(mutex_);
   served_ = std::move(fresh);
+}
+
+void Server::AnnounceRestart(const RestartPlan& plan) {
+  std::vector<std::shared_ptr<Session>> sessions;
+  {
+    std::lock_guard lock(mutex_);
+    sessions = sessions_;
+    downUntil_ = std::chrono::steady_clock::now() + plan.Down;
+    downRefusal_ = plan.Refuse;
+  }
+  if (plan.Content) Restart(*plan.Content);
+  const int64_t until = wall_.Now().UnixSeconds() + (plan.Window == 0 ? 300 : plan.Window);
+  for (const auto& session : sessions) {
+    if (const auto playing = session->InWorld()) {
+      const std::string token =
+          text::Hex(std::span<const std::byte>(crypto::RandomBytes(16).value_or(std::vector<std::byte>(16))));
+      {
+        std::lock_guard lock(mutex_);
+        comebacks_[token] = {.Account = playing->Account, .Character = playing->Character, .Until = until};
+      }
+      (void)session->Inject(
+          Restarting{.Token = {token.begin(), token.end()}, .Window = plan.Window, .Reason = "reinicio"});
+    }
+    session->Close();
+  }
 }
 
 void Server::acceptLoop() {

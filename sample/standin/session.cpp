@@ -75,6 +75,7 @@ std::span<const Server::Session::Route> Server::Session::routes() {
       {Hello::kOp, [](Session& s, MessageRef m) { return s.hello(as<Hello>(m)); }},
       {Authenticate::kOp, [](Session& s, MessageRef m) { return s.authenticate(as<Authenticate>(m)); }},
       {Login::kOp, [](Session& s, MessageRef m) { return s.login(as<Login>(m).Name); }},
+      {protocol::Resume::kOp, [](Session& s, MessageRef m) { return s.resume(as<protocol::Resume>(m)); }},
       {RollDice::kOp,
        [](Session& s, MessageRef) {
          return s.send(
@@ -252,6 +253,11 @@ Result<> Server::Session::chunk(const GetChunk& ask) {
 
 Result<> Server::Session::hello(const Hello& hello) {
   const Options& options = server_.options_;
+  {
+    std::lock_guard lock(server_.mutex_);
+    if (std::chrono::steady_clock::now() < server_.downUntil_)
+      return send({Failure{.Code = server_.downRefusal_}});
+  }
   if (hello.Version != options.Protocol) return send({refuse(Refusal::kVersion)});
   const auto served = server_.served();
   if (hello.Base != served->Content.Base || hello.Hash != served->Content.Hash) {
@@ -319,9 +325,32 @@ Result<> Server::Session::enter(const std::string& name) {
     std::lock_guard lock(mutex_);
     TRY_VOID(conn_->Send({EnterWorld{.ID = actor_}, server_.options_.Start}));
     mapSent_ = true;
+    playing_ = Playing{.Account = account_, .Character = name};
   }
   server_.world_.Join(actor_, name, *this, server_.options_.GameMasters.contains(account_));
   return {};
+}
+
+std::optional<Server::Session::Playing> Server::Session::InWorld() {
+  std::lock_guard lock(mutex_);
+  return playing_;
+}
+
+// A come-back token is taken once, within its window, in place of a ticket and a Login.
+Result<> Server::Session::resume(const protocol::Resume& ask) {
+  const std::string token(ask.Token.begin(), ask.Token.end());
+  std::optional<Comeback> grant;
+  {
+    std::lock_guard lock(server_.mutex_);
+    const auto found = server_.comebacks_.find(token);
+    if (found != server_.comebacks_.end()) {
+      if (found->second.Until >= server_.wall_.Now().UnixSeconds()) grant = found->second;
+      server_.comebacks_.erase(found);
+    }
+  }
+  if (!grant) return send({refuse(Refusal::kComeBack)});
+  account_ = grant->Account;
+  return enter(grant->Character);
 }
 
 Result<> Server::Session::create(const CreateCharacter& ask) {

@@ -28,6 +28,12 @@ class Server::Session final : public World::Peer {
   void Close();
   // Sends when the connection is at the stage the message needs.
   Result<> Inject(protocol::MessageRef message);
+  // The account and character in the world on this connection, if any.
+  struct Playing {
+    std::string Account;
+    std::string Character;
+  };
+  std::optional<Playing> InWorld();
 
  private:
   // How each client message is answered; kinds without a row are recorded only.
@@ -59,6 +65,7 @@ class Server::Session final : public World::Peer {
   Result<> remove(const std::string& name);
   Result<> command(const protocol::Command& command);
   Result<> windowAction(const protocol::WindowAction& action);
+  Result<> resume(const protocol::Resume& ask);
   Result<> studio(const protocol::StudioCall& call);
 
   Server& server_;
@@ -66,6 +73,7 @@ class Server::Session final : public World::Peer {
   std::mutex mutex_;  // guards the stage below and keeps a reply and an injection whole
   bool greeted_ = false;
   bool mapSent_ = false;
+  std::optional<Playing> playing_;
   // Only the session's own thread touches these.
   std::string account_;                   // the signed-in account
   uint32_t actor_ = 0;                    // the player's actor in the world, once entered

@@ -46,8 +46,10 @@ enum class Refusal : uint8_t {
   kNameTaken = 5,
   kBadName = 6,
   kBadCharacter = 7,
+  kBusy = 10,  // the server cannot take the player now
   kTicket = 14,
   kNotSignedIn = 15,
+  kComeBack = 19,  // a come-back token that is unknown, used or past its window
 };
 
 // One file of the served base.
@@ -121,6 +123,17 @@ struct ContentFaults {
   std::atomic<int64_t> ChunkBytes = 0;  // data bytes in chunk answers
 };
 
+// A restart as the stand-in plays it: every player in the world gets a come-back token good for
+// `Window` seconds in a Restarting notice, every play connection ends, greetings are refused with
+// `Refuse` for `Down`, and the server comes back on the same address and certificate (with other
+// content when given).
+struct RestartPlan {
+  uint16_t Window = 60;
+  std::chrono::milliseconds Down{1000};
+  uint8_t Refuse = uint8_t(Refusal::kBusy);
+  std::optional<standin::Content> Content;
+};
+
 class Server {
  public:
   // Keeps (or makes) the certificate and key in options.Folder, and listens with TLS 1.3 on
@@ -155,6 +168,8 @@ class Server {
   void Restart(standin::Content content);
   // The content being served now.
   standin::Content Serving() const { return served()->Content; }
+  // Announces a restart to the players and drops them; Resume with a token takes one back.
+  void AnnounceRestart(const RestartPlan& plan);
 
   // Sends a message on every play connection that has greeted (Restarting, Bye, anything).
   // Map-bound messages go only to connections that have entered the world.
@@ -235,6 +250,15 @@ class Server {
   std::set<std::string> usedNonces_;
   std::set<std::string> signedIn_;  // accounts, by the tickets they came with
   std::string directoryID_;
+  // Come-back tokens not taken yet: the account and character each brings back, and until when.
+  struct Comeback {
+    std::string Account;
+    std::string Character;
+    int64_t Until = 0;  // Unix seconds
+  };
+  std::map<std::string, Comeback> comebacks_;
+  std::chrono::steady_clock::time_point downUntil_{};
+  uint8_t downRefusal_ = 0;
   std::map<std::string, std::vector<std::string>> accounts_;
   uint32_t nextActor_ = kFirstPlayer;
   World world_;

@@ -456,6 +456,36 @@ TEST_P(StandinTest, InjectedMessagesReachGreetedClientsAndMapBoundOnesOnlyAfterT
   EXPECT_EQ(server_->ReceivedNames(), (std::vector<std::string>{"Hello", "Authenticate", "Login"}));
 }
 
+TEST_P(StandinTest, ARestartHandsATokenThatTakesThePlayerBackOnce) {
+  start();
+  auto ana = signedIn();
+  ASSERT_TRUE(ana->Send({Login{.Name = "Ana"}}));
+  entered(*ana);
+  server_->AnnounceRestart({.Window = 30, .Down = std::chrono::milliseconds(300)});
+  const Restarting notice = expect<Restarting>(*ana);
+  EXPECT_EQ(notice.Window, 30);
+  ASSERT_FALSE(notice.Token.empty());
+  EXPECT_FALSE(ana->Receive()) << "the connection ends";
+
+  auto early = connect();
+  ASSERT_TRUE(early->Send({hello()}));
+  EXPECT_EQ(refusal(*early), 10) << "down for a while";
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+
+  auto back = connect();
+  ASSERT_TRUE(back->Send({hello(), Resume{.Token = notice.Token}}));
+  expect<Welcome>(*back);
+  entered(*back);
+  auto again = connect();
+  ASSERT_TRUE(again->Send({hello(), Resume{.Token = notice.Token}}));
+  expect<Welcome>(*again);
+  EXPECT_EQ(refusal(*again), 19) << "a token goes back once";
+  auto forged = connect();
+  ASSERT_TRUE(forged->Send({hello(), Resume{.Token = {'x'}}}));
+  expect<Welcome>(*forged);
+  EXPECT_EQ(refusal(*forged), 19);
+}
+
 TEST_P(StandinTest, PlayersSeeEachOtherArriveWalkTalkAndLeave) {
   start();
   auto ana = signedIn();

@@ -213,9 +213,8 @@ inline std::string procText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Whether a child of the process runs as the script host: this program again, started with the
-// setting that makes it one.
-inline bool HostsScripts(int parent) {
+// The process id of a child of `parent` that `match` takes (given its /proc folder); 0 for none.
+inline int ChildWhere(int parent, const std::function<bool(const std::filesystem::path&)>& match) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
     const std::string name = entry.path().filename().string();
@@ -227,13 +226,21 @@ inline bool HostsScripts(int parent) {
     char state = 0;
     int ppid = 0;
     fields >> state >> ppid;
-    if (ppid != parent) continue;
-    std::istringstream environment(procText(entry.path() / "environ"));
-    for (std::string setting; std::getline(environment, setting, '\0');) {
-      if (setting == "VEXAL_SCRIPT_HOST=1") return true;
-    }
+    if (ppid == parent && match(entry.path())) return std::stoi(name);
   }
-  return false;
+  return 0;
+}
+
+// Whether a child of the process runs as the script host: this program again, started with the
+// setting that makes it one.
+inline bool HostsScripts(int parent) {
+  return ChildWhere(parent, [](const std::filesystem::path& proc) {
+           std::istringstream environment(procText(proc / "environ"));
+           for (std::string setting; std::getline(environment, setting, '\0');) {
+             if (setting == "VEXAL_SCRIPT_HOST=1") return true;
+           }
+           return false;
+         }) != 0;
 }
 
 }  // namespace tarvik::e2e

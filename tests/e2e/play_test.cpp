@@ -190,15 +190,19 @@ TEST_F(PlayFromHandoff, AFailedJoinOrALostServerEndsWithAnErrorResult) {
   }
 }
 
-// The server's goodbye ends the play quietly: back to the home screen. This player never
-// trusted the server's scripts, so none of them starts.
+// The server's goodbye ends the play quietly: back to the home screen. Playing is consent to
+// the scripts the game process's own visit reported, even when the request carries none: it is
+// recorded in the preferences and the scripts start.
 TEST_F(PlayFromHandoff, TheServersGoodbyeGoesBackHome) {
   entry::Entrega r = request("Ana");
   r.Scripts.clear();
   start(r);
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   std::this_thread::sleep_for(1s);
-  EXPECT_FALSE(HostsScripts(child_->Pid())) << "scripts the player never trusted";
+  EXPECT_TRUE(HostsScripts(child_->Pid())) << said();
+  std::ifstream in(r.Dirs.Config + "/options.json");
+  const std::string options(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(options.find(trusted_), std::string::npos) << options;
   ASSERT_TRUE(server_->Inject(protocol::Bye{}));
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();
@@ -208,8 +212,8 @@ TEST_F(PlayFromHandoff, TheServersGoodbyeGoesBackHome) {
   EXPECT_TRUE(result->Played);
 }
 
-// Escape while the join still waits on a server that never answers: the game process goes back
-// home at once, played nothing, and leaves the waiting join behind.
+// Escape while the connecting still waits on a server that never answers: the game process goes
+// back home at once with the cancel's text, played nothing, and leaves the waiting visit behind.
 TEST_F(PlayFromHandoff, EscapeWhileConnectingGoesBackHomeWithoutWaiting) {
   auto silent = net::ListenTcp("127.0.0.1:0");
   ASSERT_TRUE(silent) << silent.error().Text();
@@ -229,10 +233,10 @@ TEST_F(PlayFromHandoff, EscapeWhileConnectingGoesBackHomeWithoutWaiting) {
   (*silent)->Close();
   accepting.join();
   EXPECT_LT(std::chrono::steady_clock::now() - began, 8s) << "the dial's own limit is 10 s";
-  EXPECT_EQ(code, 0) << said();
+  EXPECT_EQ(code, 3) << said();
   ASSERT_TRUE(result) << result.error().Text() << "\n" << said();
-  EXPECT_EQ(result->Kind, "volver");
-  EXPECT_EQ(result->Message, "");
+  EXPECT_EQ(result->Kind, "error");
+  EXPECT_EQ(result->Message, "Cancelaste la entrada al servidor.");
   EXPECT_FALSE(result->Played);
   EXPECT_NE(said().find("exit: 1 background jobs still running"), std::string::npos) << said();
 }

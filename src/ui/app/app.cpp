@@ -40,31 +40,38 @@ Result<> App::UseInterface(const uilayout::Layout& layout, const uilayout::Keys&
 void App::UsePrefs(const files::Path& path, const os::SecretBox* box) {
   auto opened = PrefsStore::Open(path, box);
   if (opened.Problem) log_.Printf("preferences: {}", opened.Problem->Text());
-  prefs_ = std::move(opened.Store);
+  own_ = std::move(opened.Store);
+  prefs_ = &own_;
   applyPrefs();
 }
 
 void App::UsePrefsOf(clientcore::Prefs prefs) {
-  prefs_ = PrefsStore();
-  prefs_.Use(std::move(prefs));
+  own_ = PrefsStore();
+  own_.Use(std::move(prefs));
+  prefs_ = &own_;
+  applyPrefs();
+}
+
+void App::UseStore(PrefsStore& store) {
+  prefs_ = &store;
   applyPrefs();
 }
 
 void App::Change(const std::function<void(clientcore::Prefs&)>& change) {
-  auto saved = prefs_.Change(change);
+  auto saved = prefs_->Change(change);
   applyPrefs();
   if (!saved) log_.Printf("preferences: {}", saved.error().Text());
 }
 
 void App::Adjust(const std::function<void(clientcore::Prefs&)>& change) {
-  clientcore::Prefs prefs = prefs_.Prefs();
+  clientcore::Prefs prefs = prefs_->Prefs();
   change(prefs);
-  prefs_.Use(std::move(prefs));
+  prefs_->Use(std::move(prefs));
   applyPrefs();
 }
 
 void App::applyPrefs() {
-  const clientcore::Prefs& prefs = prefs_.Prefs();
+  const clientcore::Prefs& prefs = prefs_->Prefs();
   if (audio::Player* sound = assets_.Sound.get()) {
     if (sound->MusicOn() == prefs.MuteMusic) sound->ToggleMusic();
     if (sound->SoundOn() == prefs.MuteSound) sound->ToggleSound();

@@ -126,9 +126,11 @@ class App final : public gfx::Game {
   // Changes the preferences in force and applies them without saving: the game process takes the
   // sound settings the launcher hands it this way.
   void Adjust(const std::function<void(clientcore::Prefs&)>& change);
-  const clientcore::Prefs& Prefs() const { return prefs_.Prefs(); }
+  // Uses the process's one store (the shell's), which must outlive this application.
+  void UseStore(PrefsStore& store);
+  const clientcore::Prefs& Prefs() const { return prefs_->Prefs(); }
   // The preferences are kept in a file.
-  bool HasPrefsPath() const { return prefs_.Saves(); }
+  bool HasPrefsPath() const { return prefs_->Saves(); }
   const WindowControl& Window() const { return window_; }
 
   // A new session on the enter screen.
@@ -241,7 +243,8 @@ class App final : public gfx::Game {
   log::Logger& log_;
   uilayout::Layout layout_;
   keys::KeyMap keys_;
-  PrefsStore prefs_;
+  PrefsStore own_;
+  PrefsStore* prefs_ = &own_;  // own_, or the shell's
 
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Screen> next_;

@@ -130,10 +130,15 @@ int Home::CharactersOn(std::string_view server) const {
 
 std::vector<const Character*> Home::SelectedCharacters() const {
   std::vector<const Character*> out;
+  SelectedCharacters(out);
+  return out;
+}
+
+void Home::SelectedCharacters(std::vector<const Character*>& out) const {
+  out.clear();
   for (const Character& c : characters) {
     if (c.Server == selected) out.push_back(&c);
   }
-  return out;
 }
 
 const Visiting* Home::VisitOf(std::string_view id) const {
@@ -143,6 +148,12 @@ const Visiting* Home::VisitOf(std::string_view id) const {
 
 std::vector<const Server*> Home::Rail() const {
   std::vector<const Server*> rail;
+  Rail(rail);
+  return rail;
+}
+
+void Home::Rail(std::vector<const Server*>& rail) const {
+  rail.clear();
   const auto add = [&](const Server* s) {
     if (s && std::ranges::find(rail, s) == rail.end()) rail.push_back(s);
   };
@@ -151,7 +162,6 @@ std::vector<const Server*> Home::Rail() const {
     for (const Server& s : servers) add(&s);
   }
   add(Selected());
-  return rail;
 }
 
 void Home::Choose(const std::string& id) {

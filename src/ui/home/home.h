@@ -113,15 +113,20 @@ class Home {
 
   // ---- what the drawing reads
   std::vector<const Server*> Rail() const;
+  // The same into a list the caller keeps (a frame that repeats the last allocates nothing).
+  void Rail(std::vector<const Server*>& out) const;
   const Server* Selected() const;
   const Server* ServerById(std::string_view id) const;
   int CharactersOn(std::string_view server) const;
   std::vector<const Character*> SelectedCharacters() const;
+  void SelectedCharacters(std::vector<const Character*>& out) const;
   const Visiting* VisitOf(std::string_view id) const;
   std::vector<const Server*> Found() const;
   gfx::Rect TabRect(int tab) const;
   gfx::Rect AccountRect() const;
   gfx::Rect AddRect() const;
+  // Below a rail of that many servers.
+  static gfx::Rect AddRectFor(size_t railSize);
   gfx::Rect GearRect() const;
   std::vector<gfx::Rect> ChipRects() const;
   gfx::Rect MenuBox() const;

@@ -94,8 +94,10 @@ gfx::Rect Home::GearRect() const {
   return {a.X0 - 50, a.Y0, a.X0 - 12, a.Y1};
 }
 
-gfx::Rect Home::AddRect() const {
-  const int k = std::min<int>(int(Rail().size()), kRailShown);
+gfx::Rect Home::AddRect() const { return AddRectFor(Rail().size()); }
+
+gfx::Rect Home::AddRectFor(size_t railSize) {
+  const int k = std::min<int>(int(railSize), kRailShown);
   return {16, 74 + 64 * k, 68, 126 + 64 * k};
 }
 

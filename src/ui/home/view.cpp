@@ -138,15 +138,29 @@ void Cog(const render::Canvas& dst, gfx::Color color, double cx, double cy, doub
   render::FillPath(dst, p, color, {.Rule = gfx::FillRule::EvenOdd});
 }
 
+const std::vector<std::string>& View::wrapped(std::string_view text, double size, float weight,
+                                              double width) {
+  const Key key("{}|{}|{}|{}", size, weight, width, text);
+  if (!key.Whole()) return wrapScratch_.emplace_back(kit_.Wrap(text, Type::Text, size, weight, width));
+  if (auto found = wraps_.find(std::string_view(key)); found != wraps_.end()) return found->second;
+  return wraps_.emplace(std::string(std::string_view(key)), kit_.Wrap(text, Type::Text, size, weight, width))
+      .first->second;
+}
+
 void View::lines(const render::Canvas& dst, std::string_view text, double x, double y, double width,
                  double size, float weight, gfx::Color color, double step, size_t most) {
-  const std::vector<std::string> wrapped = kit_.Wrap(text, Type::Text, size, weight, width);
-  for (size_t i = 0; i < wrapped.size() && i < most; ++i)
-    kit_.Letter(dst, wrapped[i], x, y + step * double(i), Type::Text, color, Align::Start, size, weight);
+  const std::vector<std::string>& shown = wrapped(text, size, weight, width);
+  for (size_t i = 0; i < shown.size() && i < most; ++i)
+    kit_.Letter(dst, shown[i], x, y + step * double(i), Type::Text, color, Align::Start, size, weight);
 }
 
 void View::Draw(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer,
                 uint64_t frame) {
+  // The memos are trimmed only here, so that what they hand out holds for the whole frame.
+  if (memo_.size() > 2048) memo_.clear();
+  if (wraps_.size() > 512) wraps_.clear();
+  scratch_.clear();
+  wrapScratch_.clear();
   backdrop_.Scenery(dst, frame);
   rail(dst, home, pointer);
   nav(dst, home, pointer);
@@ -171,12 +185,14 @@ void View::Draw(const render::Canvas& dst, const Home& home, const widgets::Poin
 
 void View::rail(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer) {
   render::FillRect(dst, 0, 0, 84, 600, {6, 6, 12, 190});
-  render::StrokeLine(dst, 84, 0, 84, 600, 1, {60, 50, 26, 90});
+  kit_.Still(dst, {"rail edge"}, 4, 600, 82, 0, {60, 50, 26, 90}, [](const render::Canvas& pane) {
+    render::StrokeLine(pane, 2, 0, 2, 600, 1, {255, 255, 255, 255});
+  });
   kit_.Letter(dst, "VE", 42, 16, Type::Display, kGold, Align::Center, 19, 900);
   kit_.Tracked(dst, "XAL", 42, 40, Type::Display, kGold, Align::Center, 9, 700, 3);
-  const std::vector<const Server*> servers = home.Rail();
-  for (int i = 0; i < std::min<int>(kRailShown, int(servers.size())); ++i) {
-    const Server& s = *servers[size_t(i)];
+  home.Rail(rail_);
+  for (int i = 0; i < std::min<int>(kRailShown, int(rail_.size())); ++i) {
+    const Server& s = *rail_[size_t(i)];
     const gfx::Rect r = RailRect(i);
     if (s.ID == home.selected) {
       kit_.StrokeRound(dst, {r.X0 - 4, r.Y0 - 4}, {r.X1 + 4, r.Y1 + 4}, kGold, 18, 2);
@@ -186,11 +202,11 @@ void View::rail(const render::Canvas& dst, const Home& home, const widgets::Poin
     }
     kit_.Emblem(dst, lo(r), hi(r), s.Base, !s.Online);
     if (s.Online) {
-      render::FillCircle(dst, 65, float(123 + 64 * i), 7, {10, 10, 16, 255});
-      render::FillCircle(dst, 65, float(123 + 64 * i), 5, kGreen);
+      kit_.Disc(dst, 65, 123 + 64 * i, 7, {10, 10, 16, 255});
+      kit_.Disc(dst, 65, 123 + 64 * i, 5, kGreen);
     }
   }
-  const gfx::Rect add = home.AddRect();
+  const gfx::Rect add = Home::AddRectFor(rail_.size());
   kit_.StrokeRound(dst, lo(add), hi(add), {19, 19, 21, 70}, 15, 1.5);
   if (widgets::CursorIn(pointer, add)) kit_.StrokeRound(dst, lo(add), hi(add), Fade(kGold, 0.6), 15, 1.5);
   kit_.Letter(dst, "+", (add.X0 + add.X1) / 2.0, add.Y0 + 10, Type::Text, kDim, Align::Center, 26, 300);
@@ -209,8 +225,8 @@ void View::nav(const render::Canvas& dst, const Home& home, const widgets::Point
   const std::string& account = home.Prefs().Account;
   kit_.Letter(dst, account, a.X1 - 44, a.Y0 + 11, Type::Text, kBright, Align::End, 13, 500);
   const double cx = a.X1 - 18, cy = a.Y0 + 19;
-  render::FillCircle(dst, float(cx), float(cy), 17, {123, 77, 240, 255});
-  render::FillCircle(dst, float(cx + 5), float(cy + 5), 12, {163, 45, 96, 200});
+  kit_.Disc(dst, cx, cy, 17, {123, 77, 240, 255});
+  kit_.Disc(dst, cx + 5, cy + 5, 12, {163, 45, 96, 200});
   std::string first = "?";
   if (!account.empty())
     first = upper(account.substr(0, std::max<size_t>(1, text::DecodeAt(account, 0).Size)));
@@ -221,8 +237,9 @@ void View::gear(const render::Canvas& dst, const Home& home, const widgets::Poin
   const gfx::Rect g = home.GearRect();
   const double cx = (g.X0 + g.X1) / 2.0, cy = (g.Y0 + g.Y1) / 2.0;
   const bool active = home.dialog == Dialog::Settings || widgets::CursorIn(pointer, g);
-  if (active) render::FillCircle(dst, float(cx), float(cy), 18, {18, 18, 18, 18});
-  Cog(dst, active ? kGold : kDim, cx, cy, 12);
+  if (active) kit_.Disc(dst, cx, cy, 18, {18, 18, 18, 18});
+  kit_.Still(dst, {"cog"}, 26, 26, cx - 13, cy - 13, active ? kGold : kDim,
+             [](const render::Canvas& pane) { Cog(pane, {255, 255, 255, 255}, 13, 13, 12); });
 }
 
 void View::play(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer,
@@ -240,11 +257,15 @@ void View::play(const render::Canvas& dst, const Home& home, const widgets::Poin
   }
   const launcherkit::Realm realm = launcherkit::RealmOf(server->Base);
   if (server->Online) {
-    kit_.Tag(dst, fmt::format("● {} EN LÍNEA · {}", server->Players, upper(realm.Name)), 124, 112, kGold);
+    kit_.Tag(dst,
+             memo(Key("on|{}|{}", server->Players, realm.Name),
+                  [&] { return fmt::format("● {} EN LÍNEA · {}", server->Players, upper(realm.Name)); }),
+             124, 112, kGold);
   } else {
-    kit_.Tag(dst, "APAGADO · " + upper(realm.Name), 124, 112, kDim);
+    kit_.Tag(dst, memo(Key("off|{}", realm.Name), [&] { return "APAGADO · " + upper(realm.Name); }), 124, 112,
+             kDim);
   }
-  const std::string name = upper(server->Name);
+  const std::string& name = memo(Key("upper|{}", server->Name), [&] { return upper(server->Name); });
   double size = 54;
   while (size > 30 && kit_.Measure(name, Type::Display, size, 900) > 560) size -= 2;
   kit_.Tracked(dst, name, 122, 146, Type::Display, kBright, Align::Start, size, 900, 1);
@@ -276,12 +297,15 @@ void View::before(const render::Canvas& dst, const Home& home, const Server& ser
     kit_.Knob(dst, lo(kRetryButton), hi(kRetryButton), "Reintentar", Style::Link, true, pointer);
   } else if (visiting && visiting->Done) {
     const Visit& v = *visiting->Done;
-    const std::string size = v.Missing > 0 ? "Baja " + DownloadSize(v.Missing) + ", una sola vez."
-                                           : std::string("Ya tenés su versión del juego.");
+    const std::string& size = memo(Key("size|{}", v.Missing), [&] {
+      return v.Missing > 0 ? "Baja " + DownloadSize(v.Missing) + ", una sola vez."
+                           : std::string("Ya tenés su versión del juego.");
+    });
     kit_.Letter(dst, size, 760, 158, Type::Text, kBright, Align::Start, 13, 500);
     if (!v.Licenses.empty()) {
-      const std::vector<std::string> licence =
-          kit_.Wrap("Licencias: " + v.Licenses, Type::Text, 10, 400, 216);
+      const std::string& licenses =
+          memo(Key("licenses|{}", v.Licenses), [&] { return "Licencias: " + v.Licenses; });
+      const std::vector<std::string>& licence = wrapped(licenses, 10, 400, 216);
       const size_t n = std::min<size_t>(licence.size(), 5);
       for (size_t i = 0; i < n; ++i) {
         kit_.Letter(dst, licence[i], 760, 421 - double(n - i) * 13 - 10, Type::Text, kFaint, Align::Start, 10,
@@ -294,26 +318,32 @@ void View::before(const render::Canvas& dst, const Home& home, const Server& ser
 }
 
 void View::dashes(const render::Canvas& dst, const gfx::Rect& r, gfx::Color color) {
-  for (int x = r.X0 + 10; x < r.X1 - 10; x += 11) {
-    const float x1 = float(std::min(x + 6, r.X1 - 10));
-    render::StrokeLine(dst, float(x), r.Y0 + 0.5f, x1, r.Y0 + 0.5f, 1, color);
-    render::StrokeLine(dst, float(x), r.Y1 - 0.5f, x1, r.Y1 - 0.5f, 1, color);
-  }
-  for (int y = r.Y0 + 10; y < r.Y1 - 10; y += 11) {
-    const float y1 = float(std::min(y + 6, r.Y1 - 10));
-    render::StrokeLine(dst, r.X0 + 0.5f, float(y), r.X0 + 0.5f, y1, 1, color);
-    render::StrokeLine(dst, r.X1 - 0.5f, float(y), r.X1 - 0.5f, y1, 1, color);
-  }
+  const int w = r.X1 - r.X0, h = r.Y1 - r.Y0;
+  kit_.Still(dst, {"dashes"}, w, h, r.X0, r.Y0, color, [w, h](const render::Canvas& pane) {
+    const gfx::Color white{255, 255, 255, 255};
+    for (int x = 10; x < w - 10; x += 11) {
+      const float x1 = float(std::min(x + 6, w - 10));
+      render::StrokeLine(pane, float(x), 0.5f, x1, 0.5f, 1, white);
+      render::StrokeLine(pane, float(x), h - 0.5f, x1, h - 0.5f, 1, white);
+    }
+    for (int y = 10; y < h - 10; y += 11) {
+      const float y1 = float(std::min(y + 6, h - 10));
+      render::StrokeLine(pane, 0.5f, float(y), 0.5f, y1, 1, white);
+      render::StrokeLine(pane, w - 0.5f, float(y), w - 0.5f, y1, 1, white);
+    }
+  });
 }
 
 void View::row(const render::Canvas& dst, const Home& home, const Server& server,
                const widgets::Pointer& pointer) {
-  const std::vector<const Character*> mine = home.SelectedCharacters();
+  home.SelectedCharacters(mine_);
+  const std::vector<const Character*>& mine = mine_;
   const int n = int(mine.size());
-  const std::string heading =
-      (n == 0 ? "TODAVÍA NO TENÉS PERSONAJES EN " : "TUS PERSONAJES EN ") + upper(server.Name);
-  kit_.Tracked(dst, kit_.Fit(heading, Type::Text, 12, 600, 600), 124, 420, Type::Text, kDim, Align::Start, 12,
-               600, 1.5);
+  const std::string& heading = memo(Key("heading|{}|{}", n == 0, server.Name), [&] {
+    return kit_.Fit((n == 0 ? "TODAVÍA NO TENÉS PERSONAJES EN " : "TUS PERSONAJES EN ") + upper(server.Name),
+                    Type::Text, 12, 600, 600);
+  });
+  kit_.Tracked(dst, heading, 124, 420, Type::Text, kDim, Align::Start, 12, 600, 1.5);
   for (int i = 0; i < 4 && home.scroll + i <= n; ++i) {
     const int a = home.scroll + i;
     const gfx::Rect r = CardRect(i);
@@ -336,8 +366,10 @@ void View::row(const render::Canvas& dst, const Home& home, const Server& server
     if (c.Level > 0)
       kit_.Letter(dst, std::to_string(c.Level), r.X1 - 12, 508, Type::Text, {60, 58, 66, 90}, Align::End, 30,
                   800);
-    kit_.Letter(dst, kit_.Fit(upper(c.Name), Type::Display, 16, 700, 126), r.X0 + 13, 461, Type::Display,
-                kBright, Align::Start, 16, 700);
+    kit_.Letter(
+        dst,
+        memo(Key("card|{}", c.Name), [&] { return kit_.Fit(upper(c.Name), Type::Display, 16, 700, 126); }),
+        r.X0 + 13, 461, Type::Display, kBright, Align::Start, 16, 700);
     kit_.Letter(dst, c.Class, r.X0 + 13, 484, Type::Text, kDim, Align::Start, 12, 400);
   }
   if (home.scroll > 0) kit_.Letter(dst, "‹", 108, 478, Type::Text, kDim, Align::Center, 28, 300);
@@ -346,17 +378,19 @@ void View::row(const render::Canvas& dst, const Home& home, const Server& server
 
 void View::playButton(const render::Canvas& dst, const Home& home, const Server& server,
                       const widgets::Pointer& pointer, uint64_t frame) {
-  const std::vector<const Character*> mine = home.SelectedCharacters();
+  home.SelectedCharacters(mine_);
+  const std::vector<const Character*>& mine = mine_;
   const int n = int(mine.size());
   const std::string_view label = !server.Online ? "APAGADO" : home.chosen == n ? "CREAR" : "JUGAR";
   kit_.Knob(dst, lo(kPlayButton), hi(kPlayButton), label, Style::Primary, server.Online, pointer);
-  std::string who = "Personaje nuevo";
-  if (home.chosen >= 0 && home.chosen < n) {
-    const Character& c = *mine[size_t(home.chosen)];
-    who = c.Level > 0 ? fmt::format("{} · nivel {}", c.Name, c.Level) : c.Name;
-  }
-  kit_.Letter(dst, kit_.Fit(who, Type::Text, 12, 500, 150), 764, 558, Type::Text, kDim, Align::Start, 12,
-              500);
+  const Character* c = home.chosen >= 0 && home.chosen < n ? mine[size_t(home.chosen)] : nullptr;
+  const std::string& who = memo(Key("who|{}|{}|{}", c != nullptr, c ? c->Level : 0, c ? c->Name : ""), [&] {
+    const std::string text = !c             ? std::string("Personaje nuevo")
+                             : c->Level > 0 ? fmt::format("{} · nivel {}", c->Name, c->Level)
+                                            : c->Name;
+    return kit_.Fit(text, Type::Text, 12, 500, 150);
+  });
+  kit_.Letter(dst, who, 764, 558, Type::Text, kDim, Align::Start, 12, 500);
   if (!server.Online) return;
   const Visiting* visiting = home.VisitOf(server.ID);
   std::string state;
@@ -373,7 +407,7 @@ void View::playButton(const render::Canvas& dst, const Home& home, const Server&
 void View::badge(const render::Canvas& dst, std::string_view text, double x, double y, bool dot) {
   const double w = kit_.Measure(text, Type::Text, 11, 600) + (dot ? 28 : 16);
   kit_.FillRound(dst, {int(x), int(y)}, {int(x + w), int(y) + 22}, {0, 0, 0, 150}, 6);
-  if (dot) render::FillCircle(dst, float(x + 11), float(y + 11), 3.5f, kGreen);
+  if (dot) kit_.Disc(dst, x + 11, y + 11, 3.5, kGreen);
   kit_.Letter(dst, text, x + (dot ? 20 : 8), y + 4, Type::Text, kBright, Align::Start, 11, 600);
 }
 

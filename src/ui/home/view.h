@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fmt/core.h>
 
 #include "foundation/tasks/progress.h"
 #include "game/render/canvas.h"
@@ -15,6 +19,24 @@
 #include "ui/launcherkit/scenery.h"
 
 namespace tarvik::home {
+
+// A memo key written into a buffer of its own, without allocating.
+class Key {
+ public:
+  template <class... Args>
+  explicit Key(fmt::format_string<Args...> format, Args&&... args) {
+    const size_t needed = fmt::format_to_n(buffer_, sizeof buffer_, format, std::forward<Args>(args)...).size;
+    whole_ = needed <= sizeof buffer_;
+    size_ = std::min(needed, sizeof buffer_);
+  }
+  bool Whole() const { return whole_; }
+  explicit operator std::string_view() const { return {buffer_, size_}; }
+
+ private:
+  char buffer_[480];
+  size_t size_ = 0;
+  bool whole_ = false;
+};
 
 class View {
  public:
@@ -48,9 +70,27 @@ class View {
   void lines(const render::Canvas& dst, std::string_view text, double x, double y, double width, double size,
              float weight, gfx::Color color, double step, size_t most = 100);
 
+  // Texts made from a few values, kept under a key written on the stack: a frame that repeats
+  // the last one builds no text. The key names everything the text depends on; a key too long
+  // for its buffer is never kept. What is returned stays valid until the next frame begins (the
+  // memo is only trimmed there).
+  template <class Make>
+  const std::string& memo(const Key& key, Make&& make) {
+    if (!key.Whole()) return scratch_.emplace_back(make());
+    if (auto found = memo_.find(std::string_view(key)); found != memo_.end()) return found->second;
+    return memo_.emplace(std::string(std::string_view(key)), make()).first->second;
+  }
+  const std::vector<std::string>& wrapped(std::string_view text, double size, float weight, double width);
+
   launcherkit::Kit& kit_;
   launcherkit::Backdrop& backdrop_;
   std::vector<std::string> tips_;
+  std::map<std::string, std::string, std::less<>> memo_;
+  std::list<std::string> scratch_;
+  std::list<std::vector<std::string>> wrapScratch_;
+  std::map<std::string, std::vector<std::string>, std::less<>> wraps_;
+  std::vector<const Server*> rail_;
+  std::vector<const Character*> mine_;
 };
 
 // A notice centred over the area right of the rail.

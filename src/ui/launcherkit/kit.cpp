@@ -1,6 +1,7 @@
 #include "ui/launcherkit/kit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "foundation/text/utf8.h"
@@ -217,12 +218,18 @@ void Kit::Blit(const render::Canvas& dst, const gfx::Image& picture, double x, d
                      .Sampling = s == 1 ? gfx::Filter::Nearest : gfx::Filter::Linear});
 }
 
-gfx::Image Kit::Keep(const render::Canvas& dst, std::initializer_list<std::string_view> kind, int width,
-                     int height, Point at, const Build& build) {
+const gfx::Image* Kit::kept(const render::Canvas& dst, std::initializer_list<std::string_view> kind,
+                            int width, int height, Point at) const {
+  const Key key{hashOf(kind), width, height, at.X, at.Y, std::llround(scaleOf(dst) * 64)};
+  auto found = kept_.find(key);
+  if (found != kept_.end() && sameKind(found->second.kind, kind)) return &found->second.picture;
+  return nullptr;
+}
+
+gfx::Image Kit::keepNew(const render::Canvas& dst, std::initializer_list<std::string_view> kind, int width,
+                        int height, Point at, const Build& build) {
   const double s = scaleOf(dst);
   const Key key{hashOf(kind), width, height, at.X, at.Y, std::llround(s * 64)};
-  auto found = kept_.find(key);
-  if (found != kept_.end() && sameKind(found->second.kind, kind)) return found->second.picture;
   std::string name;
   for (std::string_view piece : kind) name += piece;
   gfx::Image picture =
@@ -230,6 +237,27 @@ gfx::Image Kit::Keep(const render::Canvas& dst, std::initializer_list<std::strin
   build(render::Canvas::Screen(picture, s));
   kept_.insert_or_assign(key, Entry{std::move(name), picture});
   return picture;
+}
+
+void Kit::tinted(const render::Canvas& dst, const gfx::Image& picture, double x, double y, Color tint) const {
+  const double s = scaleOf(dst);
+  render::DrawImage(dst, picture,
+                    {.Geo = gfx::Matrix::Scaling(1 / s, 1 / s).Then(gfx::Matrix::Translation(x, y)),
+                     .Scale = gfx::ColorScale::Of(tint),
+                     .Sampling = gfx::Filter::Linear});
+}
+
+void Kit::Disc(const render::Canvas& dst, double cx, double cy, double radius, Color color) {
+  if (!(radius > 0)) return;
+  // The radius in 1/64 pixels names the picture; written without allocating.
+  char digits[24];
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), std::llround(radius * 64));
+  const std::string_view key(digits, error == std::errc() ? size_t(end - digits) : 0);
+  const int side = int(std::ceil(2 * radius)) + 2;
+  const double half = side / 2.0;
+  Still(dst, {"disc:", key}, side, side, cx - half, cy - half, color, [&](const render::Canvas& pane) {
+    render::FillCircle(pane, float(half), float(half), float(radius), kWhite);
+  });
 }
 
 void Kit::Glass(const render::Canvas& dst, Point min, Point max, double radius) {
@@ -350,9 +378,9 @@ gfx::Rect Kit::Chip(const render::Canvas& dst, std::string_view text, int x, int
 void Kit::Beacon(const render::Canvas& dst, double x, double y, bool live, uint64_t tick) {
   if (live) {
     Glow(dst, kGreen, x, y, 11, 0.5 + (0.5 * std::sin(double(tick) / 18) + 0.5) * 0.5);
-    render::FillCircle(dst, float(x), float(y), 4, kGreen);
+    Disc(dst, x, y, 4, kGreen);
   } else {
-    render::FillCircle(dst, float(x), float(y), 4, kFaint);
+    Disc(dst, x, y, 4, kFaint);
   }
 }
 

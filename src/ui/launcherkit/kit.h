@@ -121,12 +121,32 @@ class Kit {
 
   // A kept picture: found by its kind (the pieces' text joined), logical size and place and the
   // canvas's scale, or built by `build` on a new picture of that size in device pixels.
+  // The builder is wrapped (which may allocate) only when the picture is missing.
   using Build = std::function<void(const render::Canvas& picture)>;
+  template <class Builder>
   gfx::Image Keep(const render::Canvas& dst, std::initializer_list<std::string_view> kind, int width,
-                  int height, Point at, const Build& build);
+                  int height, Point at, Builder&& build) {
+    if (const gfx::Image* found = kept(dst, kind, width, height, at)) return *found;
+    return keepNew(dst, kind, width, height, at, Build(std::forward<Builder>(build)));
+  }
   size_t KeptPictures() const { return kept_.size(); }
+  // A still shape drawn once in white (by `build`, w by h logical pixels from 0,0) and kept, then
+  // drawn tinted with its top left at x, y: what would otherwise be a path filled every frame.
+  template <class Builder>
+  void Still(const render::Canvas& dst, std::initializer_list<std::string_view> kind, int width, int height,
+             double x, double y, Color tint, Builder&& build) {
+    tinted(dst, Keep(dst, kind, width, height, {0, 0}, std::forward<Builder>(build)), x, y, tint);
+  }
+  // A filled circle, kept by its radius.
+  void Disc(const render::Canvas& dst, double cx, double cy, double radius, Color color);
 
  private:
+  const gfx::Image* kept(const render::Canvas& dst, std::initializer_list<std::string_view> kind, int width,
+                         int height, Point at) const;
+  gfx::Image keepNew(const render::Canvas& dst, std::initializer_list<std::string_view> kind, int width,
+                     int height, Point at, const Build& build);
+  void tinted(const render::Canvas& dst, const gfx::Image& picture, double x, double y, Color tint) const;
+
   using Key = std::tuple<uint64_t, int, int, int, int, int64_t>;
   struct Entry {
     std::string kind;

@@ -168,22 +168,31 @@ void Backdrop::Scenery(const render::Canvas& dst, uint64_t frame) {
       render::Canvas(dst.Target()), hero,
       {.Geo = gfx::Matrix::Scaling(k, k).Then(gfx::Matrix::Translation(
            dst.LensOf() ? -dst.LensOf()->Origin.X : 0, dst.LensOf() ? -dst.LensOf()->Origin.Y : 0)),
+       .Mode = gfx::Blend::Copy,
        .Sampling = k == 1 ? gfx::Filter::Nearest : gfx::Filter::Linear});
   const double n = double(frame);
   for (int i = 0; i < 7; ++i) {
     const double px = kWindows[i].x * kSx, py = kWindows[i].y * kSy;
     const double wave = std::sin(n / (Rnd(i) * 9 + 7) + Rnd(i + 50) * 6);
     kit_.Glow(dst, {255, 160, 70, 255}, px + 3, py + 5, 16, (0.25 * wave + 0.75) * 0.7);
-    render::FillRect(dst, float(px), float(py), 6, 10, Fade({255, 207, 122, 255}, 0.25 * wave + 0.75), true);
+    kit_.Still(dst, {"pane"}, 8, 12, px - 1, py - 1, Fade({255, 207, 122, 255}, 0.25 * wave + 0.75),
+               [](const render::Canvas& pane) { render::FillRect(pane, 1, 1, 6, 10, {255, 255, 255, 255}); });
   }
-  const double w = std::sin(n / 14);
-  gfx::Path flag;
-  flag.MoveTo(813.86664f, 162.85715f);
-  flag.QuadTo(825.86664f, float(160.85715 + 3 * w), 837.86664f, 164.85715f);
-  flag.LineTo(837.86664f, 174.85715f);
-  flag.QuadTo(825.86664f, float(172.85715 + 3 * w), 813.86664f, 176.85715f);
-  flag.Close();
-  render::FillPath(dst, flag, {179, 38, 43, 255});
+  // The flag waves through 17 kept shapes.
+  const int wave = int(std::lround((std::sin(n / 14) + 1) * 8));
+  static constexpr std::string_view kWaves[] = {"0", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                                "9", "10", "11", "12", "13", "14", "15", "16"};
+  kit_.Still(dst, {"flag:", kWaves[std::clamp(wave, 0, 16)]}, 28, 22, 812, 156, {179, 38, 43, 255},
+             [wave](const render::Canvas& pane) {
+               const double w = wave / 8.0 - 1;
+               gfx::Path flag;
+               flag.MoveTo(1.86664f, 6.85715f);
+               flag.QuadTo(13.86664f, float(4.85715 + 3 * w), 25.86664f, 8.85715f);
+               flag.LineTo(25.86664f, 18.85715f);
+               flag.QuadTo(13.86664f, float(16.85715 + 3 * w), 1.86664f, 20.85715f);
+               flag.Close();
+               render::FillPath(pane, flag, {255, 255, 255, 255});
+             });
   for (int i = 0; i < 26; ++i) {
     const double speed = Rnd(i + 100) * 0.6 + 0.3;
     const double rise = std::fmod(speed * n + Rnd(i + 200) * 420, 420);
@@ -193,7 +202,7 @@ void Backdrop::Scenery(const render::Canvas& dst, uint64_t frame) {
     const double x = x0 + 12 * std::sin(rise / 40 + phase), y = 600 - rise;
     const double life = 1 - rise / 420;
     kit_.Glow(dst, colour, x, y, 7, 0.6 * life);
-    render::FillCircle(dst, float(x), float(y), 1.3f, Fade(colour, life));
+    kit_.Disc(dst, x, y, 1.3, Fade(colour, life));
   }
 }
 

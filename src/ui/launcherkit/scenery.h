@@ -22,7 +22,8 @@ class Backdrop {
   const gfx::Image& Hero(double scale);
   // The blurred copy, 1024 by 600; builds the picture at scale 1 first when needed.
   const gfx::Image& Blurred();
-  // The picture at the canvas's origin and the moving parts of the frame.
+  // The picture at the canvas's origin, replacing whatever the canvas held (no clear is needed
+  // first), and the moving parts of the frame.
   void Scenery(const render::Canvas& dst, uint64_t frame);
 
  private:

@@ -17,20 +17,12 @@ namespace {
 
 using launcherkit::Type;
 
-constexpr ErrorKind kNotInTime{"el servidor no volvió a tiempo"};
-
 void toStderr(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fflush(stderr);
 }
 
 }  // namespace
-
-std::string GaveUp(const std::string& serverName, const Error& error) {
-  if (error.Is(kNotInTime)) return serverName + " no volvió a tiempo después de reiniciarse.";
-  if (error.Is(kNeedsOriginals)) return std::string(kNeedsOriginals.name);
-  return "No se pudo volver a " + serverName + ". " + widgets::Problem(error);
-}
 
 Result<entry::PlayResult> GameLauncher::Launch(const Context& context, const Engine& engine,
                                                entry::Entrega request) const {

@@ -14,6 +14,7 @@
 #include "foundation/tasks/channel.h"
 #include "foundation/tasks/job.h"
 #include "ui/entry/handoff.h"
+#include "ui/shell/comeback.h"
 #include "ui/shell/shell.h"
 
 namespace tarvik::shell {
@@ -79,8 +80,5 @@ class LaunchScreen final : public Screen {
   tasks::Job<std::string> ticket_;
   tasks::Job<entry::PlayResult> game_;
 };
-
-// The text of giving up on a server for the error.
-std::string GaveUp(const std::string& serverName, const Error& error);
 
 }  // namespace tarvik::shell

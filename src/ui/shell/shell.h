@@ -10,6 +10,7 @@
 //   if (sh.Restart()) ...start the new version...
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,16 +21,20 @@
 
 #include "foundation/clock/clock.h"
 #include "foundation/error/error.h"
+#include "foundation/fields/fields.h"
 #include "foundation/log/log.h"
 #include "foundation/tasks/crew.h"
 #include "foundation/tasks/progress.h"
 #include "foundation/tasks/stop.h"
+#include "foundation/text/times.h"
 #include "game/clientcore/prefs.h"
 #include "game/render/canvas.h"
 #include "online/idclient/client.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
+#include "ui/app/open_game.h"
 #include "ui/app/prefs_store.h"
+#include "ui/enter/joiner.h"
 #include "ui/entry/handoff.h"
 #include "ui/home/services.h"
 #include "ui/widgets/pointer.h"
@@ -103,17 +108,32 @@ class Cache {
 
 // What start-up hands over; every function value may be empty, which switches its feature off.
 struct ShellConfig {
+  using VisitFunction =
+      std::function<Result<std::shared_ptr<const ServerVisit>>(const Context&, const Server&)>;
+  // Opens the game the library holds for the server, in this process, ready to connect.
+  using OpenFunction = std::function<Result<app::Opened>(const Server&)>;
+  using UpdateFunction = std::function<Result<bool>(const Context&, tasks::ReportProgress)>;
+  // Whether the server now needs another engine build, and its code.
+  struct MovedTo {
+    bool Elsewhere = false;
+    std::string Engine;
+  };
+  using MovedFunction = std::function<Result<MovedTo>(const Context&, const Server&)>;
+
   std::shared_ptr<Directory> Dir;
   std::string PrefsPath;               // empty: preferences are neither loaded nor saved
   const os::SecretBox* Box = nullptr;  // keeps the secrets of the preferences; may be null
-  std::function<Result<std::shared_ptr<const ServerVisit>>(const Context&, const Server&)> Visit;
+  VisitFunction Visit;
+  // Where a game plays in this window (the game process, or a launcher without Launch).
+  OpenFunction Open;
   std::string Originals;
-  std::function<Result<bool>(const Context&, tasks::ReportProgress)> Update;
+  UpdateFunction Update;
   std::function<Result<entry::PlayResult>(const Context&, const Engine&, entry::Entrega)> Launch;
   std::function<Result<Engine>(const Context&, const Server&, const std::string& hint, tasks::ReportProgress)>
       ChooseEngine;
   shell::Cache* Cache = nullptr;
   std::function<Result<void>(const Context&, const Server&)> Reach;
+  MovedFunction Moved;
   // Tips shown while an install runs (the play screen's).
   std::vector<std::string> Tips;
 };
@@ -135,6 +155,10 @@ class WindowControl {
 std::unique_ptr<WindowControl> ControlOf(gfx::Window& window);
 
 class Shell;
+class ResumeScreen;
+struct Ended;
+struct Back;
+struct Consent;
 
 // A launcher screen: one tick, one frame.
 class Screen {
@@ -150,6 +174,7 @@ struct Departure {
   std::string Message;
   bool Failed = false;
   std::string Character;
+  std::optional<protocol::Restarting> Restart;  // the server announced a restart
 };
 
 // The error that marks an engine failure, so the screens show it apart from an install's.
@@ -162,6 +187,12 @@ class Shell final : public gfx::Game {
  public:
   Shell(ShellConfig config, font::Typefaces faces, log::Logger& log,
         std::unique_ptr<WindowControl> window = nullptr, const clock::Wall* wall = nullptr);
+  // The game process's shell, over the launcher's hand-off request (see game_shell.h).
+  struct Handed {
+    entry::Entrega Request;
+  };
+  Shell(Handed handed, ShellConfig config, font::Typefaces faces, log::Logger& log,
+        std::unique_ptr<WindowControl> window = nullptr, const clock::Wall* wall = nullptr);
   ~Shell() override;
 
   // gfx::Game
@@ -169,7 +200,8 @@ class Shell final : public gfx::Game {
   void Draw(gfx::Image& screen) override;
   gfx::Size Layout(int outsideWidth, int outsideHeight) override;
 
-  gfx::Size WindowSize() const { return kScreen; }
+  // The application's layout screen while a game plays here, else the launcher's.
+  gfx::Size WindowSize() const;
   bool Restart() const { return restart_; }
   void SetRestart() { restart_ = true; }
   // After the loop: cancels a running update and waits for it.
@@ -192,6 +224,44 @@ class Shell final : public gfx::Game {
   // Replaces the current screen at the end of the tick.
   void Show(std::unique_ptr<Screen> next);
 
+  // ---- a game in this window
+  // Plays the opened game here: its enter screen first.
+  void PlayHere(std::shared_ptr<app::Opened> opened, std::string character, bool create,
+                const Server& server);
+  // Readies an opened game's application for the server: the shell's preferences, the server's
+  // scripts and their store, and in the game process the handed sound and studio flag.
+  app::App& Ready(app::Opened& opened, const Server& server);
+  // The join function for a server: a ticket from the directory in the launcher, the handed one
+  // in the game process.
+  app::JoinFunction Joiner(const Server& server, const enter::Greet& greet);
+  std::function<app::JoinFunction(const Server&, const enter::Greet&)> JoinerFactory();
+  // The come-back's end, on the frame loop.
+  Result<> Resumed(ResumeScreen& screen, Ended ended);
+  // The player left the come-back: home (the launcher) or a "volver" result (the game process).
+  void QuitComingBack(ResumeScreen& screen);
+  // Records the consent a background install met.
+  void Record(const std::optional<Consent>& consent);
+  // Starts a come-back without an opened game (a stored record, a handed token).
+  void StartResume(fields::Bytes token, std::string character, const Server& server, text::Time until);
+  app::App* App() const { return app_; }
+  ResumeScreen* Resuming() const { return resuming_.get(); }
+
+  // ---- the game process
+  bool InGameProcess() const { return handed_.has_value(); }
+  const entry::Entrega* HandedRequest() const { return handed_ ? &*handed_ : nullptr; }
+  // Starts the connecting job and its screen.
+  void Prepare();
+  // Records the play's result and closes the application; the next tick ends the loop.
+  void Finish(entry::PlayResult result);
+  // The result to write once the loop has ended.
+  entry::PlayResult PlayOutcome() const;
+  // The end of a come-back in the game process.
+  Result<> EndComingBack(ResumeScreen& screen, const Result<Back>& outcome);
+  // The handed sound settings, in force without being saved.
+  void SoundAsHanded(app::App& app) const;
+  // Closes the application of this window, if any (the way out).
+  void CloseApp();
+
   const ShellConfig& Config() const { return cfg_; }
   Directory* Dir() const { return cfg_.Dir.get(); }
   uint64_t Frame() const { return frame_; }
@@ -212,6 +282,12 @@ class Shell final : public gfx::Game {
   void KeepOriginals(std::string folder) { originals_ = std::move(folder); }
 
  private:
+  Shell(std::optional<entry::Entrega> handed, ShellConfig config, font::Typefaces faces, log::Logger& log,
+        std::unique_ptr<WindowControl> window, const clock::Wall* wall);
+  void setResuming(std::unique_ptr<ResumeScreen> next);
+  app::LeaveFunction leaveFor(const Server& server);
+  void fitWindow();
+
   ShellConfig cfg_;
   font::Typefaces faces_;
   std::unique_ptr<WindowControl> window_;
@@ -231,6 +307,21 @@ class Shell final : public gfx::Game {
   std::function<double()> deviceScale_;
   std::unique_ptr<launcherkit::Kit> kit_;
   std::unique_ptr<launcherkit::Backdrop> backdrop_;
+
+  // A game in this window: its opened game and application, the server it plays, the come-back
+  // screen while one runs. Applications that ended stay until the background jobs are gone,
+  // since an abandoned job may still point into one's content.
+  std::shared_ptr<app::Opened> opened_;
+  app::App* app_ = nullptr;
+  Server server_;
+  std::unique_ptr<ResumeScreen> resuming_;
+  gfx::Image beneath_;  // the game's last picture while the come-back runs over it
+  std::vector<std::unique_ptr<ResumeScreen>> endedResumes_;  // dropped at the end of the tick
+  std::vector<std::shared_ptr<app::Opened>> retired_;
+  // The game process: the request, and its result once known.
+  std::optional<entry::Entrega> handed_;
+  enter::TicketSource handedTicket_;  // given out once over every join
+  std::optional<entry::PlayResult> result_;
   tasks::Crew crew_;  // last: its jobs may still hold pointers into what comes before
 };
 

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/files/memory_tree.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/launch.h"
 #include "ui/shell/login.h"
+#include "ui/shell/resume_screen.h"
 #include "ui/shell/update_screen.h"
 
 namespace tarvik::shell {
@@ -376,6 +378,64 @@ TEST_F(ShellTest, BackFromAGameTheHomeScreenChoosesItAgain) {
   (void)step();
   ASSERT_TRUE(login());
   EXPECT_EQ(login()->Message(), "Adiós.");
+}
+
+// An in-game screen that does nothing.
+class StubScreen final : public app::Screen {
+ public:
+  app::ScreenKind Kind() const override { return app::ScreenKind::Enter; }
+  Result<> Update(const gfx::Input&) override { return {}; }
+  void Draw(const render::Canvas&) override {}
+  void Close() override {}
+};
+
+TEST_F(ShellTest, ARestartNoticeKeepsTheGameUnderTheComeBackUntilThePlayerQuits) {
+  make({.PrefsPath = prefsPath()});
+  sh->Change([](clientcore::Prefs& p) { p.Session = "tok"; });
+  Server server;
+  server.ID = "s1";
+  server.Name = "Ferrow";
+  for (const uint16_t window : {uint16_t{0}, uint16_t{60}}) {
+    SCOPED_TRACE(window);
+    app::GameAssets assets;
+    assets.Files = std::make_shared<files::MemoryTree>();
+    app::ScreenFactories screens{.Enter = [](app::App&, std::string, bool) -> std::unique_ptr<app::Screen> {
+      return std::make_unique<StubScreen>();
+    }};
+    auto made = app::App::New(std::move(assets), std::move(screens), {}, log);
+    ASSERT_TRUE(made);
+    auto opened = std::make_shared<app::Opened>(app::Opened{
+        .App = std::move(*made),
+        .Greet = [](const std::string&, const std::string&) -> Result<std::unique_ptr<clientcore::Link>> {
+          return Fail("connection refused");
+        }});
+    sh->PlayHere(opened, "Lira", false, server);
+    ASSERT_EQ(sh->App(), opened->App.get());
+    sh->App()->Leave(
+        {.FromGame = true, .Restart = protocol::Restarting{.Window = window}, .Character = "Lira"});
+    ResumeScreen* resume = sh->Resuming();
+    ASSERT_NE(resume, nullptr);
+    EXPECT_EQ(sh->App(), opened->App.get()) << "the game stays beneath";
+    EXPECT_EQ(resume->Until().UnixNanos(), wall.now + (window == 0 ? 300 : 60) * int64_t{1'000'000'000});
+    EXPECT_EQ(resume->Words(), "Esperando al servidor...");
+    gfx::Image image = gfx::Image::New(1024, 600);
+    sh->Draw(image);
+    // Retries go on while the server stays down; the words count the attempts.
+    for (int i = 0; i < 300 && resume->Words() == "Esperando al servidor..."; ++i) {
+      std::this_thread::sleep_for(10ms);
+      ASSERT_TRUE(step());
+    }
+    EXPECT_TRUE(resume->Words().starts_with("Esperando al servidor... (intento ")) << resume->Words();
+    ASSERT_TRUE(key(gfx::Key::Escape));
+    EXPECT_EQ(sh->Resuming(), nullptr);
+    EXPECT_EQ(sh->App(), nullptr);
+    (void)step();
+    auto* home = dynamic_cast<HomeScreen*>(sh->Current());
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->Model().notice.Message, "Saliste de Ferrow.");
+    EXPECT_FALSE(home->Model().notice.Failed);
+    EXPECT_EQ(home->Model().wantCharacter, "Lira");
+  }
 }
 
 // A visit whose install answers as the test says and counts its calls.

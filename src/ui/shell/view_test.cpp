@@ -12,8 +12,10 @@
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/image/codec.h"
+#include "ui/shell/game_shell.h"
 #include "ui/shell/launch.h"
 #include "ui/shell/login.h"
+#include "ui/shell/resume_screen.h"
 #include "ui/shell/update_screen.h"
 
 namespace tarvik::shell {
@@ -147,6 +149,59 @@ TEST_F(ShellViewTest, UpdateAndLaunchPanelsAtBothScales) {
       const image::Picture shot = draw(scale, resume ? "launch-resume" : "launch");
       EXPECT_GT(count(shot, {282, 200, 742, 236}, scale, gold), 100 * scale * scale) << "the gold title";
     }
+  }
+}
+
+// A visit that reports a download and holds until released.
+class HeldVisit final : public ServerVisit {
+ public:
+  explicit HeldVisit(std::shared_ptr<std::atomic<bool>> release) : release_(std::move(release)) {}
+  std::string Licenses() const override { return ""; }
+  int64_t Missing() const override { return 0; }
+  size_t Scripts() const override { return 0; }
+  std::string ScriptsHash() const override { return ""; }
+  Result<void> Install(const Context& c, const std::string&, tasks::ReportProgress report) const override {
+    report({.Stage = "x", .Done = 9'000'000, .Total = 24'000'000});
+    while (!*release_ && !c.StopRequested()) std::this_thread::sleep_for(1ms);
+    return Fail(kCancelled, "cancelled");
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> release_;
+};
+
+TEST_F(ShellViewTest, ComeBackAndConnectingPanelsAtBothScales) {
+  auto bind = window_->Bind();
+  ShellConfig cfg;
+  cfg.Visit = [release = release_](const Context&,
+                                   const Server&) -> Result<std::shared_ptr<const ServerVisit>> {
+    return std::make_shared<HeldVisit>(release);
+  };
+  entry::Entrega request;
+  request.Server = {.ID = "s1", .Name = "Ferrow Eterno", .Address = "127.0.0.1:1", .Key = "00"};
+  for (bool resume : {false, true}) {
+    if (resume) request.Resume = entry::HandedResume{.Until = text::Time::FromUnix(4'000'000'000)};
+    sh_ = NewGameShell(cfg, request, faces_, log_);
+    const auto shown = [&] {
+      if (ResumeScreen* r = sh_->Resuming()) return r->Words() == "Bajando lo nuevo del servidor...";
+      auto* prepare = dynamic_cast<PrepareScreen*>(sh_->Current());
+      return prepare && prepare->PanelShown();
+    };
+    for (int i = 0; i < 400 && !shown(); ++i) {
+      std::this_thread::sleep_for(1ms);
+      (void)sh_->Update({});
+    }
+    ASSERT_TRUE(shown());
+    for (double scale : {1.0, 2.0}) {
+      const image::Picture shot = draw(scale, resume ? "comeback" : "connecting");
+      const gfx::Rect title = resume ? gfx::Rect{282, 205, 742, 240} : gfx::Rect{322, 210, 702, 245};
+      EXPECT_GT(count(shot, title, scale, gold), 100 * scale * scale) << "the gold title";
+      const gfx::Rect bar = resume ? gfx::Rect{316, 296, 360, 306} : gfx::Rect{356, 296, 400, 306};
+      EXPECT_GT(count(shot, bar, scale, gold), 20 * scale * scale) << "the progress bar's done share";
+    }
+    *release_ = true;
+    sh_.reset();
+    *release_ = false;
   }
 }
 
