@@ -58,7 +58,8 @@ struct ChartPic {
   int64_t Done = 0;  // sectors drawn
   int64_t Width = 0, Height = 0;
   // Draws sector `k` into the picture.
-  void Piece(int64_t k, const grid::Grid& grid, const ChartSource& source, std::vector<scene::Sprite>& scratch);
+  void Piece(int64_t k, const grid::Grid& grid, const ChartSource& source,
+             std::vector<scene::Sprite>& scratch);
 };
 
 class MapCharts {

@@ -14,14 +14,14 @@
 
 namespace tarvik::spectator {
 
-inline constexpr int kDragFrom = 4;         // pixels before a press becomes a drag
-inline constexpr int kHudWidth = 560;       // the camera's box over the map
+inline constexpr int kDragFrom = 4;    // pixels before a press becomes a drag
+inline constexpr int kHudWidth = 560;  // the camera's box over the map
 inline constexpr int kHudHeight = 88;
 inline constexpr int kPickerWidth = 320;
 inline constexpr int kPickerRowH = 20;
-inline constexpr int kPickerRows = 14;      // at most shown at once
-inline constexpr double kPanPixels = 720;   // screen pixels a second the keys move the map
-inline constexpr double kFastTimes = 4;     // with Shift
+inline constexpr int kPickerRows = 14;     // at most shown at once
+inline constexpr double kPanPixels = 720;  // screen pixels a second the keys move the map
+inline constexpr double kFastTimes = 4;    // with Shift
 inline constexpr clock::Nanos kStepAtMost = 100 * clock::kMillisecond;
 
 // A coordinate kept within 1 and a size (a size below 1 counts as 1).

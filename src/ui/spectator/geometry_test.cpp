@@ -10,8 +10,8 @@ namespace {
 
 TEST(SpectatorTexts, DecimalRoundsTheExactValueTiesToEven) {
   const std::pair<double, std::string_view> cases[] = {
-      {0.25, "0,2"},  {0.15, "0,1"}, {0.35, "0,3"}, {0.75, "0,8"}, {2.0, "2"},   {2.04, "2"},
-      {-1.5, "-1,5"}, {-0.04, "0"},  {1234.56, "1234,6"},          {0.05, "0,1"}, {3.0, "3"}};
+      {0.25, "0,2"},  {0.15, "0,1"}, {0.35, "0,3"},       {0.75, "0,8"}, {2.0, "2"}, {2.04, "2"},
+      {-1.5, "-1,5"}, {-0.04, "0"},  {1234.56, "1234,6"}, {0.05, "0,1"}, {3.0, "3"}};
   for (const auto& [value, want] : cases) EXPECT_EQ(Decimal(value), want) << value;
 }
 
@@ -137,12 +137,8 @@ TEST(MapChart, BoxTilePixelAndSectors) {
   struct Case {
     int64_t w, h, boxW, boxH, pixel, sectors;
   };
-  const Case cases[] = {{100, 100, 220, 220, 2, 4},
-                        {500, 200, 220, 88, 1, 40},
-                        {60, 40, 220, 147, 3, 2},
-                        {300, 150, 220, 110, 1, 18},
-                        {0, 0, 220, 220, 2, 4},
-                        {50, 50, 220, 220, 4, 1}};
+  const Case cases[] = {{100, 100, 220, 220, 2, 4},  {500, 200, 220, 88, 1, 40}, {60, 40, 220, 147, 3, 2},
+                        {300, 150, 220, 110, 1, 18}, {0, 0, 220, 220, 2, 4},     {50, 50, 220, 220, 4, 1}};
   for (const Case& c : cases) {
     const gfx::Rect box = ChartBox(view, c.w, c.h);
     EXPECT_EQ(box.Width(), c.boxW) << c.w << "x" << c.h;
