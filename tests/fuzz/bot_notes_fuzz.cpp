@@ -1,6 +1,8 @@
 // Bots' note lines from hostile bytes (lines ended by zero bytes), folded into a snapshot; then
 // the ranking's questions, every record written back as JSON, and the spectator's state record
-// built from the minds and encoded: errors are values, nothing throws or crashes.
+// built from the minds and encoded; then the bots view over the same notes: its list, mind panel,
+// ranking and target card for every bot and ground, with typing and presses, encoded in the state
+// record: errors are values, nothing throws or crashes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +11,11 @@
 #include <vector>
 
 #include "foundation/json/json.h"
+#include "foundation/text/utf8.h"
 #include "game/botmind/notes.h"
 #include "input_parts.h"
 #include "scripting/exchange/states.h"
+#include "ui/spectator/bots/bots.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvik;
@@ -61,5 +65,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   (void)json::Encode(state);
+
+  // The bots view as the spectator screen drives it, on a map view whose size the catalogue's
+  // length picks, so that small windows are reached too.
+  bots::BotsView view(notes, [] { return std::chrono::steady_clock::time_point{}; });
+  bots::Seen seen{.Playback = recording::Span{},
+                  .View = {0, 0, int64_t(catalog.size() % 1700), int64_t(catalog.size() % 1000)},
+                  .Grid = [](int64_t map) -> std::optional<bots::MapSize> {
+                    if (map % 2 == 0) return std::nullopt;
+                    return bots::MapSize{.Width = map % 300, .Height = map % 7};
+                  }};
+  bots::Requests out;
+  const auto frame = [&] {
+    state.Bots = view.State(seen);
+    if (state.Bots->List &&
+        state.Bots->List->Rows.size() > size_t(std::max<int64_t>(state.Bots->List->Fit, 0)))
+      std::abort();
+    (void)json::Encode(state);
+  };
+  frame();
+  view.Press("bots:list", seen, out);
+  view.Press("bots:filter", seen, out);
+  gfx::Input typed;
+  typed.Typed = texts->empty() ? "" : texts->front();
+  const bots::Keys keys{.Input = typed, .Pressed = [](gfx::Key) { return false; }};
+  view.TypeIn(keys);
+  if (text::CountCodePoints(view.List().Filter) > bots::kFilterMax) std::abort();
+  frame();
+  for (const auto& c : bots::Columns()) {
+    view.Press("bots:sort:" + std::string(c.Key), seen, out);
+    view.Press("bots:group", seen, out);
+    frame();
+  }
+  for (const auto& t : *texts) {
+    view.Press("bots:scroll:" + t, seen, out);
+    view.Press("bots:band:" + t, seen, out);
+  }
+  frame();
+  for (const auto& [id, mind] : snap.Minds) {
+    seen.Watched = mind.Name;
+    view.Press("bots:rank", seen, out);
+    frame();
+    view.Press("bots:go:" + std::to_string(mind.Goal.Place), seen, out);
+    view.Press("bots:hunt:" + std::to_string(mind.Goal.Place), seen, out);
+    frame();
+    view.Press("bots:rank", seen, out);
+    frame();
+  }
+  for (const auto& g : notes.Grounds()) {
+    view.Press("bots:go:" + std::to_string(g.Place), seen, out);
+    view.Press("bots:hunt:" + std::to_string(g.Place), seen, out);
+    frame();
+  }
+  for (const auto& r : out)
+    if (const auto* go = std::get_if<bots::GoToGround>(&r);
+        go && (go->X < 1 || go->Y < 1 || go->Zoom < 0 || go->Zoom > 4))
+      std::abort();
   return 0;
 }

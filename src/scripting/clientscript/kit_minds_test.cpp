@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "foundation/json/json.h"
+#include "scripting/clientscript/kit_screen_test.h"
+#include "scripting/exchange/states.h"
+
+namespace tarvik::clientscript {
+namespace {
+
+using testing::KitLayout;
+using testing::KitScreen;
+
+// The bots layer alone, drawn from the panel's state as the watch screen draws it.
+constexpr std::string_view kProbe = R"(
+local React = require("@pkg/@jsdotlua/react")
+local ReactRoblox = require("@pkg/@jsdotlua/react-roblox")
+local Minds = require("./Minds")
+local Kit = require("./StudioKit")
+local HttpService = game:GetService("HttpService")
+local panel = game:GetService("Orvane"):FindFirstChild("Panel")
+local function Probe()
+  local text, setText = React.useState("")
+  React.useEffect(function()
+    local c = panel.AttributeChanged:Connect(function(name)
+      if name == "State" then setText(panel:GetAttribute("State")) end
+    end)
+    setText(panel:GetAttribute("State") or "")
+    return function() c:Disconnect() end
+  end, {})
+  local ok, state = pcall(function() return HttpService:JSONDecode(text) end)
+  return React.createElement("ScreenGui", { DisplayOrder = 50 }, {
+    Layer = React.createElement(Minds, { state = if ok then state else nil }),
+  })
+end
+ReactRoblox.createRoot(Instance.new("Folder")):render(
+  ReactRoblox.createPortal(React.createElement(Probe), game:GetService("Players").LocalPlayer.PlayerGui))
+_G.kit = Kit
+)";
+
+// The spectator's window of 1680 x 1000: a map view of 1300 x 850.
+void show(KitScreen& kit, const exchange::WatchState& state) {
+  kit.Next().View.Screen = {0, 0, 1680, 1000};
+  kit.Next().View.Panel = exchange::Panel{.State = json::Encode(state).value()};
+  kit.Settle();
+}
+
+exchange::WatchState viewOnly() {
+  exchange::WatchState s;
+  s.View = {0, 0, 1300, 850};
+  return s;
+}
+
+exchange::WatchList twoBots() {
+  exchange::WatchList l{.Box = {149, 44, 1002, 742},
+                        .RowsY = 130,
+                        .RowH = 17,
+                        .First = 0,
+                        .Fit = 37,
+                        .Shown = 2,
+                        .Total = 5,
+                        .Group = "mago"};
+  l.Columns = {{.Key = "name", .Title = "Nombre", .Width = 104, .Sorted = 1},
+               {.Key = "level", .Title = "Nivel", .Width = 50}};
+  l.Rows = {{.Name = "Ana", .Cells = {"Ana", "12"}, .Followed = true},
+            {.Name = "Bo", .Cells = {"Bo", "3"}, .Dead = true}};
+  return l;
+}
+
+TEST(KitMinds, SwitchesAndTheListWindow) {
+  KitScreen kit(KitLayout(), "", std::string(kProbe));
+  exchange::WatchState s = viewOnly();
+  s.Bots = exchange::WatchBots{.MindOn = true, .Zones = true, .Listed = true, .List = twoBots()};
+  s.Free = exchange::WatchFree{.On = false};
+  show(kit, s);
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  for (const char* text :
+       {"Bots (B)", "Ranking (R)", "Zonas (Z)", "Mente (I)", "Cámara libre (F)", "vacía", "con lugar",
+        "llena", "BOTS  ·  2 de 5", "Nombre ▲", "Nivel", "Ana", "12", "Bo", "Grupo: mago",
+        "filtrar: nombre, clase, oficio, objetivo", "1–2 de 2  ·  rueda o ↑ ↓: desplazar"}) {
+    EXPECT_TRUE(kit.Shows(text)) << text;
+  }
+  // The switches stand right to left from the view's top right corner.
+  EXPECT_GT(kit.Where("Bots (B)")->X, kit.Where("Ranking (R)")->X);
+  EXPECT_GT(kit.Where("Mente (I)")->X, kit.Where("Cámara libre (F)")->X);
+  EXPECT_EQ(kit.ClickText("Bots (B)"), std::vector<std::string>{"bots:list"});
+  EXPECT_EQ(kit.ClickText("Cámara libre (F)"), std::vector<std::string>{"free:toggle"});
+  EXPECT_EQ(kit.ClickText("Nombre ▲"), std::vector<std::string>{"bots:sort:name"});
+  EXPECT_EQ(kit.ClickText("Bo"), std::vector<std::string>{"bots:follow:Bo"});
+  EXPECT_EQ(kit.ClickText("Grupo: mago"), std::vector<std::string>{"bots:group"});
+  EXPECT_EQ(kit.ClickText("filtrar: nombre, clase, oficio, objetivo"),
+            std::vector<std::string>{"bots:filter"});
+  EXPECT_EQ(kit.ClickText("BOTS  ·  2 de 5"), std::vector<std::string>{"bots:hold"});
+  // The wheel over the rows, also over a row itself, scrolls by three.
+  const auto bo = *kit.Where("Bo");
+  kit.Wheel(bo.X, bo.Y, 1);
+  EXPECT_EQ(kit.Frame().Presses, std::vector<std::string>{"bots:scroll:-3"});
+  kit.Wheel(600, 130 + 17 * 20, -1);
+  EXPECT_EQ(kit.Frame().Presses, std::vector<std::string>{"bots:scroll:3"});
+
+  s.Bots->List->Rows.clear();
+  s.Bots->List->Shown = 0;
+  s.Bots->List->Filter = "zz";
+  s.Bots->List->Focus = true;
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Ningún bot con ese filtro."));
+  EXPECT_TRUE(kit.Shows("zz_"));
+  EXPECT_TRUE(kit.Shows("0–0 de 0  ·  rueda o ↑ ↓: desplazar"));
+
+  // A window narrower than its columns leaves out those past its right edge.
+  s.Bots->List = twoBots();
+  s.Bots->List->Columns.push_back({.Key = "class", .Title = "Clase", .Width = 70});
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Clase"));
+  s.Bots->List->Box = {24, 44, 200, 300};
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Nivel"));
+  EXPECT_FALSE(kit.Shows("Clase"));
+}
+
+TEST(KitMinds, TheMindPanel) {
+  KitScreen kit(KitLayout(), "", std::string(kProbe));
+  exchange::WatchState s = viewOnly();
+  exchange::WatchMind m{.Goal = "cazar en Cueva", .Dest = "mapa 3 (1, 2) · Cueva", .Why = "la mejor"};
+  m.Sheet = {"elfo mago", "Kills 1 · muertes 0"};
+  m.Wood = {"Leña encima 10"};
+  m.Partners = "Su carpintero";
+  m.With = {"Tomás"};
+  m.Deals = {{.Pre = "Le debe a",
+              .With = "Cy",
+              .Post = "3.000 de oro",
+              .Detail = "de la 2ª barca vendida · desde hace 0:30",
+              .Tone = "owes",
+              .Tag = "debe"}};
+  m.Pick = exchange::WatchPick{.Ago = "hace 1:00", .Weighs = "pesa el oro: le faltan provisiones"};
+  m.Pick->Rows = {{.Name = "Cueva", .ExpH = "1.200", .Crowd = "4/4", .Full = true, .Chosen = true},
+                  {.Name = "Bosque", .ExpH = "900", .Good = true}};
+  s.Bots = exchange::WatchBots{.MindOn = true, .Mind = m};
+  show(kit, s);
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  for (const char* text : {"OBJETIVO",
+                           "» cazar en Cueva",
+                           "Destino: mapa 3 (1, 2) · Cueva",
+                           "Por qué: la mejor",
+                           "FICHA",
+                           "elfo mago",
+                           "MADERA",
+                           "Leña encima 10",
+                           "Su carpintero: ",
+                           "Tomás",
+                           "TRATOS DE PALABRA",
+                           "Le debe a ",
+                           "Cy",
+                           " 3.000 de oro",
+                           "DEBE",
+                           "de la 2ª barca vendida · desde hace 0:30",
+                           "ÚLTIMA ELECCIÓN DE ZONA DE ENTRENAMIENTO · HACE 1:00",
+                           "pesa el oro: le faltan provisiones",
+                           "zona",
+                           "caz/lug",
+                           "»",
+                           "llena",
+                           "buena",
+                           "4/4"}) {
+    EXPECT_TRUE(kit.Shows(text)) << text;
+  }
+  EXPECT_EQ(kit.ClickText("Tomás"), std::vector<std::string>{"bots:follow:Tomás"});
+  EXPECT_EQ(kit.ClickText("Cy"), std::vector<std::string>{"bots:follow:Cy"});
+  EXPECT_EQ(kit.ClickText("FICHA"), std::vector<std::string>{"bots:hold"});
+
+  m.Wood.clear();
+  m.Deals.clear();
+  s.Bots->Mind = m;
+  show(kit, s);
+  EXPECT_FALSE(kit.Shows("TRATOS DE PALABRA"));
+  m.Wood = {"Leña encima 0"};
+  s.Bots->Mind = m;
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Nada pendiente con nadie."));
+}
+
+TEST(KitMinds, TheRankingPanelAndTheTargetCard) {
+  KitScreen kit(KitLayout(), "", std::string(kProbe));
+  exchange::WatchState s = viewOnly();
+  exchange::WatchRanking r{
+      .Band = "11-15", .Prev = true, .Next = false, .Followed = true, .About = "Lo tasaron 4 bots"};
+  r.Rows = {{.Place = 5,
+             .Rank = 1,
+             .Name = "Cueva",
+             .Where = "mapa 3 · 1,2",
+             .ExpH = "12.000",
+             .Risk = "13 %",
+             .Crowd = "4/4",
+             .Tone = 2,
+             .Good = true,
+             .Hunters = 2},
+            {.Place = 6, .Rank = 2, .Name = "zona 6", .Risk = "0 %", .Crowd = "0/3", .Target = true}};
+  s.Bots = exchange::WatchBots{.Ranked = true, .Ranking = r};
+  show(kit, s);
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  for (const char* text :
+       {"RANKING DE ZONAS DE ENTRENAMIENTO", "Niveles 11-15", "el tramo del bot que seguís",
+        "Lo tasaron 4 bots", "#", "zona", "dónde", "exp/h", "ahora", "criaturas", "Cueva", "12.000", "13 %",
+        "BUENA", "Seguir", "nadie", "Ir"}) {
+    EXPECT_TRUE(kit.Shows(text)) << text;
+  }
+  EXPECT_EQ(kit.ClickText("‹"), std::vector<std::string>{"bots:band:-1"});
+  EXPECT_EQ(kit.ClickText("›"), std::vector<std::string>{"bots:hold"});  // no higher band: plain
+  EXPECT_EQ(kit.ClickText("×"), std::vector<std::string>{"bots:rank"});
+  EXPECT_EQ(kit.ClickText("Niveles 11-15"), std::vector<std::string>{"bots:hold"});
+  EXPECT_EQ(kit.ClickText("Cueva"), std::vector<std::string>{"bots:go:5"});
+  EXPECT_EQ(kit.ClickText("Seguir"), std::vector<std::string>{"bots:hunt:5"});
+  EXPECT_EQ(kit.ClickText("RANKING DE ZONAS DE ENTRENAMIENTO"), std::vector<std::string>{"bots:hold"});
+
+  s.Bots->Ranking =
+      exchange::WatchRanking{.Band = "1-5", .Empty = "Ningún bot de la partida tuvo niveles 1-5"};
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Ningún bot de la partida tuvo niveles 1-5"));
+  EXPECT_FALSE(kit.Shows("criaturas"));
+
+  // Without a window: the card, and the mind panel under it unless the free camera is on.
+  s.Bots = exchange::WatchBots{.MindOn = true,
+                               .Mind = exchange::WatchMind{.Goal = "pasear"},
+                               .Target = exchange::WatchTarget{.Place = 5,
+                                                               .Rank = 1,
+                                                               .Name = "Cueva",
+                                                               .Where = "mapa 3 · 1,2",
+                                                               .Band = "11-15",
+                                                               .ExpH = "12.000",
+                                                               .Crowd = "4/4",
+                                                               .Tone = 2,
+                                                               .Hunters = 2}};
+  show(kit, s);
+  for (const char* text :
+       {"ZONA DE ENTRENAMIENTO DEL RANKING · niveles 11-15", "#1  Cueva", "mapa 3 · 1,2  ·  12.000 exp/h",
+        "ahora 4/4 cazadores/lugares", "Seguir a un bot de ahí (2)", "Volver al ranking (R)", "» pasear"}) {
+    EXPECT_TRUE(kit.Shows(text)) << text;
+  }
+  EXPECT_GT(kit.Where("» pasear")->Y, kit.Where("Volver al ranking (R)")->Y);
+  EXPECT_EQ(kit.ClickText("Seguir a un bot de ahí (2)"), std::vector<std::string>{"bots:hunt:5"});
+  EXPECT_EQ(kit.ClickText("Volver al ranking (R)"), std::vector<std::string>{"bots:rank"});
+  EXPECT_EQ(kit.ClickText("×"), std::vector<std::string>{"bots:untarget"});
+  s.Free = exchange::WatchFree{.On = true};
+  s.Bots->Target->Hunters = 0;
+  s.Bots->Target->Rank = 0;
+  show(kit, s);
+  EXPECT_FALSE(kit.Shows("» pasear"));
+  EXPECT_TRUE(kit.Shows("Ningún bot caza ahí ahora."));
+  EXPECT_TRUE(kit.Shows("Cueva"));
+  s.Bots->Target.reset();
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("» pasear"));  // no card: the panel at the top left
+
+  s.Bots.reset();
+  s.Free.reset();
+  show(kit, s);
+  EXPECT_TRUE(kit.Texts().empty());
+}
+
+TEST(KitStudioKit, TextsCountCharactersAndCut) {
+  KitScreen kit(KitLayout(), "", std::string(kProbe) + R"(
+local Kit = _G.kit
+print(Kit.upper("más ñandú"), #Kit.chars("LEÑ\255€"), Kit.chars("a\255")[2] == "\255")
+print(table.concat(Kit.wrap("uno dos tres\n\ncuatro\n\n", 1000), "|"))
+local w = Kit.width("abcdef", 12)
+print(Kit.clip("abcdef", w), Kit.clip("abcdefgh", w) == Kit.clip("abcdefgh", w), #Kit.wrap("palabralarguísima", w / 2) > 1)
+print(table.concat(Kit.bounded("a b c d e f g h", Kit.width("a b", 12), 12, false, 2), "|"))
+local before = Kit.width("abc", 12)
+for i = 1, 5000 do Kit.width("t" .. i, 12) end  -- past the cache's limit
+print(table.concat(Kit.wrap("ab ñ", -5), "|"), Kit.width("abc", 12) == before)
+)");
+  kit.Settle();
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  ASSERT_GE(kit.Log.size(), 5u);
+  EXPECT_EQ(kit.Log[0], "print: MÁS ÑANDÚ 5 true");
+  EXPECT_EQ(kit.Log[1], "print: uno dos tres||cuatro");
+  EXPECT_EQ(kit.Log[2], "print: abcdef true true");
+  EXPECT_EQ(kit.Log[3], "print: a b|c …");
+  ASSERT_GE(kit.Log.size(), 5u);
+  EXPECT_EQ(kit.Log[4], "print: a|b|ñ true");  // no room: one character a line
+}
+
+}  // namespace
+}  // namespace tarvik::clientscript
