@@ -1,6 +1,6 @@
 -- The free camera's box over the map (where it looks, how many it sees, whether the recording
--- keeps that place, the keys), its map picker, and the switch that turns it on and off. The map's
--- chart in the corner is the engine's.
+-- keeps that place, the keys) and its map picker. Its switch is the bots layer's; the map's chart
+-- in the corner is the engine's.
 local React = require("@pkg/@jsdotlua/react")
 local Ui = require("./Ui")
 
@@ -225,22 +225,6 @@ local function picker(maps, order)
 		})
 	end
 	return panelBox(x, y, w, h, 0.03, 0x3a4150, order, inside)
-end
-
--- The switch "Cámara libre (F)" over the top right corner of the map view, lit while on.
-function FreeCam.Switch(p)
-	local vx, vy, vw = num(p.view[1]), num(p.view[2]), num(p.view[3])
-	local w = 130
-	return button(
-		vx + vw - 10 - w,
-		vy + 10,
-		w,
-		24,
-		"Cámara libre (F)",
-		"free:toggle",
-		p.free.On == true,
-		p.order
-	)
 end
 
 function FreeCam.Box(p)

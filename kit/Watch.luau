@@ -3,6 +3,7 @@
 -- state the client hands over as JSON each frame. The map under them is the engine's.
 local React = require("@pkg/@jsdotlua/react")
 local FreeCam = require("./FreeCam")
+local Minds = require("./Minds")
 local Playbar = require("./Playbar")
 local Ui = require("./Ui")
 local Win = require("./Win")
@@ -11,9 +12,6 @@ local e = React.createElement
 local HttpService = game:GetService("HttpService")
 local skarn = game:GetService("Orvane")
 local panel = skarn:FindFirstChild("Panel")
-
--- The bots' panels draw their own layer when the kit carries them.
-local hasMinds, Minds = pcall(require, "./Minds")
 
 local Watch = {}
 
@@ -342,10 +340,9 @@ local function draw(s)
 	if type(s.Playback) == "table" then
 		layers.playbar = e(Playbar.Bar, { view = s.View, playback = s.Playback, order = 3 })
 	end
-	if hasMinds and (type(s.Bots) == "table" or type(s.Free) == "table") then
+	-- The bots layer, which also holds the free camera's switch.
+	if type(s.Bots) == "table" or type(s.Free) == "table" then
 		layers.minds = e(Minds, { state = s, order = 4 })
-	elseif type(s.Free) == "table" then
-		layers.free = e(FreeCam.Switch, { view = s.View, free = s.Free, order = 4 })
 	end
 	if type(s.Free) == "table" and s.Free.On then
 		layers.camera = e(FreeCam.Box, { view = s.View, free = s.Free, order = 5 })

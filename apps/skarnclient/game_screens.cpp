@@ -47,8 +47,8 @@ creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::San
 play::PlayModes playModes(app::App& app) {
   app::App::Watched watched = app.TakeWatched();
   play::PlayModes modes;
-  modes.push_back(
-      std::make_unique<spectator::Spectator>(spectator::Attached{.Recording = std::move(watched.Recording)}));
+  modes.push_back(std::make_unique<spectator::Spectator>(spectator::Attached{
+      .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
   return modes;
 }
 

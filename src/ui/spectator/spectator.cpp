@@ -157,6 +157,11 @@ BotsSeen Spectator::seen(play::PlayHost& host) const {
   s.OwnLevel = game.Stats.Level;
   s.View = BoxOf(MapView(host));
   s.Zoom = zoom_;
+  s.MapSize = [&maps = host.Assets().Shared.Maps](int64_t map) -> std::optional<std::pair<int64_t, int64_t>> {
+    const auto at = maps.find(map);
+    if (at == maps.end()) return std::nullopt;
+    return std::pair{at->second.Width(), at->second.Height()};
+  };
   return s;
 }
 

@@ -41,6 +41,8 @@ struct BotsSeen {
   int64_t OwnLevel = 0;                     // the level in the game's own stats
   exchange::Box View{};                     // the map view
   int Zoom = 0;
+  // The width and height of a map of the game's content; none when it has no such map.
+  std::function<std::optional<std::pair<int64_t, int64_t>>(int64_t map)> MapSize;
 };
 
 // Camera moves the panels ask for, carried out in order.
@@ -71,6 +73,9 @@ class BotsPanels {
   virtual std::vector<botmind::Occupancy> Board() const = 0;
   virtual std::optional<int64_t> TargetPlace() const = 0;
 };
+
+// The bots' panels over a recording's notes; none when it keeps none.
+std::unique_ptr<BotsPanels> BotsOf(std::optional<botmind::Notes> notes);
 
 // What a playback attaches to its play screen.
 struct Attached {
