@@ -32,6 +32,7 @@
 #include "support/sample_world.h"
 #include "ui/spectator/chart.h"
 #include "ui/spectator/layout.h"
+#include "ui/spectator/overlay.h"
 #include "ui/spectator/spectator.h"
 #include "ui/widgets/text.h"
 #include "ui/worldview/names.h"
@@ -141,50 +142,67 @@ class SpectatorFrame {
     Finish();
   }
 
+  // Where one frame's time goes, stage by stage (wall time less the driver's), for the log.
+  void Stages() {
+    parts_.assign(8, 0);
+    timing_ = true;
+    Frame();
+    Finish();
+    timing_ = false;
+    const char* names[] = {"scene", "sprites",       "scaled map", "zones",
+                           "names", "chart picture", "state",      "chart dots"};
+    std::printf("one spectator frame:");
+    for (size_t i = 0; i < 8; ++i) std::printf(" %s %.2f ms", names[i], parts_[i] * 1e3);
+    std::printf("\n");
+  }
+
   void Frame() {
     Sample& s = sample();
     const double scale = spectator::ZoomScale(4);
+    mark(-1);
     ++tick_;
     view_.Tick = tick_;
     scene::Build(view_, scene_);
+    mark(0);
     gfx::Clear(wide_);
     images_.Sprites(render::Canvas(wide_), scene_.Sprites(), 0, 0);
+    mark(1);
     const render::Canvas canvas(screen_);
     const render::Canvas clipped = canvas.Clip(layout_.View);
     const gfx::PointF origin = spectator::MapOrigin(layout_.View, scale, tiles_);
     render::DrawImage(clipped, wide_,
                       {.Geo = gfx::Matrix::Scaling(scale, scale).Translate(origin.X, origin.Y),
                        .Sampling = gfx::Filter::Linear});
+    mark(2);
     // The zones, as the spectator draws them.
-    for (const spectator::Zone& z :
-         spectator::ZonesOn(grounds_, board_, kMapNumber, s.map.Width(), s.map.Height())) {
-      const scene::Point a = view_.ScreenOf(z.Tiles.X0, z.Tiles.Y0),
-                         b = view_.ScreenOf(z.Tiles.X1, z.Tiles.Y1);
-      const float x = float(a.X * scale + origin.X), y = float(a.Y * scale + origin.Y);
-      const float w = float((b.X - a.X) * scale), h = float((b.Y - a.Y) * scale);
-      render::FillRect(clipped, x, y, w, h, {20, 60, 30, 80});
-      render::StrokeRect(clipped, x, y, w, h, 2, {70, 200, 110, 255});
-      widgets::Write(clipped, s.faces.Text, spectator::ZoneLabel(z), x + 6, y + 4, {70, 200, 110, 255},
-                     gfx::Align::Start, 11);
-    }
+    const std::vector<spectator::Zone> zones =
+        spectator::ZonesOn(grounds_, board_, kMapNumber, s.map.Width(), s.map.Height());
+    spectator::DrawZones(clipped, rects_, s.faces.Text, zones,
+                         {.View = &view_, .Scale = scale, .Origin = origin}, std::nullopt, true, 2);
+    mark(3);
     names_layer_.Draw(
         clipped, images_, scene_, s.faces.Text,
         {.Filter = gfx::Filter::Linear, .Drop = 2, .Scale = scale, .X = origin.X, .Y = origin.Y});
+    mark(4);
     // The chart with a dot per actor and the view's outline.
-    const gfx::Rect box = spectator::ChartBox(layout_.View, s.map.Width(), s.map.Height());
     const spectator::ChartPic& pic = charts_.Of(kMapNumber, s.map, {.Shared = &s.shared, .Images = &images_});
-    render::DrawImage(clipped, pic.Img,
-                      {.Geo = gfx::Matrix::Scaling(double(box.Width()) / pic.Img.Width(),
-                                                   double(box.Height()) / pic.Img.Height())
-                                  .Translate(box.X0, box.Y0),
-                       .Sampling = gfx::Filter::Linear});
-    const render::Canvas inside = clipped.Clip(box);
-    for (const scene::Actor& a : actors_) {
-      const gfx::PointF p =
-          spectator::ChartPoint(box, s.map.Width(), s.map.Height(), double(a.X), double(a.Y));
-      render::FillRect(inside, float(p.X - 1), float(p.Y - 1), 2, 2, {233, 235, 240, 255});
-    }
-    render::StrokeRect(inside, float(box.X0 + 20), float(box.Y0 + 20), 60, 40, 2, {255, 255, 255, 255});
+    mark(5);
+    dots_.clear();
+    for (const scene::Actor& a : actors_) dots_.push_back({double(a.X), double(a.Y), a.Body % 5 == 0});
+    const spectator::MapTile selves[] = {{view_.X, view_.Y}};
+    spectator::DrawChart(clipped, rects_, pic.Img,
+                         {.Box = spectator::ChartBox(layout_.View, s.map.Width(), s.map.Height()),
+                          .Width = s.map.Width(),
+                          .Height = s.map.Height(),
+                          .Large = s.map.Large(),
+                          .Dots = dots_,
+                          .Selves = selves,
+                          .Followed = selves[0],
+                          .X = double(view_.X),
+                          .Y = double(view_.Y),
+                          .HalfW = layout_.View.Width() / (32 * scale) / 2,
+                          .HalfH = layout_.View.Height() / (32 * scale) / 2});
+    mark(7);
     // The state record for the kit screen.
     exchange::WatchState state;
     state.View = spectator::BoxOf(layout_.View);
@@ -197,12 +215,32 @@ class SpectatorFrame {
     state.Gauges = {{"health", 10, 20}, {"mana", 1, 2},   {"stamina", 3, 4},
                     {"hunger", 5, 6},   {"thirst", 7, 8}, {"exp", 9, 10}};
     state.Playback = exchange::WatchPlayback{.At = tick_, .Total = 3'600'000, .Speed = 8};
-    state.Free = exchange::WatchFree{.On = true, .Map = kMapNumber, .Chart = spectator::BoxOf(box)};
+    state.Free = exchange::WatchFree{
+        .On = true,
+        .Map = kMapNumber,
+        .Chart = spectator::BoxOf(spectator::ChartBox(layout_.View, s.map.Width(), s.map.Height()))};
     benchmark::DoNotOptimize(json::Encode(state));
+    mark(6);
   }
 
   void Finish() { benchmark::DoNotOptimize(gfx::ReadPixels(screen_.Sub({0, 0, 1, 1}))); }
   size_t Sprites() const { return scene_.Sprites().size(); }
+
+ private:
+  void mark(int stage) {
+    if (!timing_) return;
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double driver = gfx::Stats().DriverSeconds;
+    if (stage >= 0) parts_[size_t(stage)] += (now - last_) - (driver - lastDriver_);
+    last_ = now;
+    lastDriver_ = driver;
+  }
+  bool timing_ = false;
+  std::vector<double> parts_;
+  double last_ = 0, lastDriver_ = 0;
+
+ public:
   spectator::Tiles View() const { return tiles_; }
 
  private:
@@ -217,6 +255,8 @@ class SpectatorFrame {
   scene::Scene scene_;
   worldview::NameLayer names_layer_;
   spectator::MapCharts charts_;
+  spectator::Rects rects_;
+  std::vector<spectator::ChartDot> dots_;
   std::vector<botmind::Ground> grounds_;
   std::vector<botmind::Occupancy> board_;
   std::vector<exchange::WatchLine> lines_;
@@ -268,17 +308,17 @@ SceneFrame& sceneFrame() {
   return f;
 }
 
-// Times `work` with the driver's time left out; the GPU is waited for every few frames, untimed.
+// Times `work` with the driver's time left out; the GPU is waited for before each one, untimed,
+// so that no frame waits for the work an earlier one queued.
 template <class Work, class Wait>
 void timed(benchmark::State& state, Work work, Wait wait) {
-  int frames = 0;
   for (auto _ : state) {
+    wait();
     const double driverBefore = gfx::Stats().DriverSeconds;
     const double start = nowSeconds();
     work();
     const double spent = nowSeconds() - start;
     state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
-    if (++frames % 3 == 0) wait();
   }
 }
 
@@ -356,5 +396,6 @@ int main(int argc, char** argv) {
               static_cast<long long>(tiles.Cols), static_cast<long long>(tiles.Rows),
               static_cast<long long>(sample().map.Width()), static_cast<long long>(sample().map.Height()),
               spectatorFrame().Sprites());
+  spectatorFrame().Stages();
   return bench::RunBenchmarks(argc, argv, kTargets);
 }

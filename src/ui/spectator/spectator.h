@@ -31,6 +31,7 @@
 #include "ui/spectator/chart.h"
 #include "ui/spectator/free_cam.h"
 #include "ui/spectator/layout.h"
+#include "ui/spectator/overlay.h"
 
 namespace tarvik::spectator {
 
@@ -189,6 +190,7 @@ class Spectator final : public play::PlayMode {
   painter::GuiInput guiIn_;
   std::string lastState_;
   gfx::Image wide_;
+  Rects rects_;
   // The free camera's scene storage, kept between frames.
   std::vector<scene::Actor> camActors_;
   std::vector<scene::Item> camItems_;

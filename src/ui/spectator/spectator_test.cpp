@@ -423,6 +423,7 @@ struct Ticking final : clock::Monotonic {
 class ChartTest : public gfx::testing::GfxTest {};
 
 TEST_F(ChartTest, BigMapsAreDrawnInSlicesAndKept) {
+  auto bind = window_->Bind();
   files::MemoryTree files;
   render::Images images(files);
   content::Shared shared;
@@ -448,6 +449,35 @@ TEST_F(ChartTest, BigMapsAreDrawnInSlicesAndKept) {
     EXPECT_EQ(calls, (40 + c.perCall - 1) / c.perCall) << "within about 14 frames at 6 ms";
     charts.Of(5, big, source);
     EXPECT_EQ(charts.Find(5)->Done, 40) << "a finished picture is kept as it is";
+  }
+}
+
+}  // namespace
+}  // namespace tarvik::spectator
+
+namespace tarvik::spectator {
+namespace {
+
+class RectsTest : public gfx::testing::GfxTest {};
+
+TEST_F(RectsTest, FillsAndOutlinesInOneBatch) {
+  auto bind = window_->Bind();
+  gfx::Image target = gfx::Image::New(20, 20);
+  Rects rects;
+  rects.Outline(2, 2, 10, 10, 2, {255, 0, 0, 255});
+  rects.Fill(15, 15, 3, 3, {0, 40, 0, 40});  // premultiplied: green at 40/255
+  const uint64_t before = gfx::Stats().Batches;
+  rects.Draw(render::Canvas(target));
+  const image::Picture got = gfx::ReadPixels(target);
+  EXPECT_EQ(gfx::Stats().Batches - before, 1u);
+  struct Probe {
+    int x, y;
+    gfx::Color want;
+  };
+  for (const Probe p :
+       {Probe{2, 2, {255, 0, 0, 255}}, Probe{3, 7, {255, 0, 0, 255}}, Probe{11, 11, {255, 0, 0, 255}},
+        Probe{4, 4, {}}, Probe{7, 7, {}}, Probe{12, 12, {}}, Probe{16, 16, {0, 40, 0, 40}}}) {
+    EXPECT_EQ(got.At(p.x, p.y), p.want) << p.x << "," << p.y;
   }
 }
 
