@@ -241,8 +241,9 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
   app::ScreenFactories screens{.Play = [this](app::App& a, std::unique_ptr<clientcore::Link> link,
                                               std::unique_ptr<clientcore::Game> game,
                                               std::string) -> std::unique_ptr<app::Screen> {
-    auto mode =
-        std::make_unique<spectator::Spectator>(spectator::Attached{.Recording = a.TakeWatched().Recording});
+    app::App::Watched watched = a.TakeWatched();
+    auto mode = std::make_unique<spectator::Spectator>(spectator::Attached{
+        .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))});
     spectator_ = mode.get();
     play::PlayModes modes;
     modes.push_back(std::move(mode));
@@ -303,6 +304,40 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
              [&] { return state().Playback->At > rec_->Duration().count() / 1'000'000 / 3; });
   hands.Do([&] { keepScreen("watch-seek"); });
 
+  // The bots' panels: the zones, the list with its filter, the ranking, and Escape in its order.
+  hands.Tap(gfx::Key::Z);
+  hands.Wait("the zones", [&] { return state().Bots && state().Bots->Zones; });
+  for (int i = 0; i < 4; ++i) hands.Tap(gfx::Key::Minus);
+  hands.Wait("the farthest zoom", [&] { return spectator_->Zoom() == 4; });
+  hands.Then("the zones drawn", [](gfx::Input&, int64_t t) { return t >= 10; });
+  hands.Do([&] { keepScreen("watch-zones"); });
+  for (int i = 0; i < 4; ++i) hands.Tap(gfx::Key::Equals);
+  hands.Tap(gfx::Key::B);
+  hands.Wait("the list", [&] { return state().Bots->List.has_value(); });
+  hands.Do([&] {
+    const auto box = state().Bots->List->Box;
+    hands.Click({static_cast<int>(box[0] + 12 + 100), static_cast<int>(box[1] + 38 + 10)});
+  });
+  hands.Wait("the filter's focus", [&] { return state().Bots->List->Focus; });
+  hands.Then("typing", [](gfx::Input& in, int64_t t) {
+    if (t == 0) in.Typed = "a";
+    return t >= 2;
+  });
+  hands.Wait("the filter", [&] { return state().Bots->List->Filter == "a"; });
+  hands.Do([&] { keepScreen("watch-list"); });
+  hands.Tap(gfx::Key::Escape);
+  hands.Wait("the focus gone, the list still open",
+             [&] { return state().Bots->List && !state().Bots->List->Focus; });
+  hands.Tap(gfx::Key::Escape);
+  hands.Wait("the list closed", [&] { return !state().Bots->List; });
+  hands.Tap(gfx::Key::R);
+  hands.Wait("the ranking", [&] { return state().Bots->Ranking.has_value(); });
+  hands.Then("the ranking drawn", [](gfx::Input&, int64_t t) { return t >= 10; });
+  hands.Do([&] { keepScreen("watch-ranking"); });
+  hands.Tap(gfx::Key::Escape);
+  hands.Wait("the ranking closed", [&] { return !state().Bots->Ranking; });
+  hands.Tap(gfx::Key::Z);
+
   // The free camera: on at the followed character, moved by the chart and another map.
   hands.Tap(gfx::Key::F);
   hands.Wait("the free camera", [&] { return state().Free && state().Free->On; });
@@ -350,6 +385,7 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
   const size_t seeks =
       std::ranges::count_if(commands, [](const std::string& c) { return c.starts_with("reproducir ir "); });
   EXPECT_EQ(seeks, 2u) << "the period key and one for the whole drag\n" << said;
+  EXPECT_FALSE(has(commands, "noespectar")) << "every Escape above was taken before the playback's";
   EXPECT_TRUE(app.Over());
   app.Close();
   window.reset();
