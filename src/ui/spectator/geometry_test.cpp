@@ -8,23 +8,7 @@
 namespace tarvik::spectator {
 namespace {
 
-TEST(SpectatorTexts, DecimalRoundsTheExactValueTiesToEven) {
-  const std::pair<double, std::string_view> cases[] = {
-      {0.25, "0,2"},  {0.15, "0,1"}, {0.35, "0,3"},       {0.75, "0,8"}, {2.0, "2"}, {2.04, "2"},
-      {-1.5, "-1,5"}, {-0.04, "0"},  {1234.56, "1234,6"}, {0.05, "0,1"}, {3.0, "3"}};
-  for (const auto& [value, want] : cases) EXPECT_EQ(Decimal(value), want) << value;
-}
-
-TEST(SpectatorTexts, ClockAndZoneTone) {
-  EXPECT_EQ(Clock(3'725'000), "1:02:05");
-  EXPECT_EQ(Clock(59'999), "0:59");
-  EXPECT_EQ(Clock(3'599'999), "59:59");
-  EXPECT_EQ(Clock(-5), "0:00");
-  EXPECT_EQ(ZoneTone(2, 1, 3), 2);  // full
-  EXPECT_EQ(ZoneTone(1, 0, 3), 1);  // with room
-  EXPECT_EQ(ZoneTone(1, 0, 0), 1);  // berths unknown, somebody there
-  EXPECT_EQ(ZoneTone(0, 0, 3), 0);  // empty
-  EXPECT_EQ(ZoneTone(INT64_MAX, INT64_MAX, 1), 2);
+TEST(SpectatorTexts, RoundingsSaturate) {
   EXPECT_EQ(RoundAway(2.5), 3);
   EXPECT_EQ(RoundAway(-2.5), -3);
   EXPECT_EQ(RoundAway(1e300), INT64_MAX);

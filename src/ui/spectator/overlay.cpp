@@ -4,6 +4,7 @@
 
 #include "foundation/text/numbers.h"
 #include "platform/gfx/draw.h"
+#include "ui/spectator/bots/texts.h"
 #include "ui/spectator/spectator.h"
 #include "ui/spectator/texts.h"
 
@@ -80,8 +81,8 @@ void DrawZones(const render::Canvas& canvas, Rects& rects, const widgets::Sans& 
                           text::SatCast<int>(FloorSat(b.X)), text::SatCast<int>(FloorSat(b.Y))};
     const gfx::Rect shown = whole.Intersect(bounds);
     if (whole.Empty() || shown.Empty()) continue;
-    const gfx::Color tone =
-        kZoneTones[std::clamp<int64_t>(ZoneTone(z.At.Hunters, z.At.Coming, z.At.Berths), 0, 2)];
+    const gfx::Color tone = kZoneTones[std::clamp<int64_t>(
+        bots::ZoneTone(text::SatAdd(z.At.Hunters, z.At.Coming), z.At.Berths), 0, 2)];
     const double w = b.X - a.X, h = b.Y - a.Y;
     rects.Fill(a.X, a.Y, w, h, faint(tone));
     if (isTarget) {

@@ -6,6 +6,7 @@
 
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
+#include "ui/spectator/bots/texts.h"
 #include "ui/spectator/texts.h"
 #include "wire/protocol/extensions.h"
 
@@ -77,7 +78,7 @@ std::vector<Zone> ZonesOn(const std::vector<botmind::Ground>& grounds,
 
 std::string ZoneLabel(const Zone& zone) {
   std::string out = fmt::format("{}  {}/{}", zone.Ground.Name, zone.At.Hunters,
-                                zone.At.Berths > 0 ? Decimal(zone.At.Berths) : std::string("?"));
+                                zone.At.Berths > 0 ? bots::Decimal(zone.At.Berths) : std::string("?"));
   if (zone.At.Coming > 0) out += fmt::format(" (+{} en camino)", zone.At.Coming);
   return out;
 }

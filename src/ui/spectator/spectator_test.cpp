@@ -402,7 +402,6 @@ TEST(Zones, LargestFirstWithLabelsAndTones) {
   EXPECT_EQ(zones[1].Tiles, (scene::TileRect{10, 10, 15, 15}));
   EXPECT_EQ(ZoneLabel(zones[1]), "Claro  2/3 (+1 en camino)");
   EXPECT_EQ(ZoneLabel(zones[0]), "Bosque  1/?");
-  EXPECT_EQ(ZoneTone(zones[1].At.Hunters, zones[1].At.Coming, zones[1].At.Berths), 2);
   EXPECT_EQ(StateKeys(0x1 | 0x2 | 0x100), (std::vector<std::string>{"dead", "poisoned", "sailing"}));
 }
 
