@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/text/numbers.h"
+#include "game/clientcore/input.h"
 #include "game/render/pens.h"
 #include "platform/gfx/draw.h"
 #include "ui/spectator/overlay.h"
@@ -72,10 +73,31 @@ void Spectator::drawMap(play::PlayHost& host, const render::Canvas& canvas, cons
   drawZones(host, clipped, f.Scale, origin, f.View);
   const gfx::Point at{text::SatCast<int>(RoundAway(origin.X)), text::SatCast<int>(RoundAway(origin.Y))};
   host.DrawNames(clipped, drawn, 1, 2, f.Scale, at);
-  if (!cam_.On) host.DrawOverlays(clipped, at, f.Scale, f.View);
+  drawBubbles(host, clipped, f.Scale, origin, f.View);
   if (cam_.On) drawChart(host, clipped, view, f.Scale);
   rects_.Fill(view.X1, 0, 1, canvas.Bounds().Y1, kSeparator);
   rects_.Draw(canvas);
+}
+
+// Each shown actor's chat bubble: wrapped at 24 characters, centred over it, the last line 13
+// above the point 16 right and 16 up from its tile as it walks.
+void Spectator::drawBubbles(play::PlayHost& host, const render::Canvas& canvas, double scale,
+                            gfx::PointF origin, const scene::View& view) {
+  if (!host.Assets().Text) return;
+  for (const playback::SeenActor& seen : shownActors(host)) {
+    const clientcore::Actor& a = *seen.Actor;
+    if (a.Bubble.empty()) continue;
+    const std::vector<std::string> lines = clientcore::Wrap(a.Bubble, 24);
+    const scene::Point tile = view.ScreenOf(a.Mover.X, a.Mover.Y);
+    const clientcore::Offset walk = a.Mover.OffsetAhead(host.Lead());
+    const double x = (static_cast<double>(tile.X) + walk.X + 16) * scale + origin.X;
+    const double y = (static_cast<double>(tile.Y) + walk.Y - 16) * scale + origin.Y;
+    const auto n = static_cast<double>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      widgets::Write(canvas, host.Assets().Text, lines[i], x, y - (n - static_cast<double>(i)) * 13, kLoading,
+                     gfx::Align::Center, 11);
+    }
+  }
 }
 
 void Spectator::drawZones(play::PlayHost& host, const render::Canvas& canvas, double scale,

@@ -174,6 +174,8 @@ class Spectator final : public play::PlayMode {
   void drawMap(play::PlayHost& host, const render::Canvas& canvas, const gfx::Rect& view);
   void drawZones(play::PlayHost& host, const render::Canvas& canvas, double scale, gfx::PointF origin,
                  const scene::View& view);
+  void drawBubbles(play::PlayHost& host, const render::Canvas& canvas, double scale, gfx::PointF origin,
+                   const scene::View& view);
   void drawChart(play::PlayHost& host, const render::Canvas& canvas, const gfx::Rect& view, double scale);
 
   std::shared_ptr<const recording::Recorded> recording_;

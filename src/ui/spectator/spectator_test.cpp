@@ -10,6 +10,8 @@
 #include "foundation/files/stream.h"
 #include "foundation/json/json.h"
 #include "game/clientcore/test_game.h"
+#include "platform/font/builtin.h"
+#include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/net/pipe.h"
 #include "ui/play/play_screen.h"
@@ -338,6 +340,37 @@ TEST_F(SpectatorTest, VaultTellsUnknownFromEmptyAndBotsPressesComeFirst) {
   ASSERT_TRUE(screen->Update({}));
   EXPECT_EQ(panels->pressed, std::vector<std::string>{"bots:follow:Bo Ro"});
   EXPECT_EQ(commands(), std::vector<std::string>{"espectar Bo+Ro"});
+}
+
+// What the map view shows over the world: a speaking character's bubble above it.
+TEST_F(SpectatorTest, ABubbleShowsOverTheSpeaker) {
+  play::PlayScreen* screen = start({protocol::Watch{.On = true, .Name = "Ana"}});
+  auto faces = font::LoadBuiltin();
+  ASSERT_TRUE(faces);
+  app->Assets().Text = faces->Text;
+  ASSERT_TRUE(server->Send({protocol::Chat{.ID = 9, .From = "Bo Ro", .Text = "hola"}}));
+  settle(*screen, [&] { return !screen->Game().Actors.Find(9)->Bubble.empty(); });
+  auto bind = window_->Bind();
+  app->Layout(1024, 640);  // the window the shots below are of
+  ASSERT_EQ(spectator->MapView(*screen), LayoutWatch(1024, 640).View);
+  const auto lit = [&](gfx::Rect r) {
+    gfx::Image shot = gfx::Image::New(1024, 640);
+    screen->Draw(render::Canvas(shot));
+    const image::Picture got = gfx::ReadPixels(shot);
+    int n = 0;
+    for (int y = std::max(r.Y0, 0); y < std::min(r.Y1, 640); ++y) {
+      for (int x = std::max(r.X0, 0); x < std::min(r.X1, 1024); ++x) {
+        const gfx::Color c = got.At(x, y);
+        if (c.R >= 190 && c.R == c.G && c.G == c.B) ++n;
+      }
+    }
+    return n;
+  };
+  const gfx::Point at = pointOf(*screen, 22, 20);  // the middle of Bo Ro's tile
+  const gfx::Rect above{at.X - 20, at.Y - 16 - 40, at.X + 30, at.Y - 16};
+  EXPECT_GT(lit(above), 5) << "the bubble's text";
+  const gfx::Point quiet = pointOf(*screen, 26, 26);
+  EXPECT_EQ(lit({quiet.X - 20, quiet.Y - 56, quiet.X + 30, quiet.Y - 16}), 0);
 }
 
 TEST_F(SpectatorTest, FreeCameraKeysDragAndPicker) {
