@@ -28,22 +28,11 @@ using namespace tarvik;
 
 // A few minutes of bots on the sample maps, beside the base; left alone when it is the same.
 Result<bool> WriteRecording(const sample::World& world, const files::Path& base, const files::Path& file) {
-  sample::BotsPlan plan;
+  sample::BotsPlan plan = sample::SamplePlan(world);
   // The hash of the base as watching opens it, alone, so that no version warning shows.
   TRY(base::Base loaded, base::Load(base));
   TRY(const stack::Stack alone, stack::Open(std::move(loaded), {}));
   plan.Hash = alone.Hash();
-  for (const auto& map : world.Maps)
-    plan.Maps.push_back({map.Number, map.Server.Info.Name, map.Server.Info.Music, &map.Tiles});
-  const auto& people = world.People;
-  for (size_t i = 0; i < people.Clothes.size(); ++i) {
-    const auto& kind =
-        people.Races[i % people.Races.size()][i % 2 % people.Races[i % people.Races.size()].size()];
-    plan.Looks.push_back(
-        {.Body = uint16_t(people.Clothes[i]),
-         .Head = uint16_t(kind.FirstHead),
-         .Weapon = uint16_t(people.Weapons.empty() ? 0 : people.Weapons[i % people.Weapons.size()])});
-  }
   TRY(const std::string bytes, sample::RecordBots(plan));
   if (auto old = files::Read(file); old && *old == bytes) return false;
   TRY_VOID(files::MakeFolders(file.parent_path()));

@@ -8,6 +8,7 @@
 #include "foundation/json/json.h"
 #include "game/botmind/notes.h"
 #include "game/recording/recording.h"
+#include "sample/base.h"
 #include "wire/protocol/resources.h"
 #include "wire/protocol/session.h"
 
@@ -421,6 +422,22 @@ Result<std::string> RecordBots(const BotsPlan& plan) {
     if (!f.Tiles) return Fail("map {} has no tiles", f.Map);
   if (plan.StepMillis <= 0 || plan.BlockMillis <= 0) return Fail("the steps and blocks need a length");
   return Simulation(plan).Run();
+}
+
+BotsPlan SamplePlan(const World& world) {
+  BotsPlan plan;
+  for (const auto& map : world.Maps)
+    plan.Maps.push_back({map.Number, map.Server.Info.Name, map.Server.Info.Music, &map.Tiles});
+  const auto& people = world.People;
+  for (size_t i = 0; i < people.Clothes.size(); ++i) {
+    const auto& kind =
+        people.Races[i % people.Races.size()][i % 2 % people.Races[i % people.Races.size()].size()];
+    plan.Looks.push_back(
+        {.Body = uint16_t(people.Clothes[i]),
+         .Head = uint16_t(kind.FirstHead),
+         .Weapon = uint16_t(people.Weapons.empty() ? 0 : people.Weapons[i % people.Weapons.size()])});
+  }
+  return plan;
 }
 
 }  // namespace tarvik::sample

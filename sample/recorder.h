@@ -68,6 +68,10 @@ struct BotsPlan {
 // A whole recording of the bots' game.
 Result<std::string> RecordBots(const BotsPlan& plan);
 
+struct World;
+// The sample world's bots: every map, the people's looks in turn (no stack hash).
+BotsPlan SamplePlan(const World& world);
+
 // The encoded message, as a recording stores it.
 std::string Wire(protocol::MessageRef message);
 

@@ -51,4 +51,15 @@ expect 1 --offline --base no-such-base
 grep -q 'no-such-base.*(run `make assets` first)' "$XDG_CONFIG_HOME/tarvik/client.log" ||
   fail "client.log lacks the walk's error: $(cat "$XDG_CONFIG_HOME/tarvik/client.log")"
 
+# A playback whose recording or base cannot be opened also ends before any window opens.
+expect 1 --playback "$home/nowhere.skrec"
+grep -q "open $home/nowhere.skrec" "$XDG_CONFIG_HOME/tarvik/client.log" ||
+  fail "client.log lacks the recording's error: $(cat "$XDG_CONFIG_HOME/tarvik/client.log")"
+recording="$(dirname "$0")/../../build/bases-src/recordings/ferrow-bots.skrec"
+if [ -f "$recording" ]; then  # the one `make assets` leaves
+  expect 1 --playback "$recording" --base no-such-base
+  grep -q 'the base of the recording: base "no-such-base" not found' "$XDG_CONFIG_HOME/tarvik/client.log" ||
+    fail "client.log lacks the playback's base error: $(cat "$XDG_CONFIG_HOME/tarvik/client.log")"
+fi
+
 exit $failed

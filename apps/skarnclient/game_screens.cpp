@@ -9,6 +9,7 @@
 #include "ui/enter/enter_screen.h"
 #include "ui/painter/input.h"
 #include "ui/play/play_screen.h"
+#include "ui/spectator/spectator.h"
 
 namespace tarvik::skarnclient {
 namespace {
@@ -42,6 +43,15 @@ creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::San
   return host;
 }
 
+// Every play screen watches: a game master spectates live, and a playback attaches its recording.
+play::PlayModes playModes(app::App& app) {
+  app::App::Watched watched = app.TakeWatched();
+  play::PlayModes modes;
+  modes.push_back(std::make_unique<spectator::Spectator>(spectator::Attached{
+      .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
+  return modes;
+}
+
 }  // namespace
 
 app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans) {
@@ -49,7 +59,7 @@ app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans) {
                                  bool create) -> std::unique_ptr<app::Screen> {
             return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);
           },
-          .Play = play::PlayScreens(),
+          .Play = play::PlayScreens(playModes),
           .Create = [&crew, sans](app::App& app,
                                   std::unique_ptr<clientcore::Link> link) -> std::unique_ptr<app::Screen> {
             return creation::OpenCreateScreen(app, std::move(link), creationHost(app, crew, sans));

@@ -29,6 +29,7 @@
 #include "ui/shell/updating.h"
 #include "ui/shell/visit.h"
 #include "ui/viewer/walk.h"
+#include "watch.h"
 #include "wire/engineid/engineid.h"
 
 namespace tarvik::skarnclient {
@@ -155,22 +156,52 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
         return true;
       }));
 
-  if (!o.Playback.empty()) return Fail("--playback: watching recordings is not part of this build yet");
+  std::unique_ptr<gfx::Window> window;
+  std::optional<audio::Context> sound;
+  std::optional<Watching> watching;
+  if (!o.Playback.empty()) {
+    TRY(const font::Typefaces faces, font::LoadBuiltin());
+    if (!o.Mute && o.Screenshot.empty()) sound.emplace();
+    app::WindowControl control{
+        .SetFullscreen =
+            [&window](bool on) {
+              if (window) window->SetFullscreen(on);
+            },
+        .DeviceScale = [&window] { return window ? window->DeviceScale() : 1.0; },
+        .SetTitle =
+            [&window](std::string title) {
+              if (window) window->SetTitle(title);
+            },
+        .Size = [&window] { return window ? window->GetSize() : gfx::Size{}; },
+        .SetSize =
+            [&window](int w, int h) {
+              if (window) window->SetSize(w, h);
+            },
+        .MonitorSize = [&window] { return window ? window->MonitorSize() : gfx::Size{}; }};
+    TRY(watching,
+        WatchRecording({.Recording = o.Playback,
+                        .Base = o.WasGiven("base") ? o.Base : std::string(),
+                        .Follow = o.Follow,
+                        .At = o.At},
+                       exe, services.crew, sound ? &*sound : nullptr, faces.Text, std::move(control), log));
+  }
   std::unique_ptr<viewer::OfflineWalk> walk;
-  if (o.Offline) {
+  if (o.Offline && !watching) {
     TRY(walk, viewer::Walk(o.Base, o.Map, o.X, o.Y, exe, log));
   }
 
-  const gfx::Size size = walk ? walk->Size : shell::kScreen;
-  TRY(auto window, gfx::Window::Open({.Title = walk ? "Orvane Online" : "Tarvik",
-                                      .Width = size.Width,
-                                      .Height = size.Height,
-                                      .Resizable = true,
-                                      .VSync = o.Screenshot.empty(),
-                                      .Offscreen = !o.Screenshot.empty()}));
+  const gfx::Size size = watching ? watching->Size : walk ? walk->Size : shell::kScreen;
+  TRY(window, gfx::Window::Open({.Title = watching || walk ? "Orvane Online" : "Tarvik",
+                                 .Width = size.Width,
+                                 .Height = size.Height,
+                                 .Resizable = true,
+                                 .VSync = o.Screenshot.empty(),
+                                 .Offscreen = !o.Screenshot.empty()}));
   gfx::Game* game = nullptr;
   std::unique_ptr<shell::Shell> sh;
-  if (walk) {
+  if (watching) {
+    game = watching->App.get();
+  } else if (walk) {
     walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
     game = walk->Viewer.get();
   } else {
@@ -189,6 +220,9 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
   if (sh) sh->StopUpdate();
   const bool restart = sh && sh->Restart();
   sh.reset();
+  capture.reset();
+  if (watching) watching->App->Close();
+  watching.reset();
   window.reset();
   services.crew.StopAll();
   services.crew.WaitIdle(5 * clock::kSecond);

@@ -1,8 +1,10 @@
 #include "sample/standin/session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "foundation/text/numbers.h"
@@ -10,6 +12,7 @@
 #include "sample/standin/tickets.h"
 #include "sample/standin/windows.h"
 #include "wire/identity/identity.h"
+#include "wire/protocol/extensions.h"
 #include "wire/protocol/preamble.h"
 #include "wire/protocol/resources.h"
 
@@ -18,6 +21,8 @@ namespace tarvik::standin {
 using namespace protocol;
 
 constexpr std::string_view kTeleport = "telep ";
+constexpr std::string_view kSpectate = "espectar";
+constexpr std::string_view kStopSpectating = "noespectar";
 
 namespace {
 
@@ -389,10 +394,22 @@ Result<> Server::Session::remove(const std::string& name) {
   return send({Deleted{}});
 }
 
-// "telep <map> <x> <y>" moves a game master; "ventana <kind>" opens a server window; other
-// commands are only recorded.
+// "telep <map> <x> <y>" moves a game master and "espectar" (alone, "+", "-" or a name with "+"
+// for its blanks) and "noespectar" start and end spectating; "ventana <kind>" opens a server
+// window; other commands are only recorded.
 Result<> Server::Session::command(const Command& command) {
   const std::string_view text = command.Text;
+  const bool master = server_.options_.GameMasters.contains(account_);
+  if (actor_ != 0 && master && text == kStopSpectating) {
+    if (watched_.empty()) return {};
+    watched_.clear();
+    return send({Watch{.On = false}});
+  }
+  if (actor_ != 0 && master && text.starts_with(kSpectate)) {
+    const std::string_view rest = text.substr(kSpectate.size());
+    if (rest.empty()) return spectate("+");
+    if (rest.front() == ' ') return spectate(rest.substr(1));
+  }
   if (actor_ != 0 && text.starts_with(kTeleport)) {
     if (!server_.options_.GameMasters.contains(account_)) return {};
     std::vector<int64_t> numbers;
@@ -411,6 +428,26 @@ Result<> Server::Session::command(const Command& command) {
   open_ = WindowOf(text.substr(kWindowCommand.size() + 1));
   if (!open_) return {};
   return send({*open_});
+}
+
+// Follows a player: who it is, what it did last and what it keeps in the bank.
+Result<> Server::Session::spectate(std::string_view which) {
+  std::string name(which);
+  if (which != "+" && which != "-") std::ranges::replace(name, '+', ' ');
+  const std::optional<World::Followed> f = server_.world_.Spectate(actor_, watched_, name);
+  if (!f) return {};
+  watched_ = f->Name;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const Watch watch{.On = true,
+                    .Name = f->Name,
+                    .About = fmt::format("nivel {}", f->Level),
+                    .Doing = fmt::format("en el mapa {} ({}, {})", f->Map, f->X, f->Y)};
+  const Deed deed{
+      .When = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()),
+      .Text = "empezó a ser espectado",
+      .Count = 1};
+  const Ext bank{.Name = std::string(kWatchBankExt), .Payload = std::to_string(f->Banked)};
+  return send({watch, deed, bank});
 }
 
 Result<> Server::Session::windowAction(const WindowAction& action) {

@@ -64,6 +64,7 @@ class Server::Session final : public World::Peer {
   Result<> create(const protocol::CreateCharacter& ask);
   Result<> remove(const std::string& name);
   Result<> command(const protocol::Command& command);
+  Result<> spectate(std::string_view which);
   Result<> windowAction(const protocol::WindowAction& action);
   Result<> resume(const protocol::Resume& ask);
   Result<> studio(const protocol::StudioCall& call);
@@ -77,6 +78,7 @@ class Server::Session final : public World::Peer {
   // Only the session's own thread touches these.
   std::string account_;                   // the signed-in account
   uint32_t actor_ = 0;                    // the player's actor in the world, once entered
+  std::string watched_;                   // whom the game master spectates; empty: nobody
   std::optional<protocol::Window> open_;  // the server window last sent
   std::optional<protocol::Chunk> held_;   // a chunk answer that goes after the next one
   StudioDesk desk_;                       // the editor requests of this connection

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "foundation/text/numbers.h"
+
 namespace tarvik::standin {
 
 using namespace protocol;
@@ -221,6 +223,38 @@ bool World::Teleport(uint32_t id, uint16_t map, uint16_t x, uint16_t y) {
   if (found == nullptr || there == lands_.end() || !free(there->second, x, y)) return false;
   moveTo(id, *found, map, x, y);
   return true;
+}
+
+std::optional<World::Followed> World::Spectate(uint32_t id, std::string_view watched,
+                                               std::string_view which) const {
+  std::lock_guard lock(mutex_);
+  std::vector<uint32_t> others;
+  for (const auto& [other, player] : players_) {
+    if (other != id) others.push_back(other);
+  }
+  if (others.empty()) return std::nullopt;
+  const auto named = [&](std::string_view name) {
+    return std::ranges::find_if(others, [&](uint32_t o) { return players_.at(o).Name == name; });
+  };
+  auto at = others.end();
+  if (which == "+" || which == "-") {
+    const auto now = named(watched);
+    if (now == others.end()) {
+      at = which == "+" ? others.begin() : others.end() - 1;
+    } else if (which == "+") {
+      at = now + 1 == others.end() ? others.begin() : now + 1;
+    } else {
+      at = now == others.begin() ? others.end() - 1 : now - 1;
+    }
+  } else {
+    at = named(which);
+  }
+  if (at == others.end()) return std::nullopt;
+  const Player& p = players_.at(*at);
+  Followed f{.Name = p.Name, .Level = p.Level, .Map = p.Map, .X = p.X, .Y = p.Y};
+  for (const protocol::ItemSlot& slot : p.Bank)
+    f.Banked = text::SatCast<int32_t>(int64_t{f.Banked} + slot.Amount);
+  return f;
 }
 
 void World::Turn(uint32_t id, const protocol::Turn& ask) {

@@ -118,6 +118,16 @@ class World {
   // Moves the player to a tile of a map (a game master's command); false when there is no such
   // open tile.
   bool Teleport(uint32_t id, uint16_t map, uint16_t x, uint16_t y);
+  // Whom a game master's "espectar" follows: "+" the next player after the one watched now (by
+  // actor id, wrapping), "-" the one before, else the player of that name; never the game master
+  // itself, none when there is nobody else. What the spectator is told of them.
+  struct Followed {
+    std::string Name;
+    uint8_t Level = 1;
+    uint16_t Map = 0, X = 0, Y = 0;
+    int32_t Banked = 0;  // everything kept in the bank, counted
+  };
+  std::optional<Followed> Spectate(uint32_t id, std::string_view watched, std::string_view which) const;
   // Each wandering creature tries one step in a random heading.
   void Wander();
 

@@ -14,6 +14,7 @@
 #include "sample/standin/standin.h"
 #include "sample/standin/windows.h"
 #include "wire/identity/identity.h"
+#include "wire/protocol/extensions.h"
 #include "wire/protocol/resources.h"
 #include "wire/transport/conn.h"
 
@@ -566,6 +567,45 @@ TEST(SampleWorld, LoadsAsTheStandinsMapWithTextsForEveryNotice) {
   // Besides the server's notices, only the one the client writes itself.
   EXPECT_TRUE(texts->Notices.contains("combat_mode_needed"));
   EXPECT_EQ(texts->Notices.size(), std::size(kNoticeKeys) + 1);
+}
+
+TEST_F(WorldTest, AGameMasterSpectatesOthersInTurnAndStops) {
+  start(smallScenery(), [](Options& o) {
+    withSecondMap(o);  // bo is the game master
+    o.Accounts["cy"] = {"Cy Do"};
+  });
+  auto ana = enter("ana", "Ana");
+  auto bo = enter("bo", "Bo");
+  auto cy = enter("cy", "Cy Do");
+  EXPECT_EQ(next<Spawn>(*ana).Name, "Bo");
+  EXPECT_EQ(next<Spawn>(*ana).Name, "Cy Do");
+  ASSERT_TRUE(ana->Send({Command{.Text = "espectar"}}));
+  ASSERT_TRUE(quiet(*ana)) << "only a game master spectates";
+
+  ASSERT_TRUE(bo->Send({Command{.Text = "espectar"}}));
+  const Watch first = skipUntil<Watch>(*bo);
+  EXPECT_TRUE(first.On);
+  EXPECT_EQ(first.Name, "Ana");
+  EXPECT_EQ(first.About, "nivel 1");
+  EXPECT_FALSE(next<Deed>(*bo).Text.empty());
+  const Ext bank = next<Ext>(*bo);
+  EXPECT_EQ(bank.Name, kWatchBankExt);
+  EXPECT_EQ(bank.Payload, "0");
+
+  struct Step {
+    std::string_view command, name;
+  };
+  for (const Step s : {Step{"espectar +", "Cy Do"}, Step{"espectar +", "Ana"}, Step{"espectar -", "Cy Do"},
+                       Step{"espectar Ana", "Ana"}, Step{"espectar Cy+Do", "Cy Do"}}) {
+    ASSERT_TRUE(bo->Send({Command{.Text = std::string(s.command)}}));
+    EXPECT_EQ(skipUntil<Watch>(*bo).Name, s.name) << s.command;
+  }
+  ASSERT_TRUE(bo->Send({Command{.Text = "espectar Nadie"}}));
+  ASSERT_TRUE(bo->Send({Command{.Text = "noespectar"}}));
+  EXPECT_FALSE(skipUntil<Watch>(*bo).On) << "an unknown name changes nothing; noespectar ends it";
+  ASSERT_TRUE(bo->Send({Command{.Text = "noespectar"}}));
+  EXPECT_TRUE(quiet(*bo));
+  (void)cy;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ class PlayFromHandoff : public files::TestFolder {
     options.Scenery = played->Scenery;
     options.Elsewhere = played->Elsewhere;
     options.Content = std::move(*content);
-    options.Accounts = {{"ana", {"Ana"}}};
+    options.Accounts = {{"ana", {"Ana"}}, {"bo", {"Bo"}}};
     options.GameMasters = std::move(masters);
     auto server = standin::Server::Start(std::move(options), wall_);
     ASSERT_TRUE(server) << server.error().Text();

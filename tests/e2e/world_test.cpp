@@ -8,6 +8,11 @@
 
 #include "tests/e2e/play_fixture.h"
 
+#include "platform/net/pipe.h"
+#include "ui/spectator/layout.h"
+#include "wire/protocol/preamble.h"
+#include "wire/transport/conn.h"
+
 namespace tarvik::e2e {
 namespace {
 
@@ -365,6 +370,54 @@ TEST_F(PlayFromHandoff, AGameMasterGoesByTheMinimapAndTheWorldMap) {
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();
+}
+
+// A game master watching another player live: the spectator screen takes over (no time bar, no
+// free camera, no bots' panels: nothing of a recording), and Escape asks the server to stop.
+TEST_F(PlayFromHandoff, AGameMasterWatchesAnotherPlayerLive) {
+  serve({"ana"});
+  ASSERT_TRUE(server_);
+  // Bo plays over an in-memory connection to the same world.
+  auto [near, served] = net::Pipe();
+  server_->Serve(std::move(served));
+  auto bo = transport::NewConn(std::move(near));
+  const std::string ticket = *identity::Issue(issuer_.Private, "bo", "Bo", kServerID,
+                                              server_->KeyFingerprint(), std::chrono::system_clock::now());
+  ASSERT_TRUE(bo->Send({protocol::Hello{.Version = protocol::kProtocolVersion, .Base = "sample"},
+                        protocol::Authenticate{.Token = protocol::Bytes(ticket.begin(), ticket.end())},
+                        protocol::Login{.Name = "Bo"}}));
+  start(request("Ana"));
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(2, 30s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(640, 360);
+  display_->Tap("Return");
+  display_->Type("/espectar Bo");
+  display_->Tap("Return");
+  ASSERT_TRUE(server_->WaitFor<protocol::Command>(1, 10s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  const image::Picture watching = display_->Screen();
+  keepScreen("watching-live");
+  // The spectator's side panel, 380 wide at the right of the window grown for watching, in its
+  // own dark colour.
+  const gfx::Size grown = spectator::WatchWindow(watching.Width(), watching.Height());
+  const int sideX = grown.Width - 100;
+  const image::Color side = watching.At(sideX, 400);
+  EXPECT_EQ(side, (image::Color{0x18, 0x1b, 0x25, 255})) << "the spectator screen shows";
+  display_->Tap("Escape");
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (server_->ReceivedOf<protocol::Command>().size() < 2 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  const auto commands = server_->ReceivedOf<protocol::Command>();
+  ASSERT_EQ(commands.size(), 2u) << said();
+  EXPECT_EQ(commands[0].Text, "espectar Bo");
+  EXPECT_EQ(commands[1].Text, "noespectar");
+  std::this_thread::sleep_for(1000ms);
+  keepScreen("watching-ended");
+  EXPECT_NE(display_->Screen().At(sideX, 400), side) << "the play screen is back";
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  bo->Close();
 }
 
 }  // namespace

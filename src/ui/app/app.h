@@ -28,6 +28,7 @@
 #include "foundation/files/path.h"
 #include "foundation/log/log.h"
 #include "game/audio/player.h"
+#include "game/botmind/notes.h"
 #include "game/clientcore/game.h"
 #include "game/render/images.h"
 #include "model/content/shared.h"
@@ -38,6 +39,7 @@
 #include "model/uilayout/layout.h"
 #include "platform/font/font.h"
 #include "platform/gfx/window.h"
+#include "platform/net/stream.h"
 #include "scripting/dmgui/draw.h"
 #include "scripting/exchange/engine.h"
 #include "scripting/exchange/package.h"
@@ -101,6 +103,10 @@ struct WindowControl {
   std::function<void(std::string title)> SetTitle;
   std::function<void()> Minimize;
   std::function<double()> FramesPerSecond;  // as the frame loop measures them
+  // The window's size in window units, a new size for it, and the size of its monitor.
+  std::function<gfx::Size()> Size;
+  std::function<void(int width, int height)> SetSize;
+  std::function<gfx::Size()> MonitorSize;
 };
 
 class App final : public gfx::Game {
@@ -138,6 +144,22 @@ class App final : public gfx::Game {
   // An existing connection, straight on a play screen (the come-back after a server restart).
   void Resume(JoinFunction join, LeaveFunction leave, std::unique_ptr<clientcore::Link> link,
               std::unique_ptr<clientcore::Game> game, std::string character);
+  // Watching a recording: a fresh game fed by the playback connection (which begins with the
+  // followed character's EnterWorld) on a play screen, with no join or leave hook (leaving ends
+  // the loop) and the server's scripts declined. The bots' notes and the recording wait for the
+  // play screen's modes (TakeWatched). On error the current screen stays.
+  Result<> Playback(std::unique_ptr<net::Stream> conn, std::optional<botmind::Notes> notes,
+                    std::shared_ptr<const recording::Recorded> recording);
+  struct Watched {
+    std::optional<botmind::Notes> Notes;
+    std::shared_ptr<const recording::Recorded> Recording;
+  };
+  // What the playback attached, once; empty afterwards and outside a playback.
+  Watched TakeWatched() { return std::exchange(watched_, {}); }
+  // A game state over this application's content, as a play session makes one.
+  std::unique_ptr<clientcore::Game> NewGame();
+  // The window's size for this game: the interface layout's screen.
+  gfx::Size WindowSize() const;
   // Releases what the session holds: the current screen's teardown and the sound player. Each
   // end of the frame loop calls it; calling it again does nothing more.
   void Close();
@@ -257,6 +279,7 @@ class App final : public gfx::Game {
   std::unique_ptr<painter::Painter> painter_;
   std::vector<gfx::Key> taken_;
   bool studioAtStart_ = false;
+  Watched watched_;
   const clock::Monotonic* clock_ = nullptr;
   clock::SystemMonotonic systemClock_;
   const clock::Wall* wall_ = nullptr;

@@ -109,6 +109,8 @@ class PlayHost {
   // One walking step by the held walking keys, as play takes it.
   virtual void WalkStep() = 0;
   virtual widgets::Field& ChatLine() = 0;
+  // Enter this tick: the first opens the chat line, the second sends it; true when it did.
+  virtual bool TypeChat() = 0;
   virtual bool Typing() const = 0;
   virtual void EndTyping() = 0;
 

@@ -85,6 +85,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   keys::KeyMap& Bindings() override { return app_.Keys(); }
   void WalkStep() override;
   widgets::Field& ChatLine() override { return chat_; }
+  bool TypeChat() override { return typeChat(); }
   bool Typing() const override { return typing_; }
   void EndTyping() override { typing_ = false; }
   void Press(std::string_view action) override;
