@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "creator/localgame/games_testing.h"
 #include "creator/localgame/git.h"
@@ -15,6 +17,7 @@
 #include "foundation/files/lock.h"
 #include "foundation/files/test_folder.h"
 #include "model/base/listing.h"
+#include "platform/http/server.h"
 #include "support/bases.h"
 
 namespace tarvik::localgame {
@@ -231,6 +234,10 @@ TEST_F(OutsideOriginTest, PublishingOverOthersFileListPushesTheCommittedList) {
   ASSERT_NO_FATAL_FAILURE(bothAddAFile(base));
   // Uncommitted work too: the publication saves it as a version first.
   ASSERT_TRUE(files::WriteInPlace(base / "text/es.toml", "[saludo]\nhola = \"¡Hola!\"\n"));
+  // A damaged cache of what was hashed before counts for nothing.
+  const files::Path gitDir = files::FromUtf8(trimmed(user(base, {"rev-parse", "--absolute-git-dir"})));
+  ASSERT_TRUE(
+      files::WriteInPlace(gitDir / "tarvik-blob-hashes", "basura\n" + std::string(40, 'a') + " x -1\n"));
 
   std::vector<std::string> stages;
   auto published = UploadOrigin(
@@ -253,6 +260,14 @@ TEST_F(OutsideOriginTest, PublishingOverOthersFileListPushesTheCommittedList) {
   EXPECT_EQ(base::Verify(*pushed, check), std::vector<std::string>{});
   EXPECT_EQ(trimmed(user(check, {"log", "-1", "--format=%s|%an"})), "chore: relist the assets|Ana Real");
   EXPECT_EQ(trimmed(user(base, {"status", "--porcelain"})), "");
+
+  // The next publication, over what it hashed this time, lists the one changed file anew.
+  ASSERT_TRUE(files::WriteInPlace(base / "text/a2.txt", "otra vez\n"));
+  ASSERT_TRUE(UploadOrigin({}, base, "Ana", "ana@juegos.tarvik.invalid", nullptr, ""));
+  user(check, {"pull", "-q", "origin", "main"});
+  pushed = base::ReadFiles(check / "assets.manifest");
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(base::Verify(*pushed, check), std::vector<std::string>{});
 }
 
 TEST_F(OutsideOriginTest, AConflictInAScriptLeavesTheUsersCommits) {
@@ -354,6 +369,88 @@ TEST_F(OutsideOriginTest, OnePublicationOfARepositoryAtATime) {
   EXPECT_EQ(refused.error().Text(), "ya se está subiendo este juego: esperá a que termine");
   ASSERT_TRUE(held->Release());
   EXPECT_TRUE(UploadOrigin({}, game.BaseDir(), "Ana", "ana@juegos.tarvik.invalid", nullptr, ""));
+}
+
+TEST_F(OutsideOriginTest, TheListIsMadeFromCommittedFilesOnly) {
+  const Game game = cloned();
+  const files::Path base = game.BaseDir();
+  // A submodule is no file of the base: left out of the list, and the publication goes on.
+  const files::Path inner = base / "text" / "sub";
+  put("text-sub-src/x.txt", "x\n");
+  user(root() / "text-sub-src", {"init", "-q", "-b", "main"});
+  user(root() / "text-sub-src", {"add", "-A"});
+  user(root() / "text-sub-src", {"commit", "-q", "-m", "x"});
+  user(root(), {"clone", "-q", files::ToUtf8(root() / "text-sub-src"), files::ToUtf8(inner)});
+  user(base, {"add", "text/sub"});
+  user(base, {"commit", "-q", "-m", "con submódulo"});
+  auto published = UploadOrigin({}, base, "Ana", "ana@juegos.tarvik.invalid", nullptr, "");
+  ASSERT_TRUE(published) << published.error().Text();
+  auto listed = base::ReadFiles(base / "assets.manifest");
+  ASSERT_TRUE(listed);
+  EXPECT_FALSE(listed->contains("text/sub"));
+  EXPECT_TRUE(listed->contains("scripts/juego.lua"));
+
+  // A committed link is refused, and nothing is pushed.
+  const std::string before = originMain();
+  std::filesystem::create_symlink("es.toml", base / "text" / "enlace.toml");
+  user(base, {"add", "text/enlace.toml"});
+  user(base, {"commit", "-q", "-m", "enlace"});
+  auto refused = UploadOrigin({}, base, "Ana", "ana@juegos.tarvik.invalid", nullptr, "");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Text(), "text/enlace.toml es un enlace simbólico: una base son archivos comunes");
+  EXPECT_EQ(originMain(), before);
+}
+
+TEST_F(OutsideOriginTest, ACancelMidRebaseStillUndoesIt) {
+  const Game game = cloned();
+  const files::Path base = game.BaseDir();
+  ASSERT_NO_FATAL_FAILURE(bothAddAFile(base));
+  const std::string mine = trimmed(user(base, {"rev-parse", "HEAD"}));
+  const files::Path gitDir = files::FromUtf8(trimmed(user(base, {"rev-parse", "--absolute-git-dir"})));
+  // A git slow to settle the file list's conflict, so that the cancel comes mid-rebase.
+  const std::string real = os::LookPath("git").value();
+  put("bin/git",
+      "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = --theirs ] && sleep 30; done\nexec " + real + " \"$@\"\n");
+  std::filesystem::permissions(root() / "bin/git", std::filesystem::perms::owner_all);
+  testing::Variable path("PATH", files::ToUtf8(root() / "bin") + ":" + os::Getenv("PATH").value_or(""));
+
+  tasks::StopSource cancel;
+  std::optional<Result<Published>> result;
+  std::thread publishing(
+      [&] { result = UploadOrigin(cancel.Token(), base, "Ana", "ana@juegos.tarvik.invalid", nullptr, ""); });
+  for (int i = 0; i < 1000 && !files::Exists(gitDir / "rebase-merge"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  cancel.Stop();
+  publishing.join();
+  ASSERT_TRUE(result && !*result);
+  EXPECT_TRUE(result->error().Is(kCancelled)) << result->error().Text();
+  EXPECT_FALSE(files::Exists(gitDir / "rebase-merge"));
+  EXPECT_FALSE(files::Exists(gitDir / "tarvik-rebase"));
+  EXPECT_EQ(trimmed(user(base, {"rev-parse", "HEAD"})), mine);
+  EXPECT_EQ(trimmed(user(base, {"symbolic-ref", "--short", "HEAD"})), "main");
+}
+
+TEST_F(OutsideOriginTest, ThePullRequestGoesToTheServiceOnly) {
+  const Game game = cloned();
+  std::atomic<int> asked = 0;
+  std::atomic<int> status = 200;
+  auto service = http::Server::Start({}, [&](const http::ServerRequest& request) {
+    if (request.method == "POST" && request.path == "/v1/bases/pull") ++asked;
+    return http::ServerResponse{.status = status, .body = std::string(10000, 'x')};
+  });
+  ASSERT_TRUE(service);
+  const std::string address = "http://" + (*service)->Address() + "//";
+  auto pulled = UploadOrigin({}, game.BaseDir(), "Ana", "ana@juegos.tarvik.invalid", nullptr, address);
+  ASSERT_TRUE(pulled) << pulled.error().Text();
+  EXPECT_TRUE(pulled->Pulled);
+  EXPECT_EQ(asked, 1);
+  status = 503;
+  auto refused = UploadOrigin({}, game.BaseDir(), "Ana", "ana@juegos.tarvik.invalid", nullptr, address);
+  ASSERT_TRUE(refused) << refused.error().Text();
+  EXPECT_FALSE(refused->Pulled);
+  EXPECT_EQ(AskPull({}, address).error().Text(), "tarvik-id answered 503 Service Unavailable");
+  EXPECT_EQ(asked, 3);
 }
 
 }  // namespace

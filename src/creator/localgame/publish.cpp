@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "creator/localgame/git.h"
@@ -26,6 +27,7 @@ constexpr size_t kBatchBuffer = 64 * 1024;
 constexpr std::chrono::seconds kPullTimeout{15};
 constexpr size_t kPullBody = 4096;
 constexpr std::string_view kListing = base::kListingFile;
+constexpr std::string_view kHashCache = "tarvik-blob-hashes";
 
 std::string trimmed(std::string_view text) { return std::string(text::TrimSpace(text)); }
 
@@ -43,13 +45,32 @@ Error said(const Error& error) {
   return error;
 }
 
-Result<files::Path> gitFolder(const tasks::StopToken& stop, const files::Path& folder) {
-  TRY(const std::string dir, Git{.Dir = folder}.Run(stop, {"rev-parse", "--absolute-git-dir"}));
-  return files::FromUtf8(trimmed(dir));
+// Where the repository keeps its state: the git folder, and the folders of a rebase in progress
+// (by either of git's two ways of rebasing).
+struct GitPaths {
+  files::Path Dir;
+  std::vector<files::Path> Rebases;
+};
+
+Result<GitPaths> gitPaths(const tasks::StopToken& stop, const files::Path& folder) {
+  TRY(const std::string said, Git{.Dir = folder}.Run(stop, {"rev-parse", "--absolute-git-dir", "--git-path",
+                                                            "rebase-merge", "--git-path", "rebase-apply"}));
+  std::vector<files::Path> lines;
+  // One line each; a folder name may hold blanks.
+  for (size_t start = 0; start < said.size();) {
+    size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    const std::string line = trimmed(std::string_view(said).substr(start, end - start));
+    start = end + 1;
+    if (line.empty()) continue;
+    files::Path path = files::FromUtf8(line);
+    lines.push_back(path.is_relative() ? folder / path : path);
+  }
+  if (lines.size() != 3) return Fail("git rev-parse: {}", text::Quote(said));
+  return GitPaths{.Dir = lines[0], .Rebases = {lines[1], lines[2]}};
 }
 
-Result<files::PidLock> lockUpload(const tasks::StopToken& stop, const files::Path& folder) {
-  TRY(const files::Path dir, gitFolder(stop, folder));
+Result<files::PidLock> lockUpload(const files::Path& dir) {
   const clock::SystemWall wall;
   auto lock = files::PidLock::Take(dir / files::FromUtf8(kUploadLock), wall);
   if (!lock && lock.error().Is(files::kLockHeld)) {
@@ -64,15 +85,10 @@ std::string rebaseName(std::string_view origHead, std::string_view onto) {
 }
 
 // Undoes the rebase a publication marked; refuses (kUsersRebase) a rebase without that mark.
-Result<void> undoDeadRebase(const tasks::StopToken& stop, const files::Path& folder) {
-  const Git git{.Dir = folder};
-  TRY(const files::Path dir, gitFolder(stop, folder));
-  const files::Path mark = dir / files::FromUtf8(kRebaseMark);
+Result<void> undoDeadRebase(const files::Path& folder, const GitPaths& paths) {
+  const files::Path mark = paths.Dir / files::FromUtf8(kRebaseMark);
   std::optional<files::Path> state;
-  for (std::string_view name : {"rebase-merge", "rebase-apply"}) {
-    TRY(const std::string said, git.Run(stop, {"rev-parse", "--git-path", std::string(name)}));
-    files::Path path = files::FromUtf8(trimmed(said));
-    if (path.is_relative()) path = folder / path;
+  for (const files::Path& path : paths.Rebases) {
     if (files::Exists(path)) {
       state = path;
       break;
@@ -272,11 +288,16 @@ Result<base::Files> readBlobs(const tasks::StopToken& stop, BatchReader& batch,
   return out;
 }
 
-// The listed files HEAD holds, hashed from their committed content.
-Result<base::Files> committedFiles(const tasks::StopToken& stop, const Git& git) {
+struct TreeFile {
+  std::string Path;
+  std::string Object;
+};
+
+// The files HEAD holds that belong in the list, with their objects; submodules are left out and
+// links refused.
+Result<std::vector<TreeFile>> listTree(const tasks::StopToken& stop, const Git& git) {
   TRY(const std::string tree, git.Run(stop, {"ls-tree", "-r", "-z", "--full-tree", "HEAD"}));
-  std::vector<std::string> paths;
-  std::string objects;
+  std::vector<TreeFile> kept;
   size_t start = 0;
   while (start < tree.size()) {
     size_t end = tree.find('\0', start);
@@ -285,19 +306,30 @@ Result<base::Files> committedFiles(const tasks::StopToken& stop, const Git& git)
     start = end + 1;
     const size_t tab = record.find('\t');
     if (tab == std::string_view::npos) continue;
-    const std::string path(record.substr(tab + 1));
+    std::string path(record.substr(tab + 1));
     if (!base::Listed(path)) continue;
     const std::vector<std::string> fields = words(record.substr(0, tab));
     if (fields.size() != 3) return Fail("git ls-tree: {}", text::Quote(record));
     if (fields[1] == "commit") continue;
     if (fields[0] == "120000") return Fail("{} es un enlace simbólico: una base son archivos comunes", path);
-    paths.push_back(path);
-    objects += fields[2] + "\n";
+    kept.push_back({std::move(path), fields[2]});
   }
-  if (paths.empty()) return base::Files{};
+  return kept;
+}
 
+// The content of the files, hashed as git cat-file --batch gives it.
+Result<base::Files> readObjects(const tasks::StopToken& stop, const Git& git,
+                                const std::vector<TreeFile>& files) {
+  if (files.empty()) return base::Files{};
+  std::vector<std::string> paths;
+  std::string objects;
+  for (const TreeFile& file : files) {
+    paths.push_back(file.Path);
+    objects += file.Object + "\n";
+  }
   std::vector<std::string> args{"cat-file", "--batch"};
   TRY(os::Command command, git.Command(args));
+  // Fed by the child's own thread while this one reads, so neither side waits on the other.
   command.input = os::Redirect::Feed(std::move(objects));
   command.output = os::Redirect::Pipe();
   auto errText = std::make_shared<std::string>();
@@ -324,30 +356,86 @@ Result<base::Files> committedFiles(const tasks::StopToken& stop, const Git& git)
           .As(kGitFailed));
 }
 
-// The file list made again from what HEAD holds, keeping each path's hand-made flag.
-Result<void> relistCommitted(const tasks::StopToken& stop, const Git& git, const files::Path& folder) {
-  auto old = base::ReadFiles(folder / files::FromUtf8(kListing));
-  if (!old) {
-    if (old.error().Is(kNotFound)) return {};
-    return Fail(old.error());
-  }
-  TRY(const base::Files committed, committedFiles(stop, git));
-  TRY(const std::string bytes, base::Encode(base::Relist(*old, committed)));
-  return files::WriteReplace(folder / files::FromUtf8(kListing), bytes);
+bool hexOf(std::string_view text, size_t length) {
+  return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-Result<void> pushOrigin(const tasks::StopToken& stop, const files::Path& folder, const Stage& stage,
-                        std::string_view name, std::string_view email) {
+// What earlier relists learned: the SHA-256 and size of git objects, which never change. Lines of
+// the file that do not read as such are passed over (the file is rebuilt at every relist).
+std::map<std::string, base::Entry> readHashCache(const files::Path& file) {
+  std::map<std::string, base::Entry> cache;
+  const std::string bytes = files::Read(file).value_or("");
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    const std::vector<std::string> fields = words(std::string_view(bytes).substr(start, end - start));
+    start = end + 1;
+    if (fields.size() != 3 || !(hexOf(fields[0], 40) || hexOf(fields[0], 64)) || !hexOf(fields[1], 64))
+      continue;
+    const auto size = text::ParseInt(fields[2]);
+    if (!size || *size < 0) continue;
+    cache[fields[0]] = base::Entry{.SHA256 = fields[1], .Size = *size};
+  }
+  return cache;
+}
+
+// The listed files HEAD holds, hashed from their committed content; objects hashed before are
+// taken from the cache in the git folder.
+Result<base::Files> committedFiles(const tasks::StopToken& stop, const Git& git, const files::Path& gitDir) {
+  TRY(const std::vector<TreeFile> tree, listTree(stop, git));
+  const files::Path cacheFile = gitDir / files::FromUtf8(kHashCache);
+  const std::map<std::string, base::Entry> cache = readHashCache(cacheFile);
+  std::vector<TreeFile> unknown;
+  for (const TreeFile& file : tree) {
+    if (!cache.contains(file.Object)) unknown.push_back(file);
+  }
+  TRY(const base::Files read, readObjects(stop, git, unknown));
+  base::Files out;
+  std::map<std::string, base::Entry> fresh;
+  for (const TreeFile& file : tree) {
+    const auto known = cache.find(file.Object);
+    const base::Entry& entry = known != cache.end() ? known->second : read.at(file.Path);
+    out[file.Path] = entry;
+    fresh[file.Object] = entry;
+  }
+  std::string lines;
+  for (const auto& [object, entry] : fresh)
+    lines += fmt::format("{} {} {}\n", object, entry.SHA256, entry.Size);
+  (void)files::WriteReplace(cacheFile, lines);  // a cache that cannot be written is only slower
+  return out;
+}
+
+// The file list made again from what HEAD holds, keeping each path's hand-made flag; whether it
+// changed.
+Result<bool> relistCommitted(const tasks::StopToken& stop, const Git& git, const files::Path& folder,
+                             const files::Path& gitDir) {
+  const files::Path file = folder / files::FromUtf8(kListing);
+  auto old = base::ReadFiles(file);
+  if (!old) {
+    if (old.error().Is(kNotFound)) return false;
+    return Fail(old.error());
+  }
+  TRY(const base::Files committed, committedFiles(stop, git, gitDir));
+  TRY(const std::string bytes, base::Encode(base::Relist(*old, committed)));
+  if (files::Read(file).value_or("") == bytes) return false;
+  TRY_VOID(files::WriteReplace(file, bytes));
+  return true;
+}
+
+Result<void> pushOrigin(const tasks::StopToken& stop, const files::Path& folder, const files::Path& gitDir,
+                        const Stage& stage, std::string_view name, std::string_view email) {
   const Git git = OwnGit(stop, folder, name, email);
-  TRY(const files::Path gitDir, gitFolder(stop, folder));
-  TRY_VOID(Commit(stop, folder, name, email, "Cambios antes de subir"));
+  TRY_VOID(CommitOn(stop, git, true, "Cambios antes de subir"));
   stage("Trayendo lo que otros subieron...");
   if (auto fetched = git.Run(stop, {"fetch", "-q", "origin", "main"}); !fetched)
     return Fail(said(fetched.error()));
   TRY_VOID(rebaseOnOrigin(stop, git, gitDir));
   stage("Listando los archivos de la base (assets.manifest)...");
-  TRY_VOID(relistCommitted(stop, git, folder));
-  TRY_VOID(Commit(stop, folder, name, email, "chore: relist the assets"));
+  TRY(const bool relisted, relistCommitted(stop, git, folder, gitDir));
+  // Everything else was committed before the rebase: the list is all there is to add.
+  if (relisted) {
+    TRY_VOID(git.Run(stop, {"commit", "-q", "-m", "chore: relist the assets", "--", std::string(kListing)}));
+  }
   stage("Subiendo con git...");
   if (auto pushed = git.Run(stop, {"push", "-q", "origin", "HEAD:refs/heads/main"}); !pushed) {
     const GitError* failed = pushed.error().Find<GitError>();
@@ -368,10 +456,11 @@ Result<Published> UploadOrigin(const tasks::StopToken& stop, const files::Path& 
   if (!HasRepo(folder)) return Fail(Error(kNotRepo, "la carpeta del juego no es un repositorio"));
   TRY(const std::string origin, OriginOf(stop, folder));
   if (origin.empty()) return Fail("el juego no es un clon de un repositorio de afuera");
-  TRY(files::PidLock lock, lockUpload(stop, folder));
-  TRY_VOID(undoDeadRebase(stop, folder));
+  TRY(const GitPaths paths, gitPaths(stop, folder));
+  TRY(files::PidLock lock, lockUpload(paths.Dir));
+  TRY_VOID(undoDeadRebase(folder, paths));
   const Stage tell = stage ? stage : Stage([](std::string_view) {});
-  TRY_VOID(pushOrigin(stop, folder, tell, name, email));
+  TRY_VOID(pushOrigin(stop, folder, paths.Dir, tell, name, email));
   const bool pulled = !service.empty() && AskPull(stop, service).has_value();
   (void)lock.Release();
   return Published{.Origin = origin, .Pulled = pulled};
@@ -381,8 +470,9 @@ Result<void> Recover(const tasks::StopToken& stop, const files::Path& folder) {
   if (!HasRepo(folder)) return {};
   TRY(const std::string origin, OriginOf(stop, folder));
   if (origin.empty()) return {};
-  TRY(files::PidLock lock, lockUpload(stop, folder));
-  auto undone = undoDeadRebase(stop, folder);
+  TRY(const GitPaths paths, gitPaths(stop, folder));
+  TRY(files::PidLock lock, lockUpload(paths.Dir));
+  auto undone = undoDeadRebase(folder, paths);
   (void)lock.Release();
   if (!undone && undone.error().Is(kUsersRebase)) return {};
   return undone;
@@ -392,7 +482,9 @@ Result<void> AskPull(const tasks::StopToken& stop, std::string_view service) {
   if (service.empty()) return {};
   while (service.ends_with('/')) service.remove_suffix(1);
   http::Client client;
-  http::Request request{.method = "POST", .url = fmt::format("{}/v1/bases/pull", service)};
+  // An empty body, so that the request says its length is 0.
+  http::Request request{
+      .method = "POST", .url = fmt::format("{}/v1/bases/pull", service), .body = std::string()};
   TRY(http::Response answer,
       client.Send(
           std::move(request),
@@ -404,8 +496,10 @@ Result<void> AskPull(const tasks::StopToken& stop, std::string_view service) {
     if (!got || *got == 0) break;
     read += *got;
   }
+  const int status = answer.Status();
+  const std::string line = answer.StatusLine();
   answer.Close();
-  if (answer.Status() >= 300) return Fail("tarvik-id answered {}", answer.StatusLine());
+  if (status >= 300) return Fail("tarvik-id answered {}", line);
   return {};
 }
 
