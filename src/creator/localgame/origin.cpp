@@ -22,6 +22,22 @@ bool shortForm(std::string_view text) {
          text[kShortHost.size()] == '/';
 }
 
+// Git's words with the address's user information (a name and a password) taken out wherever
+// git repeated the address.
+std::string withoutSecrets(std::string said, std::string_view address) {
+  const size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos) return said;
+  const size_t start = scheme + 3;
+  const size_t end = std::min(address.find_first_of("/?#", start), address.size());
+  const size_t at = address.substr(start, end - start).rfind('@');
+  if (at == std::string_view::npos) return said;
+  const std::string user(address.substr(start, at + 1));
+  for (size_t found = said.find(user); found != std::string::npos; found = said.find(user, found)) {
+    said.erase(found, user.size());
+  }
+  return said;
+}
+
 // A game record for a loaded base; a clone folder given means the game folder is made here, and
 // removed again when the record cannot be saved.
 Result<Game> keep(const Library& library, std::string_view cloneFolder, std::string folderName,
@@ -61,8 +77,9 @@ Result<Game> cloneRepo(const Library& library, const tasks::StopToken& stop, std
   if (auto cloned = git.Run(stop, {"clone", "-q", "--", address, "base"}); !cloned) {
     removeFolder();
     if (const GitError* failed = cloned.error().Find<GitError>()) {
-      return Fail(Error::Caused(fmt::format("no se pudo clonar {}: {}", ShowAddress(address), failed->Said),
-                                {cloned.error()}));
+      // Not wrapped: the failure's own text holds the address as given.
+      return Fail(Error(fmt::format("no se pudo clonar {}: {}", ShowAddress(address),
+                                    withoutSecrets(failed->Said, address))));
     }
     return Fail(cloned.error());
   }

@@ -191,6 +191,17 @@ TEST_F(OutsideOriginTest, RefusesWhatIsNoCloneOfABase) {
     EXPECT_TRUE(refused.error().Text().starts_with(c.starts)) << refused.error().Text();
     EXPECT_EQ(refused.error().Text().find("secreto"), std::string::npos);
   }
+  // A git that repeats the address as given: the password is not shown either.
+  put("bin/git", "#!/bin/sh\necho \"fatal: no se llega a $8\" >&2\nexit 128\n");
+  std::filesystem::permissions(root() / "bin/git", std::filesystem::perms::owner_all);
+  {
+    testing::Variable path("PATH", files::ToUtf8(root() / "bin"));
+    auto refused = library().OpenRepo({}, "https://ana:secreto@example.com/mundo.git", nullptr);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Text(),
+              "no se pudo clonar https://example.com/mundo.git: fatal: no se llega a "
+              "https://example.com/mundo.git");
+  }
   // Failed clones leave no folder behind.
   EXPECT_TRUE(std::filesystem::is_empty(root() / "juegos"));
 }
