@@ -120,10 +120,14 @@ Result<void> undoDeadRebase(const files::Path& folder, const GitPaths& paths) {
 
 // Ends a rebase that could not be finished, on a token no cancel reaches, back to the user's
 // commits; the error says why nothing was published.
-Error abortRebase(const Git& git, const files::Path& mark, const std::vector<std::string>& conflicts,
+Error abortRebase(const Git& git, const GitPaths& paths, const std::vector<std::string>& conflicts,
                   const std::optional<Error>& cause) {
   const tasks::StopToken never;
-  if (auto aborted = git.Run(never, {"rebase", "--abort"}); !aborted) {
+  const files::Path mark = paths.Dir / files::FromUtf8(kRebaseMark);
+  // A rebase ended before it began (cancelled at once) leaves nothing to abort.
+  const bool begun = std::any_of(paths.Rebases.begin(), paths.Rebases.end(),
+                                 [](const files::Path& state) { return files::Exists(state); });
+  if (auto aborted = begun ? git.Run(never, {"rebase", "--abort"}) : Result<std::string>(""); !aborted) {
     return Error::Caused(
         fmt::format("lo tuyo choca con lo que otros subieron y el repositorio quedó a mitad de "
                     "camino (git rebase --abort en su carpeta): {}",
@@ -153,14 +157,14 @@ Error abortRebase(const Git& git, const files::Path& mark, const std::vector<std
 
 // Puts the user's commits after what the origin has. Conflicts in the file list alone are taken
 // from the user's side: it is made again from the committed files right after.
-Result<void> rebaseOnOrigin(const tasks::StopToken& stop, const Git& git, const files::Path& gitDir) {
+Result<void> rebaseOnOrigin(const tasks::StopToken& stop, const Git& git, const GitPaths& paths) {
   auto ancestor = git.Run(stop, {"merge-base", "--is-ancestor", "refs/remotes/origin/main", "HEAD"});
   if (ancestor) return {};
   if (!ancestor.error().Find<GitError>() || !ExitedWith(ancestor.error(), 1)) return Fail(ancestor.error());
 
   TRY(const std::string head, git.Run(stop, {"rev-parse", "HEAD"}));
   TRY(const std::string onto, git.Run(stop, {"rev-parse", "refs/remotes/origin/main"}));
-  const files::Path mark = gitDir / files::FromUtf8(kRebaseMark);
+  const files::Path mark = paths.Dir / files::FromUtf8(kRebaseMark);
   TRY_VOID(files::WriteReplace(mark, rebaseName(head, onto)));
 
   const tasks::StopToken never;
@@ -178,7 +182,7 @@ Result<void> rebaseOnOrigin(const tasks::StopToken& stop, const Git& git, const 
       } else if (auto ended = stop.Check(); !ended) {
         cause = ended.error();
       }
-      return Fail(abortRebase(git, mark, conflicts, cause));
+      return Fail(abortRebase(git, paths, conflicts, cause));
     }
     auto resolved = git.Run(stop, {"checkout", "--theirs", "--", std::string(kListing)});
     if (resolved) resolved = git.Run(stop, {"add", "--", std::string(kListing)});
@@ -189,7 +193,7 @@ Result<void> rebaseOnOrigin(const tasks::StopToken& stop, const Git& git, const 
     const bool empty = git.Run(stop, {"diff", "--cached", "--quiet"}).has_value();
     step = editing.Run(stop, {"rebase", empty ? "--skip" : "--continue"});
   }
-  if (!step) return Fail(abortRebase(git, mark, {}, step.error()));
+  if (!step) return Fail(abortRebase(git, paths, {}, step.error()));
   (void)files::RemoveAll(mark);
   return {};
 }
@@ -422,16 +426,16 @@ Result<bool> relistCommitted(const tasks::StopToken& stop, const Git& git, const
   return true;
 }
 
-Result<void> pushOrigin(const tasks::StopToken& stop, const files::Path& folder, const files::Path& gitDir,
+Result<void> pushOrigin(const tasks::StopToken& stop, const files::Path& folder, const GitPaths& paths,
                         const Stage& stage, std::string_view name, std::string_view email) {
   const Git git = OwnGit(stop, folder, name, email);
   TRY_VOID(CommitOn(stop, git, true, "Cambios antes de subir"));
   stage("Trayendo lo que otros subieron...");
   if (auto fetched = git.Run(stop, {"fetch", "-q", "origin", "main"}); !fetched)
     return Fail(said(fetched.error()));
-  TRY_VOID(rebaseOnOrigin(stop, git, gitDir));
+  TRY_VOID(rebaseOnOrigin(stop, git, paths));
   stage("Listando los archivos de la base (assets.manifest)...");
-  TRY(const bool relisted, relistCommitted(stop, git, folder, gitDir));
+  TRY(const bool relisted, relistCommitted(stop, git, folder, paths.Dir));
   // Everything else was committed before the rebase: the list is all there is to add.
   if (relisted) {
     TRY_VOID(git.Run(stop, {"commit", "-q", "-m", "chore: relist the assets", "--", std::string(kListing)}));
@@ -460,7 +464,7 @@ Result<Published> UploadOrigin(const tasks::StopToken& stop, const files::Path& 
   TRY(files::PidLock lock, lockUpload(paths.Dir));
   TRY_VOID(undoDeadRebase(folder, paths));
   const Stage tell = stage ? stage : Stage([](std::string_view) {});
-  TRY_VOID(pushOrigin(stop, folder, paths.Dir, tell, name, email));
+  TRY_VOID(pushOrigin(stop, folder, paths, tell, name, email));
   const bool pulled = !service.empty() && AskPull(stop, service).has_value();
   (void)lock.Release();
   return Published{.Origin = origin, .Pulled = pulled};
