@@ -18,6 +18,8 @@
 #include "foundation/files/test_folder.h"
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/words.h"
+#include "model/base/listing.h"
 #include "platform/net/tls.h"
 #include "platform/os/folders.h"
 #include "sample/standin/base_testing.h"
@@ -319,6 +321,61 @@ TEST_F(HostTest, AKilledLauncherLeavesNoServer) {
   int status = 0;
   ::waitpid(launcher, &status, 0);
   EXPECT_TRUE(endsWithin(server, 5s));
+}
+
+TEST_F(HostTest, AFreshStartTakesWhatOthersPushedUnlessDraftsWait) {
+  const localgame::Game game = make("Compartido");
+  const files::Path bare = root() / "origen.git";
+  auto git = [](const files::Path& folder, std::vector<std::string> args) {
+    auto ran = localgame::Git{.Dir = folder}.Run({}, std::move(args));
+    EXPECT_TRUE(ran) << ran.error().Text();
+    return ran ? std::string(text::TrimSpace(*ran)) : std::string();
+  };
+  ASSERT_TRUE(files::MakeFolders(bare));
+  git(bare, {"init", "-q", "--bare"});
+  git(bare, {"symbolic-ref", "HEAD", "refs/heads/main"});
+  const std::string address = "file://" + files::ToUtf8(bare);
+  git(game.BaseDir(), {"remote", "add", "origin", address});
+  git(game.BaseDir(), {"push", "-q", "origin", "main"});
+  // Someone else's version: a document of the base changed, and its listing with it.
+  const files::Path other = root() / "otra";
+  auto othersPush = [&](std::string_view words) {
+    if (!files::Exists(other)) git(root(), {"clone", "-q", address, files::ToUtf8(other)});
+    git(other, {"pull", "-q", "origin", "main"});
+    ASSERT_TRUE(files::WriteInPlace(other / "LEEME.md", words));
+    auto listing = base::ReadFiles(other / "assets.manifest");
+    auto scanned = base::Scan(other);
+    ASSERT_TRUE(listing && scanned);
+    auto bytes = base::Encode(base::Relist(*listing, *scanned));
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(files::WriteReplace(other / "assets.manifest", *bytes));
+    git(other, {"add", "-A"});
+    git(other, {"commit", "-q", "-m", "de otra persona"});
+    git(other, {"push", "-q", "origin", "main"});
+  };
+  othersPush("Hola.\n");
+  ASSERT_TRUE(host_.Start({}, game.ID, ana_));
+  EXPECT_EQ(git(game.BaseDir(), {"rev-parse", "HEAD"}), git(bare, {"rev-parse", "main"}));
+  EXPECT_EQ(files::Read(game.BaseDir() / "LEEME.md").value(), "Hola.\n");
+
+  // The editor's drafts wait to be published: others' work is not mixed in.
+  host_.Stop(game.ID);
+  othersPush("Chau.\n");
+  ASSERT_TRUE(files::WriteInPlace(game.DataDir() / "studio" / "pending-deleted.json", "[]"));
+  ASSERT_TRUE(host_.Start({}, game.ID, ana_));
+  EXPECT_EQ(files::Read(game.BaseDir() / "LEEME.md").value(), "Hola.\n");
+
+  // Changes not yet kept as a version: the start goes on and says why nothing came.
+  host_.Stop(game.ID);
+  ASSERT_TRUE(files::RemoveAll(game.DataDir() / "studio" / "pending-deleted.json"));
+  ASSERT_TRUE(files::WriteInPlace(game.BaseDir() / "LEEME.md", "Mío.\n"));
+  ASSERT_TRUE(host_.Start({}, game.ID, ana_));
+  EXPECT_NE(
+      console_.Text().find("local game compartido: what others pushed was not brought: tiene cambios sin "
+                           "guardar como versión: no se trajo lo que otros subieron"),
+      std::string::npos)
+      << console_.Text();
+  host_.Close();
 }
 
 }  // namespace

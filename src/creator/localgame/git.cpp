@@ -143,9 +143,22 @@ Result<std::string> OriginOf(const tasks::StopToken& stop, const files::Path& fo
 
 Git OwnGit(const tasks::StopToken& stop, const files::Path& folder, std::string_view name,
            std::string_view email) {
-  const Git asking{.Dir = folder, .Own = true};
-  const std::string ownName = trimmed(asking.Run(stop, {"config", "user.name"}).value_or(""));
-  const std::string ownEmail = trimmed(asking.Run(stop, {"config", "user.email"}).value_or(""));
+  // Both keys in one run; a key set twice counts as its last value, as git reads it.
+  const std::string said = Git{.Dir = folder, .Own = true}
+                               .Run(stop, {"config", "--get-regexp", "^user\\.(name|email)$"})
+                               .value_or("");
+  std::string ownName, ownEmail;
+  for (size_t start = 0; start < said.size();) {
+    size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    const std::string_view line = std::string_view(said).substr(start, end - start);
+    start = end + 1;
+    const size_t blank = line.find(' ');
+    const std::string_view key = line.substr(0, blank);
+    const std::string value = blank == std::string_view::npos ? "" : trimmed(line.substr(blank + 1));
+    if (key == "user.name") ownName = value;
+    if (key == "user.email") ownEmail = value;
+  }
   Git git{.Dir = folder, .Own = true};
   if (!ownName.empty() && !ownEmail.empty()) {
     git.Name = ownName;

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "creator/localgame/git.h"
+#include "creator/localgame/origin.h"
+#include "creator/localgame/publish.h"
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/log/log.h"
@@ -342,6 +344,7 @@ Result<localgame::Running> Host::StartGame(const tasks::StopToken& stop, const G
   if (Program.empty()) return Fail(noServer());
   TRY(const crypto::KeyPair key, identity::LoadOrCreateKey(game.DataDir() / "identity.key"));
   const std::string serverKey = hexKey(key.Public);
+  if (!runs(game.ID)) refresh(stop, game);
   std::shared_ptr<Server> server;
   {
     std::lock_guard lock(mutex_);
@@ -362,6 +365,20 @@ Result<localgame::Running> Host::StartGame(const tasks::StopToken& stop, const G
     return Fail(up.error());
   }
   return localgame::Running{game, server->address, serverKey};
+}
+
+void Host::refresh(const tasks::StopToken& stop, const Game& game) const {
+  if (auto recovered = Recover(stop, game.BaseDir()); !recovered) {
+    say(fmt::format("local game {}: an upload left halfway was not undone: {}", game.ID,
+                    recovered.error().Text()));
+  }
+  // The editor's drafts are not mixed with others' work.
+  const files::Path studio = game.DataDir() / "studio";
+  if (files::Exists(studio / "pending") || files::Exists(studio / "pending-deleted.json")) return;
+  if (auto brought = Refresh(stop, game.BaseDir()); !brought) {
+    say(fmt::format("local game {}: what others pushed was not brought: {}", game.ID,
+                    brought.error().Text()));
+  }
 }
 
 Result<std::shared_ptr<Host::Server>> Host::launch(const Account& account, const Game& game) {

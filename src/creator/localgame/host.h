@@ -79,6 +79,8 @@ class Host {
 
  private:
   bool runs(std::string_view id) const;
+  // Before a fresh start: undo a publication left halfway, then take what others pushed.
+  void refresh(const tasks::StopToken& stop, const Game& game) const;
   Result<std::shared_ptr<Server>> launch(const Account& account, const Game& game);
   void say(std::string_view line) const;
 

@@ -125,6 +125,10 @@ struct Library {
   // A new game from the spec: a copy of a base, or an empty game over a base's world.
   Result<Game> Create(const tasks::StopToken& stop, const Spec& spec, const std::vector<Source>& sources,
                       const ProgressFn& progress) const;
+  // A game over a git repository holding a base: the folder of a clone (kept where it is), or an
+  // address, cloned into the library. Opening a clone again answers the game made the first time.
+  Result<Game> OpenRepo(const tasks::StopToken& stop, std::string_view folderOrAddress,
+                        const std::function<void(std::string_view stage)>& stage) const;
   // What the own-games tab shows of the game's repository.
   Result<localgame::Facts> Facts(const tasks::StopToken& stop, std::string_view id,
                                  const std::vector<Source>& sources) const;

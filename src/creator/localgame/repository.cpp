@@ -102,12 +102,7 @@ Result<void> InitRepo(const tasks::StopToken& stop, const files::Path& folder, s
   return {};
 }
 
-Result<std::string> Commit(const tasks::StopToken& stop, const files::Path& folder, std::string_view name,
-                           std::string_view email, std::string_view message) {
-  if (!HasRepo(folder)) return Fail(Error(kNotRepo, "el juego no es un repositorio git"));
-  TRY(const std::string origin, OriginOf(stop, folder));
-  const Git git = origin.empty() ? Git{.Dir = folder, .Name = std::string(name), .Email = std::string(email)}
-                                 : OwnGit(stop, folder, name, email);
+Result<bool> CommitOn(const tasks::StopToken& stop, const Git& git, bool outside, std::string_view message) {
   auto branch = git.Run(stop, {"symbolic-ref", "--short", "HEAD"});
   if (!branch) {
     return Fail(
@@ -117,11 +112,22 @@ Result<std::string> Commit(const tasks::StopToken& stop, const files::Path& fold
   if (const std::string on = trimmed(*branch); on != "main") {
     return Fail("el juego está en la rama {}: las versiones se guardan en {}", on, "main");
   }
-  TRY_VOID(stage(stop, !origin.empty(), git));
+  TRY_VOID(stage(stop, outside, git));
   auto same = git.Run(stop, {"diff", "--cached", "--quiet"});
-  if (same) return std::string();
+  if (same) return false;
   if (!ExitedWith(same.error(), 1)) return Fail(same.error());
   TRY_VOID(git.Run(stop, {"commit", "-q", "-m", std::string(message)}));
+  return true;
+}
+
+Result<std::string> Commit(const tasks::StopToken& stop, const files::Path& folder, std::string_view name,
+                           std::string_view email, std::string_view message) {
+  if (!HasRepo(folder)) return Fail(Error(kNotRepo, "el juego no es un repositorio git"));
+  TRY(const std::string origin, OriginOf(stop, folder));
+  const Git git = origin.empty() ? Git{.Dir = folder, .Name = std::string(name), .Email = std::string(email)}
+                                 : OwnGit(stop, folder, name, email);
+  TRY(const bool committed, CommitOn(stop, git, !origin.empty(), message));
+  if (!committed) return std::string();
   TRY(const std::string hash, git.Run(stop, {"rev-parse", "--short", "HEAD"}));
   return trimmed(hash);
 }

@@ -34,6 +34,9 @@ Result<void> InitRepo(const tasks::StopToken& stop, const files::Path& folder, s
 Result<std::string> Commit(const tasks::StopToken& stop, const files::Path& folder, std::string_view name,
                            std::string_view email, std::string_view message);
 
+// Commit's work with a runner already made for the repository: whether a version was made.
+Result<bool> CommitOn(const tasks::StopToken& stop, const Git& git, bool outside, std::string_view message);
+
 // The first version of a game made from `source`. A failure other than a missing git is logged.
 Result<void> StartRepo(const tasks::StopToken& stop, const Library& library, const Game& game,
                        const Author& author, const base::Base& source);
