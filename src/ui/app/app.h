@@ -97,6 +97,9 @@ struct WindowControl {
   std::function<void(std::string title)> SetTitle;
   std::function<void()> Minimize;
   std::function<double()> FramesPerSecond;  // as the frame loop measures them
+  std::function<gfx::Size()> GetSize;       // the window's size in window units
+  std::function<void(int width, int height)> SetSize;
+  std::function<bool()> IsFullscreen;
 };
 
 class App final : public gfx::Game {
