@@ -3,12 +3,14 @@
 #include <memory>
 #include <utility>
 
+#include "platform/os/desktop.h"
 #include "ui/creation/form.h"
 #include "ui/creation/screen.h"
 #include "ui/enter/enter.h"
 #include "ui/enter/enter_screen.h"
 #include "ui/painter/input.h"
 #include "ui/play/play_screen.h"
+#include "ui/studio/mode.h"
 
 namespace tarvik::skarnclient {
 namespace {
@@ -44,12 +46,17 @@ creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::San
 
 }  // namespace
 
-app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans) {
+app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio) {
   return {.Enter = [&crew, sans](app::App& app, std::string character,
                                  bool create) -> std::unique_ptr<app::Screen> {
             return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);
           },
-          .Play = play::PlayScreens(),
+          .Play = play::PlayScreens([studio](app::App&) {
+            play::PlayModes modes;
+            modes.push_back(std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{
+                .Opener = studio, .OpenURL = [](const std::string& url) { (void)os::OpenInSystem(url); }}));
+            return modes;
+          }),
           .Create = [&crew, sans](app::App& app,
                                   std::unique_ptr<clientcore::Link> link) -> std::unique_ptr<app::Screen> {
             return creation::OpenCreateScreen(app, std::move(link), creationHost(app, crew, sans));

@@ -16,7 +16,9 @@
 #include "model/stack/stack.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
+#include "platform/os/folders.h"
 #include "scripting/hostproc/host.h"
+#include "studio_wiring.h"
 #include "ui/app/app.h"
 #include "ui/app/open_game.h"
 #include "ui/enter/joiner.h"
@@ -81,6 +83,12 @@ void forServer(app::App& app, const entry::Entrega& handed) {
     p.QuietMusic = entry::QuietOf(sound.Music);
     p.QuietSound = entry::QuietOf(sound.Sounds);
   });
+}
+
+// The studio over the game connection, with the asset library looked for beside this program.
+studiomode::StudioOpener studioOpener() {
+  auto program = os::ExecutablePath();
+  return MakeStudioOpener(program ? files::FromUtf8(*program) : files::Path("skarnclient"));
 }
 
 // The window's game in the game process: the application, until a departure has been recorded
@@ -148,9 +156,15 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
                              .SetTitle =
                                  [&window](std::string title) {
                                    if (window) window->SetTitle(title);
-                                 }};
+                                 },
+                             .GetSize = [&window] { return window ? window->GetSize() : gfx::Size{}; },
+                             .SetSize =
+                                 [&window](int width, int height) {
+                                   if (window) window->SetSize(width, height);
+                                 },
+                             .IsFullscreen = [&window] { return window && window->Fullscreen(); }};
   TRY(app::Opened opened, openGame(handed, library, scriptsHere, sound ? &*sound : nullptr,
-                                   GameScreens(crew, faces.Text), std::move(control), log));
+                                   GameScreens(crew, faces.Text, studioOpener()), std::move(control), log));
   app::App& app = *opened.App;
   app.Assets().Text = faces.Text;  // the interface writes in the face carried inside the program
 
