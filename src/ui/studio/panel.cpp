@@ -58,6 +58,11 @@ Panel::Panel(Studio& studio) : studio_(studio) {
   };
 }
 
+Panel::~Panel() {
+  studio_.Pasted = nullptr;
+  studio_.OnLeave = nullptr;
+}
+
 void Panel::AddTab(std::unique_ptr<Tab> tab) { tabs_.push_back(std::move(tab)); }
 
 Tab* Panel::Shown() const {

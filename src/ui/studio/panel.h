@@ -36,6 +36,8 @@ std::string LocalClock(std::string_view rfc3339, int32_t offsetSeconds);
 class Panel {
  public:
   explicit Panel(Studio& studio);
+  // The studio's hooks into the panel go with it.
+  ~Panel();
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
 

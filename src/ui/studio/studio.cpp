@@ -27,6 +27,9 @@ std::string failure(const Result<Reply>& r) { return r ? std::string() : r.error
 
 // A session the frame loop never took (the studio closed while the opener ran) is closed here.
 struct Unclaimed {
+  Unclaimed() = default;
+  Unclaimed(const Unclaimed&) = delete;
+  Unclaimed& operator=(const Unclaimed&) = delete;
   std::shared_ptr<StudioSession> Session;
   ~Unclaimed() {
     if (Session && Session->Close) Session->Close();
@@ -123,7 +126,8 @@ void Studio::Toggle() {
           s.opening_ = false;
           s.console("Studio: " + text);
         };
-      auto held = std::make_shared<Unclaimed>(Unclaimed{std::move(*opened)});
+      auto held = std::make_shared<Unclaimed>();
+      held->Session = std::move(*opened);
       return [held](Studio& s) {
         s.session_ = std::move(held->Session);
         s.enter();
