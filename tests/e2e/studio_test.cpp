@@ -1,0 +1,126 @@
+// Studio mode in the game process: a game master of a stand-in with its editor on opens the
+// studio with "/studio", the window widens for the side panel, the changes tab lists a change of
+// the draft, a discard takes two presses, and "/studio" leaves again; the requests the stand-in
+// saw are checked in order.
+#include "creator/studio/request.h"
+#include "foundation/json/json.h"
+#include "tests/e2e/play_fixture.h"
+
+namespace tarvik::e2e {
+namespace {
+
+class StudioInGame : public PlayFromHandoff {
+ protected:
+  // The editor requests the stand-in received, as their ops in order.
+  std::vector<std::string> ops() const {
+    std::vector<std::string> out;
+    std::string gathered;
+    for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
+      if (call.Fetch) continue;
+      if (call.Part == 0) gathered.clear();
+      gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
+      if (call.More) continue;
+      auto request = json::Decode<studio::Request>(gathered);
+      out.push_back(request ? request->Op : "?");
+    }
+    return out;
+  }
+  size_t count(std::string_view op) const {
+    const auto seen = ops();
+    return size_t(std::count(seen.begin(), seen.end(), op));
+  }
+  bool waitFor(std::string_view op, size_t n, std::chrono::seconds limit = 15s) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (count(op) >= n) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  void chat(std::string_view line) {
+    display_->Tap("Return");
+    display_->Type(line);
+    display_->Tap("Return");
+  }
+  // A point of the screen in layout units, at the window's scale.
+  void clickAt(double x, double y, int scale) {
+    display_->MoveTo(int(x * scale), int(y * scale));
+    std::this_thread::sleep_for(100ms);
+    display_->Click(1);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  void run(int scale) {
+    serve({"ana"}, true);
+    entry::Entrega r = request("Ana");
+    r.Window = {.X = 0, .Y = 0, .Width = 800 * scale, .Height = 600 * scale};
+    start(r);
+    ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+    std::this_thread::sleep_for(1500ms);
+    display_->MoveTo(400 * scale, 300 * scale);
+
+    chat("/studio");
+    ASSERT_TRUE(waitFor("say", 1)) << said();
+    const std::vector<std::string> entering = ops();
+    EXPECT_EQ(std::vector<std::string>(entering.begin(), entering.begin() + 5),
+              (std::vector<std::string>{"hello", "hello", "enter", "companion", "say"}));
+    std::this_thread::sleep_for(1500ms);
+    const image::Picture opened = display_->Screen();
+    keepScreen("studio-open-x" + std::to_string(scale));
+    // The panel's 380 units came beside the game view: its dark back fills the strip.
+    const uint8_t* px = opened.Row(300 * scale).data() + 4 * size_t((800 + 300) * scale);
+    EXPECT_LT(px[0] + px[1] + px[2], 3 * 48) << "the panel at the right of the game";
+
+    // A change in the draft, as another game master's edit leaves it.
+    ASSERT_TRUE(files::MakeFolders(root() / "state" / "pending" / "text"));
+    ASSERT_TRUE(files::WriteInPlace(root() / "state" / "pending" / "text" / "nota.txt", "hola\n"));
+    const size_t drafts = count("draft");
+    clickAt(1150, 73, scale);  // the tab "Cambios"
+    ASSERT_TRUE(waitFor("draft", drafts + 1)) << said();
+    std::this_thread::sleep_for(1000ms);
+    keepScreen("studio-changes-x" + std::to_string(scale));
+
+    clickAt(1080, kDiscardY, scale);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
+    keepScreen("studio-discard-armed-x" + std::to_string(scale));
+    clickAt(1080, kDiscardY, scale);
+    ASSERT_TRUE(waitFor("discard", 1)) << said();
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt") &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt")) << "the draft is gone";
+    std::this_thread::sleep_for(1000ms);
+    keepScreen("studio-discarded-x" + std::to_string(scale));
+
+    display_->MoveTo(400 * scale, 300 * scale);
+    chat("/studio");
+    ASSERT_TRUE(waitFor("exit", 1)) << said();
+    const std::vector<std::string> left = ops();
+    EXPECT_EQ(left[left.size() - 2], "companion");
+    std::this_thread::sleep_for(1000ms);
+    keepScreen("studio-left-x" + std::to_string(scale));
+
+    display_->Tap("Escape");
+    const auto [code, result] = ending();
+    EXPECT_EQ(code, 0) << said();
+    ASSERT_TRUE(result) << result.error().Text();
+    EXPECT_EQ(result->Kind, "volver");
+  }
+
+  // The discard button's middle in layout units, below the entry notice, the section title and
+  // the one change.
+  static constexpr double kDiscardY = 219;
+};
+
+TEST_F(StudioInGame, OpensListsAChangeDiscardsWithTwoPressesAndLeaves) { run(1); }
+
+TEST_F(StudioInGame, TheSameAtTwiceTheSize) {
+  if (display_->Screen().Width() < 1180 * 2 || display_->Screen().Height() < 1200)
+    GTEST_SKIP() << "the display is too small for a window twice the layout's size";
+  run(2);
+}
+
+}  // namespace
+}  // namespace tarvik::e2e
