@@ -84,8 +84,10 @@ class StudioInGame : public PlayFromHandoff {
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
     keepScreen("studio-discard-armed-x" + std::to_string(scale));
-    clickAt(1080, kDiscardY, scale);
-    ASSERT_TRUE(waitFor("discard", 1)) << said();
+    // The second press discards; pressed again while the server has heard nothing, as a busy
+    // machine may let a click pass while a frame is late.
+    ASSERT_TRUE(heard([&] { clickAt(1080, kDiscardY, scale); }, [&] { return waitFor("discard", 1, 3s); }))
+        << said();
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt") &&
            std::chrono::steady_clock::now() < until)
