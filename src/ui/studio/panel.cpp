@@ -11,6 +11,7 @@
 #include "foundation/text/times.h"
 #include "foundation/text/utf8.h"
 #include "scripting/clientscript/game.h"
+#include "scripting/hostproc/measurer.h"
 #include "ui/studio/shaping.h"
 #include "ui/widgets/text.h"
 
@@ -208,9 +209,17 @@ void Panel::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> event
   app::App& app = host.App();
   if (!started_) {
     started_ = true;
-    auto core = clientscript::NewCore(
-        app::App::EncodeLayout(host.Layout()), [&app](std::string_view path) { return app.ImageSize(path); },
-        "studio");
+    // The built-in kit, never a base's own copy, with the interface's faces measuring its texts
+    // (the rough estimate when they do not load).
+    auto core = [&]() -> Result<std::unique_ptr<exchange::Engine>> {
+      if (auto loaded = hostproc::FaceMeasurer::Load()) measurer_ = std::move(*loaded);
+      exchange::UI ui = app.ScreenUI(app::App::EncodeLayout(host.Layout()), "studio", true);
+      if (!measurer_) {
+        TRY(auto game, clientscript::NewCore(ui.Layout, ui.SizeOf, "studio"));
+        return std::unique_ptr<exchange::Engine>(std::move(game));
+      }
+      return clientscript::InProcessMeasuring(*measurer_)({clientscript::KitPackage()}, {}, ui);
+    }();
     if (!core) {
       app.Log().Printf("studio panel: {}", core.error().Text());
       core_ = app::KitScreen::Failed(core.error().Text());

@@ -15,6 +15,7 @@
 #include "game/clientcore/game.h"
 #include "game/clientcore/tile.h"
 #include "platform/gfx/input.h"
+#include "scripting/dmgui/draw.h"
 #include "scripting/dmgui/gui.h"
 #include "scripting/exchange/states.h"
 #include "ui/app/kit_screen.h"
@@ -72,6 +73,7 @@ class Panel {
   Studio& studio_;
   Focus focus_;
   std::vector<std::unique_ptr<Tab>> tabs_;
+  std::unique_ptr<dmgui::TextMeasurer> measurer_;  // outlives the engine that measures with it
   app::KitScreen core_;
   bool started_ = false;
   std::string sent_;  // the state last handed to the kit
