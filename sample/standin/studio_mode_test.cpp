@@ -10,6 +10,8 @@
 #include <functional>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "creator/studio/request.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
@@ -306,6 +308,11 @@ TEST_F(StudioModeTest, DraftUndoPublishAndDiscard) {
   EXPECT_TRUE(state.History[1].Undone);
   EXPECT_EQ(state.History[1].Label, "Textos: es/studio.txt");
   EXPECT_EQ(state.History[1].When.size(), 5u);
+  // There is no redo: the undoing change is not undone in turn.
+  studio_->Undo(studio_->History()[0].ID);
+  ASSERT_TRUE(until([&] { return studio_->Notice().starts_with("No se deshizo"); }));
+  EXPECT_EQ(studio_->Notice(), fmt::format("No se deshizo: el cambio {} ya deshace otro: no se deshace",
+                                           studio_->History()[0].ID));
 
   // Discard takes two presses; the first sends nothing.
   draftFile("text/es/studio.txt", "otra\n");

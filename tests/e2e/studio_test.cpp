@@ -118,6 +118,27 @@ class StudioInGame : public PlayFromHandoff {
 
 TEST_F(StudioInGame, OpensListsAChangeDiscardsWithTwoPressesAndLeaves) { run(1); }
 
+// A hand-off with the studio switch on opens studio mode once the map and the character are
+// there, with no chat command.
+TEST_F(StudioInGame, OpensAtStartWhenTheHandOffAsks) {
+  serve({"ana"}, true);
+  entry::Entrega r = request("Ana");
+  r.Window = {.X = 0, .Y = 0, .Width = 800, .Height = 600};
+  r.Studio = true;
+  start(r);
+  ASSERT_TRUE(waitFor("say", 1, 30s)) << said();
+  const std::vector<std::string> entering = ops();
+  EXPECT_EQ(std::vector<std::string>(entering.begin(), entering.begin() + 5),
+            (std::vector<std::string>{"hello", "hello", "enter", "companion", "say"}));
+  std::this_thread::sleep_for(1500ms);
+  keepScreen("studio-at-start");
+  EXPECT_EQ(count("hello"), 2u) << "opened once";
+  display_->MoveTo(400, 300);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
 TEST_F(StudioInGame, TheSameAtTwiceTheSize) {
   if (display_->Screen().Width() < 1180 * 2 || display_->Screen().Height() < 1200)
     GTEST_SKIP() << "the display is too small for a window twice the layout's size";
