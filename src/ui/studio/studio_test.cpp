@@ -1,4 +1,5 @@
 #include "ui/studio/studio.h"
+#include "ui/studio/panel.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ class StudioTest : public ::testing::Test {
       if (r->Op == "entry_set") gate_.wait(hold, [&] { return open_; });
       requests_.push_back(*r);
       if (r->Op == "hello") return std::string(R"({"ok":true,"draft":true,"server":"Ferrow"})");
+      if (r->Op == "inspect")
+        return std::string(R"({"ok":true,"num":)") + std::to_string(r->Actor * 10) + "}";
       return std::string(R"({"ok":true})");
     };
     session_->Agent = agent_;
@@ -224,6 +227,31 @@ TEST_F(StudioTest, TheSetterSendsInOrderAndRefusesPast64) {
   for (const auto& r : requests())
     if (r.Op == "entry_set") nums.push_back(r.Num);
   EXPECT_EQ(nums, done);
+}
+
+TEST_F(StudioTest, AClickOnACreatureOpensItsEntry) {
+  Panel panel(studio_);
+  std::vector<int64_t> opened;
+  studio_.OpenCreature = [&](Studio&, int64_t num) { opened.push_back(num); };
+  const auto put = [&](uint32_t id, std::string name, uint8_t flags, int64_t x, int64_t y) {
+    clientcore::Actor a{
+        .Mover = clientcore::Mover(x, y, world::Heading::South), .ID = id, .Name = std::move(name)};
+    a.Look.Flags = flags;
+    game_.Actors.Put(std::move(a));
+  };
+  put(1, "Ana", 0, 10, 10);           // a player
+  put(2, "Diradi 1", 8, 11, 10);      // the companion
+  put(3, "Lobo", 8, 12, 10);          // a creature
+  panel.ClickWorld(game_, {12, 10});  // off: nothing
+  studio_.Toggle();
+  ASSERT_TRUE(until([&] { return studio_.On(); }));
+  for (const clientcore::Tile t : {clientcore::Tile{10, 10}, {11, 10}, {13, 10}}) panel.ClickWorld(game_, t);
+  panel.ClickWorld(game_, {12, 10});
+  ASSERT_TRUE(until([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<int64_t>{30});
+  int inspected = 0;
+  for (const auto& r : requests()) inspected += r.Op == "inspect";
+  EXPECT_EQ(inspected, 1);
 }
 
 }  // namespace
