@@ -124,13 +124,18 @@ class StudioModeTest : public files::TestFolder {
     ASSERT_TRUE(until([&] { return ops().size() >= 7; }));
   }
 
-  // A file put in the draft as the assistant's mirror would.
+  // A file put in the draft as the assistant's mirror would; back once it is written.
   void draftFile(std::string path, std::string content) {
     const studio::Request write{.Op = "write", .Path = std::move(path), .Content = std::move(content)};
-    studio_->Later([this, write](const tasks::StopToken& stop) -> Studio::Done {
+    bool written = false;
+    studio_->Later([this, write, &written](const tasks::StopToken& stop) -> Studio::Done {
       auto r = studio_->Call(stop, 10 * clock::kSecond, write);
-      return [ok = r.has_value(), text = r ? "" : r.error().Text()](Studio&) { EXPECT_TRUE(ok) << text; };
+      return [ok = r.has_value(), text = r ? "" : r.error().Text(), &written](Studio&) {
+        EXPECT_TRUE(ok) << text;
+        written = true;
+      };
     });
+    ASSERT_TRUE(until([&] { return written; }));
   }
 
   clock::SystemWall wall_;

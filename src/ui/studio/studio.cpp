@@ -61,10 +61,12 @@ void Studio::console(std::string text) {
 void Studio::Later(std::function<Done(const tasks::StopToken&)> step) { steps_.Later(std::move(step)); }
 
 Result<Reply> Studio::Call(const tasks::StopToken& stop, clock::Nanos limit, const Request& request) const {
-  if (!session_ || !session_->Call) return Fail("{}", kNoSession);
+  // Read on the step's own thread: the frame loop stores the session once, when it opens.
+  const std::shared_ptr<StudioSession> session = session_.load();
+  if (!session || !session->Call) return Fail("{}", kNoSession);
   TRY(const std::string body, json::Encode(request));
   const tasks::StopToken context = stop.WithTimeout(*clock_, limit);
-  Result<std::string> answer = session_->Call(context, body);
+  Result<std::string> answer = session->Call(context, body);
   if (!answer) {
     if (answer.error().Is(kTimeout) && !stop.Done()) return Fail("{}", studio::kLateText);
     return Fail(answer.error());
@@ -90,7 +92,7 @@ bool Studio::Line(std::string_view line) {
       return true;
     }
   } else if ((word == "/a1" || word == "/agente") && !rest.empty()) {
-    if (session_)
+    if (session())
       Send(rest);
     else
       console("Studio: abrilo primero con /studio.");
@@ -114,7 +116,7 @@ void Studio::Toggle() {
     console("Studio: abriendo…");
   } else if (on_) {
     Leave();
-  } else if (session_) {
+  } else if (session()) {
     enter();
   } else if (setup_.Opener && link_ != nullptr) {
     console("Studio: preguntándole al servidor…");
@@ -129,7 +131,7 @@ void Studio::Toggle() {
       auto held = std::make_shared<Unclaimed>();
       held->Session = std::move(*opened);
       return [held](Studio& s) {
-        s.session_ = std::move(held->Session);
+        s.session_.store(std::move(held->Session));
         s.enter();
       };
     });
@@ -171,7 +173,7 @@ void Studio::enter() {
       if (s.Tab.empty()) s.Tab = "agente";
       if (greeted && s.game_ != nullptr)
         Chat(s.game_->Console, std::string(kCompanion) + ": " + std::string(kGreeting));
-      if (s.session_->Agent) s.session_->Agent->SetTools(s.session_->Tools);
+      if (s.session()->Agent) s.session()->Agent->SetTools(s.session()->Tools);
       s.Say(message, bad);
       s.Refresh();
       s.status();
@@ -204,7 +206,7 @@ void Studio::Close() {
   if (OnLeave && on_) OnLeave(*this);
   if (sets_) sets_->Close();
   steps_.Stop();
-  if (session_ && session_->Close) session_->Close();
+  if (session() && session()->Close) session()->Close();
   steps_.Close();
   sets_.reset();
   opening_ = on_ = false;
@@ -243,8 +245,8 @@ void Studio::Refresh() {
 }
 
 void Studio::status() {
-  if (!session_ || !session_->Agent) return;
-  Later([agent = session_->Agent, clock = clock_](const tasks::StopToken& stop) -> Done {
+  if (!session() || !session()->Agent) return;
+  Later([agent = session()->Agent, clock = clock_](const tasks::StopToken& stop) -> Done {
     Result<studio::Status> got = agent->Status(stop.WithTimeout(*clock, kCallLimit));
     if (!got) return {};
     return [got = std::move(*got)](Studio& s) {
@@ -256,11 +258,11 @@ void Studio::status() {
 }
 
 void Studio::Web() {
-  if (!session_ || !session_->Web) {
+  if (!session() || !session()->Web) {
     Say("Abrí el Modo Estudio primero con /studio.", true);
     return;
   }
-  Later([web = session_->Web](const tasks::StopToken&) -> Done {
+  Later([web = session()->Web](const tasks::StopToken&) -> Done {
     Result<std::string> url = web();
     return [url = std::move(url)](Studio& s) {
       if (!url) {
@@ -276,11 +278,11 @@ void Studio::Web() {
 void Studio::Send(std::string_view typed) {
   const std::string text(text::TrimSpace(typed));
   if (text.empty()) return;
-  if (!session_ || !session_->Agent) {
+  if (!session() || !session()->Agent) {
     Say("Este cliente no tiene agente.", true);
     return;
   }
-  const std::shared_ptr<studio::StudioAgent> agent = session_->Agent;
+  const std::shared_ptr<studio::StudioAgent> agent = session()->Agent;
   if (auth_ == "none") {
     Later([agent, text](const tasks::StopToken&) -> Done {
       const Result<void> set = agent->SetToken(text);
@@ -304,9 +306,9 @@ void Studio::Send(std::string_view typed) {
 }
 
 void Studio::listen() {
-  if (!session_ || !session_->Agent || pumping_) return;
+  if (!session() || !session()->Agent || pumping_) return;
   pumping_ = true;
-  Later([this, agent = session_->Agent](const tasks::StopToken& stop) -> Done {
+  Later([this, agent = session()->Agent](const tasks::StopToken& stop) -> Done {
     int64_t after = 0;
     while (!stop.Done()) {
       Result<studio::Events> got = agent->Events(stop, after, kPumpWait);

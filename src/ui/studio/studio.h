@@ -6,6 +6,7 @@
 // capture what they need and write their results in the function they hand back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -98,8 +99,8 @@ class Studio {
   // What the panel shows.
   bool On() const { return on_; }
   bool Opening() const { return opening_; }
-  bool HasSession() const { return session_ != nullptr; }
-  const StudioSession* Session() const { return session_.get(); }
+  bool HasSession() const { return session_.load() != nullptr; }
+  const StudioSession* Session() const { return session_.load().get(); }
   bool Draft() const { return draft_; }
   const std::string& Title() const { return title_; }
   const std::string& Base() const { return base_; }
@@ -149,7 +150,8 @@ class Studio {
   clientcore::Link* link_ = nullptr;
   int64_t tick_ = 0;
 
-  std::shared_ptr<StudioSession> session_;
+  std::shared_ptr<StudioSession> session() const { return session_.load(); }
+  std::atomic<std::shared_ptr<StudioSession>> session_;
   bool opening_ = false, on_ = false, draft_ = false, closed_ = false;
   std::string title_, base_, license_;
   bool nonCommercial_ = false;
