@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/utf8.h"
+#include "model/uilayout/keys.h"
+#include "model/uilayout/layout.h"
 
 namespace tarvik::studiomode {
 namespace {
@@ -109,6 +111,26 @@ TEST(LocalClock, ShowsHoursAndMinutesInTheZone) {
   EXPECT_EQ(LocalClock("2026-12-29T15:04:05Z", 0), "15:04");
   EXPECT_EQ(LocalClock("2026-12-29T01:30:00Z", -3 * 3600), "22:30");
   EXPECT_EQ(LocalClock("ayer", 0), "ayer");
+}
+
+}  // namespace
+}  // namespace tarvik::studiomode
+
+namespace tarvik::studiomode {
+namespace {
+
+TEST(ViewKey, IsTheFirstFreeOfItsCandidates) {
+  const auto keysOf = [](std::string_view text) {
+    return keys::KeyMap::Build(uilayout::BuiltinLayout(),
+                               uilayout::ParseKeys("[actions]\n" + std::string(text)).value())
+        .value();
+  };
+  EXPECT_EQ(ViewKey(keysOf("fps = [\"F4\"]\n")), "F9");
+  EXPECT_EQ(ViewKey(keysOf("fps = [\"F9\"]\nsound = [\"F10\"]\n")), "F8");
+  EXPECT_EQ(ViewKey(keysOf("fps = [\"F9\"]\nsound = [\"F10\"]\noptions = [\"F8\", \"F12\"]\n")), "F3");
+  EXPECT_EQ(
+      ViewKey(keysOf("fps = [\"F9\"]\nsound = [\"F10\"]\noptions = [\"F8\", \"F12\"]\nmusic = [\"F3\"]\n")),
+      "F9");
 }
 
 }  // namespace
