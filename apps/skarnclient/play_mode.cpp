@@ -157,7 +157,7 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
                                  [&window](std::string title) {
                                    if (window) window->SetTitle(title);
                                  },
-                             .GetSize = [&window] { return window ? window->GetSize() : gfx::Size{}; },
+                             .Size = [&window] { return window ? window->GetSize() : gfx::Size{}; },
                              .SetSize =
                                  [&window](int width, int height) {
                                    if (window) window->SetSize(width, height);

@@ -97,7 +97,8 @@ struct WindowControl {
   std::function<void(std::string title)> SetTitle;
   std::function<void()> Minimize;
   std::function<double()> FramesPerSecond;  // as the frame loop measures them
-  std::function<gfx::Size()> GetSize;       // the window's size in window units
+  // The window's size in window units, a new size for it, and whether it fills the screen.
+  std::function<gfx::Size()> Size;
   std::function<void(int width, int height)> SetSize;
   std::function<bool()> IsFullscreen;
 };

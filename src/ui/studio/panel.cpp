@@ -280,10 +280,10 @@ void Panel::Resize(play::PlayHost& host) {
   if (on == wasOn_) return;
   wasOn_ = on;
   const app::WindowControl& window = host.App().Window();
-  if (!window.GetSize || !window.SetSize) return;
+  if (!window.Size || !window.SetSize) return;
   if (window.IsFullscreen && window.IsFullscreen()) return;
   const int64_t layoutW = host.Layout().Screen.Width;
-  const gfx::Size size = window.GetSize();
+  const gfx::Size size = window.Size();
   if (layoutW <= 0 || size.Width <= 0) return;
   if (on) {
     window.SetSize(text::SatCast<int>(int64_t(size.Width) * (layoutW + app::kStudioPanelWidth) / layoutW),
