@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/os/desktop.h"
 #include "ui/creation/form.h"
 #include "ui/creation/screen.h"
 #include "ui/enter/enter.h"
@@ -10,6 +11,7 @@
 #include "ui/painter/input.h"
 #include "ui/play/play_screen.h"
 #include "ui/spectator/spectator.h"
+#include "ui/studio/mode.h"
 
 namespace tarvik::skarnclient {
 namespace {
@@ -44,22 +46,25 @@ creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::San
 }
 
 // Every play screen watches: a game master spectates live, and a playback attaches its recording.
-play::PlayModes playModes(app::App& app) {
+// Every play screen has the studio too, which stays off until a game master opens it.
+play::PlayModes playModes(app::App& app, const studiomode::StudioOpener& studio) {
   app::App::Watched watched = app.TakeWatched();
   play::PlayModes modes;
   modes.push_back(std::make_unique<spectator::Spectator>(spectator::Attached{
       .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
+  modes.push_back(std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{
+      .Opener = studio, .OpenURL = [](const std::string& url) { (void)os::OpenInSystem(url); }}));
   return modes;
 }
 
 }  // namespace
 
-app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans) {
+app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio) {
   return {.Enter = [&crew, sans](app::App& app, std::string character,
                                  bool create) -> std::unique_ptr<app::Screen> {
             return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);
           },
-          .Play = play::PlayScreens(playModes),
+          .Play = play::PlayScreens([studio](app::App& app) { return playModes(app, studio); }),
           .Create = [&crew, sans](app::App& app,
                                   std::unique_ptr<clientcore::Link> link) -> std::unique_ptr<app::Screen> {
             return creation::OpenCreateScreen(app, std::move(link), creationHost(app, crew, sans));

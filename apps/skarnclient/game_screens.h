@@ -5,11 +5,13 @@
 
 #include "foundation/tasks/crew.h"
 #include "ui/app/app.h"
+#include "ui/studio/session.h"
 #include "ui/widgets/text.h"
 
 namespace tarvik::skarnclient {
 
 // The crew runs the screens' background jobs and outlives them; the face writes their texts.
-app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans);
+// Each play screen gets the studio mode over the opener (none: the client has no studio).
+app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio = {});
 
 }  // namespace tarvik::skarnclient

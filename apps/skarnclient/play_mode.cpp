@@ -17,7 +17,9 @@
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
 #include "platform/os/secret.h"
+#include "platform/os/folders.h"
 #include "scripting/hostproc/host.h"
+#include "studio_wiring.h"
 #include "ui/app/app.h"
 #include "ui/app/open_game.h"
 #include "ui/enter/joiner.h"
@@ -64,6 +66,12 @@ Result<app::Opened> openGame(const shell::Server& server, const files::Path& con
   return app::OpenGame(config, stack, std::move(screens), std::move(window), log);
 }
 
+// The studio over the game connection, with the asset library looked for beside this program.
+studiomode::StudioOpener studioOpener() {
+  auto program = os::ExecutablePath();
+  return MakeStudioOpener(program ? files::FromUtf8(*program) : files::Path("skarnclient"));
+}
+
 // The play from the request to the result; an error is the loop's (or the opening's) failure.
 // Jobs still running at the end hold connections and point into the game: they are stopped and
 // waited for a while; when they cannot be waited out, the shell is left standing under them and
@@ -94,17 +102,21 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   gfx::Window* shown = window.get();
   const app::WindowControl control{.SetFullscreen = [shown](bool on) { shown->SetFullscreen(on); },
                                    .DeviceScale = [shown] { return shown->DeviceScale(); },
-                                   .SetTitle = [shown](std::string title) { shown->SetTitle(title); }};
+                                   .SetTitle = [shown](std::string title) { shown->SetTitle(title); },
+                                   .Size = [shown] { return shown->GetSize(); },
+                                   .SetSize = [shown](int width, int height) { shown->SetSize(width, height); },
+                                   .MonitorSize = [shown] { return shown->MonitorSize(); },
+                                   .IsFullscreen = [shown] { return shown->Fullscreen(); }};
 
   shell::ShellConfig cfg;
   cfg.PrefsPath = files::ToUtf8(configDir / "options.json");
   cfg.Box = box ? &*box : nullptr;
   cfg.Visit = VisitorOf(library);
   audio::Context* context = sound ? &*sound : nullptr;
-  cfg.Open = [&crew, &log, configDir, library, scriptsHere, context, control,
-              face = faces.Text](const shell::Server& server) {
-    return openGame(server, configDir, library, scriptsHere, context, GameScreens(crew, face), control, face,
-                    log);
+  cfg.Open = [&crew, &log, configDir, library, scriptsHere, context, control, face = faces.Text,
+              studio = studioOpener()](const shell::Server& server) {
+    return openGame(server, configDir, library, scriptsHere, context, GameScreens(crew, face, studio), control,
+                    face, log);
   };
   std::unique_ptr<shell::Shell> sh =
       shell::NewGameShell(std::move(cfg), handed, faces, log, shell::ControlOf(*window));

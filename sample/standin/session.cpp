@@ -467,7 +467,19 @@ Result<> Server::Session::windowAction(const WindowAction& action) {
 Result<> Server::Session::studio(const StudioCall& call) {
   const bool may = !account_.empty() && server_.options_.GameMasters.contains(account_);
   bool hangup = false;
-  const auto out = desk_.Take(call, may, server_.editor_.get(), account_, server_.studio_, hangup);
+  World& world = server_.world_;
+  const uint32_t actor = actor_;
+  const Presence here{
+      .Companion = [&world,
+                    actor](const std::string& name) { return actor != 0 && world.Companion(actor, name); },
+      .Say = [&world,
+              actor](const std::string& text) { return actor != 0 && world.CompanionSays(actor, text); },
+      .Creature = [&world](uint32_t id) -> int64_t {
+        const auto all = world.Creatures();
+        const auto found = all.find(id);
+        return found == all.end() ? 0 : found->second.Kind;
+      }};
+  const auto out = desk_.Take(call, may, server_.editor_.get(), account_, server_.studio_, hangup, &here);
   if (hangup) {
     conn_->Close();
     return Fail("studio: hung up");

@@ -43,16 +43,76 @@ Editor::Editor(StudioSetup setup) : setup_(std::move(setup)) {
   workspace_.Check = [](std::string_view path, std::string_view bytes) { return studio::Check(path, bytes); };
 }
 
-std::string Editor::Answer(std::string_view who, std::string_view text) {
+std::string Editor::Answer(std::string_view who, std::string_view text, const Presence* here) {
   std::lock_guard lock(mutex_);
   Result<Reply> reply =
-      json::Decode<Request>(text).and_then([&](const Request& request) { return carry(who, request); });
+      json::Decode<Request>(text).and_then([&](const Request& request) { return carry(who, request, here); });
   if (!reply) reply = Reply{.OK = false, .Error = reply.error().Text()};
   return json::Encode(*reply).value_or(R"({"ok":false,"error":"studio: the reply does not encode"})");
 }
 
-Result<Reply> Editor::carry(std::string_view who, const Request& r) {
+Result<Reply> Editor::draftOp(std::string_view who, const Request& r) {
   const studio::Workspace& w = workspace_;
+  if (r.Op == "draft") {
+    TRY(const std::vector<studio::DraftFile> files, w.Drafted());
+    Reply reply{.OK = true};
+    for (const studio::DraftFile& f : files) reply.Drafted.push_back({.Path = f.Path, .Action = f.Action});
+    return reply;
+  }
+  if (r.Op == "history") {
+    TRY(std::vector<studio::Change> changes, studio::Changes(setup_.State));
+    std::reverse(changes.begin(), changes.end());
+    if (r.Limit > 0 && changes.size() > size_t(r.Limit)) changes.resize(size_t(r.Limit));
+    return Reply{.OK = true, .Changes = std::move(changes)};
+  }
+  if (r.Op == "revert") {
+    TRY(const studio::Written written, w.Revert(who, r.ID));
+    return Reply{.OK = true, .Pending = written.Pending, .Change_ = written.ID};
+  }
+  if (setup_.Direct) return Fail("este servidor no tiene borrador");
+  if (r.Op == "publish") {
+    TRY(const std::vector<studio::DraftFile> files, w.Drafted());
+    bool downloaded = false;
+    for (const studio::DraftFile& f : files) downloaded |= !base::ServerOnly(f.Path);
+    TRY(const int64_t published, w.Publish());
+    // The version published: the listing's own hash, kept in the state folder's log of versions.
+    TRY(const std::string listing, files::Read(setup_.Base / base::kListingFile));
+    const std::string commit = studio::Sum(listing).substr(0, 12);
+    Result<std::string> log = files::Read(setup_.State / "published.log");
+    if (!log && !log.error().Is(kNotFound)) return Fail(std::move(log).error());
+    std::string versions = log ? std::move(*log) : std::string();
+    versions += commit + " " + std::to_string(published) + " " + std::string(who) + "\n";
+    TRY_VOID(studio::WriteAtomic(setup_.State / "published.log", versions));
+    return Reply{
+        .OK = true, .Pending = downloaded, .Published = published, .Commit = published > 0 ? commit : ""};
+  }
+  if (r.Op == "discard") {
+    TRY_VOID(w.Discard());
+    return Reply{.OK = true};
+  }
+  return Fail("studio: {} no es una operación de este servidor", r.Op);
+}
+
+Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presence* here) {
+  const studio::Workspace& w = workspace_;
+  if (r.Op == "enter" || r.Op == "exit" || r.Op == "cast") return Reply{.OK = true};
+  if (r.Op == "companion") {
+    if (here == nullptr || !here->Companion) return Fail("studio: no estás en el mundo");
+    if (!here->Companion(r.Name)) return Fail("no hay lugar al lado tuyo para {}", r.Name);
+    return Reply{.OK = true};
+  }
+  if (r.Op == "say") {
+    if (r.Text.empty()) return Fail("say: falta el texto");
+    if (here == nullptr || !here->Say || !here->Say(r.Text)) return Fail("no tenés compañero que lo diga");
+    return Reply{.OK = true};
+  }
+  if (r.Op == "inspect") {
+    const int64_t num = here != nullptr && here->Creature ? here->Creature(r.Actor) : 0;
+    if (num == 0) return Fail("no hay una criatura {}", r.Actor);
+    return Reply{.OK = true, .Num = num};
+  }
+  if (r.Op == "draft" || r.Op == "history" || r.Op == "revert" || r.Op == "publish" || r.Op == "discard")
+    return draftOp(who, r);
   if (r.Op == "hello") {
     return Reply{.OK = true,
                  .Base = setup_.Game,
@@ -114,7 +174,8 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r) {
 }
 
 std::vector<StudioReply> StudioDesk::Take(const StudioCall& call, bool mayEdit, Editor* editor,
-                                          std::string_view who, StudioFaults& faults, bool& hangup) {
+                                          std::string_view who, StudioFaults& faults, bool& hangup,
+                                          const Presence* here) {
   if (!mayEdit || editor == nullptr || faults.Refuse) return {refusal(call.ID)};
   if (call.Fetch) {
     if (call.ID != replyID_ || call.Part >= parts_.size()) return {};
@@ -142,7 +203,7 @@ std::vector<StudioReply> StudioDesk::Take(const StudioCall& call, bool mayEdit, 
     hangup = true;
     return {};
   }
-  std::string text = editor->Answer(who, request_);
+  std::string text = editor->Answer(who, request_, here);
   request_.clear();
   if (faults.Silent) return {};
   return reply(call.ID, std::move(text), faults);

@@ -4,6 +4,10 @@
 // same records and writer as the client's), and the reply goes back in StudioReply parts, the
 // first one pushed and each later one pulled. A player who may not edit gets a reply of Parts 0.
 //
+// Entering and leaving the draft, the companion character, the draft's files, the history
+// (newest first), undoing one change, publishing the draft into the base and throwing it away
+// are carried out on the same state folder.
+//
 // Besides the studio's operations it answers "echo", whose reply's content is "limit" bytes long,
 // for measuring the carrier. Map operations edit the map files of the base (shared/maps/<n>.map for the
 // tiles, server/maps/<n>.json for creatures, objects, exits and information) with the terrain painter and the
@@ -12,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,16 +51,25 @@ struct StudioFaults {
   std::atomic<size_t> PartBytes = 0;     // reply parts of this many bytes; 0: the protocol's size
 };
 
+// What the editor does in the world for the one who asks: its companion character, the
+// companion's talk, and the catalogue number of a creature on the map (0 for none).
+struct Presence {
+  std::function<bool(const std::string& name)> Companion;  // an empty name sends it away
+  std::function<bool(const std::string& text)> Say;
+  std::function<int64_t(uint32_t actor)> Creature;
+};
+
 // Carries requests out; shared by every connection, one request at a time.
 class Editor {
  public:
   static Result<std::unique_ptr<Editor>> Open(StudioSetup setup);
   // The reply text to one request text, made by `who`.
-  std::string Answer(std::string_view who, std::string_view request);
+  std::string Answer(std::string_view who, std::string_view request, const Presence* here = nullptr);
 
  private:
   explicit Editor(StudioSetup setup);
-  Result<studio::Reply> carry(std::string_view who, const studio::Request& request);
+  Result<studio::Reply> carry(std::string_view who, const studio::Request& request, const Presence* here);
+  Result<studio::Reply> draftOp(std::string_view who, const studio::Request& request);
 
   StudioSetup setup_;
   studio::Workspace workspace_;
@@ -67,7 +81,8 @@ class StudioDesk {
  public:
   // What to send for one StudioCall; `hangup` is set when the connection should close.
   std::vector<protocol::StudioReply> Take(const protocol::StudioCall& call, bool mayEdit, Editor* editor,
-                                          std::string_view who, StudioFaults& faults, bool& hangup);
+                                          std::string_view who, StudioFaults& faults, bool& hangup,
+                                          const Presence* here = nullptr);
 
  private:
   std::vector<protocol::StudioReply> reply(uint32_t id, std::string text, StudioFaults& faults);

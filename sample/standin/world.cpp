@@ -139,6 +139,8 @@ void World::arrive(uint32_t id, Player& player, bool announce) {
     if (other != id && someone.Map == player.Map) deliver(*player.Sink, {spawnOf(other, someone)});
   }
   for (const auto& [creature, placed] : here.Creatures) deliver(*player.Sink, {spawnOf(creature, placed)});
+  for (const auto& [owner, follower] : followers_)
+    if (follower.Map == player.Map) deliver(*player.Sink, {spawnOf(followerID(owner), follower)});
   Ground ground;
   for (const auto& [tile, item] : here.Ground)
     ground.Items.push_back({.X = tile.first, .Y = tile.second, .Graphic = scenery_.Item(item.Item)->Graphic});
@@ -188,6 +190,7 @@ void World::Join(uint32_t id, const std::string& name, Peer& peer, bool master) 
 void World::Leave(uint32_t id) {
   std::lock_guard lock(mutex_);
   if (!players_.contains(id)) return;
+  sendAway(id);
   toOthers(id, Despawn{.ID = id});
   players_.erase(id);
 }
@@ -321,6 +324,55 @@ void World::Wander() {
       toMap(number, CharacterMove{.ID = id, .X = creature.X, .Y = creature.Y});
     }
   }
+}
+
+Spawn World::spawnOf(uint32_t id, const Follower& follower) const {
+  return Spawn{
+      .ID = id, .Name = follower.Name, .X = follower.X, .Y = follower.Y, .Heading = 3, .Look = follower.Look};
+}
+
+void World::sendAway(uint32_t owner) {
+  const auto found = followers_.find(owner);
+  if (found == followers_.end()) return;
+  const uint16_t map = found->second.Map;
+  followers_.erase(found);
+  toMap(map, Despawn{.ID = followerID(owner)});
+}
+
+bool World::Companion(uint32_t id, const std::string& name) {
+  std::lock_guard lock(mutex_);
+  Player* owner = player(id);
+  if (owner == nullptr) return false;
+  sendAway(id);
+  if (name.empty()) return true;
+  const Land& here = land(*owner);
+  for (const auto& [dx, dy] : std::initializer_list<std::pair<int, int>>{
+           {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}}) {
+    const int x = owner->X + dx, y = owner->Y + dy;
+    if (x < 1 || y < 1 || !free(here, uint16_t(x), uint16_t(y))) continue;
+    bool taken = false;
+    for (const auto& [other, f] : followers_) taken |= f.Map == owner->Map && f.X == x && f.Y == y;
+    if (taken) continue;
+    protocol::Look look = owner->Look;
+    look.Flags = 0;
+    const Follower& placed = followers_[id] = {name, owner->Map, uint16_t(x), uint16_t(y), look};
+    toMap(owner->Map, spawnOf(followerID(id), placed));
+    return true;
+  }
+  return false;
+}
+
+bool World::CompanionSays(uint32_t id, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  const auto found = followers_.find(id);
+  if (found == followers_.end()) return false;
+  toMap(found->second.Map, Chat{.ID = followerID(id), .Mode = 0, .From = found->second.Name, .Text = text});
+  return true;
+}
+
+uint32_t World::CompanionOf(uint32_t id) const {
+  std::lock_guard lock(mutex_);
+  return followers_.contains(id) ? followerID(id) : 0;
 }
 
 std::map<uint32_t, PlacedCreature> World::Creatures() const {

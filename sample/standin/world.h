@@ -130,6 +130,13 @@ class World {
   std::optional<Followed> Spectate(uint32_t id, std::string_view watched, std::string_view which) const;
   // Each wandering creature tries one step in a random heading.
   void Wander();
+  // A player's companion character, on a free tile beside it, seen by everyone on the map; an
+  // empty name sends it away. False when there is no such player or no free tile.
+  bool Companion(uint32_t id, const std::string& name);
+  // The player's companion says the text to everyone on its map; false without one.
+  bool CompanionSays(uint32_t id, const std::string& text);
+  // The companion's actor id, 0 for none.
+  uint32_t CompanionOf(uint32_t id) const;
 
   // The creatures alive now, by actor id, for tests.
   std::map<uint32_t, PlacedCreature> Creatures() const;
@@ -157,6 +164,14 @@ class World {
     const CreatureKind* Trader = nullptr;  // the merchant, banker or trainer being dealt with
     uint16_t TraderX = 0, TraderY = 0;
   };
+  struct Follower {
+    std::string Name;
+    uint16_t Map = 0, X = 0, Y = 0;
+    protocol::Look Look;  // its owner's, without the owner's flags
+  };
+  protocol::Spawn spawnOf(uint32_t id, const Follower& follower) const;
+  static uint32_t followerID(uint32_t owner) { return 0x40000000u | owner; }
+  void sendAway(uint32_t owner);
   struct Creature {
     const CreatureKind* Kind = nullptr;
     uint16_t X = 0, Y = 0;
@@ -206,6 +221,7 @@ class World {
   mutable std::mutex mutex_;  // held while delivering, so every client sees the same order
   std::mt19937_64 random_;
   std::map<uint32_t, Player> players_;
+  std::map<uint32_t, Follower> followers_;  // by the owner's id
   std::map<uint16_t, Land> lands_;
   uint32_t nextCreature_ = 1;
 };

@@ -78,8 +78,9 @@ class PlayFromHandoff : public files::TestFolder {
     display_ = std::move(*display);
   }
 
-  // The stand-in on the base's maps; the accounts named are game masters'.
-  void serve(std::set<std::string> masters) {
+  // The stand-in on the base's maps; the accounts named are game masters'. With the studio on,
+  // they edit the served base, with the editor's state in "state".
+  void serve(std::set<std::string> masters, bool studio = false) {
     if (server_) server_->Close();
     server_.reset();
     auto played = standin::LoadBaseWorld(root() / "base", 1);
@@ -97,6 +98,8 @@ class PlayFromHandoff : public files::TestFolder {
     options.Content = std::move(*content);
     options.Accounts = {{"ana", {"Ana"}}, {"bo", {"Bo"}}};
     options.GameMasters = std::move(masters);
+    options.Studio = studio;
+    if (studio) options.Editing = {.Base = root() / "base", .State = root() / "state"};
     auto server = standin::Server::Start(std::move(options), wall_);
     ASSERT_TRUE(server) << server.error().Text();
     server_ = std::move(*server);

@@ -1,5 +1,7 @@
 #include "creator/studio/workspace.h"
 
+#include "foundation/files/walk.h"
+
 #include <algorithm>
 
 #include "creator/studio/paths.h"
@@ -168,7 +170,8 @@ Result<Written> Workspace::Remove(std::string_view who, std::string_view path,
 
 Result<Written> Workspace::change(std::string_view who, std::string_view path,
                                   const std::optional<std::string>& before,
-                                  const std::optional<std::string>& after, std::string_view action) const {
+                                  const std::optional<std::string>& after, std::string_view action,
+                                  int64_t reverts) const {
   TRY(const std::string beforeBlob, keep(before));
   TRY(const std::string afterBlob, keep(after));
   Written written;
@@ -187,6 +190,7 @@ Result<Written> Workspace::change(std::string_view who, std::string_view path,
   record.Before = beforeBlob;
   record.After = afterBlob;
   record.Pending = written.Pending;
+  record.Reverts = reverts;
   // A failed record leaves the file changed: the caller hears of it.
   TRY(written.ID, Remember(State, std::move(record)));
   written.Hash = afterBlob;
@@ -265,6 +269,66 @@ Result<void> Workspace::wait(std::string_view path, const std::optional<std::str
     if (base) list.emplace_back(path);
   }
   return setDeleted(std::move(list));
+}
+
+Result<std::vector<DraftFile>> Workspace::drafted() const {
+  std::vector<DraftFile> out;
+  TRY(const std::vector<std::string> gone, deleted());
+  for (const std::string& path : gone) out.push_back({path, "delete"});
+  const files::Path root = State / kPending;
+  if (auto there = files::LinkInfo(root); !there) {
+    if (!there.error().Is(kNotFound)) return Fail(std::move(there).error());
+  } else {
+    TRY_VOID(files::Walk(root, [&](const files::WalkEntry& e) -> Result<files::WalkStep> {
+      if (e.Type != files::FileType::kFile) return files::WalkStep::kContinue;
+      TRY(const auto base, readIn(Dir, e.Relative));
+      out.push_back({e.Relative, base ? "edit" : "create"});
+      return files::WalkStep::kContinue;
+    }));
+  }
+  std::sort(out.begin(), out.end(), [](const DraftFile& a, const DraftFile& b) { return a.Path < b.Path; });
+  return out;
+}
+
+Result<std::vector<DraftFile>> Workspace::Drafted() const {
+  std::scoped_lock hold(*lock_);
+  return drafted();
+}
+
+Result<int64_t> Workspace::Publish() const {
+  std::scoped_lock hold(*lock_);
+  TRY(const std::vector<DraftFile> files, drafted());
+  for (const DraftFile& file : files) {
+    TRY(auto bytes, file.Action == "delete" ? Result<std::optional<std::string>>(std::nullopt)
+                                            : readIn(State / kPending, file.Path));
+    TRY_VOID(place(file.Path, bytes));
+  }
+  TRY_VOID(files::RemoveAll(State / kPending));
+  TRY_VOID(setDeleted({}));
+  return static_cast<int64_t>(files.size());
+}
+
+Result<void> Workspace::Discard() const {
+  std::scoped_lock hold(*lock_);
+  TRY_VOID(files::RemoveAll(State / kPending));
+  return setDeleted({});
+}
+
+Result<Written> Workspace::Revert(std::string_view who, int64_t id) const {
+  std::scoped_lock hold(*lock_);
+  TRY(const std::vector<Change> history, Changes(State));
+  const auto found =
+      std::find_if(history.begin(), history.end(), [id](const Change& c) { return c.ID == id; });
+  if (found == history.end()) return Fail("no hay un cambio {}", id);
+  if (found->Action == "revert") return Fail("el cambio {} ya deshace otro: no se deshace", id);
+  std::optional<std::string> before;
+  if (!found->Before.empty()) {
+    TRY(auto blob, readIn(State / "blobs" / found->Before.substr(0, 2), found->Before));
+    if (!blob) return Fail("studio: falta el contenido de antes del cambio {}", id);
+    before = std::move(*blob);
+  }
+  TRY(const Contents current, read(found->Path));
+  return change(who, found->Path, current.Bytes, before, "revert", id);
 }
 
 }  // namespace tarvik::studio

@@ -74,6 +74,12 @@ struct Written {
 inline constexpr size_t kMaxEditedBytes = size_t{4} << 20;
 inline constexpr std::string_view kTemporaryPrefix = ".studio-";
 
+// One file of the draft, as publishing would take it into the base.
+struct DraftFile {
+  std::string Path;
+  std::string Action;  // "create", "edit" or "delete"
+};
+
 // A plain record filled in by its user. Paths given to it are base-relative with "/".
 struct Workspace {
   files::Path Dir;                      // the base folder
@@ -93,13 +99,24 @@ struct Workspace {
   // `expected`; history records it with action "delete".
   Result<Written> Remove(std::string_view who, std::string_view path, std::string_view expected) const;
 
+  // The draft's files, by path.
+  Result<std::vector<DraftFile>> Drafted() const;
+  // Takes every draft file into the base (its listing with it) and empties the draft; how many.
+  Result<int64_t> Publish() const;
+  // Throws the draft away.
+  Result<void> Discard() const;
+  // Puts a change's path back to what it held before it; history records it with action
+  // "revert", naming the change it undoes. A change that is itself a revert is not undone again.
+  Result<Written> Revert(std::string_view who, int64_t id) const;
+
  private:
   Result<Contents> read(std::string_view path) const;
   Result<void> plain(std::string_view path) const;
   Result<void> editable(std::string_view path) const;
   Result<Written> change(std::string_view who, std::string_view path,
                          const std::optional<std::string>& before, const std::optional<std::string>& after,
-                         std::string_view action) const;
+                         std::string_view action, int64_t reverts = 0) const;
+  Result<std::vector<DraftFile>> drafted() const;
   Result<std::string> keep(const std::optional<std::string>& bytes) const;
   Result<void> takeIn(std::string_view path, const std::optional<std::string>& before,
                       const std::optional<std::string>& after) const;

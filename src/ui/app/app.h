@@ -103,10 +103,11 @@ struct WindowControl {
   std::function<void(std::string title)> SetTitle;
   std::function<void()> Minimize;
   std::function<double()> FramesPerSecond;  // as the frame loop measures them
-  // The window's size in window units, a new size for it, and the size of its monitor.
+  // The window's size in window units, a new size for it, the size of its monitor, and whether it fills the screen.
   std::function<gfx::Size()> Size;
   std::function<void(int width, int height)> SetSize;
   std::function<gfx::Size()> MonitorSize;
+  std::function<bool()> IsFullscreen;
 };
 
 class App final : public gfx::Game {

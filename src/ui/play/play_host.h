@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/clientcore/game.h"
+#include "game/clientcore/link.h"
 #include "game/clientcore/prefs.h"
 #include "game/clientcore/tile.h"
 #include "game/render/canvas.h"
@@ -94,6 +95,8 @@ class PlayHost {
   virtual void Send(std::optional<protocol::Message> message) = 0;
   // Ends the session with a message for the player (empty: none), at the end of the tick.
   virtual void Leave(std::string message) = 0;
+  // The session's connection to the game server; none once it is closed.
+  virtual clientcore::Link* Connection() = 0;
   // True once, on the first tick the game is ready, when the hand-off asked to open the studio at
   // start; the studio's Tick asks.
   virtual bool TakeStudioAtStart() = 0;

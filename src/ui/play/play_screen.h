@@ -76,6 +76,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   void ChangePrefs(const std::function<void(clientcore::Prefs&)>& change) override { app_.Change(change); }
   void Send(std::optional<protocol::Message> message) override;
   void Leave(std::string message) override;
+  clientcore::Link* Connection() override { return closed_ || ended_ ? nullptr : link_.get(); }
   bool TakeStudioAtStart() override { return game_->Ready() && app_.TakeStudioAtStart(); }
   const gfx::Input& Input() const override { return *input_; }
   gfx::Point Cursor() const override;

@@ -1,0 +1,220 @@
+-- The studio side panel: reads the panel's state, draws its frame, head, tab row and notice, and
+-- hands the body to the shown tab. The tab modules draw with the same kit; a tab that has no
+-- module here yet leaves its body empty.
+local React = require("@pkg/@jsdotlua/react")
+local Kit = require("./StudioKit")
+local StudioAgent = require("./StudioAgent")
+local StudioChanges = require("./StudioChanges")
+
+local e = React.createElement
+local HttpService = game:GetService("HttpService")
+local skarn = game:GetService("Orvane")
+
+local panel = skarn:FindFirstChild("Panel")
+
+local kHead = 58
+local kTabRow = 31
+local kTabs = {
+	{ "agente", "Diradi 1" },
+	{ "juego", "Juego" },
+	{ "biblioteca", "Biblioteca" },
+	{ "prefabs", "Prefabs" },
+	{ "reglas", "Reglas" },
+	{ "bots", "Bots" },
+	{ "cambios", "Cambios" },
+}
+-- The tabs drawn between the notice and the ask box, by key.
+local bodies = {
+	cambios = StudioChanges,
+}
+
+local function list(v): { any }
+	return if type(v) == "table" then v else {}
+end
+
+local function str(v): string
+	return if type(v) == "string" then v else ""
+end
+
+-- The tabs drawn above the ask box; any other value shows the assistant's tab.
+local function withAsk(tab: any): boolean
+	return tab == "juego"
+		or tab == "biblioteca"
+		or tab == "prefabs"
+		or tab == "reglas"
+		or tab == "bots"
+		or tab == "cambios"
+end
+
+local function head(c, state, x, y, w)
+	c:box(x, y, w, kHead, "head", { layer = Kit.layer.plate })
+	c:box(x, y + kHead - 1, w, 1, "line", { layer = Kit.layer.plate })
+	local right = x + w - Kit.PAD
+	right -= 26
+	c:button("×", right, y + 8, "studio:close", { kind = "ghost", small = true, width = 26 })
+	if str(state.View) ~= "" then
+		local label = if state.View == "mundo" then "Vista SKARN" else "Solo mundo"
+		if str(state.ViewKey) ~= "" then
+			label = label .. " · " .. state.ViewKey
+		end
+		local bw = Kit.buttonWidth(label, true)
+		right -= bw + Kit.GAP
+		c:button(label, right, y + 8, "studio:view", { small = true })
+	end
+	local left = x + Kit.PAD
+	c:text("MODO ESTUDIO", left, y + 10, { size = Kit.size.caption, bold = true, color = "faint" })
+	local bx = left + math.ceil(Kit.width("MODO ESTUDIO", Kit.size.caption, true)) + Kit.GAP
+	if state.Draft then
+		c:badge("BORRADOR", bx, y + 8, "warning")
+	else
+		c:badge("EN VIVO", bx, y + 8, "danger")
+	end
+	local title = if str(state.Title) ~= "" then state.Title else "Studio"
+	c:text(title, left, y + 28, {
+		size = Kit.size.heading,
+		bold = true,
+		width = right - Kit.GAP - left,
+	})
+end
+
+local function tabRow(c, state, x, y, w)
+	c:box(x, y, w, kTabRow, "head", { layer = Kit.layer.plate })
+	c:box(x, y + kTabRow - 1, w, 1, "line", { layer = Kit.layer.plate })
+	local counts = { cambios = #list(state.Drafted) }
+	local widths, total = {}, 0
+	for i, tab in kTabs do
+		local width = Kit.width(tab[2], Kit.size.small, true)
+		local count = counts[tab[1]] or 0
+		if count > 0 then
+			width += 4 + math.ceil(Kit.width(tostring(count), Kit.size.caption, true)) + 10
+		end
+		widths[i] = width
+		total += width
+	end
+	local spare = math.max(0, w - total) / #kTabs
+	local at = x
+	for i, tab in kTabs do
+		local tw = widths[i] + spare
+		local shown = state.Tab == tab[1] or (tab[1] == "agente" and not withAsk(state.Tab))
+		local label = tab[2]
+		local lx = at + (tw - widths[i]) / 2
+		c:text(
+			label,
+			lx,
+			y + 8,
+			{ size = Kit.size.small, bold = true, color = if shown then "text" else "muted" }
+		)
+		local count = counts[tab[1]] or 0
+		if count > 0 then
+			c:badge(tostring(count), lx + Kit.width(label, Kit.size.small, true) + 4, y + 7, "accent")
+		end
+		if shown then
+			c:box(at + 6, y + kTabRow - 3, tw - 12, 3, "accent")
+		end
+		c:click(at, y, tw, 30, "studio:tab:" .. tab[1], { lit = true })
+		at += tw
+	end
+end
+
+-- The ask box at the panel's foot; returns its top.
+local function askBox(c, state, x, foot, w)
+	local input = state.Input or {}
+	local line = nil
+	if state.Busy then
+		line = "Diradi 1 está trabajando…"
+	elseif str(state.Last) ~= "" then
+		line = "Diradi 1: " .. string.gsub(state.Last, "%s+", " ")
+	end
+	local h = 12 + Kit.height.field + 12 + (if line then Kit.lineHeight(Kit.size.small) + 6 else 0)
+	local top = foot - h
+	c:box(x, top, w, h, "head", { layer = Kit.layer.plate })
+	c:box(x, top, w, 1, "line", { layer = Kit.layer.plate })
+	local fy = foot - 12 - Kit.height.field
+	if line then
+		local ly = fy - 6 - Kit.lineHeight(Kit.size.small)
+		c:text(line, x + Kit.PAD, ly, {
+			size = Kit.size.small,
+			color = if state.Busy then "muted" else "agent",
+			width = w - 2 * Kit.PAD,
+		})
+		c:click(x + Kit.PAD, ly, w - 2 * Kit.PAD, Kit.lineHeight(Kit.size.small), "studio:tab:agente")
+	end
+	c:field(input.Text, x + Kit.PAD, fy, w - 2 * Kit.PAD, "studio:focus", {
+		hint = input.Hint,
+		focus = input.Focus,
+		secret = input.Secret,
+	})
+	return top
+end
+
+local function draw(state)
+	local side = list(state.Side)
+	local x, y, w, h = side[1] or 0, side[2] or 0, side[3] or 380, side[4] or 600
+	local c = Kit.canvas()
+	c:box(x, y, w, h, "bg", { layer = Kit.layer.panel })
+	c:box(x, y, 1, h, "line", { layer = Kit.layer.panel })
+	c:click(x, y, w, h, nil, { under = true })
+	head(c, state, x, y, w)
+	tabRow(c, state, x, y + kHead, w)
+	local top = y + kHead + kTabRow + 12
+	local foot = y + h
+	local inner = w - 2 * Kit.PAD
+	if str(state.Notice) ~= "" then
+		local nh =
+			c:notice(state.Notice, x + Kit.PAD, top, inner, if state.Error then "danger" else "success", {
+				lines = if state.Error then 5 else 2,
+				close = "studio:dismiss",
+			})
+		top += nh + Kit.GAP
+	end
+	local tab = str(state.Tab)
+	if withAsk(tab) then
+		local askTop = askBox(c, state, x, foot, w)
+		local body = bodies[tab]
+		if body then
+			body.draw(c, state, x + Kit.PAD, top, inner, askTop - 10)
+		end
+	else
+		StudioAgent.draw(c, state, x + Kit.PAD, top, inner, foot - 12)
+	end
+	return c:fragment()
+end
+
+local function decode(text: string?)
+	if not text or text == "" then
+		return nil
+	end
+	local ok, value = pcall(function()
+		return HttpService:JSONDecode(text)
+	end)
+	return if ok and type(value) == "table" then value else nil
+end
+
+local function Studio()
+	local text, setText = React.useState(function()
+		return if panel then panel:GetAttribute("State") else nil
+	end)
+	React.useEffect(function()
+		if not panel then
+			return nil
+		end
+		local connection = panel.AttributeChanged:Connect(function(name)
+			if name == "State" then
+				setText(panel:GetAttribute("State"))
+			end
+		end)
+		setText(panel:GetAttribute("State"))
+		return function()
+			connection:Disconnect()
+		end
+	end, {})
+	local state = React.useMemo(function()
+		return decode(text)
+	end, { text })
+	if not state then
+		return nil
+	end
+	return e("ScreenGui", { DisplayOrder = 0, IgnoreGuiInset = true }, { Studio = draw(state) })
+end
+
+return Studio

@@ -1,0 +1,55 @@
+#include "ui/studio/mode.h"
+
+namespace tarvik::studiomode {
+
+void StudioPlayMode::Tick(play::PlayHost& host) {
+  if (closed_) return;
+  bind(host);
+  if (host.TakeStudioAtStart()) studio_.Toggle();
+  studio_.Settle();
+}
+
+std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const {
+  if (!studio_.On()) return std::nullopt;
+  return app::Framing::Studio;
+}
+
+play::Capture StudioPlayMode::Captures(const play::PlayHost&) const {
+  return {.Keys = studio_.On() && panel_.Keyboard().Has()};
+}
+
+void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
+                           std::vector<bool>& taken) {
+  if (closed_) return;
+  bind(host);
+  panel_.Frame(host, events, taken);
+}
+
+bool StudioPlayMode::Input(play::PlayHost& host) {
+  if (closed_) return false;
+  bind(host);
+  return panel_.TypeIn(host.Input());
+}
+
+bool StudioPlayMode::Line(play::PlayHost& host, std::string_view line) {
+  if (closed_) return false;
+  bind(host);
+  return studio_.Line(line);
+}
+
+void StudioPlayMode::ClickWorld(play::PlayHost& host, clientcore::Tile tile) {
+  if (!closed_) panel_.ClickWorld(host.Game(), tile);
+}
+
+void StudioPlayMode::DrawOver(play::PlayHost& host, const render::Canvas& canvas) {
+  if (!closed_) panel_.Draw(host, canvas);
+}
+
+void StudioPlayMode::Close(play::PlayHost& host) {
+  if (closed_) return;
+  closed_ = true;
+  studio_.Close();
+  panel_.Close(host);
+}
+
+}  // namespace tarvik::studiomode

@@ -1,0 +1,44 @@
+// Studio mode as a plug-in of the play screen: the session and its panel, reached through the
+// play screen's hooks in their fixed order.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ui/play/play_host.h"
+#include "ui/studio/panel.h"
+#include "ui/studio/studio.h"
+
+namespace tarvik::studiomode {
+
+class StudioPlayMode final : public play::PlayMode {
+ public:
+  explicit StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {}
+
+  void Tick(play::PlayHost& host) override;
+  void Resize(play::PlayHost& host) override { panel_.Resize(host); }
+  std::optional<app::Framing> Framing(const play::PlayHost&) const override;
+  play::Capture Captures(const play::PlayHost&) const override;
+  void Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
+             std::vector<bool>& taken) override;
+  bool Input(play::PlayHost& host) override;
+  bool Line(play::PlayHost& host, std::string_view line) override;
+  void ClickWorld(play::PlayHost& host, clientcore::Tile tile) override;
+  void DrawOver(play::PlayHost& host, const render::Canvas& canvas) override;
+  void Close(play::PlayHost& host) override;
+
+  Studio& Session() { return studio_; }
+  Panel& SidePanel() { return panel_; }
+
+ private:
+  void bind(play::PlayHost& host) { studio_.Bind(host.Game(), host.Connection(), host.Tick()); }
+
+  Studio studio_;
+  Panel panel_;
+  bool closed_ = false;
+};
+
+}  // namespace tarvik::studiomode

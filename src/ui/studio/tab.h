@@ -1,0 +1,60 @@
+// The pieces the studio panel is made of besides the session: one object per tab, the text boxes
+// that tabs own, the pointer tool that a tab or the assistant starts over the world, and the
+// world view that may replace the classic one. The panel holds one slot for each and knows them
+// only through these interfaces.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/clientcore/tile.h"
+#include "scripting/exchange/states.h"
+
+namespace tarvik::studiomode {
+
+class Studio;
+
+class Tab {
+ public:
+  virtual ~Tab() = default;
+  virtual std::string_view Key() const = 0;
+  // The tab is shown (pressed in the tab row).
+  virtual void Open(Studio&) {}
+  // A press of the panel the dispatch did not take; true when the tab took it.
+  virtual bool Press(Studio&, std::string_view /*action*/) { return false; }
+  // Its part of the panel's state while it is shown.
+  virtual void Fill(const Studio&, exchange::StudioState&) const {}
+  // What it shows, as the assistant's hint names it; empty when nothing.
+  virtual std::string Looking() const { return {}; }
+};
+
+// A text box of a tab: its text, and what Enter, Escape and a click elsewhere do to it.
+class TextBox {
+ public:
+  virtual ~TextBox() = default;
+  virtual std::string Text() const = 0;
+  virtual void Set(Studio&, std::string text) = 0;
+  virtual void Enter(Studio&) = 0;
+  virtual void Escape(Studio&) = 0;
+  // A click elsewhere closed the box (an open edit ends applied).
+  virtual void Left(Studio&) {}
+};
+
+// The tool that follows the pointer over the world: a placing or a marking request.
+class PointerTool {
+ public:
+  virtual ~PointerTool() = default;
+  // Ends it as not done (the assistant's request answered as not marked).
+  virtual void End(Studio&) = 0;
+};
+
+// The studio's own view of the world in place of the classic one.
+class WorldSlot {
+ public:
+  virtual ~WorldSlot() = default;
+  virtual bool On() const = 0;
+  virtual void Off() = 0;
+};
+
+}  // namespace tarvik::studiomode

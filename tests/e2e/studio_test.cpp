@@ -1,0 +1,159 @@
+// Studio mode in the game process: a game master of a stand-in with its editor on opens the
+// studio with "/studio", the window widens for the side panel, the changes tab lists a change of
+// the draft, a discard takes two presses, and "/studio" leaves again; the requests the stand-in
+// saw are checked in order.
+#include <fmt/format.h>
+#include "creator/studio/request.h"
+#include "foundation/json/json.h"
+
+#include "tests/e2e/play_fixture.h"
+
+namespace tarvik::e2e {
+namespace {
+
+class StudioInGame : public PlayFromHandoff {
+ protected:
+  // The editor requests the stand-in received, as their ops in order.
+  std::vector<std::string> ops() const {
+    std::vector<std::string> out;
+    std::string gathered;
+    for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
+      if (call.Fetch) continue;
+      if (call.Part == 0) gathered.clear();
+      gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
+      if (call.More) continue;
+      auto request = json::Decode<studio::Request>(gathered);
+      out.push_back(request ? request->Op : "?");
+    }
+    return out;
+  }
+  size_t count(std::string_view op) const {
+    const auto seen = ops();
+    return size_t(std::count(seen.begin(), seen.end(), op));
+  }
+  bool waitFor(std::string_view op, size_t n, std::chrono::seconds limit = 15s) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (count(op) >= n) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  void chat(std::string_view line) {
+    display_->Tap("Return");
+    display_->Type(line);
+    display_->Tap("Return");
+  }
+  // A point of the screen in layout units, at the window's scale.
+  void clickAt(double x, double y, double scale) {
+    display_->MoveTo(int(x * scale), int(y * scale));
+    std::this_thread::sleep_for(100ms);
+    display_->Click(1);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  void run(double scale) {
+    const std::string tag = fmt::format("x{}", scale);
+    serve({"ana"}, true);
+    entry::Entrega r = request("Ana");
+    r.Window = {.X = 0, .Y = 0, .Width = int64_t(800 * scale), .Height = int64_t(600 * scale)};
+    start(r);
+    ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+    std::this_thread::sleep_for(1500ms);
+    display_->MoveTo(int(400 * scale), int(300 * scale));
+
+    chat("/studio");
+    ASSERT_TRUE(waitFor("say", 1)) << said();
+    const std::vector<std::string> entering = ops();
+    EXPECT_EQ(std::vector<std::string>(entering.begin(), entering.begin() + 5),
+              (std::vector<std::string>{"hello", "hello", "enter", "companion", "say"}));
+    std::this_thread::sleep_for(1500ms);
+    const image::Picture opened = display_->Screen();
+    keepScreen("studio-open-" + tag);
+    // The panel's 380 units came beside the game view: its dark back fills the strip.
+    const uint8_t* px = opened.Row(int(300 * scale)).data() + 4 * size_t((800 + 300) * scale);
+    EXPECT_LT(px[0] + px[1] + px[2], 3 * 48) << "the panel at the right of the game";
+
+    // A change in the draft, as another game master's edit leaves it.
+    ASSERT_TRUE(files::MakeFolders(root() / "state" / "pending" / "text"));
+    ASSERT_TRUE(files::WriteInPlace(root() / "state" / "pending" / "text" / "nota.txt", "hola\n"));
+    const size_t drafts = count("draft");
+    ASSERT_TRUE(heard([&] { clickAt(1150, 73, scale); },  // the tab "Cambios"
+                      [&] { return waitFor("draft", drafts + 1, 3s); }))
+        << said();
+    std::this_thread::sleep_for(1000ms);
+    keepScreen("studio-changes-" + tag);
+
+    clickAt(1080, kDiscardY, scale);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
+    keepScreen("studio-discard-armed-" + tag);
+    // The second press discards; pressed again while the server has heard nothing, as a busy
+    // machine may let a click pass while a frame is late.
+    ASSERT_TRUE(heard([&] { clickAt(1080, kDiscardY, scale); }, [&] { return waitFor("discard", 1, 3s); }))
+        << said();
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt") &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt")) << "the draft is gone";
+    std::this_thread::sleep_for(1000ms);
+    keepScreen("studio-discarded-" + tag);
+
+    display_->MoveTo(int(400 * scale), int(300 * scale));
+    chat("/studio");
+    ASSERT_TRUE(waitFor("exit", 1)) << said();
+    const std::vector<std::string> left = ops();
+    EXPECT_EQ(left[left.size() - 2], "companion");
+    std::this_thread::sleep_for(1000ms);
+    keepScreen("studio-left-" + tag);
+
+    display_->Tap("Escape");
+    const auto [code, result] = ending();
+    EXPECT_EQ(code, 0) << said();
+    ASSERT_TRUE(result) << result.error().Text();
+    EXPECT_EQ(result->Kind, "volver");
+  }
+
+  // The discard button's middle in layout units, below the entry notice, the section title and
+  // the one change.
+  static constexpr double kDiscardY = 219;
+};
+
+TEST_F(StudioInGame, OpensListsAChangeDiscardsWithTwoPressesAndLeaves) { run(1); }
+
+// A hand-off with the studio switch on opens studio mode once the map and the character are
+// there, with no chat command.
+TEST_F(StudioInGame, OpensAtStartWhenTheHandOffAsks) {
+  serve({"ana"}, true);
+  entry::Entrega r = request("Ana");
+  r.Window = {.X = 0, .Y = 0, .Width = 800, .Height = 600};
+  r.Studio = true;
+  start(r);
+  ASSERT_TRUE(waitFor("say", 1, 30s)) << said();
+  const std::vector<std::string> entering = ops();
+  EXPECT_EQ(std::vector<std::string>(entering.begin(), entering.begin() + 5),
+            (std::vector<std::string>{"hello", "hello", "enter", "companion", "say"}));
+  std::this_thread::sleep_for(1500ms);
+  keepScreen("studio-at-start");
+  EXPECT_EQ(count("hello"), 2u) << "opened once";
+  display_->MoveTo(400, 300);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+}
+
+// Larger windows, when the display holds them.
+class StudioScaled : public StudioInGame, public ::testing::WithParamInterface<double> {};
+
+TEST_P(StudioScaled, TheSameAtALargerScale) {
+  const double scale = GetParam();
+  if (display_->Screen().Width() < 1180 * scale || display_->Screen().Height() < 600 * scale)
+    GTEST_SKIP() << "the display is too small for a window of that scale";
+  run(scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, StudioScaled, ::testing::Values(1.5, 2.0));
+
+}  // namespace
+}  // namespace tarvik::e2e
