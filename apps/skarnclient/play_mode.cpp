@@ -16,8 +16,8 @@
 #include "model/stack/stack.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
-#include "platform/os/secret.h"
 #include "platform/os/folders.h"
+#include "platform/os/secret.h"
 #include "scripting/hostproc/host.h"
 #include "studio_wiring.h"
 #include "ui/app/app.h"
@@ -66,10 +66,15 @@ Result<app::Opened> openGame(const shell::Server& server, const files::Path& con
   return app::OpenGame(config, stack, std::move(screens), std::move(window), log);
 }
 
-// The studio over the game connection, with the asset library looked for beside this program.
-studiomode::StudioOpener studioOpener() {
+// The studio over the game connection, with the asset library looked for beside this program and
+// the server's base as the library holds it, when whole.
+studiomode::StudioOpener studioOpener(const install::Library& library, const shell::Server& server,
+                                      log::Logger& log) {
   auto program = os::ExecutablePath();
-  return MakeStudioOpener(program ? files::FromUtf8(*program) : files::Path("skarnclient"));
+  const auto [installed, whole] = library.Server(server.ID);
+  return MakeStudioOpener(program ? files::FromUtf8(*program) : files::Path("skarnclient"),
+                          whole ? files::FromUtf8(installed.BaseDir) : files::Path(),
+                          [&log](std::string_view line) { log.Printf("{}", line); });
 }
 
 // The play from the request to the result; an error is the loop's (or the opening's) failure.
@@ -100,23 +105,24 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
                          .Fullscreen = handed.Window.Fullscreen}));
   if (placed) window->SetPosition(text::SatCast<int>(handed.Window.X), text::SatCast<int>(handed.Window.Y));
   gfx::Window* shown = window.get();
-  const app::WindowControl control{.SetFullscreen = [shown](bool on) { shown->SetFullscreen(on); },
-                                   .DeviceScale = [shown] { return shown->DeviceScale(); },
-                                   .SetTitle = [shown](std::string title) { shown->SetTitle(title); },
-                                   .Size = [shown] { return shown->GetSize(); },
-                                   .SetSize = [shown](int width, int height) { shown->SetSize(width, height); },
-                                   .MonitorSize = [shown] { return shown->MonitorSize(); },
-                                   .IsFullscreen = [shown] { return shown->Fullscreen(); }};
+  const app::WindowControl control{
+      .SetFullscreen = [shown](bool on) { shown->SetFullscreen(on); },
+      .DeviceScale = [shown] { return shown->DeviceScale(); },
+      .SetTitle = [shown](std::string title) { shown->SetTitle(title); },
+      .Size = [shown] { return shown->GetSize(); },
+      .SetSize = [shown](int width, int height) { shown->SetSize(width, height); },
+      .MonitorSize = [shown] { return shown->MonitorSize(); },
+      .IsFullscreen = [shown] { return shown->Fullscreen(); }};
 
   shell::ShellConfig cfg;
   cfg.PrefsPath = files::ToUtf8(configDir / "options.json");
   cfg.Box = box ? &*box : nullptr;
   cfg.Visit = VisitorOf(library);
   audio::Context* context = sound ? &*sound : nullptr;
-  cfg.Open = [&crew, &log, configDir, library, scriptsHere, context, control, face = faces.Text,
-              studio = studioOpener()](const shell::Server& server) {
-    return openGame(server, configDir, library, scriptsHere, context, GameScreens(crew, face, studio), control,
-                    face, log);
+  cfg.Open = [&crew, &log, configDir, library, scriptsHere, context, control,
+              face = faces.Text](const shell::Server& server) {
+    return openGame(server, configDir, library, scriptsHere, context,
+                    GameScreens(crew, face, studioOpener(library, server, log)), control, face, log);
   };
   std::unique_ptr<shell::Shell> sh =
       shell::NewGameShell(std::move(cfg), handed, faces, log, shell::ControlOf(*window));

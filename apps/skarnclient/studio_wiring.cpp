@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "creator/studio/maptools.h"
+#include "creator/gametools/tools.h"
 #include "model/biblioteca/library.h"
 #include "platform/os/folders.h"
 #include "ui/entry/config.h"
@@ -13,14 +13,6 @@ namespace tarvik::skarnclient {
 namespace {
 
 constexpr clock::Nanos kToolLimit = 120 * clock::kSecond;
-
-std::shared_ptr<biblioteca::Library> openLibrary(const files::Path& program) {
-  const files::Path dir = biblioteca::Locate(LibraryDirs(program));
-  if (dir.empty()) return nullptr;
-  auto opened = biblioteca::Library::Open(dir);
-  if (!opened) return nullptr;
-  return std::shared_ptr<biblioteca::Library>(std::move(*opened));
-}
 
 }  // namespace
 
@@ -32,18 +24,18 @@ std::vector<files::Path> LibraryDirs(const files::Path& program) {
   return dirs;
 }
 
-studiomode::StudioOpener MakeStudioOpener(files::Path program) {
-  return [program = std::move(program)](
+studiomode::StudioOpener MakeStudioOpener(files::Path program, files::Path baseDir,
+                                          std::function<void(std::string_view)> log) {
+  return [program = std::move(program), baseDir = std::move(baseDir), log = std::move(log)](
              clientcore::Link& link,
              const tasks::StopToken& stop) -> Result<std::shared_ptr<studiomode::StudioSession>> {
     static const clock::SystemMonotonic clock;
     TRY(studiomode::Opened opened, studiomode::OpenSession(link, clock, stop));
     studiomode::StudioSession& session = *opened.Session;
-    const studio::Caller tools = studio::Calls(session.Call, kToolLimit, clock);
-    session.Tools = studio::MapTools(tools);
-    for (studio::Tool& tool : studio::GamePrefabTools(tools, opened.Hello.Base))
-      session.Tools.push_back(std::move(tool));
-    session.Library = openLibrary(program);
+    const gametools::Setup setup{.LibraryDirs = [program] { return LibraryDirs(program); }, .Log = log};
+    session.Tools =
+        gametools::Tools(setup, studio::Calls(session.Call, kToolLimit, clock), opened.Hello.Base, baseDir);
+    session.Library = gametools::Library(setup);
     session.Prefabs = [] { return studiomode::StudioPrefabs(); };
     return opened.Session;
   };

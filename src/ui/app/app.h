@@ -103,7 +103,8 @@ struct WindowControl {
   std::function<void(std::string title)> SetTitle;
   std::function<void()> Minimize;
   std::function<double()> FramesPerSecond;  // as the frame loop measures them
-  // The window's size in window units, a new size for it, the size of its monitor, and whether it fills the screen.
+  // The window's size in window units, a new size for it, the size of its monitor, and whether it fills the
+  // screen.
   std::function<gfx::Size()> Size;
   std::function<void(int width, int height)> SetSize;
   std::function<gfx::Size()> MonitorSize;
