@@ -161,8 +161,9 @@ std::string PackCard::Ref() const {
   return Info.Manifest.ID + "@" + version.substr(0, version.find('.'));
 }
 
-std::vector<files::Path> Library::PackDirs() const {
-  if (!Packs.empty()) return Packs;
+std::vector<files::Path> Library::PackDirs() const { return Packs.empty() ? DefaultPackDirs() : Packs; }
+
+std::vector<files::Path> DefaultPackDirs() {
   std::vector<files::Path> dirs;
   if (const auto named = os::Getenv("VEXAL_PACKS"); named && !named->empty()) {
     dirs.push_back(files::FromUtf8(*named));

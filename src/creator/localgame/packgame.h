@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "creator/localgame/library.h"
 #include "model/packs/refs.h"
@@ -23,6 +24,9 @@ inline constexpr int64_t kMaxMapSide = 400;
 // Lies in the game's folder while its composition is unfinished: from before its graphics are
 // composed again until its record says so.
 inline constexpr std::string_view kComposingMark = "componiendo";
+
+// The folder VEXAL_PACKS names, when it names one, then the packs' default folders.
+std::vector<files::Path> DefaultPackDirs();
 
 // A pack the create form offers.
 struct PackCard {

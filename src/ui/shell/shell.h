@@ -41,6 +41,7 @@ class Backdrop;
 
 namespace tarvik::shell {
 
+class LocalGames;
 using idclient::Server;
 using Context = tasks::StopToken;
 
@@ -114,6 +115,8 @@ struct ShellConfig {
       ChooseEngine;
   shell::Cache* Cache = nullptr;
   std::function<Result<void>(const Context&, const Server&)> Reach;
+  // The player's own games; absent in a launcher built without them.
+  std::shared_ptr<LocalGames> Games;
   // Tips shown while an install runs (the play screen's).
   std::vector<std::string> Tips;
 };
