@@ -1,5 +1,8 @@
 #include "ui/shell/local_games.h"
 
+#include "foundation/tasks/job.h"
+#include "ui/shell/home_screen.h"
+#include "ui/shell/launch.h"
 #include "ui/shell/shell.h"
 
 namespace tarvik::shell {
@@ -46,6 +49,37 @@ std::optional<std::function<Result<std::string>()>> LocalTicket(const std::share
 std::string LeftLocal(const std::string& message, const idclient::Server& server) {
   if (!message.empty()) return message;
   return "Saliste de " + server.Name + ". Queda en Mis juegos, como lo dejaste.";
+}
+
+void Shell::PlayLocal(bool studio, const Readied& readied) {
+  if (readied.Visit) TrustScripts(readied.Server.ID, readied.Visit->Scripts(), readied.Visit->ScriptsHash());
+  const std::string& character = readied.Game.Character;
+  // Own games are played by this program: no engine to choose.
+  LaunchScreen::Begin(*this, {.Server = readied.Server,
+                              .Character = character,
+                              .Create = character.empty(),
+                              .Engine = Engine{},
+                              .Studio = studio});
+}
+
+void Shell::LeaveLocal(const Departure& departure, const Server& server) {
+  const std::string id = server.ID.substr(std::string_view("local-").size());
+  if (auto played = cfg_.Games->Played(id, departure.Character); !played) {
+    log_.Printf("local game {}: {}", id, played.error().Text());
+  }
+  // The server may take its time to end; the frame loop does not wait for it.
+  (void)tasks::Job<bool>::Start(crew_, [games = cfg_.Games, id](const tasks::StopToken&) -> Result<bool> {
+    games->Stop(id);
+    return true;
+  });
+  LoadPrefs();
+  if (window_) window_->SetSize(kScreen.Width, kScreen.Height);
+  const std::string message = LeftLocal(departure.Message, server);
+  if (Prefs().Session.empty()) return Home(message);
+  auto home = std::make_unique<HomeScreen>(*this, "");
+  home->Model().tab = home::kOwnGames;
+  home->Model().Say(message, departure.Failed);
+  Show(std::move(home));
 }
 
 }  // namespace tarvik::shell

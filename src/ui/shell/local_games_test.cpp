@@ -4,41 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/shell/local_games_testing.h"
 #include "ui/shell/shell.h"
 
 namespace tarvik::shell {
 namespace {
 
-class FakeGames final : public LocalGames {
- public:
-  std::vector<std::string> calls;
-  Result<localgame::Game> Create(const Context&, const localgame::Spec&,
-                                 const localgame::ProgressFn&) override {
-    return Fail("no");
-  }
-  Result<void> Delete(const std::string&) override { return {}; }
-  Result<localgame::Facts> Facts(const std::string&) override { return localgame::Facts{}; }
-  Result<std::vector<localgame::Game>> List() override { return std::vector<localgame::Game>{}; }
-  Result<void> Open(const std::string&) override { return {}; }
-  Result<void> Played(const std::string&, const std::string&) override { return {}; }
-  Result<void> Problem() override { return {}; }
-  Result<idclient::Quota> Quota(const Context&, const std::string&) override { return idclient::Quota{}; }
-  std::vector<localgame::Source> Sources() override { return {}; }
-  Result<localgame::Running> Start(const Context&, const std::string& id,
-                                   const localgame::Account& a) override {
-    calls.push_back("start " + id + " " + a.ID);
-    if (id == "roto") return Fail("el servidor no arrancó: ");
-    return localgame::Running{
-        .Game = {.ID = id, .Name = "Mi juego", .World = "local/" + id, .Version = "1.0.0"},
-        .Address = "127.0.0.1:7800",
-        .Key = std::string(64, 'a')};
-  }
-  void Stop(const std::string& id) override { calls.push_back("stop " + id); }
-  Result<std::string> Ticket(const std::string& id, const localgame::Account& a) override {
-    calls.push_back("ticket " + id + " " + a.ID);
-    return "boleto";
-  }
-};
+using testing::FakeGames;
 
 TEST(LocalGames, ReadyingStartsVisitsAndStopsWhatCannotBeEntered) {
   auto games = std::make_shared<FakeGames>();
@@ -74,8 +46,8 @@ TEST(LocalGames, ReadyingStartsVisitsAndStopsWhatCannotBeEntered) {
   EXPECT_EQ(visited.back().ID, "local-mio");
 
   EXPECT_FALSE(ReadyLocal({}, config, "roto", ana));
-  EXPECT_EQ(games->calls, (std::vector<std::string>{"start mio ana", "stop mio", "start mio ana", "stop mio",
-                                                    "start mio ana", "start roto ana"}));
+  EXPECT_EQ(games->Calls(), (std::vector<std::string>{"start mio ana", "stop mio", "start mio ana",
+                                                      "stop mio", "start mio ana", "start roto ana"}));
 }
 
 TEST(LocalGames, TicketsComeFromTheHostOnlyForOwnGames) {
@@ -93,7 +65,7 @@ TEST(LocalGames, TicketsComeFromTheHostOnlyForOwnGames) {
   auto ticket = LocalTicket(games, prefs, record("local-mio"));
   ASSERT_TRUE(ticket);
   EXPECT_EQ((*ticket)().value(), "boleto");
-  EXPECT_EQ(games->calls, std::vector<std::string>{"ticket mio " + localgame::AccountOf(prefs.Account).ID});
+  EXPECT_EQ(games->Calls(), std::vector<std::string>{"ticket mio " + localgame::AccountOf(prefs.Account).ID});
 
   idclient::Server left = record("local-mio");
   left.Name = "Mi juego";

@@ -9,6 +9,7 @@
 #include "ui/screen/fit.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/launch.h"
+#include "ui/shell/local_games.h"
 #include "ui/shell/login.h"
 #include "ui/shell/update_screen.h"
 
@@ -119,6 +120,7 @@ void Shell::TrustScripts(const std::string& serverId, size_t packages, const std
 }
 
 void Shell::Leave(const Departure& departure, const Server& server) {
+  if (cfg_.Games && localgame::IsLocal(server.ID)) return LeaveLocal(departure, server);
   LoadPrefs();  // the game process may have changed the file
   if (window_) window_->SetSize(kScreen.Width, kScreen.Height);
   if (Prefs().Session.empty()) {
