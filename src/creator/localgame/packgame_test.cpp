@@ -133,6 +133,7 @@ TEST_F(PackGameTest, APackGameGetsItsKitItsFirstMapAndOneCleanCommit) {
   ASSERT_TRUE(map) << map.error().Text();
   EXPECT_EQ(map->Width(), 50);
   EXPECT_EQ(grid::TilesOf(mapFile), 2500U);
+  EXPECT_EQ(mapFile.substr(0, 6), "SKRMP4");
   EXPECT_NE(map->At(1, 1).Layers[0], 0U);
   EXPECT_EQ(map->At(50, 50).Layers[1], 0U);
   EXPECT_EQ(files::Read(base / "server/maps/1.json").value(),
@@ -180,6 +181,12 @@ TEST_F(PackGameTest, RefusalsLeaveNoFolder) {
     ASSERT_FALSE(game) << c.error;
     EXPECT_EQ(game.error().Text(), c.error);
   }
+  tasks::StopSource stop;
+  auto cancelled = library().Create(stop.Token(), spec(), sources(), [&](const Progress& p) {
+    if (p.Done > 0) stop.Stop();
+  });
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(cancelled.error().Is(kCancelled));
   EXPECT_TRUE(!files::Exists(library().Dir) || std::filesystem::is_empty(library().Dir));
 }
 
@@ -191,7 +198,9 @@ TEST_F(PackGameTest, ANewerPackIsComposedInAndAKilledCompositionIsRedone) {
   ASSERT_TRUE(game) << game.error().Text();
   EXPECT_EQ(game->Packs.size(), 2U);
   const files::Path base = game->BaseDir();
-  EXPECT_EQ(grid::TilesOf(files::Read(base / "shared/maps/1.map").value()), 10000U);
+  const std::string classic = files::Read(base / "shared/maps/1.map").value();
+  EXPECT_EQ(grid::TilesOf(classic), 10000U);
+  EXPECT_NE(classic.substr(0, 6), "SKRMP4");  // the classic variant: its graphics fit
   const std::string listing = files::Read(base / "assets.manifest").value();
 
   auto same = library().SyncPacks(game->ID);
