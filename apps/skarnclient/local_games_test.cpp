@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <optional>
 
+#include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/stream.h"
 #include "foundation/files/test_folder.h"
 #include "local_games.h"
+#include "model/base/manifest.h"
 #include "model/packs/refs.h"
 
 namespace tarvik::skarnclient {
@@ -72,6 +75,41 @@ TEST_F(LocalGamesStartUp, PacksComeFromTheNamedFolderTheDefaultsAndBesideTheProg
   Setting named("VEXAL_PACKS", "/srv/packs");
   expected.insert(expected.begin(), files::Path("/srv/packs"));
   EXPECT_EQ(PackDirs(exe), expected);
+}
+
+TEST_F(LocalGamesStartUp, StartingTellsOnlyTheProblemsWorthTelling) {
+  const files::Path exe = root() / "bin" / "skarnclient";
+  ASSERT_TRUE(files::MakeFolders(root() / "path"));
+  Setting path("PATH", files::ToUtf8(root() / "path"));  // no git, no server program
+  clock::SystemWall wall;
+  files::StringWriter console;
+  log::Logger log(wall, &console);
+  LocalGamesAdapter games(root() / "config", root() / "cache", "", "", exe, &log);
+
+  const files::Path folder = root() / "config" / "juegos" / "mio";
+  ASSERT_TRUE(files::MakeFolders(folder / "base"));
+  ASSERT_TRUE(localgame::Save(localgame::Game{.ID = "mio", .Name = "Mío", .From = "ferrow", .Dir = folder}));
+  base::Manifest manifest{.ID = "local/mio", .Version = "1.0.0", .Engine = ">=1.0", .Name = "Mío"};
+  manifest.License = {.Rules = "CC0", .Data = "CC0", .Assets = "CC0"};
+  manifest.Assets.Mode = "bundled";
+  ASSERT_TRUE(files::WriteInPlace(folder / "base" / "base.toml", base::EncodeManifest(manifest).value()));
+
+  const localgame::Account ana{.ID = "a", .Name = "Ana"};
+  auto started = games.Start({}, "mio", ana);
+  ASSERT_FALSE(started);
+  EXPECT_TRUE(started.error().Is(localgame::kNoServer));
+  EXPECT_EQ(console.Text().find("local game mio"), std::string::npos) << console.Text();
+
+  // Packs named, but no pack table: not a game of packs, nothing to tell.
+  manifest.Packs.Usa = {"tarvik/terreno-clasico@1"};
+  ASSERT_TRUE(files::WriteInPlace(folder / "base" / "base.toml", base::EncodeManifest(manifest).value()));
+  EXPECT_FALSE(games.Start({}, "mio", ana));
+  EXPECT_EQ(console.Text().find("local game mio"), std::string::npos) << console.Text();
+
+  ASSERT_TRUE(files::WriteInPlace(folder / "base" / "base.toml", "id = \"roto\"\n"));
+  EXPECT_FALSE(games.Start({}, "mio", ana));
+  EXPECT_NE(console.Text().find("local game mio: its packs: "), std::string::npos) << console.Text();
+  EXPECT_EQ(console.Text().find("no repository"), std::string::npos) << console.Text();
 }
 
 }  // namespace
