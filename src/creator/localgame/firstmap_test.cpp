@@ -146,5 +146,21 @@ TEST_F(Shape, WaterEntriesFollowTheRangesAndTablesAddedLaterStay) {
   EXPECT_FALSE(WriteShape(root(), one));
 }
 
+TEST_F(Shape, SettingsGoToTheirTablesAndAMissingFileIsLeftAlone) {
+  const files::Path faction = root() / "faction.toml";
+  ASSERT_TRUE(files::WriteInPlace(faction, "# bandos\nposts = [1, 2]\n\n[names]\nlight = \"Luz\"\n"));
+  const TomlSetting settings[] = {{"", "posts", "[]"}, {"places", "jail_cell", "{ map = 1, x = 2, y = 3 }"}};
+  ASSERT_TRUE(PutTOML(faction, settings));
+  const std::string text = files::Read(faction).value();
+  EXPECT_TRUE(text.starts_with("# bandos\nposts = []\n\n[names]\nlight = \"Luz\"\n")) << text;
+  EXPECT_NE(text.find("jail_cell = { map = 1, x = 2, y = 3 }"), std::string::npos) << text;
+  ASSERT_TRUE(PutTOML(root() / "nada.toml", settings));
+  EXPECT_FALSE(files::Exists(root() / "nada.toml"));
+  ASSERT_TRUE(files::WriteInPlace(faction, "posts = [\n"));
+  auto broken = PutTOML(faction, settings);
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().Text().starts_with("faction.toml: ")) << broken.error().Text();
+}
+
 }  // namespace
 }  // namespace tarvik::localgame
