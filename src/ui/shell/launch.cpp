@@ -91,7 +91,7 @@ void LaunchScreen::start() {
 void LaunchScreen::askTicket() {
   if (auto local = LocalTicket(sh_.Config().Games, sh_.Prefs(), s_.Server)) {
     ticket_ = tasks::Job<std::string>::Start(
-        sh_.Crew(), [issue = std::move(*local)](const tasks::StopToken&) { return issue(); });
+        sh_.Crew(), [ticketOf = std::move(*local)](const tasks::StopToken&) { return ticketOf(); });
     return;
   }
   const std::shared_ptr<Directory> dir = sh_.Config().Dir;
