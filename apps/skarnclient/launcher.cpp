@@ -1,4 +1,5 @@
 #include "launcher.h"
+#include "local_games.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +50,7 @@ struct Services {
   std::optional<os::SecretBox> box;
   std::unique_ptr<shell::CacheKeeper> keeper;
   std::unique_ptr<shell::SelfUpdate> updater;
+  std::shared_ptr<LocalGamesAdapter> games;
   tasks::Crew crew;  // start-up's own jobs: the first trim and the leftovers of an update
   std::vector<tasks::Job<bool>> jobs;
 };
@@ -110,6 +112,9 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
     return launcher.Launch(c, e, std::move(r));
   };
   cfg.Reach = shell::Reacher(dial);
+  s.games = std::make_shared<LocalGamesAdapter>(prefsDir, library.Dir, LocalServer(o.LocalServer, exe), o.Id,
+                                                exe, &log);
+  cfg.Games = s.games;
 
   shell::EngineChooser chooser{.Own = engineid::Current(),
                                .Forced = o.Game,
@@ -218,6 +223,7 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
   }
   auto ran = window->Run(*game, {.TicksPerSecond = 60});
   if (sh) sh->StopUpdate();
+  if (services.games) services.games->Close();
   const bool restart = sh && sh->Restart();
   sh.reset();
   capture.reset();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "creator/localgame/bases.h"
+#include "creator/localgame/copy.h"
 #include "creator/localgame/library.h"
 #include "creator/localgame/names.h"
 #include "creator/localgame/options.h"
@@ -22,14 +23,15 @@
 #include "model/base/base.h"
 
 namespace tarvik::localgame {
+
+void Report(const ProgressFn& progress, std::string_view stage, int64_t done, int64_t total) {
+  if (progress) progress(Progress{std::string(stage), done, total});
+}
+
 namespace {
 
 constexpr size_t kMaxName = 40;
 constexpr size_t kCopyChunk = size_t{1} << 20;
-
-void report(const ProgressFn& progress, std::string_view stage, int64_t done = 0, int64_t total = 0) {
-  if (progress) progress(Progress{std::string(stage), done, total});
-}
 
 // Copies one file of the base into a destination that must not exist; the SHA-256 of the copy.
 Result<std::string> copyFile(const files::Path& root, std::string_view name, const files::Path& to) {
@@ -51,21 +53,35 @@ Result<std::string> copyFile(const files::Path& root, std::string_view name, con
   return text::Hex(std::span<const std::byte>(digest));
 }
 
-Result<void> copyBase(const tasks::StopToken& stop, const files::Path& destination,
-                      const ProgressFn& progress, const base::Base& source) {
+}  // namespace
+
+Result<void> CopyListed(const tasks::StopToken& stop, const files::Path& destination,
+                        const ProgressFn& progress, const base::Base& source,
+                        const std::function<bool(std::string_view)>& keep) {
   int64_t total = 0;
-  for (const auto& [path, entry] : source.Files) total = text::SatAdd(total, entry.Size);
-  report(progress, "Copiando la base...", 0, total);
+  for (const auto& [path, entry] : source.Files) {
+    if (keep(path)) total = text::SatAdd(total, entry.Size);
+  }
+  Report(progress, "Copiando la base...", 0, total);
   int64_t done = 0;
   for (const auto& [path, entry] : source.Files) {
+    if (!keep(path)) continue;
     TRY_VOID(stop.Check());
     TRY(const std::string sum, copyFile(source.Dir, path, destination / files::FromUtf8(path)));
     if (sum != entry.SHA256) {
       return Fail("la base {} no está como dice su lista ({}): actualizala", source.Manifest.ID, path);
     }
     done = text::SatAdd(done, entry.Size);
-    report(progress, "Copiando la base...", done, total);
+    Report(progress, "Copiando la base...", done, total);
   }
+  return {};
+}
+
+namespace {
+
+Result<void> copyBase(const tasks::StopToken& stop, const files::Path& destination,
+                      const ProgressFn& progress, const base::Base& source) {
+  TRY_VOID(CopyListed(stop, destination, progress, source, [](std::string_view) { return true; }));
   for (std::string_view own : {std::string_view("base.toml"), base::kListingFile}) {
     TRY_VOID(copyFile(source.Dir, own, destination / files::FromUtf8(own)));
   }
@@ -84,17 +100,42 @@ Result<void> makeBlank(const studio::Workspace& workspace) {
 Result<void> make(const tasks::StopToken& stop, const Game& game, bool empty, const ProgressFn& progress,
                   const base::Base& source) {
   TRY_VOID(copyBase(stop, game.BaseDir(), progress, source));
-  report(progress, "Escribiendo tus opciones...");
-  studio::Workspace workspace;
-  workspace.Dir = game.BaseDir();
-  workspace.State = game.DataDir() / "studio";
-  workspace.Direct = true;
-  workspace.Check = studio::Check;
+  Report(progress, "Escribiendo tus opciones...");
+  const studio::Workspace workspace = CreationWorkspace(game);
   if (empty) TRY_VOID(makeBlank(workspace));
   return Write(game.Options, workspace, game.BaseDir(), empty);
 }
 
 }  // namespace
+
+studio::Workspace CreationWorkspace(const Game& game) {
+  studio::Workspace workspace;
+  workspace.Dir = game.BaseDir();
+  workspace.State = game.DataDir() / "studio";
+  workspace.Direct = true;
+  workspace.Check = studio::Check;
+  return workspace;
+}
+
+Result<Game> Finish(const tasks::StopToken& stop, Game game,
+                    const std::function<Result<void>(const Game&)>& make) {
+  auto finished = [&]() -> Result<void> {
+    TRY_VOID(make(game));
+    TRY_VOID(stop.Check());
+    return Save(game);
+  }();
+  if (!finished) {
+    (void)files::RemoveAll(game.Dir);
+    return Fail(finished.error());
+  }
+  return game;
+}
+
+text::Time Now() {
+  return text::Time::FromUnixNanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
+}
 
 Result<Game> Library::Create(const tasks::StopToken& stop, const Spec& spec,
                              const std::vector<Source>& sources, const ProgressFn& progress) const {
@@ -102,7 +143,7 @@ Result<Game> Library::Create(const tasks::StopToken& stop, const Spec& spec,
   const size_t letters = text::CountCodePoints(name);
   if (letters == 0) return Fail("ponele un nombre al juego");
   if (letters > kMaxName) return Fail("el nombre pasa de {} letras", kMaxName);
-  if (spec.From == "packs") return Fail("todavía no se pueden crear juegos hechos de packs");
+  if (spec.From == "packs") return CreatePacks(*this, stop, spec, name, sources, progress);
 
   const bool empty = spec.From == "vacio";
   const std::string world = empty ? spec.World : spec.From;
@@ -120,22 +161,14 @@ Result<Game> Library::Create(const tasks::StopToken& stop, const Spec& spec,
             .World = world,
             .Version = loaded.Manifest.Version,
             .Options = spec.Options,
-            .Created = text::Time::FromUnixNanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                     std::chrono::system_clock::now().time_since_epoch())
-                                                     .count()),
+            .Created = Now(),
             .Dir = Dir / files::FromUtf8(id)};
-  auto finished = [&]() -> Result<void> {
-    TRY_VOID(make(stop, game, empty, progress, loaded));
-    report(progress, "Guardando la primera versión (git)...");
-    (void)StartRepo(stop, *this, game, AuthorOf(spec.Author), loaded);
-    TRY_VOID(stop.Check());
-    return Save(game);
-  }();
-  if (!finished) {
-    (void)files::RemoveAll(game.Dir);
-    return Fail(finished.error());
-  }
-  return game;
+  return Finish(stop, std::move(game), [&](const Game& made) -> Result<void> {
+    TRY_VOID(make(stop, made, empty, progress, loaded));
+    Report(progress, "Guardando la primera versión (git)...");
+    (void)StartRepo(stop, *this, made, AuthorOf(spec.Author), loaded);
+    return {};
+  });
 }
 
 }  // namespace tarvik::localgame

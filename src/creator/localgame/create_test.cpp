@@ -14,11 +14,7 @@ namespace tarvik::localgame {
 namespace {
 
 using testing::Inspect;
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
+using testing::Trimmed;
 
 class CreateTest : public files::TestFolder {
  protected:
@@ -41,12 +37,7 @@ class CreateTest : public files::TestFolder {
   }
   // The one commit of the game, as the user's git shows it.
   void expectOneCleanCommit(const Game& game, std::string_view message) {
-    const files::Path base = game.BaseDir();
-    EXPECT_EQ(trimmed(Inspect(base, {"rev-list", "--count", "HEAD"})), "1");
-    EXPECT_EQ(trimmed(Inspect(base, {"log", "-1", "--format=%G?|%an|%ae|%s"})),
-              fmt::format("N|Ana|ana@juegos.tarvik.invalid|{}", message));
-    EXPECT_EQ(trimmed(Inspect(base, {"symbolic-ref", "HEAD"})), "refs/heads/main");
-    EXPECT_EQ(Inspect(base, {"status", "--porcelain"}), "");
+    testing::ExpectOneCleanCommit(game.BaseDir(), message);
     EXPECT_TRUE(files::Exists(game.Dir / "juego.json"));
   }
 
@@ -111,7 +102,7 @@ TEST_F(CreateTest, LineEndsStayAsTheyAreAndMediaAreIgnored) {
   ASSERT_TRUE(game) << game.error().Text();
   expectOneCleanCommit(*game, "Juego creado desde demo");
   EXPECT_EQ(Inspect(game->BaseDir(), {"cat-file", "blob", "HEAD:text/notas.txt"}), "una\r\ndos\r\n");
-  EXPECT_EQ(trimmed(Inspect(game->BaseDir(), {"check-ignore", "shared/pic.png", "shared/OTRA.PnG"})),
+  EXPECT_EQ(Trimmed(Inspect(game->BaseDir(), {"check-ignore", "shared/pic.png", "shared/OTRA.PnG"})),
             "shared/pic.png\nshared/OTRA.PnG");
   // A final return stays last, the requirement just before it.
   EXPECT_EQ(files::Read(game->BaseDir() / "scripts/main.lua").value(),
@@ -137,7 +128,7 @@ TEST_F(CreateTest, WithoutGitTheGameIsMadeAndItsFirstVersionComesLater) {
   expectOneCleanCommit(*game, "Juego creado desde demo");
   EXPECT_EQ(RepoStateOf(*game).Problem(), "");
   ASSERT_TRUE(library().EnsureRepo({}, game->ID, {demo}, AuthorOf("Ana")));  // nothing more to do
-  EXPECT_EQ(trimmed(Inspect(game->BaseDir(), {"rev-list", "--count", "HEAD"})), "1");
+  EXPECT_EQ(Trimmed(Inspect(game->BaseDir(), {"rev-list", "--count", "HEAD"})), "1");
 }
 
 TEST_F(CreateTest, RefusalsAndFailuresLeaveNoFolder) {

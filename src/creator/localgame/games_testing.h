@@ -98,4 +98,18 @@ inline std::string Inspect(const files::Path& folder, std::vector<std::string> a
   return output ? output->out : "";
 }
 
+inline std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// The game's base has one commit, unsigned, by Ana, on main, and nothing left to commit.
+inline void ExpectOneCleanCommit(const files::Path& base, std::string_view message) {
+  EXPECT_EQ(Trimmed(Inspect(base, {"rev-list", "--count", "HEAD"})), "1");
+  EXPECT_EQ(Trimmed(Inspect(base, {"log", "-1", "--format=%G?|%an|%ae|%s"})),
+            fmt::format("N|Ana|ana@juegos.tarvik.invalid|{}", message));
+  EXPECT_EQ(Trimmed(Inspect(base, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+  EXPECT_EQ(Inspect(base, {"status", "--porcelain"}), "");
+}
+
 }  // namespace tarvik::localgame::testing

@@ -21,9 +21,14 @@ namespace tarvik::log {
 class Logger;
 }
 
+namespace tarvik::packs {
+struct Info;
+}
+
 namespace tarvik::localgame {
 
 struct Source;
+struct PackCard;
 struct Author;
 struct Facts;
 
@@ -135,6 +140,16 @@ struct Library {
   // Makes the game's first version when its base has no repository yet.
   Result<void> EnsureRepo(const tasks::StopToken& stop, std::string_view id,
                           const std::vector<Source>& sources, const Author& author) const;
+
+  // Where packs are looked for: Packs when set, else the default pack folders, after the one
+  // VEXAL_PACKS names.
+  std::vector<files::Path> PackDirs() const;
+  std::vector<packs::Info> AvailablePacks() const;
+  // The packs a new game may be made of; the characters every such game has are not offered.
+  std::vector<PackCard> PackCards() const;
+  // Composes a game made of packs again when one of its packs changed, or when its last
+  // composition did not finish; whether it did. packs::kNotPacks for a game of no packs.
+  Result<bool> SyncPacks(std::string_view id) const;
 
   // The game folder of an id that is its own slug.
   Result<files::Path> Folder(std::string_view id) const;

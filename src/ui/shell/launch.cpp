@@ -9,6 +9,7 @@
 #include "ui/launcherkit/kit.h"
 #include "ui/launcherkit/scenery.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/local_games.h"
 #include "ui/shell/update_screen.h"
 #include "ui/widgets/problem.h"
 
@@ -80,6 +81,11 @@ void LaunchScreen::start() {
 }
 
 void LaunchScreen::askTicket() {
+  if (auto local = LocalTicket(sh_.Config().Games, sh_.Prefs(), s_.Server)) {
+    ticket_ = tasks::Job<std::string>::Start(
+        sh_.Crew(), [ticketOf = std::move(*local)](const tasks::StopToken&) { return ticketOf(); });
+    return;
+  }
   const std::shared_ptr<Directory> dir = sh_.Config().Dir;
   const clock::Monotonic* clock = &sh_.Clock();
   ticket_ =

@@ -12,6 +12,7 @@
 #include "foundation/files/file.h"
 #include "ui/home/home.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/local_games_testing.h"
 
 namespace tarvik::shell {
 namespace {
@@ -258,6 +259,36 @@ TEST_F(LaunchTest, ARelaunchWithNoCharacterCreatesOne) {
   ASSERT_EQ(launched(), 2u);
   EXPECT_TRUE(requests[1].Create);
   EXPECT_TRUE(requests[1].Character.empty());
+}
+
+TEST_F(LaunchTest, AnOwnGameIsEnteredWithTheHostsTicketAndComesBackToItsTab) {
+  auto games = std::make_shared<testing::FakeGames>();
+  make({.Games = games});
+  sh->Change([](clientcore::Prefs& p) { p.Account = "ana@example.com"; });
+  Readied readied;
+  readied.Server.ID = "local-mio";
+  readied.Server.Name = "Mi juego";
+  readied.Visit = std::make_shared<ReadVisit>();
+  readied.Game.ID = "mio";
+  sh->PlayLocal(false, readied);
+  for (int i = 0; i < 600 && launched() < 1; ++i) {
+    (void)sh->Update({});
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_EQ(launched(), 1u);
+  EXPECT_EQ(requests[0].Ticket, "boleto");
+  EXPECT_TRUE(requests[0].Create);  // no character played yet
+  EXPECT_TRUE(engines[0].Own());
+  EXPECT_EQ(sh->Prefs().Scripts.at("server:local-mio"), "hash-2");
+  untilHome();
+  auto* home = dynamic_cast<HomeScreen*>(sh->Current());
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->Model().tab, home::kOwnGames);
+  sh->Crew().WaitIdle(5 * clock::kSecond);
+  const std::vector<std::string> calls = games->Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "ticket mio " + localgame::AccountOf("ana@example.com").ID);
+  EXPECT_EQ(calls.back(), "stop mio");
 }
 
 TEST_F(LaunchTest, AnotherEngineWithoutChooserOrUpdaterGivesUpWithTheVersionRefusal) {

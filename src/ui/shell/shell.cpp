@@ -11,6 +11,7 @@
 #include "ui/shell/comeback.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/launch.h"
+#include "ui/shell/local_games.h"
 #include "ui/shell/login.h"
 #include "ui/shell/resume_screen.h"
 #include "ui/shell/update_screen.h"
@@ -173,6 +174,7 @@ void Shell::Leave(const Departure& departure, const Server& server) {
     return;
   }
   CloseApp();
+  if (cfg_.Games && localgame::IsLocal(server.ID)) return LeaveLocal(departure, server);
   LoadPrefs();  // the game process may have changed the file
   if (window_) window_->SetSize(kScreen.Width, kScreen.Height);
   if (Prefs().Session.empty()) {

@@ -46,6 +46,8 @@ class Backdrop;
 
 namespace tarvik::shell {
 
+class LocalGames;
+struct Readied;
 using idclient::Server;
 using Context = tasks::StopToken;
 
@@ -134,6 +136,8 @@ struct ShellConfig {
   shell::Cache* Cache = nullptr;
   std::function<Result<void>(const Context&, const Server&)> Reach;
   MovedFunction Moved;
+  // The player's own games; absent in a launcher built without them.
+  std::shared_ptr<LocalGames> Games;
   // Tips shown while an install runs (the play screen's).
   std::vector<std::string> Tips;
 };
@@ -221,6 +225,10 @@ class Shell final : public gfx::Game {
   void TrustScripts(const std::string& serverId, size_t packages, const std::string& hash);
   // A play has ended: the home screen with the notice, or the log-in screen.
   void Leave(const Departure& departure, const Server& server);
+  // Plays an own game made ready (ReadyLocal), in studio mode when asked.
+  void PlayLocal(bool studio, const Readied& readied);
+  // An own game was left: its character recorded, its server stopped, back on the own-games tab.
+  void LeaveLocal(const Departure& departure, const Server& server);
   // Replaces the current screen at the end of the tick.
   void Show(std::unique_ptr<Screen> next);
 

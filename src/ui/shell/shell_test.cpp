@@ -11,6 +11,7 @@
 #include "foundation/files/memory_tree.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/launch.h"
+#include "ui/shell/local_games_testing.h"
 #include "ui/shell/login.h"
 #include "ui/shell/resume_screen.h"
 #include "ui/shell/update_screen.h"
@@ -436,6 +437,29 @@ TEST_F(ShellTest, ARestartNoticeKeepsTheGameUnderTheComeBackUntilThePlayerQuits)
     EXPECT_FALSE(home->Model().notice.Failed);
     EXPECT_EQ(home->Model().wantCharacter, "Lira");
   }
+}
+
+TEST_F(ShellTest, LeavingAnOwnGameKeepsItsCharacterStopsItAndShowsTheOwnGamesTab) {
+  auto games = std::make_shared<testing::FakeGames>();
+  make({.PrefsPath = prefsPath(), .Games = games});
+  sh->Change([](clientcore::Prefs& p) { p.Session = "tok"; });
+  Server server;
+  server.ID = "local-mio";
+  server.Name = "Mi juego";
+  sh->Leave({.FromGame = true, .Character = "Lira"}, server);
+  (void)step();
+  auto* home = dynamic_cast<HomeScreen*>(sh->Current());
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->Model().notice.Message, "Saliste de Mi juego. Queda en Mis juegos, como lo dejaste.");
+  EXPECT_EQ(home->Model().tab, home::kOwnGames);
+  sh->Crew().WaitIdle(5 * clock::kSecond);
+  EXPECT_EQ(games->Calls(), (std::vector<std::string>{"played mio Lira", "stop mio"}));
+
+  sh->Change([](clientcore::Prefs& p) { p.Session.clear(); });
+  sh->Leave({.Message = "Se cayó.", .Failed = true}, server);
+  (void)step();
+  ASSERT_TRUE(login());
+  EXPECT_EQ(login()->Message(), "Se cayó.");
 }
 
 // A visit whose install answers as the test says and counts its calls.
