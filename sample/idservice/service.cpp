@@ -205,6 +205,16 @@ void Service::SetRedirect(std::string to, int status) {
   state_->redirectStatus = status;
 }
 
+void Service::RefusePath(std::string path) {
+  std::lock_guard lock(state_->mutex);
+  state_->refusedPaths.push_back(std::move(path));
+}
+
+size_t Service::Blobs() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->blobs.size();
+}
+
 int Service::Delivered(std::string_view fault) const {
   std::lock_guard lock(state_->mutex);
   const auto found = state_->delivered.find(fault);
