@@ -8,6 +8,7 @@
 #include "foundation/clock/clock.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/text/words.h"
+#include "git-remote-tarvik/served_testing.h"
 #include "online/idclient/client.h"
 #include "platform/os/process.h"
 #include "sample/idservice/idservice.h"
@@ -15,26 +16,14 @@
 namespace tarvik {
 namespace {
 
-constexpr std::string_view kPassword = "una clave larga";
-
 class HelperTest : public files::TestFolder {
  protected:
   void SetUp() override {
-    const char* dir = std::getenv("TARVIK_GIT_REMOTE_DIR");
-    ASSERT_NE(dir, nullptr) << "TARVIK_GIT_REMOTE_DIR names the helper's folder";
-    helperDir_ = dir;
-    idservice::Options options;
-    options.Issuer = *crypto::GenerateKeyPair();
-    auto service = idservice::Service::Start(std::move(options), wall_);
-    ASSERT_TRUE(service) << service.error().Text();
-    service_ = std::move(*service);
-    client_ = idclient::Client{.URL = service_->URL()};
-    const std::string email = "ana@example.invalid";
-    ASSERT_TRUE(client_.CreateAccount({}, email, "Ana", kPassword));
-    ASSERT_TRUE(client_.Verify({}, email, service_->LastCode(email).value_or("")));
-    auto session = client_.LogIn({}, email, kPassword);
-    ASSERT_TRUE(session) << session.error().Text();
-    token_ = session->Token;
+    ASSERT_NO_FATAL_FAILURE(served_.Start({}));
+    service_ = served_.Service.get();
+    client_ = served_.Client;
+    token_ = served_.Token;
+    helperDir_ = served_.HelperDir;
     auto project = client_.CreateProject({}, token_, "juego", "Juego", false);
     ASSERT_TRUE(project) << project.error().Text();
     owner_ = project->Owner;
@@ -95,8 +84,8 @@ class HelperTest : public files::TestFolder {
     return project ? project->Versions : -1;
   }
 
-  clock::SystemWall wall_;
-  std::unique_ptr<idservice::Service> service_;
+  gitremote::testing::Served served_;
+  idservice::Service* service_ = nullptr;
   idclient::Client client_;
   std::string token_, owner_, helperDir_;
 };
