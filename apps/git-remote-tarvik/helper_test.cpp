@@ -2,14 +2,19 @@
 // refusal git reports.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <thread>
 
 #include "creator/gitremote/remote.h"
 #include "foundation/clock/clock.h"
+#include "foundation/crypto/sha256.h"
 #include "foundation/files/test_folder.h"
+#include "foundation/text/encoding.h"
 #include "foundation/text/words.h"
 #include "git-remote-tarvik/served_testing.h"
 #include "online/idclient/client.h"
+#include "online/repos/manifest.h"
 #include "platform/os/process.h"
 #include "sample/idservice/idservice.h"
 
@@ -31,7 +36,7 @@ class HelperTest : public files::TestFolder {
   }
 
   // Runs git in a folder of the test, with a clean configuration and the helper first on the path.
-  os::Output git(std::string_view folder, std::vector<std::string> args, bool withSession = true) {
+  os::Command gitCommand(std::string_view folder, std::vector<std::string> args, bool withSession = true) {
     std::vector<std::string> env = os::Environment();
     std::erase_if(env, [](const std::string& entry) { return entry.starts_with("GIT_"); });
     const std::string home = files::ToUtf8(root() / "home");
@@ -49,11 +54,14 @@ class HelperTest : public files::TestFolder {
       env = os::WithVariable(env, "TARVIK_SESSION", token_);
       env = os::WithVariable(env, "TARVIK_ID", service_->URL());
     }
-    os::Command command{.program = "git",
-                        .args = std::move(args),
-                        .environment = env,
-                        .folder = files::ToUtf8(root() / folder)};
-    auto output = os::Run(std::move(command), {.time = std::chrono::seconds(120)});
+    return os::Command{.program = "git",
+                       .args = std::move(args),
+                       .environment = env,
+                       .folder = files::ToUtf8(root() / folder)};
+  }
+  os::Output git(std::string_view folder, std::vector<std::string> args, bool withSession = true) {
+    auto output =
+        os::Run(gitCommand(folder, std::move(args), withSession), {.time = std::chrono::seconds(120)});
     EXPECT_TRUE(output) << output.error().Text();
     return output ? *output : os::Output{};
   }
@@ -116,6 +124,14 @@ TEST_F(HelperTest, PushedHistoryClonesBackTheSameAndPullsReturn) {
   commitFiles("juego", {{"mapas/2.map", "cambiado\n"}}, "Un cambio");
   ok("juego", {"push", "-q", "tarvik", "main:main"});
   EXPECT_EQ(service_->Blobs(), before + 1);
+
+  // A damaged record of what was sent is worked out again.
+  ASSERT_TRUE(files::WriteInPlace(root() / "juego/.git/tarvik" / (owner_ + ".juego"), "basura\nv 1 2\n"));
+  commitFiles("juego", {{"mapas/2.map", "otra vez\n"}}, "Otro cambio");
+  ok("juego", {"push", "-q", "tarvik", "main:main"});
+  EXPECT_EQ(versions(), 5);
+  ok("copia", {"pull", "-q", "--ff-only", "tarvik", "main"});
+  EXPECT_EQ(ok("copia", {"rev-parse", "HEAD"}), ok("juego", {"rev-parse", "HEAD"}));
 }
 
 TEST_F(HelperTest, StalePushIsRefusedByGit) {
@@ -207,6 +223,69 @@ TEST_F(HelperTest, ServiceTakingOneVersionPerMoveGetsThemAll) {
   EXPECT_EQ(versions(), 3);
   ok("", {"clone", "-q", address(), "copia"});
   EXPECT_EQ(ok("copia", {"rev-parse", "HEAD"}), ok("juego", {"rev-parse", "HEAD"}));
+}
+
+TEST_F(HelperTest, AKilledPushMovesNothingAndTheNextOneCompletes) {
+  startGame();
+  std::map<std::string, std::string> many;
+  for (int i = 0; i < 12; ++i) many[fmt::format("mapas/extra-{}.map", i)] = fmt::format("contenido {}\n", i);
+  commitFiles("juego", many, "Muchos");
+  service_->Faults().SlowBlobMillis = 150;
+  os::Command command = gitCommand("juego", {"push", "-q", "tarvik", "main:main"});
+  command.group = true;
+  auto child = os::Child::Start(std::move(command));
+  ASSERT_TRUE(child) << child.error().Text();
+  for (int wait = 0; wait < 400 && service_->Blobs() == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_GT(service_->Blobs(), 0u);
+  child->Kill();
+  child->Wait();
+  EXPECT_TRUE(client_.Project({}, token_, owner_, "juego")->Refs.empty());
+  EXPECT_EQ(versions(), 0);
+
+  service_->Faults().SlowBlobMillis = 0;
+  ok("juego", {"push", "-q", "tarvik", "main:main"});
+  EXPECT_EQ(versions(), 3);
+  ok("", {"clone", "-q", address(), "copia"});
+  EXPECT_EQ(ok("copia", {"rev-parse", "HEAD"}), ok("juego", {"rev-parse", "HEAD"}));
+}
+
+TEST_F(HelperTest, AVersionMadeWithoutGitClonesTheSameEverywhere) {
+  const std::string content = "hola\n";
+  const std::string sha = text::Hex(crypto::Sha256Of(content));
+  size_t sent = 0;
+  ASSERT_TRUE(client_.PutBlob(
+      {}, token_, owner_, "juego", sha,
+      [&](std::span<uint8_t> into) -> Result<size_t> {
+        const size_t n = std::min(into.size(), content.size() - sent);
+        std::memcpy(into.data(), content.data() + sent, n);
+        sent += n;
+        return n;
+      },
+      int64_t(content.size())));
+  const repos::Manifest made{.Project = owner_ + "/juego",
+                             .Message = "Hecha en la web\n",
+                             .Author = {owner_, "Ana"},
+                             .Time = "2025-05-01T12:00:00+02:00",
+                             .Files = {{"leeme.txt", sha, int64_t(content.size())}}};
+  auto moved = client_.SetRef({}, token_, owner_, "juego", "main", made.Canonical(), "");
+  ASSERT_TRUE(moved) << moved.error().Text();
+
+  ok("", {"clone", "-q", address(), "una"});
+  ok("", {"clone", "-q", address(), "otra"});
+  EXPECT_EQ(ok("una", {"rev-parse", "HEAD"}), ok("otra", {"rev-parse", "HEAD"}));
+  EXPECT_EQ(ok("una", {"log", "-1", "--format=%an %ad %s", "--date=iso-strict"}),
+            "Ana 2025-05-01T12:00:00+02:00 Hecha en la web");
+  EXPECT_EQ(files::Read(root() / "una/leeme.txt").value(), content);
+
+  // Work on top of it goes back as the next version.
+  ok("una", {"remote", "add", "tarvik", address()});
+  commitFiles("una", {{"leeme.txt", "chau\n"}}, "Desde git");
+  ok("una", {"push", "-q", "tarvik", "main:main"});
+  EXPECT_EQ(versions(), 2);
+  ok("otra", {"pull", "-q", "--ff-only", "origin", "main"});
+  EXPECT_EQ(files::Read(root() / "otra/leeme.txt").value(), "chau\n");
 }
 
 TEST(RemoteAddress, Forms) {
