@@ -24,6 +24,7 @@
 #include "online/idclient/client.h"
 #include "online/repos/lock.h"
 #include "online/repos/manifest.h"
+#include "platform/http/client.h"
 
 namespace tarvik::gitremote {
 namespace {
@@ -103,7 +104,9 @@ class Helper {
   explicit Helper(const Options& options)
       : options_(options),
         git_{options.Git},
-        client_{.URL = options.Who.Service},
+        http_(std::make_unique<http::Client>(
+            http::ClientOptions{.timeout = std::chrono::minutes(10), .redirect = idclient::keepSession})),
+        client_{.URL = options.Who.Service, .HTTP = http_.get()},
         project_(options.Remote.Owner + "/" + options.Remote.Name),
         stateFile_(options.StateDir / (options.Remote.Owner + "." + options.Remote.Name)),
         state_(State::Load(stateFile_)) {}
@@ -137,6 +140,7 @@ class Helper {
 
   const Options& options_;
   Plumbing git_;
+  std::unique_ptr<http::Client> http_;  // one for every call, so that connections are kept
   idclient::Client client_;
   std::string project_;
   files::Path stateFile_;
@@ -147,6 +151,7 @@ class Helper {
   std::map<std::string, std::string> manifests_;     // version -> canonical bytes
   std::map<std::string, repos::Manifest> built_;     // commit -> manifest (pushing)
   std::map<std::string, std::vector<repos::File>> packs_;
+  std::map<std::string, std::string> trees_;  // mktree input -> tree id, made in this run
 };
 
 Result<void> Helper::Run(Conversation& talk) {
@@ -444,8 +449,14 @@ Result<std::string> Helper::buildTree(const std::vector<std::pair<std::string, s
       }
       input += '\0';
     }
+    // Folders that did not change since the last version already have their tree.
+    if (auto known = trees_.find(input); known != trees_.end()) {
+      made[path] = known->second;
+      continue;
+    }
     TRY(std::string id, git_.Run({"mktree", "-z"}, input));
     made[path] = std::string(text::TrimSpace(id));
+    trees_[input] = made[path];
   }
   return made.at("");
 }
