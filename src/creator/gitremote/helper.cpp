@@ -152,6 +152,7 @@ class Helper {
   std::map<std::string, repos::Manifest> built_;     // commit -> manifest (pushing)
   std::map<std::string, std::vector<repos::File>> packs_;
   std::map<std::string, std::string> trees_;  // mktree input -> tree id, made in this run
+  std::unique_ptr<TreeWriter> treeWriter_;
 };
 
 Result<void> Helper::Run(Conversation& talk) {
@@ -454,7 +455,10 @@ Result<std::string> Helper::buildTree(const std::vector<std::pair<std::string, s
       made[path] = known->second;
       continue;
     }
-    TRY(std::string id, git_.Run({"mktree", "-z"}, input));
+    if (!treeWriter_) {
+      TRY(treeWriter_, TreeWriter::Open(git_));
+    }
+    TRY(std::string id, treeWriter_->Make(input));
     made[path] = std::string(text::TrimSpace(id));
     trees_[input] = made[path];
   }

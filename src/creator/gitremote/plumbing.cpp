@@ -126,4 +126,45 @@ Result<std::string> Batch::ReadAll() {
   }
 }
 
+Result<std::unique_ptr<TreeWriter>> TreeWriter::Open(const Plumbing& git) {
+  std::unique_ptr<TreeWriter> writer(new TreeWriter());
+  os::Command command{.program = git.Git,
+                      .args = {"mktree", "-z", "--batch"},
+                      .input = os::Redirect::Pipe(),
+                      .output = os::Redirect::Pipe(),
+                      .error = os::Redirect::Inherit()};
+  TRY(os::Child child, os::Child::Start(std::move(command)).transform_error(Wrap("git mktree")));
+  writer->child_.emplace(std::move(child));
+  writer->in_ = writer->child_->TakeInput();
+  writer->out_ = writer->child_->TakeOutput();
+  return writer;
+}
+
+TreeWriter::~TreeWriter() {
+  if (in_) in_->Close();
+  if (out_) out_->Close();
+  if (child_) {
+    child_->Kill();
+    child_->Wait();
+  }
+}
+
+Result<std::string> TreeWriter::Make(std::string_view entries) {
+  std::string request(entries);
+  request += '\0';  // an empty record ends the tree
+  TRY_VOID(in_->Write({reinterpret_cast<const uint8_t*>(request.data()), request.size()})
+               .transform_error(Wrap("git mktree")));
+  while (true) {
+    if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+      std::string id = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return id;
+    }
+    if (pending_.size() > 4096) return Fail("git mktree: an answer line too long");
+    uint8_t chunk[256];
+    TRY(size_t got, out_->Read(chunk).transform_error(Wrap("git mktree ended early")));
+    pending_.append(reinterpret_cast<const char*>(chunk), got);
+  }
+}
+
 }  // namespace tarvik::gitremote

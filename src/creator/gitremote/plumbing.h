@@ -52,4 +52,22 @@ class Batch {
   bool trailer_ = false;  // the line feed after the current object is still to be read
 };
 
+// One `mktree --batch` for many trees: each is written whole, then its id is read back.
+class TreeWriter {
+ public:
+  static Result<std::unique_ptr<TreeWriter>> Open(const Plumbing& git);
+  ~TreeWriter();
+  TreeWriter(const TreeWriter&) = delete;
+  TreeWriter& operator=(const TreeWriter&) = delete;
+
+  // `entries`: "MODE TYPE ID\tNAME" records, each ended by a NUL.
+  Result<std::string> Make(std::string_view entries);
+
+ private:
+  TreeWriter() = default;
+  std::optional<os::Child> child_;
+  std::unique_ptr<net::Stream> in_, out_;
+  std::string pending_;
+};
+
 }  // namespace tarvik::gitremote
