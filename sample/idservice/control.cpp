@@ -17,13 +17,15 @@ struct FaultSettings {
   std::optional<bool> ForeignSessions;
   std::optional<bool> ExpiredTickets;
   std::optional<bool> ForeignTickets;
+  std::optional<bool> OneVersionPerMove;
   static constexpr auto Fields(auto& f) {
     return f("status", &FaultSettings::Status), f("bare", &FaultSettings::Bare),
            f("redirect", &FaultSettings::Redirect), f("redirectStatus", &FaultSettings::RedirectStatus),
            f("expiredSessions", &FaultSettings::ExpiredSessions),
            f("foreignSessions", &FaultSettings::ForeignSessions),
            f("expiredTickets", &FaultSettings::ExpiredTickets),
-           f("foreignTickets", &FaultSettings::ForeignTickets);
+           f("foreignTickets", &FaultSettings::ForeignTickets),
+           f("oneVersionPerMove", &FaultSettings::OneVersionPerMove);
   }
 };
 
@@ -60,6 +62,7 @@ std::optional<http::ServerResponse> Control(Service::State& state, const http::S
     set(s.ForeignSessions, settings.ForeignSessions);
     set(s.ExpiredTickets, settings.ExpiredTickets);
     set(s.ForeignTickets, settings.ForeignTickets);
+    set(s.OneVersionPerMove, settings.OneVersionPerMove);
     if (settings.Redirect) state.redirectTo = *settings.Redirect;
     if (settings.RedirectStatus) state.redirectStatus = *settings.RedirectStatus;
     return Ok();

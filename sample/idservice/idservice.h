@@ -51,6 +51,11 @@ struct Switches {
   std::atomic<bool> ForeignSessions = false;  // no session is known here
   std::atomic<bool> ExpiredTickets = false;   // tickets issued long enough ago to have run out
   std::atomic<bool> ForeignTickets = false;   // tickets signed by a key no server trusts
+  // Branch moves that bring earlier versions along are refused with 400 and no code, as a
+  // service that takes one version per move does.
+  std::atomic<bool> OneVersionPerMove = false;
+  // Each blob upload waits this long before it is taken (0: off).
+  std::atomic<int> SlowBlobMillis = 0;
 };
 
 struct Mail {
@@ -82,6 +87,10 @@ class Service {
   // Every request answered with a redirect (301, 302, 303, 307 or 308) to this address followed
   // by the request's own path and query: another host, another scheme, a local address. "": off.
   void SetRedirect(std::string to, int status = 307);
+  // Files at this path are refused when a version's files are checked ("refused", code "bad_file").
+  void RefusePath(std::string path);
+  // Every blob stored so far, as SHA-256 -> content.
+  size_t Blobs() const;
   // How many answers a fault shaped: "status", "redirect", "expired session", "foreign session",
   // "expired ticket", "foreign ticket".
   int Delivered(std::string_view fault) const;

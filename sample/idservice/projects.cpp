@@ -16,6 +16,9 @@ using namespace idclient::wire;
 
 constexpr int kMaxProjects = 20;
 constexpr int64_t kMaxFileBytes = 64 << 20;
+constexpr int kMaxPushes = 1000;
+constexpr int64_t kMaxUpload = int64_t(4) << 30;
+constexpr int kMaxFiles = 100000;
 
 std::string keyOf(const Call& call) { return call.Segments[1] + "/" + call.Segments[2]; }
 
@@ -124,7 +127,9 @@ http::ServerResponse missing(Service::State& s, Call& call) {
   if (!body) return Refuse(400, "bad_request", "The request is not what this call takes.");
   idclient::Missing answer;
   for (const repos::File& file : body->Files) {
-    if (auto ok = repos::PathOK(file.Path); !ok) {
+    if (std::ranges::find(s.refusedPaths, file.Path) != s.refusedPaths.end()) {
+      answer.Refused.push_back({file.Path, "bad_file", "Este archivo no se acepta en Tarvik."});
+    } else if (auto ok = repos::PathOK(file.Path); !ok) {
       answer.Refused.push_back({file.Path, "bad_path", ok.error().Text()});
     } else if (file.Size > kMaxFileBytes) {
       answer.Refused.push_back({file.Path, "too_large", "The file is larger than a project may hold."});
@@ -143,6 +148,7 @@ http::ServerResponse putBlob(Service::State& s, Call& call) {
   if (text::Hex(crypto::Sha256Of(call.Request.body)) != sha256) {
     return Refuse(400, "hash_mismatch", "The content does not have that SHA-256.");
   }
+  s.uploaded += int64_t(call.Request.body.size());
   s.blobs[sha256] = call.Request.body;
   return Ok();
 }
@@ -183,6 +189,9 @@ http::ServerResponse moveRef(Service::State& s, Call& call) {
   const auto body = BodyOf<RefBody>(call);
   if (!body || body->Manifest.Text.empty())
     return Refuse(400, "bad_request", "The request is not what this call takes.");
+  if (s.switches.OneVersionPerMove && !body->Ancestors.empty()) {
+    return Refuse(400, "", "One version per move.");
+  }
   const std::string& branch = call.Segments[4];
   const auto current = project->Record.Refs.find(branch);
   if ((current == project->Record.Refs.end() ? std::string() : current->second) != body->Expect) {
@@ -204,6 +213,7 @@ http::ServerResponse moveRef(Service::State& s, Call& call) {
   (void)repos::Parse(body->Manifest.Text, manifest);
   const std::string id = manifest.ID();
   project->Record.Refs[branch] = id;
+  ++s.pushes;
   project->Record.Versions = int(project->Order.size());
   project->Record.Bytes = 0;
   for (const auto& [version, bytes] : project->Versions) project->Record.Bytes += int64_t(bytes.size());
@@ -214,7 +224,15 @@ http::ServerResponse quota(Service::State& s, Call& call) {
   idclient::Quota quota{.Name = call.Caller->Name,
                         .Owner = call.Caller->Owner,
                         .MaxProjects = kMaxProjects,
-                        .MaxFileBytes = kMaxFileBytes};
+                        .PushesToday = s.pushes,
+                        .MaxPushesDay = kMaxPushes,
+                        .PushesHour = s.pushes,
+                        .MaxPushesHour = kMaxPushes,
+                        .UploadedToday = s.uploaded,
+                        .MaxUploadDay = kMaxUpload,
+                        .MaxProjectBytes = kMaxUpload,
+                        .MaxFileBytes = kMaxFileBytes,
+                        .MaxFiles = kMaxFiles};
   for (const auto& [key, project] : s.projects) quota.Projects += project.Record.Owner == call.Caller->Owner;
   return OkRecord(quota);
 }

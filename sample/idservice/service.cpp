@@ -1,6 +1,9 @@
 // The stand-in's server: faults first, then the session check, then the route.
 #include <fmt/format.h>
 
+#include <chrono>
+#include <thread>
+
 #include "foundation/crypto/random.h"
 #include "foundation/text/encoding.h"
 #include "sample/idservice/state.h"
@@ -80,6 +83,10 @@ std::optional<http::ServerResponse> signIn(Service::State& state, Call& call) {
 // `secure`: the request came over HTTPS, which the redirect fault leaves alone (it would send
 // it on to itself).
 http::ServerResponse handle(Service::State& state, const http::ServerRequest& request, bool secure) {
+  if (const int slow = state.switches.SlowBlobMillis;
+      slow > 0 && request.method == "PUT" && request.target.find("/blobs/") != std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(slow));
+  }
   std::lock_guard lock(state.mutex);
   if (auto control = Control(state, request)) return *control;
   ++state.requests;
@@ -203,6 +210,16 @@ void Service::SetRedirect(std::string to, int status) {
   std::lock_guard lock(state_->mutex);
   state_->redirectTo = std::move(to);
   state_->redirectStatus = status;
+}
+
+void Service::RefusePath(std::string path) {
+  std::lock_guard lock(state_->mutex);
+  state_->refusedPaths.push_back(std::move(path));
+}
+
+size_t Service::Blobs() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->blobs.size();
 }
 
 int Service::Delivered(std::string_view fault) const {

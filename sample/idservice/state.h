@@ -72,6 +72,9 @@ struct Service::State {
   std::map<std::string, ProjectEntry> projects;  // by "owner/name"
   std::map<std::string, std::string> blobs;      // SHA-256 -> content
   int nextAccount = 1;
+  std::vector<std::string> refusedPaths;
+  int pushes = 0;        // branch moves taken
+  int64_t uploaded = 0;  // bytes of blobs taken
 
   std::unique_ptr<http::Server> server;
   std::unique_ptr<http::Server> behindTls;  // the same routes, for what the TLS front relays

@@ -14,6 +14,7 @@
 #include "creator/localgame/git.h"
 #include "creator/localgame/publish.h"
 #include "creator/localgame/repository.h"
+#include "creator/localgame/upload.h"
 #include "foundation/files/lock.h"
 #include "foundation/files/test_folder.h"
 #include "model/base/listing.h"
@@ -462,6 +463,19 @@ TEST_F(OutsideOriginTest, ThePullRequestGoesToTheServiceOnly) {
   EXPECT_FALSE(refused->Pulled);
   EXPECT_EQ(AskPull({}, address).error().Text(), "tarvik-id answered 503 Service Unavailable");
   EXPECT_EQ(asked, 3);
+}
+
+// SUBIR on a game with an outside origin publishes there, with no account and no project.
+TEST_F(OutsideOriginTest, AnUploadOfAClonedGameGoesToItsOrigin) {
+  const Game game = cloned();
+  ASSERT_TRUE(files::WriteInPlace(game.BaseDir() / "text/a2.txt", "mío\n"));
+  const Uploader uploader;
+  auto uploaded = uploader.Run({}, game, {.Author = {.Name = "Ana", .Email = "ana@juegos.tarvik.invalid"}});
+  ASSERT_TRUE(uploaded) << uploaded.error().Text();
+  EXPECT_EQ(uploaded->Origin, address_);
+  EXPECT_TRUE(uploaded->Owner.empty());
+  EXPECT_TRUE(uploaded->Said().starts_with("Subido a " + address_ + " (main).")) << uploaded->Said();
+  EXPECT_EQ(originMain(), trimmed(user(game.BaseDir(), {"rev-parse", "HEAD"})));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "creator/localgame/bases.h"
 #include "creator/localgame/names.h"
+#include "creator/localgame/upload.h"
 #include "foundation/files/file.h"
 #include "foundation/log/log.h"
 #include "foundation/text/numbers.h"
@@ -172,7 +173,6 @@ RepoState RepoStateOf(const Game& game) {
 
 Result<Facts> Library::Facts(const tasks::StopToken& stop, std::string_view id,
                              const std::vector<Source>& sources) const {
-  (void)sources;  // the own-media rule needs them
   TRY(const Game game, Get(id));
   localgame::Facts facts{.Repo = RepoStateOf(game)};
   facts.Origin = OriginOf(stop, game.BaseDir()).value_or("");
@@ -180,6 +180,7 @@ Result<Facts> Library::Facts(const tasks::StopToken& stop, std::string_view id,
     facts.Remote =
         trimmed(Git{.Dir = game.BaseDir()}.Run(stop, {"remote", "get-url", "tarvik"}).value_or(""));
   }
+  if (facts.Origin.empty()) facts.Own = OwnMedia(game.BaseDir(), sources);
   return facts;
 }
 

@@ -54,6 +54,9 @@ Result<std::unique_ptr<Server>> Server::Start(ServerOptions options, Handler han
   server.set_read_timeout(seconds.count(), (options.readTimeout - seconds).count() * 1000);
   server.set_keep_alive_timeout(1);  // so that Close need not wait long for idle connections
   server.set_payload_max_length(options.maxBody);
+  // An answer's head and body go out in separate writes: without this each small answer on a
+  // kept connection waits for the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   httplib::Headers always;
   for (const Header& header : options.alwaysHeaders) always.emplace(header.name, header.value);
   server.set_default_headers(always);

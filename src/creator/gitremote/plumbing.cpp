@@ -1,0 +1,170 @@
+#include "creator/gitremote/plumbing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/text/numbers.h"
+#include "foundation/text/words.h"
+
+namespace tarvik::gitremote {
+
+Result<std::string> Plumbing::Run(std::vector<std::string> args, std::string input) const {
+  std::string shown = "git";
+  for (const std::string& arg : args) shown += " " + arg;
+  os::Command command{.program = Git, .args = std::move(args), .input = os::Redirect::Feed(std::move(input))};
+  TRY(os::Output output, os::Run(std::move(command)).transform_error(Wrap(shown)));
+  if (auto checked = output.Check(); !checked) {
+    const std::string_view said = text::TrimSpace(output.err);
+    return Fail(checked.error().Wrap(fmt::format("{}: {}", shown, said.empty() ? output.exit.Text() : said)));
+  }
+  return std::move(output.out);
+}
+
+Result<std::unique_ptr<Batch>> Batch::Open(const Plumbing& git, std::vector<std::string> ids) {
+  std::unique_ptr<Batch> batch(new Batch());
+  os::Command command{.program = git.Git,
+                      .args = {"cat-file", "--batch"},
+                      .input = os::Redirect::Pipe(),
+                      .output = os::Redirect::Pipe(),
+                      .error = os::Redirect::Inherit()};
+  TRY(os::Child child, os::Child::Start(std::move(command)).transform_error(Wrap("git cat-file")));
+  batch->child_.emplace(std::move(child));
+  batch->out_ = batch->child_->TakeOutput();
+  batch->buffer_.resize(1 << 16);
+  std::shared_ptr<net::Stream> in(batch->child_->TakeInput().release());
+  batch->writer_ = std::thread([in, ids = std::move(ids)] {
+    std::string chunk;
+    for (const std::string& id : ids) {
+      chunk += id;
+      chunk += '\n';
+      if (chunk.size() >= 1 << 14) {
+        if (!in->Write({reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()})) break;
+        chunk.clear();
+      }
+    }
+    if (!chunk.empty()) (void)in->Write({reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()});
+    in->Close();
+  });
+  return batch;
+}
+
+Batch::~Batch() {
+  if (out_) out_->Close();
+  if (child_) child_->Kill();
+  if (writer_.joinable()) writer_.join();
+  if (child_) child_->Wait();
+}
+
+Result<void> Batch::fill() {
+  if (start_ > 0 && start_ == end_) start_ = end_ = 0;
+  if (end_ == buffer_.size()) {
+    std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  TRY(size_t got, out_->Read({buffer_.data() + end_, buffer_.size() - end_}));
+  end_ += got;
+  return {};
+}
+
+Result<std::string> Batch::line() {
+  while (true) {
+    const uint8_t* begin = buffer_.data() + start_;
+    const uint8_t* found = std::find(begin, begin + (end_ - start_), uint8_t('\n'));
+    if (found != begin + (end_ - start_)) {
+      std::string text(reinterpret_cast<const char*>(begin), found - begin);
+      start_ += text.size() + 1;
+      return text;
+    }
+    if (end_ - start_ > 4096) return Fail("git cat-file: an answer line too long");
+    TRY_VOID(fill().transform_error(Wrap("git cat-file ended early")));
+  }
+}
+
+Result<int64_t> Batch::Next(const std::string& id) {
+  while (left_ > 0) {  // the rest of an object the caller did not read
+    uint8_t skip[4096];
+    TRY(size_t got, Read(skip));
+    if (got == 0) break;
+  }
+  if (trailer_) {
+    TRY(std::string rest, line());
+    if (!rest.empty()) return Fail("git cat-file: an object without its end");
+    trailer_ = false;
+  }
+  TRY(std::string header, line());
+  const auto words = text::SplitWords(header);
+  if (words.size() == 2 && words[1] == "missing") return Fail("el objeto {} no está en el repositorio", id);
+  if (words.size() != 3 || words[0] != id)
+    return Fail("git cat-file: unexpected answer {:?} for {}", header, id);
+  if (words[1] != "blob") return Fail("el objeto {} no es un archivo", id);
+  TRY(int64_t size, text::ParseInt(words[2], 0, INT64_MAX));
+  left_ = size;
+  trailer_ = true;
+  return size;
+}
+
+Result<size_t> Batch::Read(std::span<uint8_t> buffer) {
+  if (left_ == 0 || buffer.empty()) return size_t(0);
+  if (start_ == end_) TRY_VOID(fill().transform_error(Wrap("git cat-file ended early")));
+  const size_t take = std::min({buffer.size(), end_ - start_, size_t(left_)});
+  std::memcpy(buffer.data(), buffer_.data() + start_, take);
+  start_ += take;
+  left_ -= int64_t(take);
+  return take;
+}
+
+Result<std::string> Batch::ReadAll() {
+  std::string all;
+  all.reserve(size_t(left_));
+  uint8_t chunk[1 << 15];
+  while (true) {
+    TRY(size_t got, Read(chunk));
+    if (got == 0) return all;
+    all.append(reinterpret_cast<const char*>(chunk), got);
+  }
+}
+
+Result<std::unique_ptr<TreeWriter>> TreeWriter::Open(const Plumbing& git) {
+  std::unique_ptr<TreeWriter> writer(new TreeWriter());
+  os::Command command{.program = git.Git,
+                      .args = {"mktree", "-z", "--batch"},
+                      .input = os::Redirect::Pipe(),
+                      .output = os::Redirect::Pipe(),
+                      .error = os::Redirect::Inherit()};
+  TRY(os::Child child, os::Child::Start(std::move(command)).transform_error(Wrap("git mktree")));
+  writer->child_.emplace(std::move(child));
+  writer->in_ = writer->child_->TakeInput();
+  writer->out_ = writer->child_->TakeOutput();
+  return writer;
+}
+
+TreeWriter::~TreeWriter() {
+  if (in_) in_->Close();
+  if (out_) out_->Close();
+  if (child_) {
+    child_->Kill();
+    child_->Wait();
+  }
+}
+
+Result<std::string> TreeWriter::Make(std::string_view entries) {
+  std::string request(entries);
+  request += '\0';  // an empty record ends the tree
+  TRY_VOID(in_->Write({reinterpret_cast<const uint8_t*>(request.data()), request.size()})
+               .transform_error(Wrap("git mktree")));
+  while (true) {
+    if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+      std::string id = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return id;
+    }
+    if (pending_.size() > 4096) return Fail("git mktree: an answer line too long");
+    uint8_t chunk[256];
+    TRY(size_t got, out_->Read(chunk).transform_error(Wrap("git mktree ended early")));
+    pending_.append(reinterpret_cast<const char*>(chunk), got);
+  }
+}
+
+}  // namespace tarvik::gitremote
