@@ -4,6 +4,7 @@
 
 #include "creator/localgame/names.h"
 #include "creator/localgame/repository.h"
+#include "creator/localgame/upload.h"
 #include "model/packs/table.h"
 #include "platform/os/desktop.h"
 #include "platform/os/process.h"
@@ -45,6 +46,7 @@ LocalGamesAdapter::LocalGamesAdapter(const files::Path& config, const files::Pat
     : lib_{.Dir = absoluteOr(config / "juegos"), .Packs = PackDirs(exe), .Log = log},
       roots_(localgame::Roots(exe)),
       cache_(library),
+      programDir_(exe.empty() ? files::Path() : exe.parent_path()),
       log_(log) {
   host_.Program = std::move(program);
   host_.Library = lib_;
@@ -69,6 +71,12 @@ Result<std::vector<localgame::Game>> LocalGamesAdapter::List() { return lib_.Lis
 Result<void> LocalGamesAdapter::Open(const std::string& id) {
   TRY(const localgame::Game game, lib_.Get(id));
   return os::OpenInSystem(game.Repo.empty() ? files::ToUtf8(game.Dir) : game.Repo);
+}
+
+Result<localgame::Game> LocalGamesAdapter::OpenRepo(const shell::Context& context,
+                                                    const std::string& folderOrAddress,
+                                                    const localgame::StageFn& said) {
+  return lib_.OpenRepo(context, folderOrAddress, said);
 }
 
 Result<void> LocalGamesAdapter::Played(const std::string& id, const std::string& character) {
@@ -111,6 +119,17 @@ void LocalGamesAdapter::Stop(const std::string& id) { host_.Stop(id); }
 
 Result<std::string> LocalGamesAdapter::Ticket(const std::string& id, const localgame::Account& account) {
   return host_.Ticket(id, account);
+}
+
+Result<localgame::Uploaded> LocalGamesAdapter::Upload(const shell::Context& context, const std::string& id,
+                                                      const localgame::Upload& upload,
+                                                      const localgame::StageFn& said) {
+  TRY(const localgame::Game game, lib_.Get(id));
+  TRY_VOID(host_.Uploadable(context, id));
+  const localgame::ClientProjects projects(id_);
+  const localgame::Uploader uploader{
+      .Projects = &projects, .Service = id_.URL, .ProgramDir = programDir_, .Bases = Sources()};
+  return uploader.Run(context, game, upload, said);
 }
 
 std::vector<localgame::PackCard> LocalGamesAdapter::Packs() { return lib_.PackCards(); }

@@ -27,7 +27,7 @@ std::vector<files::Path> PackDirs(const files::Path& exe);
 class LocalGamesAdapter final : public shell::LocalGames, public shell::PackSource {
  public:
   // Games in "juegos" of the configuration folder; bases from beside the program and the
-  // download library.
+  // download library. Uploads find the git remote helper in the program's folder.
   LocalGamesAdapter(const files::Path& config, const files::Path& library, std::string program,
                     std::string idAddress, const files::Path& exe, log::Logger* log);
 
@@ -37,6 +37,8 @@ class LocalGamesAdapter final : public shell::LocalGames, public shell::PackSour
   Result<localgame::Facts> Facts(const std::string& id) override;
   Result<std::vector<localgame::Game>> List() override;
   Result<void> Open(const std::string& id) override;
+  Result<localgame::Game> OpenRepo(const shell::Context&, const std::string& folderOrAddress,
+                                   const localgame::StageFn& said) override;
   Result<void> Played(const std::string& id, const std::string& character) override;
   Result<void> Problem() override;
   Result<idclient::Quota> Quota(const shell::Context&, const std::string& session) override;
@@ -45,6 +47,9 @@ class LocalGamesAdapter final : public shell::LocalGames, public shell::PackSour
                                    const localgame::Account& account) override;
   void Stop(const std::string& id) override;
   Result<std::string> Ticket(const std::string& id, const localgame::Account& account) override;
+  Result<localgame::Uploaded> Upload(const shell::Context&, const std::string& id,
+                                     const localgame::Upload& upload,
+                                     const localgame::StageFn& said) override;
   std::vector<localgame::PackCard> Packs() override;
   // Stops the server it runs; start-up calls it when the launcher ends.
   void Close();
@@ -54,6 +59,7 @@ class LocalGamesAdapter final : public shell::LocalGames, public shell::PackSour
   localgame::Host host_;
   std::vector<files::Path> roots_;
   files::Path cache_;
+  files::Path programDir_;  // empty when the program's path is unknown
   idclient::Client id_;
   log::Logger* log_;
 };

@@ -1,10 +1,15 @@
-// Where start-up finds the server program of own games and their packs, and what the adapter
-// says and does with no server program.
+// Where start-up finds the server program of own games and their packs, what the adapter says
+// and does with no server program, and games from repositories and their uploads against real
+// git, with a bare repository over file:// as the outside origin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
+#include "creator/localgame/games_testing.h"
+#include "creator/localgame/origin.h"
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
@@ -12,6 +17,7 @@
 #include "local_games.h"
 #include "model/base/manifest.h"
 #include "model/packs/refs.h"
+#include "support/bases.h"
 
 namespace tarvik::skarnclient {
 namespace {
@@ -110,6 +116,117 @@ TEST_F(LocalGamesStartUp, StartingTellsOnlyTheProblemsWorthTelling) {
   EXPECT_FALSE(games.Start({}, "mio", ana));
   EXPECT_NE(console.Text().find("local game mio: its packs: "), std::string::npos) << console.Text();
   EXPECT_EQ(console.Text().find("no repository"), std::string::npos) << console.Text();
+}
+
+class LocalGamesRepos : public files::TestFolder {
+ protected:
+  void SetUp() override {
+    localgame::testing::Upstream made;
+    ASSERT_NO_FATAL_FAILURE(localgame::testing::MakeUpstream(root(), made));
+    upstream_ = made.Base;
+    bare_ = made.Bare;
+    address_ = made.Address;
+    ASSERT_TRUE(files::MakeFolders(exe_.parent_path()));
+  }
+
+  std::string user(const files::Path& folder, std::vector<std::string> args) {
+    return localgame::testing::Unsigned(folder, std::move(args));
+  }
+  LocalGamesAdapter adapter(std::string idAddress = "") {
+    return LocalGamesAdapter(root() / "config", root() / "cache", "", std::move(idAddress), exe_, nullptr);
+  }
+
+  localgame::testing::HostileUser hostile_{root()};
+  const files::Path exe_ = root() / "bin" / "skarnclient";
+  files::Path upstream_, bare_;
+  std::string address_;
+};
+
+TEST_F(LocalGamesRepos, OpensAGameByAddressAndByFolder) {
+  LocalGamesAdapter games = adapter();
+  std::vector<std::string> stages;
+  auto cloned = games.OpenRepo({}, address_, [&](std::string_view s) { stages.emplace_back(s); });
+  ASSERT_TRUE(cloned) << cloned.error().Text();
+  EXPECT_EQ(stages, std::vector<std::string>{"Clonando el repositorio (la primera vez tarda)..."});
+  EXPECT_EQ(cloned->Repo, "");
+  EXPECT_EQ(cloned->World, "demo");
+  EXPECT_EQ(localgame::OriginOf({}, cloned->BaseDir()).value(), address_);
+  EXPECT_TRUE(files::Exists(cloned->BaseDir() / "scripts/juego.lua"));
+
+  auto kept = games.OpenRepo({}, files::ToUtf8(upstream_), nullptr);
+  ASSERT_TRUE(kept) << kept.error().Text();
+  EXPECT_EQ(kept->Repo, files::ToUtf8(upstream_));
+  EXPECT_EQ(kept->BaseDir(), upstream_);
+
+  auto listed = games.List();
+  ASSERT_TRUE(listed) << listed.error().Text();
+  std::vector<std::string> ids;
+  for (const localgame::Game& game : *listed) ids.push_back(game.ID);
+  std::ranges::sort(ids);
+  std::vector<std::string> expected{cloned->ID, kept->ID};
+  std::ranges::sort(expected);
+  EXPECT_EQ(ids, expected);
+
+  auto missing = games.OpenRepo({}, "file://" + files::ToUtf8(root() / "no-hay.git"), nullptr);
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(games.List()->size(), 2U);
+}
+
+TEST_F(LocalGamesRepos, UploadsToTheOutsideOriginWithoutTheService) {
+  LocalGamesAdapter games = adapter();
+  auto game = games.OpenRepo({}, address_, nullptr);
+  ASSERT_TRUE(game) << game.error().Text();
+  ASSERT_TRUE(files::WriteInPlace(game->BaseDir() / "scripts/juego.lua", "local x = 2\n"));
+
+  std::vector<std::string> stages;
+  const localgame::Upload upload{.Author = localgame::AuthorOf("Ana")};
+  auto uploaded = games.Upload({}, game->ID, upload, [&](std::string_view s) { stages.emplace_back(s); });
+  ASSERT_TRUE(uploaded) << uploaded.error().Text();
+  EXPECT_EQ(uploaded->Origin, address_);
+  EXPECT_FALSE(uploaded->Pulled);
+  EXPECT_EQ(uploaded->Said(), "Subido a " + address_ +
+                                  " (main). Si es una base de Tarvik, su servidor la toma en unos minutos.");
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.front(), "Revisando el juego...");
+  EXPECT_EQ(user(bare_, {"show", "main:scripts/juego.lua"}), "local x = 2\n");
+
+  auto gone = games.Upload({}, "no-hay", upload, nullptr);
+  ASSERT_FALSE(gone);
+  EXPECT_TRUE(gone.error().Is(localgame::kGone)) << gone.error().Text();
+}
+
+// Without an outside origin the upload goes to the projects service through git, which must
+// find the remote helper beside the program and hand it the service's address.
+TEST_F(LocalGamesRepos, UploadsToTheServiceThroughTheHelperBesideTheProgram) {
+  const files::Path own = root() / "propio";
+  ASSERT_TRUE(std::filesystem::create_directories(own));
+  auto made = testsupport::BaseBuilder(own).Content().Build();
+  ASSERT_TRUE(made) << made.error().Text();
+  user(own, {"init", "-q", "-b", "main"});
+  user(own, {"add", "-A"});
+  user(own, {"commit", "-q", "-m", "primera"});
+  user(own, {"remote", "add", "tarvik", "tarvik://ana/mundo"});
+  const files::Path said = root() / "ayudante.txt";
+  ASSERT_TRUE(files::WriteInPlace(exe_.parent_path() / "git-remote-tarvik",
+                                  "#!/bin/sh\nprintf '%s %s' \"$TARVIK_ID\" \"$TARVIK_SESSION\" > '" +
+                                      files::ToUtf8(said) + "'\nexit 1\n",
+                                  files::Mode{0755}));
+
+  LocalGamesAdapter games = adapter("http://127.0.0.1:9");
+  auto game = games.OpenRepo({}, files::ToUtf8(own), nullptr);
+  ASSERT_TRUE(game) << game.error().Text();
+  const localgame::Author ana = localgame::AuthorOf("Ana");
+
+  auto signedOut = games.Upload({}, game->ID, localgame::Upload{.Author = ana}, nullptr);
+  ASSERT_FALSE(signedOut);
+  EXPECT_EQ(signedOut.error().Text(), "entrá con tu cuenta de Tarvik para subir el juego");
+  EXPECT_FALSE(files::Exists(said));
+
+  auto pushed = games.Upload({}, game->ID, localgame::Upload{.Session = "s3cr3t", .Author = ana}, nullptr);
+  EXPECT_FALSE(pushed);  // the stand-in helper refuses everything
+  auto told = files::Read(said);
+  ASSERT_TRUE(told) << "git did not find the helper beside the program";
+  EXPECT_EQ(*told, "http://127.0.0.1:9 s3cr3t");
 }
 
 }  // namespace

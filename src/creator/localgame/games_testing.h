@@ -13,6 +13,7 @@
 
 #include "foundation/files/file.h"
 #include "platform/os/process.h"
+#include "support/bases.h"
 #include "support/sample_world.h"
 
 namespace tarvik::localgame::testing {
@@ -110,6 +111,35 @@ inline void ExpectOneCleanCommit(const files::Path& base, std::string_view messa
             fmt::format("N|Ana|ana@juegos.tarvik.invalid|{}", message));
   EXPECT_EQ(Trimmed(Inspect(base, {"symbolic-ref", "HEAD"})), "refs/heads/main");
   EXPECT_EQ(Inspect(base, {"status", "--porcelain"}), "");
+}
+
+// Git as the user, signing off (a hostile user's signer always fails).
+inline std::string Unsigned(const files::Path& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {"-c", "commit.gpgsign=false"});
+  return Inspect(folder, std::move(args));
+}
+
+// A small base with "scripts/juego.lua" in its own repository ("arriba" in the folder), pushed
+// to a bare repository beside it ("origen.git"), its outside origin over file://.
+struct Upstream {
+  files::Path Base, Bare;
+  std::string Address;
+};
+inline void MakeUpstream(const files::Path& folder, Upstream& made) {
+  auto built = testsupport::BaseBuilder(folder / "arriba")
+                   .Content()
+                   .File("scripts/juego.lua", "local x = 1\n")
+                   .Build();
+  ASSERT_TRUE(built) << built.error().Text();
+  made.Base = *built;
+  Unsigned(made.Base, {"init", "-q", "-b", "main"});
+  Unsigned(made.Base, {"add", "-A"});
+  Unsigned(made.Base, {"commit", "-q", "-m", "primera"});
+  made.Bare = folder / "origen.git";
+  Unsigned(folder, {"init", "-q", "--bare", "-b", "main", files::ToUtf8(made.Bare)});
+  made.Address = "file://" + files::ToUtf8(made.Bare);
+  Unsigned(made.Base, {"remote", "add", "origin", made.Address});
+  Unsigned(made.Base, {"push", "-q", "origin", "main"});
 }
 
 }  // namespace tarvik::localgame::testing

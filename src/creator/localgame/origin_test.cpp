@@ -50,28 +50,18 @@ class OutsideOriginTest : public files::TestFolder {
     ASSERT_TRUE(files::WriteInPlace(root() / "home" / ".gitconfig",
                                     "[user]\n\tname = Ana Real\n\temail = ana@example.com\n"
                                     "[commit]\n\tgpgsign = true\n[gpg]\n\tprogram = false\n"));
-    auto made = testsupport::BaseBuilder(root() / "arriba")
-                    .Content()
-                    .File("scripts/juego.lua", "local x = 1\n")
-                    .Build();
-    ASSERT_TRUE(made) << made.error().Text();
-    upstream_ = *made;
-    user(upstream_, {"init", "-q", "-b", "main"});
-    user(upstream_, {"add", "-A"});
-    user(upstream_, {"commit", "-q", "-m", "primera"});
-    bare_ = root() / "origen.git";
-    user(root(), {"init", "-q", "--bare", "-b", "main", files::ToUtf8(bare_)});
-    address_ = "file://" + files::ToUtf8(bare_);
-    user(upstream_, {"remote", "add", "origin", address_});
-    user(upstream_, {"push", "-q", "origin", "main"});
+    testing::Upstream made;
+    ASSERT_NO_FATAL_FAILURE(testing::MakeUpstream(root(), made));
+    upstream_ = made.Base;
+    bare_ = made.Bare;
+    address_ = made.Address;
   }
 
   Library library() const { return Library{.Dir = root() / "juegos"}; }
 
   // Git as the user, signing off (their signer always fails).
   std::string user(const files::Path& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), {"-c", "commit.gpgsign=false"});
-    return Inspect(folder, std::move(args));
+    return testing::Unsigned(folder, std::move(args));
   }
   // Another person's clone of the origin, where they change a file, relist and push.
   void othersPush(const std::string& path, const std::string& content) {

@@ -15,6 +15,7 @@
 #include "creator/localgame/library.h"
 #include "creator/localgame/packgame.h"
 #include "creator/localgame/repository.h"
+#include "creator/localgame/upload.h"
 #include "foundation/error/error.h"
 #include "foundation/tasks/stop.h"
 #include "game/clientcore/prefs.h"
@@ -36,6 +37,9 @@ class LocalGames {
   virtual Result<std::vector<localgame::Game>> List() = 0;
   // Hands the game's repository address, or else its folder, to the system's opener.
   virtual Result<void> Open(const std::string& id) = 0;
+  // Makes a game of a repository: a clone of an address, or a folder used where it is.
+  virtual Result<localgame::Game> OpenRepo(const Context&, const std::string& folderOrAddress,
+                                           const localgame::StageFn& said) = 0;
   virtual Result<void> Played(const std::string& id, const std::string& character) = 0;
   // Why own games cannot be played here; none when they can.
   virtual Result<void> Problem() = 0;
@@ -45,6 +49,11 @@ class LocalGames {
                                            const localgame::Account& account) = 0;
   virtual void Stop(const std::string& id) = 0;
   virtual Result<std::string> Ticket(const std::string& id, const localgame::Account& account) = 0;
+  // Publishes the game's current version: to its outside origin when it has one, else to its
+  // project on the projects service. Refused while the game is open and publishes by itself.
+  virtual Result<localgame::Uploaded> Upload(const Context&, const std::string& id,
+                                             const localgame::Upload& upload,
+                                             const localgame::StageFn& said) = 0;
 };
 
 // Offered besides by local games that can make games of content packs.

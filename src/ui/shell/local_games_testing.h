@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "creator/localgame/origin.h"
 #include "ui/shell/local_games.h"
 
 namespace tarvik::shell::testing {
@@ -23,6 +24,18 @@ class FakeGames final : public LocalGames {
   Result<localgame::Facts> Facts(const std::string&) override { return localgame::Facts{}; }
   Result<std::vector<localgame::Game>> List() override { return std::vector<localgame::Game>{}; }
   Result<void> Open(const std::string&) override { return {}; }
+  // Says one stage; "roto" fails, a folder gives a game kept in it, an address a clone.
+  Result<localgame::Game> OpenRepo(const Context&, const std::string& folderOrAddress,
+                                   const localgame::StageFn& said) override {
+    note("openrepo " + folderOrAddress);
+    if (said) said("Clonando el repositorio (la primera vez tarda)...");
+    if (folderOrAddress == "roto") return Fail("no se pudo clonar roto");
+    return localgame::Game{.ID = "repo",
+                           .Name = "Repo",
+                           .World = "demo",
+                           .Version = "1.0.0",
+                           .Repo = localgame::IsAddress(folderOrAddress) ? "" : folderOrAddress};
+  }
   Result<void> Problem() override { return {}; }
   Result<idclient::Quota> Quota(const Context&, const std::string&) override { return idclient::Quota{}; }
   std::vector<localgame::Source> Sources() override { return {}; }
@@ -39,6 +52,17 @@ class FakeGames final : public LocalGames {
   Result<std::string> Ticket(const std::string& id, const localgame::Account& a) override {
     note("ticket " + id + " " + a.ID);
     return "boleto";
+  }
+  // Says the stages of an upload to the projects service; the game "roto" fails.
+  Result<localgame::Uploaded> Upload(const Context&, const std::string& id, const localgame::Upload& upload,
+                                     const localgame::StageFn& said) override {
+    note("upload " + id + " " + upload.Name);
+    if (said) {
+      said("Revisando el juego...");
+      said("Subiendo con git...");
+    }
+    if (id == "roto") return Fail("entrá con tu cuenta de Tarvik para subir el juego");
+    return localgame::Uploaded{.Owner = "ana", .Name = upload.Name, .Created = true};
   }
   Result<void> Played(const std::string& id, const std::string& character) override {
     note("played " + id + " " + character);
