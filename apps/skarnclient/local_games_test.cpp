@@ -17,6 +17,7 @@
 #include "local_games.h"
 #include "model/base/manifest.h"
 #include "model/packs/refs.h"
+#include "platform/os/folders.h"
 #include "support/bases.h"
 
 namespace tarvik::skarnclient {
@@ -227,6 +228,48 @@ TEST_F(LocalGamesRepos, UploadsToTheServiceThroughTheHelperBesideTheProgram) {
   auto told = files::Read(said);
   ASSERT_TRUE(told) << "git did not find the helper beside the program";
   EXPECT_EQ(*told, "http://127.0.0.1:9 s3cr3t");
+}
+
+// A clone of an outside origin, open on this machine, publishes by itself: the adapter refuses a
+// hand upload before anything is committed or pushed, and takes it again once the game is closed.
+TEST_F(LocalGamesRepos, AnOpenCloneIsNotUploadedByHand) {
+  // A clone takes the user's own settings; line ends converted there would change the sizes the
+  // world's listing holds, and the server would refuse it.
+  ASSERT_TRUE(files::WriteInPlace(root() / "home" / ".gitconfig",
+                                  "[user]\n\tname = Ana Real\n\temail = ana@example.com\n"
+                                  "[commit]\n\tgpgsign = true\n[gpg]\n\tprogram = false\n"));
+  const files::Path world = root() / "mundo";
+  std::filesystem::copy(localgame::testing::SampleBase(), world, std::filesystem::copy_options::recursive);
+  user(world, {"init", "-q", "-b", "main"});
+  user(world, {"add", "-A"});
+  user(world, {"commit", "-q", "-m", "primera"});
+  const files::Path bare = root() / "mundo.git";
+  user(root(), {"init", "-q", "--bare", "-b", "main", files::ToUtf8(bare)});
+  const std::string address = "file://" + files::ToUtf8(bare);
+  user(world, {"push", "-q", address, "main"});
+
+  const files::Path standin = files::FromUtf8(os::ExecutablePath().value()).parent_path() / "standin";
+  LocalGamesAdapter games(root() / "config", root() / "cache", files::ToUtf8(standin), "", exe_, nullptr);
+  auto game = games.OpenRepo({}, address, nullptr);
+  ASSERT_TRUE(game) << game.error().Text();
+  const localgame::Account ana = localgame::AccountOf("ana@example.com");
+  auto running = games.Start({}, game->ID, ana);
+  ASSERT_TRUE(running) << running.error().Text();
+
+  ASSERT_TRUE(files::WriteInPlace(game->BaseDir() / "scripts/mio.lua", "local y = 1\n"));
+  const std::string before = user(bare, {"rev-parse", "main"});
+  const localgame::Upload upload{.Author = localgame::AuthorOf("Ana")};
+  auto refused = games.Upload({}, game->ID, upload, nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Text(),
+            "el juego está abierto y cada Publicar del Studio ya sube solo: cerralo para subir a mano");
+  EXPECT_EQ(user(bare, {"rev-parse", "main"}), before);
+
+  games.Stop(game->ID);
+  auto uploaded = games.Upload({}, game->ID, upload, nullptr);
+  ASSERT_TRUE(uploaded) << uploaded.error().Text();
+  EXPECT_EQ(user(bare, {"show", "main:scripts/mio.lua"}), "local y = 1\n");
+  games.Close();
 }
 
 }  // namespace
