@@ -173,6 +173,10 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
               if (window) window->SetFullscreen(on);
             },
         .DeviceScale = [&window] { return window ? window->DeviceScale() : 1.0; },
+        .SetTicksPerSecond =
+            [&window](int ticks) {
+              if (window) window->SetTicksPerSecond(ticks);
+            },
         .SetTitle =
             [&window](std::string title) {
               if (window) window->SetTitle(title);

@@ -108,6 +108,7 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   const app::WindowControl control{
       .SetFullscreen = [shown](bool on) { shown->SetFullscreen(on); },
       .DeviceScale = [shown] { return shown->DeviceScale(); },
+      .SetTicksPerSecond = [shown](int ticks) { shown->SetTicksPerSecond(ticks); },
       .SetTitle = [shown](std::string title) { shown->SetTitle(title); },
       .Size = [shown] { return shown->GetSize(); },
       .SetSize = [shown](int width, int height) { shown->SetSize(width, height); },

@@ -250,6 +250,10 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
     return std::make_unique<play::PlayScreen>(a, std::move(link), std::move(game), std::move(modes), 1);
   }};
   app::WindowControl control{
+      .SetTicksPerSecond =
+          [&window](int ticks) {
+            if (window) window->SetTicksPerSecond(ticks);
+          },
       .Size = [&window] { return window ? window->GetSize() : gfx::Size{}; },
       .SetSize =
           [&window](int w, int h) {

@@ -81,6 +81,9 @@ bool losesPicture(uint8_t event) {
   }
 }
 
+// The paces the frame loop keeps, in ticks a second.
+constexpr int kSlowestPace = 60, kFastestPace = 480;
+
 }  // namespace
 
 struct Window::Impl {
@@ -94,6 +97,7 @@ struct Window::Impl {
   bool exposed = true;
   Size shownOutput;
   uint64_t framesShown = 0;
+  int ticksPerSecond = 60;  // the pace Run keeps; SetTicksPerSecond changes it while running
 
   ~Impl() {
     device.reset();
@@ -241,18 +245,27 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
 }
 
 Result<> Window::Run(Game& game, const LoopOptions& options) {
-  if (options.TicksPerSecond < 60 || options.TicksPerSecond > 480) {
-    return Fail(kInvalid, "gfx: {} ticks a second; the loop runs 60 to 480", options.TicksPerSecond);
+  if (options.TicksPerSecond < kSlowestPace || options.TicksPerSecond > kFastestPace) {
+    return Fail(kInvalid, "gfx: {} ticks a second; the loop runs {} to {}", options.TicksPerSecond,
+                kSlowestPace, kFastestPace);
   }
   detail::Device::Scope scope(impl_->device.get());
   SDL_StartTextInput();
   int mx = 0, my = 0;
   SDL_GetMouseState(&mx, &my);  // the cursor before it first moves
   impl_->input.MoveCursor(impl_->toScreen(mx, my));
-  const auto tick = std::chrono::nanoseconds(1'000'000'000 / options.TicksPerSecond);
+  impl_->ticksPerSecond = options.TicksPerSecond;
+  int pace = impl_->ticksPerSecond;
+  auto tick = std::chrono::nanoseconds(1'000'000'000 / pace);
   const int most = std::max(options.MostTicksPerFrame, 1);
   auto next = Clock::now();
   while (true) {
+    if (pace != impl_->ticksPerSecond) {
+      // A faster pace brings the next tick forward; a slower one lets the one due come first.
+      pace = impl_->ticksPerSecond;
+      tick = std::chrono::nanoseconds(1'000'000'000 / pace);
+      next = std::min(next, Clock::now() + tick);
+    }
     if (!impl_->pollEvents()) return {};
     int due = 0;
     for (auto now = Clock::now(); next <= now && due < most; next += tick) ++due;
@@ -271,6 +284,10 @@ Result<> Window::Run(Game& game, const LoopOptions& options) {
     impl_->device->EndFrame();
     std::this_thread::sleep_until(next);
   }
+}
+
+void Window::SetTicksPerSecond(int ticks) {
+  impl_->ticksPerSecond = std::clamp(ticks, kSlowestPace, kFastestPace);
 }
 
 uint64_t Window::FramesShown() const { return impl_->framesShown; }

@@ -82,6 +82,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   Result<> Run(Game& game, const LoopOptions& options = {});
+  // A new pace for the running loop (or the one running next), held to 60..480 ticks a second.
+  // Frames are drawn as before: only the ticks come faster or slower.
+  void SetTicksPerSecond(int ticks);
   // Frames the loop has put on the window; repeated ones are not counted.
   uint64_t FramesShown() const;
 

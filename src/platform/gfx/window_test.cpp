@@ -51,6 +51,50 @@ TEST_F(GfxTest, LoopTicksUntilANormalEnd) {
   EXPECT_EQ(result.error().Text(), "broken screen");
 }
 
+// Asks the window for a new pace at given ticks and notes when each tick ran.
+class PacedGame : public CountingGame {
+ public:
+  Window* window = nullptr;
+  std::vector<std::pair<int, int>> asks;  // at tick, ticks a second
+  std::vector<std::chrono::steady_clock::time_point> at;
+  Result<> Update(const Input& in) override {
+    at.push_back(std::chrono::steady_clock::now());
+    for (const auto& [tick, pace] : asks) {
+      if (tick == ticks) window->SetTicksPerSecond(pace);
+    }
+    return CountingGame::Update(in);
+  }
+  // Ticks a second measured from tick `from` to tick `to`.
+  double rate(int from, int to) const {
+    const std::chrono::duration<double> took = at[to] - at[from];
+    return (to - from) / took.count();
+  }
+};
+
+TEST_F(GfxTest, TheLoopTakesANewPaceWhileRunning) {
+  PacedGame game;
+  game.window = window_;
+  // 60, then asked for 480, then for more than the loop runs (held to 480), then back to 60.
+  game.asks = {{12, 480}, {132, 100'000}, {252, 60}};
+  game.endAfter = 264;
+  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 60}).has_value());
+  ASSERT_EQ(game.at.size(), 264u);
+  const double slow = game.rate(1, 12), fast = game.rate(14, 132), held = game.rate(134, 252),
+               back = game.rate(254, 263);
+  EXPECT_NEAR(slow, 60, 8);
+  EXPECT_GT(fast, 400);
+  EXPECT_LT(fast, 500);
+  EXPECT_GT(held, 400);
+  EXPECT_LT(held, 500);
+  EXPECT_NEAR(back, 60, 8);
+  // The next Run keeps its own pace, not the one last asked for.
+  window_->SetTicksPerSecond(480);
+  PacedGame again;
+  again.endAfter = 8;
+  ASSERT_TRUE(window_->Run(again, {.TicksPerSecond = 60}).has_value());
+  EXPECT_NEAR(again.rate(1, 7), 60, 8);
+}
+
 TEST_F(GfxTest, LoopDrawsWhileShown) {
   window_->Show();
   CountingGame game;

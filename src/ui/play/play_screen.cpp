@@ -206,6 +206,9 @@ void PlayScreen::teardown() {
   if (scripts_) scripts_->Close();
   core_.Close();
   app_.Taken().clear();
+  // A sped-up replay gives the loop back its ordinary pace for whatever runs next.
+  if (tps_ != 0 && tps_ != 60 && app_.Window().SetTicksPerSecond) app_.Window().SetTicksPerSecond(60);
+  tps_ = 0;
   if (audio::Player* sound = app_.Assets().Sound.get()) {
     sound->Ambient(audio::kRainChannel, "");
     sound->Ambient(audio::kCampfireChannel, "");

@@ -84,6 +84,7 @@ class SpectatorTest : public gfx::testing::GfxTest {
   std::vector<std::string> noPresses;
   bool kitTakes = false;                   // the kit screen takes every button press
   std::vector<std::pair<int, int>> sizes;  // the window's sizes as set
+  std::vector<int> rates;                  // the frame loop's ticks per second as asked
   gfx::Size monitor{1920, 1080};
   Spectator* spectator = nullptr;
   Panels* panels = nullptr;
@@ -112,7 +113,8 @@ class SpectatorTest : public gfx::testing::GfxTest {
       modes.push_back(std::move(mode));
       return std::make_unique<play::PlayScreen>(a, std::move(link), std::move(game), std::move(modes), 1);
     }};
-    app::WindowControl window{.Size = [] { return gfx::Size{800, 600}; },
+    app::WindowControl window{.SetTicksPerSecond = [this](int ticks) { rates.push_back(ticks); },
+                              .Size = [] { return gfx::Size{800, 600}; },
                               .SetSize = [this](int w, int h) { sizes.emplace_back(w, h); },
                               .MonitorSize = [this] { return monitor; }};
     auto made = app::App::New(std::move(assets), std::move(screens), std::move(window), log);
@@ -289,6 +291,49 @@ TEST_F(SpectatorTest, PlaybackKeysAndTimeBarPresses) {
   ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
   ASSERT_TRUE(screen->Update({}));
   EXPECT_TRUE(over) << "Escape leaves a playback";
+}
+
+TEST_F(SpectatorTest, TheLoopsPaceFollowsTheSpeedKeysAndComesBackAtTheEnd) {
+  play::PlayScreen* screen =
+      start({protocol::Watch{.On = true, .Name = "Ana"}, status(5'000, 100'000, 1, false)});
+  settle(*screen, [&] { return screen->Game().Watch.Playback.has_value(); });
+  ASSERT_TRUE(screen->Update({}));
+  EXPECT_EQ(rates, std::vector<int>{60});
+  // Each key's command, the server's answer to it (speed, paused), and the pace asked then.
+  struct Case {
+    gfx::Key key;
+    std::string_view command;
+    int64_t speed;
+    bool paused;
+    int rate;
+  };
+  const Case steps[] = {
+      {gfx::Key::RightBracket, "reproducir velocidad 2", 2, false, 120},
+      {gfx::Key::RightBracket, "reproducir velocidad 4", 4, false, 240},
+      {gfx::Key::RightBracket, "reproducir velocidad 8", 8, false, 480},
+      {gfx::Key::RightBracket, "reproducir velocidad 16", 16, false, 480},  // at most eight times
+      {gfx::Key::LeftBracket, "reproducir velocidad 8", 8, false, 480},
+      {gfx::Key::LeftBracket, "reproducir velocidad 4", 4, false, 240},
+      {gfx::Key::Space, "reproducir pausa", 4, true, 60},
+      {gfx::Key::Space, "reproducir seguir", 4, false, 240},
+  };
+  for (const Case& c : steps) {
+    ASSERT_TRUE(screen->Update(pressing(c.key)));
+    ASSERT_EQ(commands(), std::vector<std::string>{std::string(c.command)});
+    ASSERT_TRUE(server->Send({status(5'000, 100'000, c.speed, c.paused)}));
+    settle(*screen, [&] {
+      const auto& p = screen->Game().Watch.Playback;
+      return p->Speed == c.speed && p->Paused == c.paused;
+    });
+    ASSERT_TRUE(screen->Update({}));
+    EXPECT_EQ(rates.back(), c.rate) << c.command;
+  }
+  EXPECT_EQ(rates, (std::vector<int>{60, 120, 240, 480, 240, 60, 240}));
+
+  ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
+  ASSERT_TRUE(screen->Update({}));
+  ASSERT_TRUE(over);
+  EXPECT_EQ(rates.back(), 60) << "the ended playback gives the loop back its ordinary pace";
 }
 
 TEST_F(SpectatorTest, ZoomStopsAtBothEndsAndClicksFollowOnlyCharacters) {
