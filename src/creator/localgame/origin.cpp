@@ -74,7 +74,10 @@ Result<Game> cloneRepo(const Library& library, const tasks::StopToken& stop, std
   auto removeFolder = [&] { (void)files::RemoveAll(folder); };
   if (stage) stage("Clonando el repositorio (la primera vez tarda)...");
   const Git git{.Dir = folder, .Timeout = kCloneTimeout, .Own = true};
-  if (auto cloned = git.Run(stop, {"clone", "-q", "--", address, "base"}); !cloned) {
+  // The clone keeps the base's bytes as committed whatever the user's line-end setting: a
+  // converted file no longer matches the size its list gives, and the server refuses the base.
+  if (auto cloned = git.Run(stop, {"clone", "-q", "-c", "core.autocrlf=false", "--", address, "base"});
+      !cloned) {
     removeFolder();
     if (const GitError* failed = cloned.error().Find<GitError>()) {
       // Not wrapped: the failure's own text holds the address as given.

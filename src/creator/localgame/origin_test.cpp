@@ -150,6 +150,19 @@ TEST_F(OutsideOriginTest, OpensAClonedAddressAndAFolderOnce) {
       "tiene cambios sin guardar a " + address_ + ": subilo antes de borrarlo (o borrá la carpeta a mano)");
 }
 
+// A user who converts line ends still gets the base's files byte for byte, so its list holds.
+TEST_F(OutsideOriginTest, AClonesFilesKeepTheirBytesWhateverTheUsersLineEnds) {
+  ASSERT_TRUE(files::WriteInPlace(root() / "home" / ".gitconfig",
+                                  "[user]\n\tname = Ana Real\n\temail = ana@example.com\n"
+                                  "[commit]\n\tgpgsign = true\n[gpg]\n\tprogram = false\n"
+                                  "[core]\n\tautocrlf = true\n"));
+  const Game game = cloned();
+  auto listed = base::ReadFiles(game.BaseDir() / "assets.manifest");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(base::Verify(*listed, game.BaseDir()), std::vector<std::string>{});
+  EXPECT_EQ(trimmed(user(game.BaseDir(), {"status", "--porcelain"})), "");
+}
+
 TEST_F(OutsideOriginTest, RefusesWhatIsNoCloneOfABase) {
   put("suelto/base.txt", "nada");
   user(root() / "suelto", {"init", "-q"});
@@ -183,7 +196,7 @@ TEST_F(OutsideOriginTest, RefusesWhatIsNoCloneOfABase) {
     EXPECT_EQ(refused.error().Text().find("secreto"), std::string::npos);
   }
   // A git that repeats the address as given: the password is not shown either.
-  put("bin/git", "#!/bin/sh\necho \"fatal: no se llega a $8\" >&2\nexit 128\n");
+  put("bin/git", "#!/bin/sh\necho \"fatal: no se llega a ${10}\" >&2\nexit 128\n");
   std::filesystem::permissions(root() / "bin/git", std::filesystem::perms::owner_all);
   {
     testing::Variable path("PATH", files::ToUtf8(root() / "bin"));
