@@ -15,6 +15,9 @@ constexpr double kLineStep = 13;
 // (overhanging glyphs and accents; linear sampling's bleed, also under an enlarging lens).
 constexpr double kLabelReach = kSize / 2 + 2;
 constexpr double kSpriteReach = 2;
+// The side of a cell of the grid that finds the steps near a step, in logical pixels: about a
+// label's size.
+constexpr int kCell = 64;
 
 // The label written at (x, y) as widgets::Write writes it: centred lines from y down, and its
 // shadow one pixel right and down.
@@ -55,22 +58,62 @@ gfx::Rect pixelsOf(const render::Canvas& layer, const NameLayer::Box& b, const g
 
 }  // namespace
 
-void NameLayer::schedule(const Step& step, bool writes) {
-  // Pass i writes when i is even; cuts when odd.
-  size_t after = 0;
-  for (size_t i = used_; i-- > 0;) {
-    const auto& steps = passes_[i].Steps;
-    if (std::ranges::any_of(steps, [&](const Step& s) { return s.Where.Meets(step.Where); })) {
-      after = i;
-      break;
+void NameLayer::fileReset(const gfx::Rect& area) {
+  area_ = area;
+  cols_ = std::max(1, (area.Width() + kCell - 1) / kCell);
+  rows_ = std::max(1, (area.Height() + kCell - 1) / kCell);
+  if (cells_.size() < size_t(cols_) * size_t(rows_)) cells_.resize(size_t(cols_) * size_t(rows_));
+  for (auto& cell : cells_) cell.clear();
+}
+
+// Calls `visit` with every cell that the box touches, until it returns true.
+template <class Visit>
+void NameLayer::eachCell(const Box& b, Visit&& visit) {
+  const auto cell = [](double v, int origin, int count) {
+    return static_cast<int>(std::clamp(std::floor((v - origin) / kCell), 0.0, double(count - 1)));
+  };
+  const int x0 = cell(b.X0, area_.X0, cols_), x1 = cell(b.X1, area_.X0, cols_);
+  const int y0 = cell(b.Y0, area_.Y0, rows_), y1 = cell(b.Y1, area_.Y0, rows_);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (visit(cells_[size_t(y) * size_t(cols_) + size_t(x)])) return;
     }
   }
+}
+
+bool NameLayer::meetsLabel(const Box& b) {
+  bool meets = false;
+  eachCell(b, [&](const std::vector<Filed>& cell) {
+    meets = std::ranges::any_of(cell, [&](const Filed& f) { return f.Label && f.Where.Meets(b); });
+    return meets;
+  });
+  return meets;
+}
+
+std::optional<size_t> NameLayer::lastMeeting(const Box& b) {
+  std::optional<size_t> last;
+  eachCell(b, [&](const std::vector<Filed>& cell) {
+    for (const Filed& f : cell) {
+      if ((!last || f.Pass > *last) && f.Where.Meets(b)) last = f.Pass;
+    }
+    return false;
+  });
+  return last;
+}
+
+void NameLayer::schedule(const Step& step, bool writes) {
+  // Pass i writes when i is even; cuts when odd.
+  const size_t after = lastMeeting(step.Where).value_or(0);
   const size_t pass = (after % 2 == 0) == writes ? after : after + 1;
   while (used_ <= pass) {
     if (passes_.size() <= used_) passes_.emplace_back();
     passes_[used_++].Steps.clear();
   }
   passes_[pass].Steps.push_back(step);
+  eachCell(step.Where, [&](std::vector<Filed>& cell) {
+    cell.push_back({step.Where, pass, writes});
+    return false;
+  });
 }
 
 void NameLayer::Draw(const render::Canvas& target, render::Images& images, const scene::Scene& scene,
@@ -96,6 +139,7 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   // before it cuts nothing from the cleared layer and is left out.
   used_ = 0;
   written_.clear();
+  fileReset(layer.Bounds());
   const auto labelAt = [&](const scene::Sprite& s, const scene::Label& label) {
     return std::pair{s.X * at.Scale + ox, at.Drop + s.Y * at.Scale + oy + label.Line * kLineStep};
   };
@@ -112,7 +156,7 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
     const double x = s->X * at.Scale + ox, y = s->Y * at.Scale + oy;
     const Box where{x - kSpriteReach, y - kSpriteReach, x + s->W * at.Scale + kSpriteReach,
                     y + s->H * at.Scale + kSpriteReach};
-    if (std::ranges::none_of(written_, [&](const Box& b) { return b.Meets(where); })) continue;
+    if (!meetsLabel(where)) continue;
     schedule({&*s, where}, false);
   }
   // Only the part that this frame's labels touch is cleared, drawn and laid over the target:

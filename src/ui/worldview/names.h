@@ -3,6 +3,7 @@
 // of its actor, not only behind the next one.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "game/render/canvas.h"
@@ -49,10 +50,28 @@ class NameLayer {
   };
   void schedule(const Step& step, bool writes);
 
+  // The steps so far filed by the cells of a coarse grid over the layer that their boxes
+  // touch: boxes that meet share a cell, so a step looks only at the steps near it, not at
+  // every label and cut of the frame. Boxes beyond the grid go to its edge cells.
+  struct Filed {
+    Box Where;
+    size_t Pass = 0;
+    bool Label = false;
+  };
+  void fileReset(const gfx::Rect& area);
+  template <class Visit>
+  void eachCell(const Box& b, Visit&& visit);
+  bool meetsLabel(const Box& b);
+  // The last pass holding a step that meets the box, or none.
+  std::optional<size_t> lastMeeting(const Box& b);
+
   gfx::Image img_;
   std::vector<Pass> passes_;  // kept with their capacity from frame to frame
   size_t used_ = 0;           // passes of this frame
   std::vector<Box> written_;  // the labels so far
+  gfx::Rect area_;            // what the grid covers, in the layer's logical pixels
+  int cols_ = 0, rows_ = 0;
+  std::vector<std::vector<Filed>> cells_;  // row by row; kept with their capacity
 };
 
 }  // namespace tarvik::worldview
