@@ -31,7 +31,7 @@ Result<Game> Finish(const tasks::StopToken& stop, Game game,
 // Now, in UTC.
 text::Time Now();
 
-// Makes a game of packs; `name` is the spec's name, cleaned and checked.
+// Makes a game of packs; `name` is the request's name, cleaned and checked.
 Result<Game> CreatePacks(const Library& library, const tasks::StopToken& stop, const Spec& spec,
                          std::string_view name, const std::vector<Source>& sources,
                          const ProgressFn& progress);

@@ -127,7 +127,7 @@ struct Library {
   // Removes the game's folder, refusing while its clone holds work its outside origin lacks.
   Result<void> Delete(std::string_view id) const;
 
-  // A new game from the spec: a copy of a base, or an empty game over a base's world.
+  // A new game as the creation request asks: a copy of a base, or an empty game over a base's world.
   Result<Game> Create(const tasks::StopToken& stop, const Spec& spec, const std::vector<Source>& sources,
                       const ProgressFn& progress) const;
   // A game over a git repository holding a base: the folder of a clone (kept where it is), or an
