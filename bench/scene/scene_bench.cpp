@@ -19,6 +19,7 @@
 #include "bench/support/hidden_window.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
+#include "bench/support/tiled_map.h"
 #include "foundation/clock/random.h"
 #include "foundation/files/disk_tree.h"
 #include "game/render/images.h"
@@ -54,15 +55,7 @@ struct Sample {
     auto loaded = content::LoadShared(base);
     Must(loaded);
     shared = std::move(loaded->Content);
-    const grid::Grid& town = shared.Maps.at(kMapNumber);
-    const int64_t w = town.Width(), h = town.Height();
-    std::vector<grid::Tile> tiles(size_t(4 * w * h));
-    for (int64_t y = 1; y <= 2 * h; ++y) {
-      for (int64_t x = 1; x <= 2 * w; ++x)
-        tiles[size_t((y - 1) * 2 * w + (x - 1))] = town.At((x - 1) % w + 1, (y - 1) % h + 1);
-    }
-    map = grid::Grid(2 * w, 2 * h, std::move(tiles));
-    map.SetShape(town.SharedShape());
+    map = bench::Tiled(shared.Maps.at(kMapNumber), 2);
   }
 };
 

@@ -20,6 +20,7 @@
 #include "bench/support/hidden_window.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
+#include "bench/support/tiled_map.h"
 #include "foundation/files/disk_tree.h"
 #include "foundation/json/json.h"
 #include "game/render/images.h"
@@ -59,15 +60,7 @@ struct Sample {
     auto loaded = content::LoadShared(base);
     Must(loaded);
     shared = std::move(loaded->Content);
-    const grid::Grid& town = shared.Maps.at(kMapNumber);
-    const int64_t w = town.Width(), h = town.Height();
-    std::vector<grid::Tile> tiles(size_t(kRepeat * kRepeat * w * h));
-    for (int64_t y = 1; y <= kRepeat * h; ++y) {
-      for (int64_t x = 1; x <= kRepeat * w; ++x)
-        tiles[size_t((y - 1) * kRepeat * w + (x - 1))] = town.At((x - 1) % w + 1, (y - 1) % h + 1);
-    }
-    map = grid::Grid(kRepeat * w, kRepeat * h, std::move(tiles));
-    map.SetShape(town.SharedShape());
+    map = bench::Tiled(shared.Maps.at(kMapNumber), kRepeat);
     auto f = font::LoadBuiltin();
     Must(f);
     faces = std::move(*f);
