@@ -3,55 +3,14 @@
 // the draft, a discard takes two presses, and "/studio" leaves again; the requests the stand-in
 // saw are checked in order.
 #include <fmt/format.h>
-#include "creator/studio/request.h"
-#include "foundation/json/json.h"
 
-#include "tests/e2e/play_fixture.h"
+#include "tests/e2e/studio_fixture.h"
 
 namespace tarvik::e2e {
 namespace {
 
-class StudioInGame : public PlayFromHandoff {
+class StudioSession : public StudioInGame {
  protected:
-  // The editor requests the stand-in received, as their ops in order.
-  std::vector<std::string> ops() const {
-    std::vector<std::string> out;
-    std::string gathered;
-    for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
-      if (call.Fetch) continue;
-      if (call.Part == 0) gathered.clear();
-      gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
-      if (call.More) continue;
-      auto request = json::Decode<studio::Request>(gathered);
-      out.push_back(request ? request->Op : "?");
-    }
-    return out;
-  }
-  size_t count(std::string_view op) const {
-    const auto seen = ops();
-    return size_t(std::count(seen.begin(), seen.end(), op));
-  }
-  bool waitFor(std::string_view op, size_t n, std::chrono::seconds limit = 15s) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (count(op) >= n) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  void chat(std::string_view line) {
-    display_->Tap("Return");
-    display_->Type(line);
-    display_->Tap("Return");
-  }
-  // A point of the screen in layout units, at the window's scale.
-  void clickAt(double x, double y, double scale) {
-    display_->MoveTo(int(x * scale), int(y * scale));
-    std::this_thread::sleep_for(100ms);
-    display_->Click(1);
-    std::this_thread::sleep_for(300ms);
-  }
-
   void run(double scale) {
     const std::string tag = fmt::format("x{}", scale);
     serve({"ana"}, true);
@@ -120,11 +79,11 @@ class StudioInGame : public PlayFromHandoff {
   static constexpr double kDiscardY = 219;
 };
 
-TEST_F(StudioInGame, OpensListsAChangeDiscardsWithTwoPressesAndLeaves) { run(1); }
+TEST_F(StudioSession, OpensListsAChangeDiscardsWithTwoPressesAndLeaves) { run(1); }
 
 // A hand-off with the studio switch on opens studio mode once the map and the character are
 // there, with no chat command.
-TEST_F(StudioInGame, OpensAtStartWhenTheHandOffAsks) {
+TEST_F(StudioSession, OpensAtStartWhenTheHandOffAsks) {
   serve({"ana"}, true);
   entry::Entrega r = request("Ana");
   r.Window = {.X = 0, .Y = 0, .Width = 800, .Height = 600};
@@ -144,7 +103,7 @@ TEST_F(StudioInGame, OpensAtStartWhenTheHandOffAsks) {
 }
 
 // Larger windows, when the display holds them.
-class StudioScaled : public StudioInGame, public ::testing::WithParamInterface<double> {};
+class StudioScaled : public StudioSession, public ::testing::WithParamInterface<double> {};
 
 TEST_P(StudioScaled, TheSameAtALargerScale) {
   const double scale = GetParam();

@@ -1,0 +1,73 @@
+// The fixture of the studio's end-to-end tests: the requests of the editor that the stand-in
+// received, chat lines, clicks at layout points, and opening studio mode with "/studio".
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "creator/studio/request.h"
+#include "foundation/json/json.h"
+#include "tests/e2e/play_fixture.h"
+
+namespace tarvik::e2e {
+
+class StudioInGame : public PlayFromHandoff {
+ protected:
+  // The editor requests the stand-in received, as their ops in order.
+  std::vector<std::string> ops() const {
+    std::vector<std::string> out;
+    std::string gathered;
+    for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
+      if (call.Fetch) continue;
+      if (call.Part == 0) gathered.clear();
+      gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
+      if (call.More) continue;
+      auto request = json::Decode<studio::Request>(gathered);
+      out.push_back(request ? request->Op : "?");
+    }
+    return out;
+  }
+  size_t count(std::string_view op) const {
+    const auto seen = ops();
+    return size_t(std::count(seen.begin(), seen.end(), op));
+  }
+  bool waitFor(std::string_view op, size_t n, std::chrono::seconds limit = 15s) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (count(op) >= n) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  void chat(std::string_view line) {
+    display_->Tap("Return");
+    display_->Type(line);
+    display_->Tap("Return");
+  }
+  // A point of the screen in layout units, at the window's scale.
+  void clickAt(double x, double y, double scale) {
+    display_->MoveTo(int(x * scale), int(y * scale));
+    std::this_thread::sleep_for(100ms);
+    display_->Click(1);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  // Starts the game for Ana in a window of 800x600 layout units at `scale` and opens studio mode;
+  // the studio's greeting and entering are done when it returns.
+  void openStudio(double scale) {
+    serve({"ana"}, true);
+    entry::Entrega r = request("Ana");
+    r.Window = {.X = 0, .Y = 0, .Width = int64_t(800 * scale), .Height = int64_t(600 * scale)};
+    start(r);
+    ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+    std::this_thread::sleep_for(1500ms);
+    display_->MoveTo(int(400 * scale), int(300 * scale));
+    chat("/studio");
+    ASSERT_TRUE(waitFor("say", 1)) << said();
+    std::this_thread::sleep_for(1500ms);
+  }
+};
+
+}  // namespace tarvik::e2e
