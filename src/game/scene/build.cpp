@@ -119,6 +119,7 @@ class Placer {
   }
 
   const content::Anim& Anim() const { return anim_; }
+  std::vector<Sprite>& Out() { return out_; }
 
  private:
   const content::Anim& anim_;
@@ -141,6 +142,43 @@ uint8_t roofTriggerAround(const grid::Grid& g, int64_t x, int64_t y) {
     }
   }
   return 0;
+}
+
+// The particles of an aura drawn at view position (x, y), their graphics resolved by `now`.
+template <class Resolve>
+void placeAura(Placer& place, const Aura& a, int64_t x, int64_t y, Resolve&& now) {
+  if (a.System == nullptr) return;
+  const particles::ParticleSystem& s = *a.System;
+  std::array<uint32_t, 4> colours = s.Tints;
+  for (uint32_t& c : colours) c = c == 0 ? 0xffffff : c;
+  const bool resized = s.ResizeW != 0 || s.ResizeH != 0;
+  // The particles of one system mostly share their graphic: resolve it again only when it changes.
+  int64_t graphic = 0;
+  const content::Graphic* r = nullptr;
+  for (const particles::Particle& p : a.Particles) {
+    if (p.Graphic != graphic || r == nullptr) {
+      graphic = p.Graphic;
+      r = now(graphic);
+    }
+    if (r == nullptr) continue;
+    const double angle = p.Angle > 0 && p.Angle <= 360 ? p.Angle + 180 : 0;
+    if (resized) {
+      // Not culled. The drawn width comes from the height value and the height from the width.
+      Sprite& stretched = place.Out().emplace_back(Placer::SpriteOf(*r, SatAdd(x, p.X), SatAdd(y, p.Y)));
+      stretched.Tinted = true;
+      stretched.Tints = s.Tints;
+      stretched.Additive = s.Additive;
+      stretched.Angle = angle;
+      stretched.DW = narrow(s.ResizeH);
+      stretched.DH = narrow(s.ResizeW);
+    }
+    place.Place(r, SatAdd(x, p.X), SatAdd(y, p.Y), true, [&](Sprite& ordinary) {
+      ordinary.Tinted = true;
+      ordinary.Tints = colours;
+      ordinary.Additive = s.Additive;
+      ordinary.Angle = angle;
+    });
+  }
 }
 
 }  // namespace
@@ -355,38 +393,7 @@ class Builder {
   }
 
   void aura(const Aura& a, int64_t x, int64_t y) {
-    if (a.System == nullptr) return;
-    const particles::ParticleSystem& s = *a.System;
-    std::array<uint32_t, 4> colours = s.Tints;
-    for (uint32_t& c : colours) c = c == 0 ? 0xffffff : c;
-    const bool resized = s.ResizeW != 0 || s.ResizeH != 0;
-    // The particles of one system mostly share their graphic: resolve it again only when it changes.
-    int64_t graphic = 0;
-    const content::Graphic* r = nullptr;
-    for (const particles::Particle& p : a.Particles) {
-      if (p.Graphic != graphic || r == nullptr) {
-        graphic = p.Graphic;
-        r = now(graphic);
-      }
-      if (r == nullptr) continue;
-      const double angle = p.Angle > 0 && p.Angle <= 360 ? p.Angle + 180 : 0;
-      if (resized) {
-        // Not culled. The drawn width comes from the height value and the height from the width.
-        Sprite& stretched = out_.sprites_.emplace_back(Placer::SpriteOf(*r, SatAdd(x, p.X), SatAdd(y, p.Y)));
-        stretched.Tinted = true;
-        stretched.Tints = s.Tints;
-        stretched.Additive = s.Additive;
-        stretched.Angle = angle;
-        stretched.DW = narrow(s.ResizeH);
-        stretched.DH = narrow(s.ResizeW);
-      }
-      place_.Place(r, SatAdd(x, p.X), SatAdd(y, p.Y), true, [&](Sprite& ordinary) {
-        ordinary.Tinted = true;
-        ordinary.Tints = colours;
-        ordinary.Additive = s.Additive;
-        ordinary.Angle = angle;
-      });
-    }
+    placeAura(place_, a, x, y, [this](int64_t g) { return now(g); });
   }
 
   const View& v_;
@@ -444,6 +451,16 @@ ViewSize Part(const content::Shared& shared, const grid::Grid& grid, TileRect re
     });
   }
   return picture;
+}
+
+std::span<const Sprite> Weather(const content::Shared& shared, const Aura& weather, std::span<const Point> at,
+                                int64_t tick, ViewSize picture, std::vector<Sprite>& out) {
+  out.clear();
+  Placer place(shared, out, picture);
+  for (const Point& p : at) {
+    placeAura(place, weather, p.X, p.Y, [&](int64_t g) { return place.Resolve(g, tick); });
+  }
+  return out;
 }
 
 }  // namespace tarvik::scene

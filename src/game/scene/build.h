@@ -54,6 +54,11 @@ void Build(const View& view, Scene& out);
 std::optional<Sprite> Graphic(const content::Shared& shared, int64_t graphic, int64_t tick, int64_t x,
                               int64_t y);
 
+// The weather's sprites alone, drawn at each of the points of a picture of the given size, its
+// graphics resolved at the tick; `out` keeps its capacity from call to call.
+std::span<const Sprite> Weather(const content::Shared& shared, const Aura& weather, std::span<const Point> at,
+                                int64_t tick, ViewSize picture, std::vector<Sprite>& out);
+
 // Tiles from (X0, Y0) included to (X1, Y1) excluded.
 struct TileRect {
   int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;

@@ -167,6 +167,23 @@ TEST_F(SceneTest, PassesComeInDrawingOrder) {
                                             kSpark, kRoof, kSpark}));
 }
 
+// The weather alone: its particles at every point, centred on their spot and culled against the
+// picture, with the graphics resolved at the given tick.
+TEST_F(SceneTest, WeatherAloneAtEveryPointCulledToThePicture) {
+  shared_.Animations.Graphics[50] = {.Frames = {kSpark, kCoin}, .Speed = 4};
+  const particles::ParticleSystem sys;
+  const std::vector<particles::Particle> drops = {{0, 0, 50, 0}, {-300, 0, kSpark, 0}};
+  const std::vector<Point> at = {{100, 10}, {600, 10}};
+  std::vector<Sprite> out = {Sprite{}};
+  const std::span<const Sprite> got = Weather(shared_, {&sys, drops}, at, 4, {700, 50}, out);
+  std::vector<std::pair<int64_t, Point>> seen;
+  for (const Sprite& s : got) seen.emplace_back(s.Sheet - 100, pos(s));
+  // an 8-pixel spark sits 12 right of and 24 below its point; the 16-pixel coin 8 and 16
+  EXPECT_EQ(seen, (std::vector<std::pair<int64_t, Point>>{
+                      {kCoin, {108, 26}}, {kCoin, {608, 26}}, {kSpark, {312, 34}}}));
+  EXPECT_TRUE(Weather(shared_, {}, at, 0, {700, 50}, out).empty());
+}
+
 TEST_F(SceneTest, RoofsOfTheBuildingUnderThePlayerVanish) {
   layer(3, 5, 3, kRoof);    // next to trigger 130: hidden
   layer(7, 5, 3, kRoof);    // next to trigger 131: kept
