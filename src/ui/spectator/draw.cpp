@@ -6,7 +6,9 @@
 
 #include "foundation/text/numbers.h"
 #include "game/clientcore/input.h"
+#include "game/render/images.h"
 #include "game/render/pens.h"
+#include "game/stage/weather.h"
 #include "platform/gfx/draw.h"
 #include "ui/spectator/overlay.h"
 #include "ui/spectator/spectator.h"
@@ -56,7 +58,10 @@ Spectator::Framed Spectator::watchScene(play::PlayHost& host, const gfx::Rect& v
 }
 
 void Spectator::drawMap(play::PlayHost& host, const render::Canvas& canvas, const gfx::Rect& view) {
-  const Framed f = watchScene(host, view);
+  Framed f = watchScene(host, view);
+  // The weather is drawn after the scaled map, unscaled and repeated over it. Its particles stay
+  // in the view without their spot: they still stand in for the rain curtain.
+  f.View.WeatherAt = {};
   clientcore::Game& game = host.Game();
   game.SightCols = f.View.Cols;
   game.SightRows = f.View.Rows;
@@ -70,6 +75,7 @@ void Spectator::drawMap(play::PlayHost& host, const render::Canvas& canvas, cons
   render::DrawImage(clipped, wide_,
                     {.Geo = gfx::Matrix::Scaling(f.Scale, f.Scale).Translate(origin.X, origin.Y),
                      .Sampling = gfx::Filter::Linear});
+  if (f.View.Weather) drawWeather(host, clipped, *f.View.Weather, f.Scale, origin, f.View);
   drawZones(host, clipped, f.Scale, origin, f.View);
   const gfx::Point at{text::SatCast<int>(RoundAway(origin.X)), text::SatCast<int>(RoundAway(origin.Y))};
   host.DrawNames(clipped, drawn, 1, 2, f.Scale, at);
@@ -77,6 +83,18 @@ void Spectator::drawMap(play::PlayHost& host, const render::Canvas& canvas, cons
   if (cam_.On) drawChart(host, clipped, view, f.Scale);
   rects_.Fill(view.X1, 0, 1, canvas.Bounds().Y1, kSeparator);
   rects_.Draw(canvas);
+}
+
+// The weather over the part of the screen the map covers, at the size it has on a classic view.
+void Spectator::drawWeather(play::PlayHost& host, const render::Canvas& canvas, const scene::Aura& weather,
+                            double scale, gfx::PointF origin, const scene::View& view) {
+  if (!host.Assets().Images || !view.Shared) return;
+  const gfx::Rect area = MapPlace{.View = &view, .Scale = scale, .Origin = origin}.MapArea(canvas.Bounds());
+  if (area.Empty()) return;
+  const std::vector<scene::Point> spots = stage::WeatherSpots(*view.Shared, area.Width(), area.Height());
+  const std::span<const scene::Sprite> drops =
+      scene::Weather(*view.Shared, weather, spots, view.Tick, {area.Width(), area.Height()}, weather_);
+  host.Assets().Images->Sprites(canvas.Clip(area), drops, area.X0, area.Y0);
 }
 
 // Each shown actor's chat bubble: wrapped at 24 characters, centred over it, the last line 13

@@ -3,6 +3,7 @@
 #include "ui/spectator/chart.h"
 #include "ui/spectator/free_cam.h"
 #include "ui/spectator/layout.h"
+#include "ui/spectator/overlay.h"
 #include "ui/spectator/texts.h"
 
 namespace tarvik::spectator {
@@ -36,6 +37,24 @@ TEST(SpectatorLayout, PanelsZoomAndWindow) {
   EXPECT_EQ(WatchWindow(1280, 720), (gfx::Size{1152, 648}));
   EXPECT_EQ(WatchWindow(1024, 600), (gfx::Size{1024, 640}));
   EXPECT_EQ(WatchWindow(0, 900), (gfx::Size{1680, 1000}));
+}
+
+// The weather covers the map's part of the view: a 100 by 100 map seen from its middle at the
+// farthest zoom ends inside a 1300 by 850 view across and passes it up and down.
+TEST(SpectatorLayout, TheMapsAreaOnScreen) {
+  const grid::Grid hundred = grid::Grid::Sized(100, 100);
+  const gfx::Rect view{0, 0, 1300, 850};
+  const Tiles far = ViewTiles(view, 0.4);
+  const scene::View middle{.Grid = &hundred, .X = 50, .Y = 50, .Cols = far.Cols, .Rows = far.Rows};
+  const MapPlace wide{.View = &middle, .Scale = 0.4, .Origin = MapOrigin(view, 0.4, far)};
+  EXPECT_EQ(wide.MapArea(view), (gfx::Rect{16, 0, 1296, 850}));  // 16.4 to 1296.4 across
+
+  const grid::Grid two = grid::Grid::Sized(2, 2);
+  const scene::View small{.Grid = &two, .X = 1, .Y = 1, .Cols = 3, .Rows = 3};
+  const MapPlace halves{.View = &small, .Scale = 0.5, .Origin = {-0.5, 0.5}};
+  EXPECT_EQ(halves.MapArea({0, 0, 100, 100}), (gfx::Rect{16, 17, 48, 49})) << "15.5, 16.5, 47.5, 48.5";
+  EXPECT_TRUE(halves.MapArea({60, 60, 100, 100}).Empty());
+  EXPECT_TRUE(MapPlace{}.MapArea(view).Empty());
 }
 
 TEST(SpectatorLayout, SpeedSteps) {

@@ -63,6 +63,19 @@ gfx::PointF MapPlace::Screen(int64_t x, int64_t y) const {
           static_cast<double>(static_cast<float>(p.Y * Scale + Origin.Y))};
 }
 
+gfx::Rect MapPlace::MapArea(const gfx::Rect& bounds) const {
+  if (!View || !View->Grid) return {};
+  const auto at = [&](int64_t x, int64_t y) {
+    const scene::Point p = View->ScreenOf(x, y);
+    return gfx::Point{text::SatCast<int>(RoundAway(static_cast<double>(p.X) * Scale + Origin.X)),
+                      text::SatCast<int>(RoundAway(static_cast<double>(p.Y) * Scale + Origin.Y))};
+  };
+  const int64_t w = View->Grid->Width() > 0 ? View->Grid->Width() : 100;
+  const int64_t h = View->Grid->Height() > 0 ? View->Grid->Height() : 100;
+  const gfx::Point from = at(1, 1), to = at(text::SatAdd(w, 1), text::SatAdd(h, 1));
+  return gfx::Rect::Ordered(from.X, from.Y, to.X, to.Y).Intersect(bounds);
+}
+
 void DrawZones(const render::Canvas& canvas, Rects& rects, const widgets::Sans& sans,
                std::span<const Zone> zones, const MapPlace& at, std::optional<int64_t> target, bool all,
                int64_t goal) {

@@ -41,6 +41,9 @@ struct MapPlace {
   double Scale = 1;
   gfx::PointF Origin;
   gfx::PointF Screen(int64_t x, int64_t y) const;
+  // The whole map's part of the bounds, in whole pixels (halves away from zero): from tile 1, 1
+  // to the tile past the grid's last (a side of 0 counts as 100); empty without a grid.
+  gfx::Rect MapArea(const gfx::Rect& bounds) const;
 };
 
 // The zones (largest first) filled by their tone, outlined (the target gold, the followed bot's

@@ -172,6 +172,8 @@ class Spectator final : public play::PlayMode {
   Framed watchScene(play::PlayHost& host, const gfx::Rect& view);
   scene::View freeScene(play::PlayHost& host);
   void drawMap(play::PlayHost& host, const render::Canvas& canvas, const gfx::Rect& view);
+  void drawWeather(play::PlayHost& host, const render::Canvas& canvas, const scene::Aura& weather,
+                   double scale, gfx::PointF origin, const scene::View& view);
   void drawZones(play::PlayHost& host, const render::Canvas& canvas, double scale, gfx::PointF origin,
                  const scene::View& view);
   void drawBubbles(play::PlayHost& host, const render::Canvas& canvas, double scale, gfx::PointF origin,
@@ -192,6 +194,7 @@ class Spectator final : public play::PlayMode {
   painter::GuiInput guiIn_;
   std::string lastState_;
   gfx::Image wide_;
+  std::vector<scene::Sprite> weather_;
   Rects rects_;
   // The free camera's scene storage, kept between frames.
   std::vector<scene::Actor> camActors_;
