@@ -2,9 +2,10 @@
 -- ground zones, and at most one window: the list of bots, the ranking of training grounds, or the
 -- card of the target ground with the followed bot's mind panel. The module is the layer's
 -- component: props `state` (the decoded state; it draws from `View`, `Bots` and `Free`) and
--- `order`. The free camera's own box is the FreeCam module's.
+-- `order`. Above its windows it draws the free camera's box and picker (the FreeCam module).
 local React = require("@pkg/@jsdotlua/react")
 local Kit = require("./StudioKit")
+local FreeCam = require("./FreeCam")
 local Ranking = require("./Ranking")
 
 local e = React.createElement
@@ -414,12 +415,18 @@ local function Minds(props)
 			end
 		end
 	end
-	return e("Frame", {
-		Size = UDim2.fromScale(1, 1),
-		BackgroundTransparency = 1,
-		BorderSizePixel = 0,
-		ZIndex = props.order or 1,
-	}, { Canvas = c:fragment() })
+	local function sheet(order, children)
+		return e("Frame", {
+			Size = UDim2.fromScale(1, 1),
+			BackgroundTransparency = 1,
+			BorderSizePixel = 0,
+			ZIndex = order,
+		}, children)
+	end
+	return sheet(props.order or 1, {
+		Windows = sheet(1, { Canvas = c:fragment() }),
+		Camera = if free and free.On then e(FreeCam.Box, { view = view, free = free, order = 2 }) else nil,
+	})
 end
 
 return Minds

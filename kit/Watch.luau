@@ -2,7 +2,6 @@
 -- the map, the time bar of a recording, the free camera's box and the chat box, drawn from the
 -- state the client hands over as JSON each frame. The map under them is the engine's.
 local React = require("@pkg/@jsdotlua/react")
-local FreeCam = require("./FreeCam")
 local Minds = require("./Minds")
 local Playbar = require("./Playbar")
 local Ui = require("./Ui")
@@ -340,12 +339,9 @@ local function draw(s)
 	if type(s.Playback) == "table" then
 		layers.playbar = e(Playbar.Bar, { view = s.View, playback = s.Playback, order = 3 })
 	end
-	-- The bots layer, which also holds the free camera's switch.
+	-- The bots layer, which also holds the free camera's switch, box and picker.
 	if type(s.Bots) == "table" or type(s.Free) == "table" then
 		layers.minds = e(Minds, { state = s, order = 4 })
-	end
-	if type(s.Free) == "table" and s.Free.On then
-		layers.camera = e(FreeCam.Box, { view = s.View, free = s.Free, order = 5 })
 	end
 	if type(s.Chat) == "table" then
 		layers.chat = e(Ui.ChatBox, { rect = s.Chat.Rect, text = str(s.Chat.Text), order = 6 })

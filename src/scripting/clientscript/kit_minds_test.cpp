@@ -267,6 +267,54 @@ TEST(KitMinds, TheRankingPanelAndTheTargetCard) {
   EXPECT_TRUE(kit.Texts().empty());
 }
 
+TEST(KitMinds, TheFreeCamerasBoxAndMapPicker) {
+  KitScreen kit(KitLayout(), "", std::string(kProbe));
+  exchange::WatchState s = viewOnly();
+  s.Free = exchange::WatchFree{
+      .On = true, .Map = 3, .MapName = "Bosque", .X = 40, .Y = 7, .Seen = 4, .Kept = true};
+  show(kit, s);
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  for (const char* text :
+       {"CÁMARA LIBRE", "Mapa 3 · Bosque   ·   x 40   y 7", "Cambiar mapa", "4 a la vista"}) {
+    EXPECT_TRUE(kit.Shows(text)) << text;
+  }
+  // The box stands at the view's foot left, 10 in and its top 44 + 88 above the bottom; the
+  // caption 12 in and 8 down, a line of size 10 being 14 high.
+  EXPECT_EQ(kit.Where("CÁMARA LIBRE")->X, 10 + 12 + 3);
+  EXPECT_EQ(kit.Where("CÁMARA LIBRE")->Y, 850 - 44 - 88 + 8 + 7);
+  EXPECT_EQ(kit.ClickText("Cambiar mapa"), std::vector<std::string>{"free:maps"});
+  EXPECT_EQ(kit.ClickText("4 a la vista"), std::vector<std::string>{"free:hold"});
+  EXPECT_FALSE(kit.Shows("MAPAS  ·  3"));
+
+  s.Free->Kept = false;
+  s.Free->MapName = std::string(200, 'x');  // cut to the box
+  s.Free->Maps =
+      exchange::WatchMaps{.Box = {10, 300, 300, 120}, .RowsY = 342, .RowH = 20, .Fit = 3, .Total = 30};
+  s.Free->Maps->Rows = {{.ID = 4, .Name = "Cueva", .Bots = 3, .Shown = true}, {.ID = 7, .Bots = 0}};
+  show(kit, s);
+  EXPECT_TRUE(kit.Shows("Ningún bot está cerca: la grabación no guarda lo que pasa acá"));
+  EXPECT_FALSE(kit.Shows("4 a la vista"));
+  for (const char* text : {"MAPAS  ·  30", "bots", "Mapa 4 · Cueva", "3", "Mapa 7"}) {
+    EXPECT_TRUE(kit.Shows(text)) << text;
+  }
+  const std::vector<std::string> texts = kit.Texts();
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const std::string& t) {
+    return t.starts_with("Mapa 3 · xxx") && t.ends_with("…") && t.size() < 200;
+  }));
+  EXPECT_EQ(kit.ClickText("Mapa 7"), std::vector<std::string>{"free:map:7"});
+  EXPECT_EQ(kit.ClickText("MAPAS  ·  30"), std::vector<std::string>{"free:hold"});
+  const auto row = *kit.Where("Mapa 4 · Cueva");
+  kit.Wheel(row.X, row.Y + 5, 1);
+  EXPECT_EQ(kit.Frame().Presses, std::vector<std::string>{"free:scroll:-3"});
+  kit.Wheel(200, 342 + 50, -1);  // the third row, empty
+  EXPECT_EQ(kit.Frame().Presses, std::vector<std::string>{"free:scroll:3"});
+
+  s.Free->On = false;
+  show(kit, s);
+  EXPECT_FALSE(kit.Shows("CÁMARA LIBRE"));
+  EXPECT_TRUE(kit.Shows("Cámara libre (F)"));
+}
+
 TEST(KitStudioKit, TextsCountCharactersAndCut) {
   KitScreen kit(KitLayout(), "", std::string(kProbe) + R"(
 local Kit = _G.kit
