@@ -403,7 +403,10 @@ Result<> Server::Session::command(const Command& command) {
   if (actor_ != 0 && master && text == kStopSpectating) {
     if (watched_.empty()) return {};
     watched_.clear();
-    return send({Watch{.On = false}});
+    // The watch ends first, so that the spectator's screen never shows the own view.
+    TRY_VOID(send({Watch{.On = false}}));
+    server_.world_.StopSpectating(actor_);
+    return {};
   }
   if (actor_ != 0 && master && text.starts_with(kSpectate)) {
     const std::string_view rest = text.substr(kSpectate.size());

@@ -90,9 +90,15 @@ Stats World::statsOf(const Player& player) const {
                .Agility = 18};
 }
 
+uint16_t World::seenMap(const Player& player) const {
+  if (player.Watching == 0) return player.Map;
+  const auto watched = players_.find(player.Watching);
+  return watched == players_.end() ? player.Map : watched->second.Map;
+}
+
 void World::toMap(uint16_t map, MessageRef message) {
   for (auto& [id, player] : players_) {
-    if (player.Map == map) deliver(*player.Sink, {message});
+    if (seenMap(player) == map) deliver(*player.Sink, {message});
   }
 }
 
@@ -100,7 +106,7 @@ void World::toOthers(uint32_t id, MessageRef message) {
   const Player* from = player(id);
   if (from == nullptr) return;
   for (auto& [other, player] : players_) {
-    if (other != id && player.Map == from->Map) deliver(*player.Sink, {message});
+    if (other != id && seenMap(player) == from->Map) deliver(*player.Sink, {message});
   }
 }
 
@@ -126,26 +132,46 @@ void World::notify(Player& player, Said said, const std::string& name, int32_t a
 }
 
 void World::arrive(uint32_t id, Player& player, bool announce) {
-  Land& here = land(player);
   if (announce) {
-    ChangeMap header = here.Header;
+    ChangeMap header = land(player).Header;
     header.X = player.X;
     header.Y = player.Y;
     header.Heading = player.Heading;
     deliver(*player.Sink, {header});
+    for (auto& [other, someone] : players_) {
+      if (someone.Watching == id) deliver(*someone.Sink, {header});
+    }
   }
-  deliver(*player.Sink, {spawnOf(id, player)});
+  showAround(*player.Sink, id, player);
+  for (auto& [other, someone] : players_) {
+    if (someone.Watching == id) showAround(*someone.Sink, id, player);
+  }
+  toOthers(id, spawnOf(id, player));
+}
+
+void World::showAround(Peer& to, uint32_t id, const Player& player) {
+  const Land& here = lands_.at(player.Map);
+  deliver(to, {spawnOf(id, player)});
   for (const auto& [other, someone] : players_) {
-    if (other != id && someone.Map == player.Map) deliver(*player.Sink, {spawnOf(other, someone)});
+    if (other != id && someone.Map == player.Map) deliver(to, {spawnOf(other, someone)});
   }
-  for (const auto& [creature, placed] : here.Creatures) deliver(*player.Sink, {spawnOf(creature, placed)});
+  for (const auto& [creature, placed] : here.Creatures) deliver(to, {spawnOf(creature, placed)});
   for (const auto& [owner, follower] : followers_)
-    if (follower.Map == player.Map) deliver(*player.Sink, {spawnOf(followerID(owner), follower)});
+    if (follower.Map == player.Map) deliver(to, {spawnOf(followerID(owner), follower)});
   Ground ground;
   for (const auto& [tile, item] : here.Ground)
     ground.Items.push_back({.X = tile.first, .Y = tile.second, .Graphic = scenery_.Item(item.Item)->Graphic});
-  deliver(*player.Sink, {ground});
-  toOthers(id, spawnOf(id, player));
+  deliver(to, {ground});
+}
+
+void World::showWhole(Peer& to, uint32_t id, const Player& player) {
+  ChangeMap header = lands_.at(player.Map).Header;
+  header.X = player.X;
+  header.Y = player.Y;
+  header.Heading = player.Heading;
+  deliver(to, {EnterWorld{.ID = id}, header});
+  showAround(to, id, player);
+  deliver(to, {statsOf(player), Inventory{.Slots = player.Inventory}});
 }
 
 void World::moveTo(uint32_t id, Player& player, uint16_t map, uint16_t x, uint16_t y) {
@@ -229,7 +255,7 @@ bool World::Teleport(uint32_t id, uint16_t map, uint16_t x, uint16_t y) {
 }
 
 std::optional<World::Followed> World::Spectate(uint32_t id, std::string_view watched,
-                                               std::string_view which) const {
+                                               std::string_view which) {
   std::lock_guard lock(mutex_);
   std::vector<uint32_t> others;
   for (const auto& [other, player] : players_) {
@@ -257,7 +283,18 @@ std::optional<World::Followed> World::Spectate(uint32_t id, std::string_view wat
   Followed f{.Name = p.Name, .Level = p.Level, .Map = p.Map, .X = p.X, .Y = p.Y};
   for (const protocol::ItemSlot& slot : p.Bank)
     f.Banked = text::SatCast<int32_t>(int64_t{f.Banked} + slot.Amount);
+  Player& spectator = players_.at(id);
+  spectator.Watching = *at;
+  showWhole(*spectator.Sink, *at, p);
   return f;
+}
+
+void World::StopSpectating(uint32_t id) {
+  std::lock_guard lock(mutex_);
+  Player* found = player(id);
+  if (found == nullptr || found->Watching == 0) return;
+  found->Watching = 0;
+  showWhole(*found->Sink, id, *found);
 }
 
 void World::Turn(uint32_t id, const protocol::Turn& ask) {
@@ -275,7 +312,7 @@ void World::Say(uint32_t id, const protocol::Say& say) {
   const Chat chat{.ID = id, .Mode = say.Mode, .From = speaker->Name, .Text = say.Text};
   // A whisper reaches the speaker and the one named; anything else everyone on the map.
   for (auto& [other, player] : players_) {
-    if (player.Map != speaker->Map) continue;
+    if (seenMap(player) != speaker->Map) continue;
     if (say.To.empty() || other == id || player.Name == say.To) deliver(*player.Sink, {chat});
   }
 }

@@ -127,7 +127,12 @@ class World {
     uint16_t Map = 0, X = 0, Y = 0;
     int32_t Banked = 0;  // everything kept in the bank, counted
   };
-  std::optional<Followed> Spectate(uint32_t id, std::string_view watched, std::string_view which) const;
+  // From then on the spectator's client sees the world as the followed player does: it is told
+  // that it plays that character (EnterWorld), then gets its map, everyone and everything there,
+  // its numbers and its inventory, and afterwards what happens on whichever map it stands.
+  std::optional<Followed> Spectate(uint32_t id, std::string_view watched, std::string_view which);
+  // Back to the spectator's own character, its map and its numbers; nothing when not spectating.
+  void StopSpectating(uint32_t id);
   // Each wandering creature tries one step in a random heading.
   void Wander();
   // A player's companion character, on a free tile beside it, seen by everyone on the map; an
@@ -163,6 +168,7 @@ class World {
     protocol::Skills Skills;
     const CreatureKind* Trader = nullptr;  // the merchant, banker or trainer being dealt with
     uint16_t TraderX = 0, TraderY = 0;
+    uint32_t Watching = 0;  // the player a game master spectates; 0 for none
   };
   struct Follower {
     std::string Name;
@@ -199,9 +205,15 @@ class World {
   void toOthers(uint32_t id, protocol::MessageRef message);
   bool free(const Land& land, uint16_t x, uint16_t y) const;
   uint32_t creatureAt(const Land& land, uint16_t x, uint16_t y) const;
-  // The player's arrival on its map: the map, itself, everyone and everything there; the others
-  // see it come.
+  // The map a player's client shows: the followed player's while spectating, else its own.
+  uint16_t seenMap(const Player& player) const;
+  // The player's arrival on its map: the map, itself, everyone and everything there, also to
+  // those who spectate it; the others see it come.
   void arrive(uint32_t id, Player& player, bool announce);
+  // Everyone and everything on the player's map, as that player's client is told on arrival.
+  void showAround(Peer& to, uint32_t id, const Player& player);
+  // The player's whole view, from the character it plays on.
+  void showWhole(Peer& to, uint32_t id, const Player& player);
   void moveTo(uint32_t id, Player& player, uint16_t map, uint16_t x, uint16_t y);
   void strike(uint32_t id, Player& player, uint32_t target, int32_t blow);
   void hitBack(uint32_t id, Player& player, const Creature& creature);

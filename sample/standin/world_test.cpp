@@ -603,9 +603,46 @@ TEST_F(WorldTest, AGameMasterSpectatesOthersInTurnAndStops) {
   ASSERT_TRUE(bo->Send({Command{.Text = "espectar Nadie"}}));
   ASSERT_TRUE(bo->Send({Command{.Text = "noespectar"}}));
   EXPECT_FALSE(skipUntil<Watch>(*bo).On) << "an unknown name changes nothing; noespectar ends it";
+  skipUntil<Inventory>(*bo);  // the own view again
   ASSERT_TRUE(bo->Send({Command{.Text = "noespectar"}}));
   EXPECT_TRUE(quiet(*bo));
   (void)cy;
+}
+
+// While spectating, the game master's client is told it plays the followed character and sees
+// what that one sees, on whichever map it walks; stopping brings back its own view.
+TEST_F(WorldTest, ASpectatorSeesTheWorldOfTheFollowedPlayer) {
+  start(smallScenery(), withSecondMap);  // bo is the game master
+  auto ana = enter("ana", "Ana");
+  auto bo = enter("bo", "Bo");
+  ASSERT_TRUE(ana->Send({Move{.Heading = 3}}));  // to 50, 51
+  EXPECT_EQ(skipUntil<CharacterMove>(*bo).Y, 51);
+
+  ASSERT_TRUE(bo->Send({Command{.Text = "espectar Ana"}}));
+  EXPECT_EQ(skipUntil<EnterWorld>(*bo).ID, kFirstPlayer);
+  const ChangeMap seen = next<ChangeMap>(*bo);
+  EXPECT_EQ(std::tuple(seen.Map, seen.X, seen.Y), std::tuple(uint16_t(1), uint16_t(50), uint16_t(51)));
+  const Spawn self = next<Spawn>(*bo);
+  EXPECT_EQ(self.ID, kFirstPlayer);
+  EXPECT_EQ(self.Name, "Ana");
+  EXPECT_EQ(skipUntil<Watch>(*bo).Name, "Ana");
+
+  ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));  // to 51, 51, beside Bo's own tile
+  const CharacterMove walked = skipUntil<CharacterMove>(*bo);
+  EXPECT_EQ(std::tuple(walked.ID, walked.X), std::tuple(kFirstPlayer, uint16_t(51)));
+  ASSERT_TRUE(ana->Send({Move{.Heading = 1}}));  // onto the exit at 51, 50, to the second map
+  const ChangeMap there = skipUntil<ChangeMap>(*bo);
+  EXPECT_EQ(std::tuple(there.Map, there.X, there.Y), std::tuple(uint16_t(2), uint16_t(10), uint16_t(10)));
+  EXPECT_EQ(next<Spawn>(*bo).ID, kFirstPlayer);
+  ASSERT_TRUE(ana->Send({Move{.Heading = 2}}));
+  EXPECT_EQ(skipUntil<CharacterMove>(*bo).X, 11) << "the spectator follows onto a map it does not stand on";
+
+  ASSERT_TRUE(bo->Send({Command{.Text = "noespectar"}}));
+  EXPECT_FALSE(next<Watch>(*bo).On) << "the watch ends before the own view comes back";
+  EXPECT_EQ(next<EnterWorld>(*bo).ID, kFirstPlayer + 1);
+  const ChangeMap own = next<ChangeMap>(*bo);
+  EXPECT_EQ(std::tuple(own.Map, own.X, own.Y), std::tuple(uint16_t(1), uint16_t(50), uint16_t(50)));
+  EXPECT_EQ(next<Spawn>(*bo).Name, "Bo");
 }
 
 }  // namespace
