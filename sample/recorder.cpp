@@ -9,6 +9,7 @@
 #include "game/botmind/notes.h"
 #include "game/recording/recording.h"
 #include "sample/base.h"
+#include "wire/protocol/actions.h"
 #include "wire/protocol/resources.h"
 #include "wire/protocol/session.h"
 
@@ -23,6 +24,7 @@ constexpr std::string_view kGroundNames[] = {"Pradera", "Claro",       "Colina",
                                              "Playa",   "Bosquecillo", "Roquedal"};
 constexpr int64_t kBerths = 6;
 constexpr int64_t kRadius = 5;  // a ground's area reaches this far from its tile
+constexpr int64_t kExpPerLevel = 120;
 
 // A small deterministic random source, so that the same plan always writes the same file.
 class Dice {
@@ -193,11 +195,27 @@ class Simulation {
       frame.Msgs.push_back(Wire(spawnOf(b)));
       for (const auto& o : bots_)
         if (b.sees.contains(o.id)) frame.Msgs.push_back(Wire(spawnOf(o)));
+      frame.Msgs.push_back(Wire(statsOf(b)));
       frame.Msgs.push_back(
           Wire(protocol::Watch{.On = true, .Name = b.name, .About = aboutOf(b), .Doing = doingOf(b)}));
       out.push_back(std::move(frame));
     }
     return out;
+  }
+
+  // A bot's numbers as its own client is told them: whole health and the rest, its level's
+  // experience and its gold.
+  static protocol::Stats statsOf(const Bot& b) {
+    const protocol::Gauge full{.Cur = 100, .Max = 100};
+    return protocol::Stats{.Health = full,
+                           .Mana = full,
+                           .Stamina = full,
+                           .Hunger = full,
+                           .Thirst = full,
+                           .Gold = int32_t(b.gold),
+                           .Exp = int32_t(b.exp),
+                           .NextLevel = int32_t(b.level * kExpPerLevel),
+                           .Level = uint8_t(b.level)};
   }
 
   std::string aboutOf(const Bot& b) const { return b.cls + ", nivel " + std::to_string(b.level); }
@@ -226,6 +244,7 @@ class Simulation {
         dx = dice_.Below(3) - 1;
         dy = dx == 0 ? dice_.Below(3) - 1 : 0;
         hunt(b);
+        events.push_back({t, Wire(statsOf(b)), {uint64_t(b.id) << 1 | 1}});
       }
       if ((dx != 0 || dy != 0) && free(f, b.x + dx, b.y + dy)) {
         b.x += dx;
@@ -281,7 +300,7 @@ class Simulation {
       ++b.kills;
       b.gold += 5 + dice_.Below(20);
     }
-    if (b.exp >= b.level * 120) {
+    if (b.exp >= b.level * kExpPerLevel) {
       b.exp = 0;
       b.level = std::min<int64_t>(b.level + 1, 30);
     }
@@ -301,21 +320,28 @@ class Simulation {
       const auto& g = grounds_[size_t(place - 1)];
       const int64_t hunters = huntersAt(place);
       const int64_t expH = 600 + 150 * (place % 3) - 40 * hunters;
-      const double walk = std::hypot(double(g.X - b.x), double(g.Y - b.y));
+      // How much longer the way makes an hour there: one more for every 50 tiles to walk.
+      const double walk = 1 + std::hypot(double(g.X - b.x), double(g.Y - b.y)) / 50;
       p.Options.push_back({.Place = place,
                            .ExpH = expH,
                            .Learned = 0.5,
                            .Walk = walk,
-                           .Worth = double(expH) / (1 + walk / 50),
+                           .Worth = double(expH) / walk,
                            .Risk = 0.02 * double(place),
                            .Hunters = hunters,
                            .Berths = double(kBerths),
-                           .Good = true,
                            .Full = hunters >= kBerths});
       if (hunters < kBerths && expH > bestExp) {
         bestExp = expH;
         chosen = place;
       }
+    }
+    // Each ground is worth its share of the best one's hour, the way counted.
+    double best = 0;
+    for (const auto& o : p.Options) best = std::max(best, o.Worth);
+    for (auto& o : p.Options) {
+      o.Worth = best > 0 ? o.Worth / best : 0;
+      o.Good = o.Worth >= 0.7;  // within 70 % of the best
     }
     p.Why = chosen == b.ground ? "stays" : "best";
     if (p.Options.size() > 1 &&
