@@ -25,6 +25,7 @@
 #include "platform/gfx/window.h"
 #include "platform/image/codec.h"
 #include "platform/net/pipe.h"
+#include "platform/os/process.h"
 #include "sample/base.h"
 #include "sample/recorder.h"
 #include "tests/e2e/x_display.h"
@@ -393,6 +394,58 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
   EXPECT_TRUE(app.Over());
   app.Close();
   window.reset();
+}
+
+// The program itself with --playback and --screenshot: no display is needed, the frame is the
+// spectator's, and a recording made on another version of its base says so in the log while one
+// that names no version plays without a word.
+TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) {
+  const sample::World world = sample::MakeWorld();
+  sample::BotsPlan plan = sample::SamplePlan(world);
+  plan.Millis = 60 * 1000;
+  plan.Base = files::ToUtf8(root() / "base");  // the recording names its base's folder
+  plan.Hash = "another-version";
+  auto bytes = sample::RecordBots(plan);
+  ASSERT_TRUE(bytes) << bytes.error().Text();
+  ASSERT_TRUE(files::WriteReplace(root() / "other.skrec", *bytes));
+
+  struct Case {
+    std::string recording;
+    std::vector<std::string> base;  // the option, when given
+    bool warned;
+  };
+  const std::string warning = "the recording was played on another version of " + plan.Base;
+  int run = 0;
+  for (const Case& c : {Case{"other.skrec", {}, true},
+                        Case{"bots.skrec", {"--base", files::ToUtf8(root() / "base")}, false}}) {
+    const files::Path config = root() / ("config" + std::to_string(++run));
+    const files::Path shot = root() / ("shot" + std::to_string(run) + ".png");
+    std::vector<std::string> env =
+        os::WithVariable(os::Environment(), "XDG_CONFIG_HOME", files::ToUtf8(config));
+    std::erase_if(
+        env, [](const std::string& e) { return os::Sets(e, "DISPLAY") || os::Sets(e, "SDL_VIDEODRIVER"); });
+    std::vector<std::string> args = {"--playback",   files::ToUtf8(root() / c.recording),
+                                     "--screenshot", files::ToUtf8(shot),
+                                     "--frames",     "240"};
+    args.insert(args.end(), c.base.begin(), c.base.end());
+    auto ran = os::Run({.program = SKARNCLIENT, .args = args, .environment = env}, {.time = 60s});
+    ASSERT_TRUE(ran) << ran.error().Text();
+    const std::string log = files::Read(config / "tarvik" / "client.log").value_or("");
+    EXPECT_EQ(ran->exit.code, 0) << c.recording << ": " << ran->err << log;
+    EXPECT_EQ(log.find(warning) != std::string::npos, c.warned) << c.recording << ": " << log;
+
+    auto png = files::Read(shot);
+    ASSERT_TRUE(png) << png.error().Text();
+    auto picture = image::Decode(std::as_bytes(std::span(*png)));
+    ASSERT_TRUE(picture) << picture.error().Text();
+    // The side panel, 380 wide at the right, in its own dark colour, beside the map.
+    const int w = picture->Width(), h = picture->Height();
+    ASSERT_GT(w, 380);
+    EXPECT_EQ(picture->At(w - 100, h / 2), (image::Color{0x18, 0x1b, 0x25, 255})) << c.recording;
+    if (const char* folder = std::getenv("E2E_SHOTS"); folder && *folder)
+      (void)image::WritePng(files::FromUtf8(folder) / ("watch-shot" + std::to_string(run) + ".png"),
+                            *picture);
+  }
 }
 
 }  // namespace

@@ -389,6 +389,17 @@ TEST_F(PlayFromHandoff, AGameMasterWatchesAnotherPlayerLive) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(2, 30s)) << said();
   std::this_thread::sleep_for(1500ms);
+  // Bo walks at least three tiles away from Ana at the start, east and south by turns, around
+  // whatever stands in his way.
+  const auto apart = [&] {
+    const auto a = server_->Where(standin::kFirstPlayer), b = server_->Where(standin::kFirstPlayer + 1);
+    return std::abs(a.X - b.X) + std::abs(a.Y - b.Y);
+  };
+  for (int i = 0; i < 16 && apart() < 3; ++i) {
+    ASSERT_TRUE(bo->Send({protocol::Move{.Heading = static_cast<uint8_t>(i % 4 < 2 ? 2 : 3)}}));
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_GE(apart(), 3) << said();
   display_->MoveTo(640, 360);
   display_->Tap("Return");
   display_->Type("/espectar Bo");
@@ -403,6 +414,21 @@ TEST_F(PlayFromHandoff, AGameMasterWatchesAnotherPlayerLive) {
   const int sideX = grown.Width - 100;
   const image::Color side = watching.At(sideX, 400);
   EXPECT_EQ(side, (image::Color{0x18, 0x1b, 0x25, 255})) << "the spectator screen shows";
+  // The map is centred on Bo, not on Ana: under the middle tile of the map view stands his name
+  // in a citizen's blue (Ana's, a game master's, is green and three tiles away).
+  const gfx::Rect map = spectator::LayoutWatch(grown.Width, grown.Height).View;
+  const spectator::Tiles tiles = spectator::ViewTiles(map, 1);
+  const gfx::PointF origin = spectator::MapOrigin(map, 1, tiles);
+  const int middleX = static_cast<int>(origin.X) + static_cast<int>(tiles.Cols / 2) * 32 + 16;
+  const int below = static_cast<int>(origin.Y) + static_cast<int>(tiles.Rows / 2 + 1) * 32;
+  int blue = 0;
+  for (int y = below; y < below + 20; ++y) {
+    for (int x = middleX - 30; x < middleX + 30; ++x) {
+      const image::Color c = watching.At(x, y);
+      blue += c.B >= 200 && c.R <= 80 && c.G >= 80 && c.G <= 180;
+    }
+  }
+  EXPECT_GT(blue, 10) << "the followed character's name under the middle of the map";
   display_->Tap("Escape");
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (server_->ReceivedOf<protocol::Command>().size() < 2 && std::chrono::steady_clock::now() < until)
