@@ -357,6 +357,7 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
     hands.Click({box.X1 - 12 - 59, box.Y0 + 6 + 10});
   });
   hands.Wait("the map picker", [&] { return state().Free->Maps.has_value(); });
+  hands.Then("the picker drawn", [](gfx::Input&, int64_t t) { return t >= 10; });
   hands.Do([&] { keepScreen("watch-picker"); });
   int64_t other = 0;
   hands.Do([&] {
