@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/text/numbers.h"
+#include "wire/protocol/resources.h"
 
 namespace tarvik::standin {
 
@@ -219,6 +220,13 @@ void World::Leave(uint32_t id) {
   sendAway(id);
   toOthers(id, Despawn{.ID = id});
   players_.erase(id);
+  // Whoever watched the one who left is back to its own view.
+  for (auto& [other, someone] : players_) {
+    if (someone.Watching != id) continue;
+    someone.Watching = 0;
+    deliver(*someone.Sink, {Watch{.On = false}});
+    showWhole(*someone.Sink, other, someone);
+  }
 }
 
 void World::Step(uint32_t id, const Move& ask) {

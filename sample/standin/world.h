@@ -132,6 +132,7 @@ class World {
   // its numbers and its inventory, and afterwards what happens on whichever map it stands.
   std::optional<Followed> Spectate(uint32_t id, std::string_view watched, std::string_view which);
   // Back to the spectator's own character, its map and its numbers; nothing when not spectating.
+  // A followed player who leaves ends the watch (Watch off) and brings the same view back.
   void StopSpectating(uint32_t id);
   // Each wandering creature tries one step in a random heading.
   void Wander();

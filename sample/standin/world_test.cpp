@@ -643,6 +643,12 @@ TEST_F(WorldTest, ASpectatorSeesTheWorldOfTheFollowedPlayer) {
   const ChangeMap own = next<ChangeMap>(*bo);
   EXPECT_EQ(std::tuple(own.Map, own.X, own.Y), std::tuple(uint16_t(1), uint16_t(50), uint16_t(50)));
   EXPECT_EQ(next<Spawn>(*bo).Name, "Bo");
+
+  ASSERT_TRUE(bo->Send({Command{.Text = "espectar Ana"}}));
+  EXPECT_EQ(skipUntil<Watch>(*bo).Name, "Ana");
+  ana->Close();
+  EXPECT_FALSE(skipUntil<Watch>(*bo).On) << "the followed player left";
+  EXPECT_EQ(next<EnterWorld>(*bo).ID, kFirstPlayer + 1);
 }
 
 }  // namespace
