@@ -22,8 +22,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/os/standard.h"
 #include "scripting/hostproc/confine.h"
-#include "scripting/hostproc/plain_stream.h"
 
 namespace tarvik::hostproc {
 namespace {
@@ -185,33 +185,6 @@ Result<void> filter() {
   return {};
 }
 
-class BlockingStream final : public PlainStream {
- public:
-  // A frame's draw list is a few hundred kilobytes: a larger pipe takes it in fewer turns.
-  explicit BlockingStream(int fd) : fd_(fd) { (void)fcntl(fd, F_SETPIPE_SZ, kPipeSize); }
-  Result<size_t> Read(std::span<uint8_t> buffer) override {
-    if (buffer.empty()) return size_t{0};
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-      if (got > 0) return size_t(got);
-      if (got == 0) return Fail(kEndOfStream, "EOF");
-      if (errno != EINTR) return Fail(systemError("read", errno));
-    }
-  }
-  Result<void> Write(std::span<const uint8_t> data) override {
-    while (!data.empty()) {
-      const ssize_t put = ::write(fd_, data.data(), data.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return Fail(systemError("write", errno));
-      data = data.subspan(size_t(put));
-    }
-    return {};
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 const std::string_view kWithoutJail = "it runs without its limits";
@@ -246,8 +219,15 @@ Result<void> Lockdown() {
   return {};
 }
 
-std::unique_ptr<net::Stream> StandardInput() { return std::make_unique<BlockingStream>(0); }
-std::unique_ptr<net::Stream> StandardOutput() { return std::make_unique<BlockingStream>(1); }
+// A frame's draw list is a few hundred kilobytes: larger pipes take it in fewer turns.
+std::unique_ptr<net::Stream> StandardInput() {
+  (void)fcntl(STDIN_FILENO, F_SETPIPE_SZ, kPipeSize);
+  return os::StandardInput();
+}
+std::unique_ptr<net::Stream> StandardOutput() {
+  (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize);
+  return os::StandardOutput();
+}
 
 void Exit(int code) {
   std::fflush(stderr);
