@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "creator/bridge/host.h"
+#include "creator/bridge/lines.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 #include "platform/net/errors.h"
@@ -118,27 +119,20 @@ class McpTest : public files::TestFolder {
   std::vector<std::string> logged_;
 };
 
-// The relay's output, a line at a time.
-class Lines {
+// The relay's output, a line at a time; "EOF" at its end.
+class Output {
  public:
-  explicit Lines(net::Stream& stream) : stream_(stream) { (void)stream_.SetReadDeadline(net::After(30s)); }
+  explicit Output(net::Stream& stream) : lines_(stream, 4 * kMaxLine) {
+    (void)stream.SetReadDeadline(net::After(30s));
+  }
   std::string next() {
-    for (;;) {
-      if (const size_t end = pending_.find('\n'); end != std::string::npos) {
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        return line;
-      }
-      uint8_t chunk[65536];
-      auto got = stream_.Read(chunk);
-      if (!got) return got.error().Is(kEndOfStream) ? "EOF" : got.error().Text();
-      pending_.append(reinterpret_cast<const char*>(chunk), *got);
-    }
+    auto line = lines_.Next();
+    if (!line) return line.error().Is(kEndOfStream) ? "EOF" : line.error().Text();
+    return *line;
   }
 
  private:
-  net::Stream& stream_;
-  std::string pending_;
+  Lines lines_;
 };
 
 TEST_F(McpTest, TheClientSdkReachesTheToolsThroughTheRealRelay) {
@@ -169,7 +163,7 @@ TEST_F(McpTest, RawLinesThroughTheRealRelay) {
   ASSERT_TRUE(child) << child.error().Text();
   auto in = child->TakeInput();
   auto out = child->TakeOutput();
-  Lines lines(*out);
+  Output lines(*out);
   auto send = [&](std::string_view line) { ASSERT_TRUE(in->Write(std::string(line) + "\n")); };
   auto ask = [&](std::string_view line) {
     send(line);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stop_token>
 
+#include "creator/bridge/lines.h"
 #include "creator/bridge/protocol.h"
 #include "foundation/crypto/compare.h"
 #include "foundation/crypto/random.h"
@@ -18,9 +19,6 @@
 
 namespace tarvik::bridge {
 namespace {
-
-constexpr size_t kReadChunk = 64 * 1024;
-constexpr size_t kMaxLine = 1024 * 1024;
 
 struct Message {
   std::string Jsonrpc;
@@ -77,35 +75,6 @@ struct Servers {
 struct McpConfig {
   Servers McpServers;
   static constexpr auto Fields(auto& f) { return f("mcpServers", &McpConfig::McpServers); }
-};
-
-// Lines of one connection, read through one buffer, each at most kMaxLine bytes.
-class Lines {
- public:
-  explicit Lines(net::Stream& stream) : stream_(stream) { chunk_.resize(kReadChunk); }
-  // The next line without its line feed; an error at the end, on a read error or past the limit.
-  Result<std::string> Next() {
-    for (;;) {
-      if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
-        if (end > kMaxLine) return tooLong();
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        scanned_ = 0;
-        return line;
-      }
-      scanned_ = pending_.size();
-      if (pending_.size() > kMaxLine) return tooLong();
-      TRY(const size_t got, stream_.Read(chunk_));
-      pending_.append(reinterpret_cast<const char*>(chunk_.data()), got);
-    }
-  }
-
- private:
-  static Unexpected tooLong() { return Fail(net::kTooLarge, "a line over {} bytes", kMaxLine); }
-  net::Stream& stream_;
-  std::vector<uint8_t> chunk_;
-  std::string pending_;
-  size_t scanned_ = 0;
 };
 
 }  // namespace
@@ -294,7 +263,7 @@ void Host::accept() {
 }
 
 void Host::serve(const std::shared_ptr<net::Stream>& connection) {
-  Lines lines(*connection);
+  Lines lines(*connection, kMaxLine);
   (void)connection->SetReadDeadline(net::After(std::chrono::nanoseconds(kTokenWait)));
   auto first = lines.Next();
   if (!first || !crypto::ConstantTimeEqual(text::TrimSpace(*first), token_)) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "creator/bridge/lines.h"
 #include "foundation/files/temporary.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
@@ -52,22 +53,15 @@ class Client {
     EXPECT_TRUE(dialled) << dialled.error().Text();
     stream_ = std::move(*dialled);
     (void)stream_->SetReadDeadline(net::After(20s));
+    lines_ = std::make_unique<Lines>(*stream_, 4 * kMaxLine);
     send(token);
   }
   void send(std::string_view line) { ASSERT_TRUE(stream_->Write(std::string(line) + "\n")); }
   // The next line, or "EOF" when the host closed the connection.
   std::string next() {
-    for (;;) {
-      if (const size_t end = pending_.find('\n'); end != std::string::npos) {
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        return line;
-      }
-      uint8_t chunk[65536];
-      auto got = stream_->Read(chunk);
-      if (!got) return got.error().Is(kEndOfStream) ? "EOF" : got.error().Text();
-      pending_.append(reinterpret_cast<const char*>(chunk), *got);
-    }
+    auto line = lines_->Next();
+    if (!line) return line.error().Is(kEndOfStream) ? "EOF" : line.error().Text();
+    return *line;
   }
   std::string ask(std::string_view line) {
     send(line);
@@ -77,7 +71,7 @@ class Client {
 
  private:
   std::unique_ptr<net::Stream> stream_;
-  std::string pending_;
+  std::unique_ptr<Lines> lines_;
 };
 
 class HostTest : public files::TestFolder {

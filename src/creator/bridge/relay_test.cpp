@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "creator/bridge/host.h"
+#include "creator/bridge/lines.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 #include "platform/net/errors.h"
@@ -38,29 +39,22 @@ class RelayTest : public files::TestFolder {
     auto [out, read] = net::Pipe(1 << 20);
     in_ = std::move(in), feed_ = std::move(feed), out_ = std::move(out), read_ = std::move(read);
     (void)read_->SetReadDeadline(net::After(20s));
+    lines_ = std::make_unique<Lines>(*read_, 4 * kMaxLine);
   }
   std::future<Result<void>> relay(std::string token) {
     return std::async(std::launch::async,
                       [this, token] { return Relay(in_, *out_, host_->Socket(), token); });
   }
+  // The next line with its line feed; empty at the end.
   std::string next() {
-    for (;;) {
-      if (const size_t end = seen_.find('\n'); end != std::string::npos) {
-        std::string line = seen_.substr(0, end + 1);
-        seen_.erase(0, end + 1);
-        return line;
-      }
-      uint8_t chunk[65536];
-      auto got = read_->Read(chunk);
-      if (!got) return "";
-      seen_.append(reinterpret_cast<const char*>(chunk), *got);
-    }
+    auto line = lines_->Next();
+    return line ? *line + "\n" : "";
   }
 
   std::unique_ptr<Host> host_;
   std::shared_ptr<net::Stream> in_;
   std::unique_ptr<net::Stream> feed_, out_, read_;
-  std::string seen_;
+  std::unique_ptr<Lines> lines_;
   std::atomic<int> stopped_{0};
   std::string logged_;
 };
