@@ -102,10 +102,11 @@ class Conversation {
 
   void notified(const Message& message);
   void call(const Message& message);
-  void write(const std::string& line) {
+  void write(std::string line) {
+    line += '\n';
     const std::lock_guard lock(writing_);
     // The peer may be gone; a reply it cannot take is dropped.
-    (void)c_.Write(std::string_view(line + "\n"));
+    (void)c_.Write(std::string_view(line));
   }
   void fail(std::string_view id, int code, std::string_view message) { write(ErrorReply(id, code, message)); }
 
@@ -196,7 +197,7 @@ void Conversation::call(const Message& message) {
     const bool failed = !pieces.has_value();
     const std::vector<studio::Content> content =
         failed ? std::vector<studio::Content>{{.Text = pieces.error().Text()}} : std::move(*pieces);
-    write(Reply(id, CallResult(content, failed)));
+    write(CallReply(id, content, failed));
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/error/error.h"
@@ -25,9 +26,13 @@ class Lines {
     for (;;) {
       if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
         if (end > limit_) return tooLong();
+        scanned_ = 0;
+        if (end + 1 == pending_.size()) {  // the usual case, a line a read: no copy
+          pending_.pop_back();
+          return std::exchange(pending_, std::string());
+        }
         std::string line = pending_.substr(0, end);
         pending_.erase(0, end + 1);
-        scanned_ = 0;
         return line;
       }
       scanned_ = pending_.size();

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "foundation/json/json.h"
+#include "foundation/text/encoding.h"
 
 namespace tarvik::bridge {
 namespace {
@@ -88,46 +89,33 @@ std::string InitializeResult(std::string_view asked) {
          quoted(kInstructions) + "}";
 }
 
-std::string CallResult(const std::vector<studio::Content>& pieces, bool failed) {
-  json::Writer writer(json::kCompact);
-  writer.BeginObject();
-  writer.Key("content");
-  writer.BeginArray();
-  for (const studio::Content& piece : pieces) {
-    writer.BeginObject();
-    writer.Key("type");
+std::string CallReply(std::string_view id, const std::vector<studio::Content>& pieces, bool failed) {
+  size_t size = id.size() + 100;
+  for (const studio::Content& piece : pieces) size += piece.Text.size() + piece.Image.size() / 3 * 4 + 64;
+  std::string line;
+  line.reserve(size);
+  line.append(R"({"jsonrpc":"2.0","id":)")
+      .append(id.empty() ? "null" : id)
+      .append(R"(,"result":{"content":[)");
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const studio::Content& piece = pieces[i];
+    if (i > 0) line += ',';
     if (!piece.Image.empty()) {
-      writer.String("image");
-      writer.Key("data");
-      writer.Bytes(std::as_bytes(std::span(piece.Image)));
-      writer.Key("mimeType");
-      writer.String(piece.MIME);
+      line += R"({"type":"image","data":")";
+      text::AppendBase64(line, std::as_bytes(std::span(piece.Image)));
+      line.append(R"(","mimeType":)").append(quoted(piece.MIME)) += '}';
     } else {
-      writer.String("text");
-      writer.Key("text");
-      writer.String(piece.Text);
+      line.append(R"({"type":"text","text":)").append(quoted(piece.Text)) += '}';
     }
-    writer.EndObject();
   }
-  if (pieces.empty()) {
-    writer.BeginObject();
-    writer.Key("type");
-    writer.String("text");
-    writer.Key("text");
-    writer.String("");
-    writer.EndObject();
-  }
-  writer.EndArray();
-  writer.Key("isError");
-  writer.Bool(failed);
-  writer.EndObject();
-  // Nothing here can fail to encode: texts are written whatever their bytes.
-  return writer.Finish().value_or(R"({"content":[{"type":"text","text":""}],"isError":true})");
+  if (pieces.empty()) line += R"({"type":"text","text":""})";
+  line.append(R"(],"isError":)").append(failed ? "true" : "false") += "}}";
+  return line;
 }
 
 std::string Reply(std::string_view id, std::string_view result) {
   std::string line;
-  line.reserve(result.size() + id.size() + 40);
+  line.reserve(result.size() + id.size() + 40);  // and the line feed the writer adds
   line.append(R"({"jsonrpc":"2.0","id":)")
       .append(id.empty() ? "null" : id)
       .append(R"(,"result":)")

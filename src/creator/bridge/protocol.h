@@ -32,8 +32,9 @@ std::string ToolList(const std::vector<studio::Tool>& tools);
 // The result of "initialize": the version asked for when it is one offered, else the latest.
 std::string InitializeResult(std::string_view asked);
 
-// A call's result: its pieces as text and image blocks (one empty text block for none).
-std::string CallResult(const std::vector<studio::Content>& pieces, bool failed);
+// The reply line to a call: its pieces as text and image blocks (one empty text block for none).
+// A picture's bytes are written once, straight into the line, which may be megabytes long.
+std::string CallReply(std::string_view id, const std::vector<studio::Content>& pieces, bool failed);
 
 // Whole reply lines without their line feed. An empty id is written null.
 std::string Reply(std::string_view id, std::string_view result);

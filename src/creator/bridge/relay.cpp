@@ -13,7 +13,7 @@
 namespace tarvik::bridge {
 namespace {
 
-constexpr size_t kCopyChunk = 64 * 1024;
+constexpr size_t kCopyChunk = 256 * 1024;
 
 // Copies until the source ends (no error) or either side fails. A source that is reset ends as
 // well when `resetEnds`: a host that refuses the token closes the socket with our first lines

@@ -1,6 +1,7 @@
 #include "platform/os/standard.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,9 +13,16 @@
 namespace tarvik::os {
 namespace {
 
+constexpr int kPipeSize = 1 << 20;  // the most an unprivileged process may ask for by default
+
 class BlockingStream final : public detail::PlainStream {
  public:
   explicit BlockingStream(int fd) : fd_(fd) {
+#ifdef F_SETPIPE_SZ
+    // What crosses is often large (a frame's draw list, a picture): a larger pipe takes it in
+    // fewer turns. Not a pipe, or a smaller system limit: the size stays.
+    (void)fcntl(fd, F_SETPIPE_SZ, kPipeSize);
+#endif
     // A write to a pipe whose reader is gone must fail, not end the process.
     static std::once_flag ignored;
     std::call_once(ignored, [] { ::signal(SIGPIPE, SIG_IGN); });

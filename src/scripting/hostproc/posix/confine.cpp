@@ -41,7 +41,6 @@ Error systemError(std::string_view context, int number) {
 constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
 #endif
 constexpr rlim_t kDescriptors = 16;
-constexpr int kPipeSize = 1 << 20;  // the most an unprivileged process may ask for by default
 
 class PidJail final : public Jail {
  public:
@@ -219,15 +218,8 @@ Result<void> Lockdown() {
   return {};
 }
 
-// A frame's draw list is a few hundred kilobytes: larger pipes take it in fewer turns.
-std::unique_ptr<net::Stream> StandardInput() {
-  (void)fcntl(STDIN_FILENO, F_SETPIPE_SZ, kPipeSize);
-  return os::StandardInput();
-}
-std::unique_ptr<net::Stream> StandardOutput() {
-  (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize);
-  return os::StandardOutput();
-}
+std::unique_ptr<net::Stream> StandardInput() { return os::StandardInput(); }
+std::unique_ptr<net::Stream> StandardOutput() { return os::StandardOutput(); }
 
 void Exit(int code) {
   std::fflush(stderr);
