@@ -206,14 +206,14 @@ Result<std::unique_ptr<Host>> Host::Open(std::vector<studio::Tool> tools, Option
   host->options_ = std::move(options);
   const files::Path temp =
       host->options_.Temp.empty() ? files::FromUtf8(os::TempFolder()) : host->options_.Temp;
-  TRY(host->dir_, files::MakeTempFolder(temp, "vexal-estudio-*", files::kPrivateFolderMode)
-                      .transform_error(Wrap("el puente de herramientas")));
-  auto fail = [&](const Error& error) {
-    (void)files::RemoveAll(host->dir_);
-    return Fail(error.Wrap("el puente de herramientas"));
-  };
+  // 0700 from the moment it exists. On Windows a folder has no such mode: the user's own
+  // temporary folder keeps others out, and the token keeps out the user's other programs.
+  TRY(host->dir_, files::MakeTempFolder(temp, "vexal-estudio-*", files::kPrivateFolderMode));
   auto secret = crypto::RandomBytes(32);
-  if (!secret) return fail(secret.error());
+  if (!secret) {
+    (void)files::RemoveAll(host->dir_);
+    return Unexpected(std::move(secret).error());
+  }
   host->token_ = text::Hex(*secret);
   for (studio::Tool& tool : tools) {
     if (!ToolNameValid(tool.Name) || !tool.Run || host->byName_.contains(tool.Name)) {
@@ -226,7 +226,10 @@ Result<std::unique_ptr<Host>> Host::Open(std::vector<studio::Tool> tools, Option
   host->list_ = ToolList(host->tools_);
   host->socket_ = files::ToUtf8(host->dir_ / "s");
   auto listener = net::ListenLocal(host->socket_);
-  if (!listener) return fail(listener.error());
+  if (!listener) {
+    (void)files::RemoveAll(host->dir_);
+    return Fail(listener.error().Wrap("el puente de herramientas"));
+  }
   host->listener_ = std::move(*listener);
   Host* self = host.get();
   host->tasks_.Start([self] { self->accept(); });
