@@ -136,6 +136,8 @@ class Output {
 };
 
 TEST_F(McpTest, TheClientSdkReachesTheToolsThroughTheRealRelay) {
+  ASSERT_TRUE(files::IsFolder(files::FromUtf8(NPM_FOLDER) / "node_modules" / "@modelcontextprotocol" / "sdk"))
+      << "the MCP client SDK is not installed: run scripts/deps.sh";
   EXPECT_EQ(server_.Command, SKARNCLIENT);
   EXPECT_EQ(server_.Args, std::vector<std::string>{"studio-mcp"});
   std::vector<std::string> environment = os::WithVariable(os::Environment(), "TARVIK_NPM", NPM_FOLDER);

@@ -41,7 +41,7 @@ inline constexpr clock::Nanos kCallLimit = 600 * clock::kSecond;
 inline constexpr clock::Nanos kTokenWait = 10 * clock::kSecond;
 
 struct Options {
-  std::function<void(std::string_view)> Log;  // one line; none: nothing is logged
+  std::function<void(std::string_view)> Log;  // one line, from any of the host's tasks; none: no log
   files::Path Temp;                           // where the folder goes; empty: the system's
   const clock::Monotonic* Clock = nullptr;    // for the calls' limit; none: the system's
 };
