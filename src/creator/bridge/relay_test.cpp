@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "creator/bridge/host.h"
@@ -32,7 +33,12 @@ class RelayTest : public files::TestFolder {
                            ++stopped_;
                            return Result<std::string>("");
                          }}},
-                   {.Log = [this](std::string_view line) { logged_ = std::string(line); }, .Temp = root()});
+                   {.Log =
+                        [this](std::string_view line) {
+                          const std::lock_guard lock(mutex_);
+                          logged_ = std::string(line);
+                        },
+                    .Temp = root()});
     ASSERT_TRUE(host) << host.error().Text();
     host_ = std::move(*host);
     auto [in, feed] = net::Pipe(1 << 20);
@@ -40,6 +46,14 @@ class RelayTest : public files::TestFolder {
     in_ = std::move(in), feed_ = std::move(feed), out_ = std::move(out), read_ = std::move(read);
     (void)read_->SetReadDeadline(net::After(20s));
     lines_ = std::make_unique<Lines>(*read_, 4 * kMaxLine);
+  }
+  // The host's tasks end before what they use goes.
+  void TearDown() override {
+    if (host_) ASSERT_TRUE(host_->Close());
+  }
+  std::string logged() {
+    const std::lock_guard lock(mutex_);
+    return logged_;
   }
   std::future<Result<void>> relay(std::string token) {
     return std::async(std::launch::async,
@@ -56,6 +70,7 @@ class RelayTest : public files::TestFolder {
   std::unique_ptr<net::Stream> feed_, out_, read_;
   std::unique_ptr<Lines> lines_;
   std::atomic<int> stopped_{0};
+  std::mutex mutex_;
   std::string logged_;
 };
 
@@ -104,7 +119,7 @@ TEST_F(RelayTest, AWrongTokenEndsNormallyHavingCarriedNothing) {
   EXPECT_TRUE(relayed.get());
   out_->Close();
   EXPECT_EQ(next(), "");
-  EXPECT_EQ(logged_, "studio bridge: a connection without the turn's token");
+  EXPECT_EQ(logged(), "studio bridge: a connection without the turn's token");
 }
 
 TEST_F(RelayTest, FailsWithoutItsSettingsOrItsGame) {
