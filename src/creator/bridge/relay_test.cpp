@@ -49,7 +49,9 @@ class RelayTest : public files::TestFolder {
   }
   // The host's tasks end before what they use goes.
   void TearDown() override {
-    if (host_) ASSERT_TRUE(host_->Close());
+    if (host_) {
+      ASSERT_TRUE(host_->Close());
+    }
   }
   std::string logged() {
     const std::lock_guard lock(mutex_);
