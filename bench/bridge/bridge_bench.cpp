@@ -216,8 +216,10 @@ void Base64AndBareCopy(benchmark::State& state) {
 
 BENCHMARK(RelayNoOpCall)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BareEcho)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
-BENCHMARK(RelayPictureCall)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Base64AndBareCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A picture's time swings with what else the machine runs, more than a short call's: nine runs
+// each steady the medians.
+BENCHMARK(RelayPictureCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
+BENCHMARK(Base64AndBareCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
 
 const bench::Target kTargets[] = {
     {.name = "a no-op tool call through the relay, median of 1,000 in a row, within 0.5 ms",
@@ -226,8 +228,8 @@ const bench::Target kTargets[] = {
      .goal = 0,
      .within = 0.0005},
     {.name = "a tool call answering a 2 MiB picture within 2x of base64 and a bare socket copy",
-     .measured = "RelayPictureCall/real_time",
-     .baseline = "Base64AndBareCopy/real_time",
+     .measured = "RelayPictureCall/repeats:9/real_time",
+     .baseline = "Base64AndBareCopy/repeats:9/real_time",
      .goal = 0.5},
 };
 
