@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing: Debian's packages first, then the locked
-# packages of cargo (Luau's sources) and npm (Luau packages, fonts, the Luau formatter).
+# packages of cargo (Luau's sources) and npm (Luau packages, fonts, the Luau formatter, the
+# MCP client SDK that the tool bridge's tests drive).
 # Quick when everything is there already. Without the right to install, prints the exact
 # command that would and fails.
 #

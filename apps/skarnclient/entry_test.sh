@@ -6,7 +6,7 @@ program="$1"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export XDG_CONFIG_HOME="$home/config"
-unset VEXAL_SCRIPT_HOST VEXAL_ID VEXAL_NO_UPDATE
+unset VEXAL_SCRIPT_HOST VEXAL_ID VEXAL_NO_UPDATE VEXAL_STUDIO_SOCKET VEXAL_STUDIO_TOKEN
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
@@ -42,7 +42,15 @@ expect 1 play --entrega nowhere.json
 echo '{"version": 2}' > "$home/entrega.json"
 expect 1 play --entrega "$home/entrega.json"
 [[ "$err" == "entrega: version 2, newer than 1" ]] || fail "a newer request: $err"
-expect 1 studio-mcp
+# The tool relay, started by hand: without its settings, and with no game behind the socket.
+expect 1 studio-mcp </dev/null
+[ "$err" = "bridge: no socket or token: this program is run by Claude Code, for Tarvik Studio" ] ||
+  fail "the relay without its settings: $err"
+[ -z "$out" ] || fail "the relay without its settings wrote: $out"
+VEXAL_STUDIO_TOKEN=abc expect 1 studio-mcp </dev/null
+[[ "$err" == "bridge: no socket or token:"* ]] || fail "the relay with a token alone: $err"
+VEXAL_STUDIO_SOCKET="$home/no-socket" VEXAL_STUDIO_TOKEN=abc expect 1 studio-mcp </dev/null
+[[ "$err" == "bridge: the game is not there: "* ]] || fail "the relay with no game: $err"
 VEXAL_SCRIPT_HOST=1 expect 1 --version
 [ -z "$out" ] || fail "the script host setting did not win over --version"
 

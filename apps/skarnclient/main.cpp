@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "creator/bridge/relay.h"
 #include "foundation/clock/clock.h"
 #include "foundation/log/log.h"
 #include "launcher.h"
@@ -22,8 +23,7 @@ int main(int argc, char** argv) {
     case entry::Mode::ScriptHost:
       return hostproc::Serve();
     case entry::Mode::ToolBridge:
-      std::fputs("skarnclient: the studio tool bridge is not part of this build yet\n", stderr);
-      return 1;
+      return bridge::Main();
     case entry::Mode::Play:
     case entry::Mode::Launcher:
       break;

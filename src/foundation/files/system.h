@@ -27,6 +27,8 @@ Error SystemError(std::error_code code, std::string_view op, std::string_view na
 Error LastError(std::string_view op, std::string_view name);
 
 Result<Handle> OpenRead(const Path& path);
+// Makes one folder, failing with kExists when the name is taken, with the mode from the start.
+Result<void> MakeFolder(const Path& path, Mode mode);
 Result<Handle> OpenWrite(const Path& path, Mode mode, Create create);
 Result<size_t> Read(Handle handle, std::span<std::byte> buffer, std::string_view name);
 Result<void> WriteAll(Handle handle, std::span<const std::byte> bytes, std::string_view name);

@@ -19,6 +19,24 @@ std::string randomPart() {
   return fmt::format("{:x}{:x}", random() & 0xffffffffff, counter.fetch_add(1));
 }
 
+// Makes something under a fresh name from the pattern: `make` creates it exclusively, failing
+// with kExists when the name is taken, and the next name is tried.
+template <class Make>
+auto createNamed(const files::Path& folder, std::string_view pattern, Make make)
+    -> Result<std::pair<files::Path, typename std::invoke_result_t<Make, const files::Path&>::value_type>> {
+  const size_t star = pattern.find('*');
+  if (star == std::string_view::npos)
+    return Fail(kBadName, "files: temporary pattern {} holds no \"*\"", pattern);
+  for (int attempt = 0;; ++attempt) {
+    const std::string name =
+        fmt::format("{}{}{}", pattern.substr(0, star), randomPart(), pattern.substr(star + 1));
+    files::Path path = folder / FromUtf8(name);
+    auto made = make(path);
+    if (made) return std::pair{std::move(path), std::move(*made)};
+    if (!made.error().Is(kExists) || attempt == 100) return Unexpected(std::move(made).error());
+  }
+}
+
 }  // namespace
 
 TempFile::TempFile(TempFile&& other) noexcept
@@ -29,17 +47,10 @@ TempFile::TempFile(TempFile&& other) noexcept
 TempFile::~TempFile() { abandon(); }
 
 Result<TempFile> TempFile::Create(const files::Path& folder, std::string_view pattern, Mode mode) {
-  const size_t star = pattern.find('*');
-  if (star == std::string_view::npos)
-    return Fail(kBadName, "files: temporary pattern {} holds no \"*\"", pattern);
-  for (int attempt = 0;; ++attempt) {
-    const std::string name =
-        fmt::format("{}{}{}", pattern.substr(0, star), randomPart(), pattern.substr(star + 1));
-    files::Path path = folder / FromUtf8(name);
-    auto handle = sys::OpenWrite(path, mode, sys::Create::kExclusive);
-    if (handle) return TempFile(std::move(path), *handle);
-    if (!handle.error().Is(kExists) || attempt == 100) return Unexpected(std::move(handle).error());
-  }
+  TRY(auto made, createNamed(folder, pattern, [mode](const files::Path& path) {
+        return sys::OpenWrite(path, mode, sys::Create::kExclusive);
+      }));
+  return TempFile(std::move(made.first), made.second);
 }
 
 Result<void> TempFile::Write(std::span<const std::byte> bytes) {
@@ -75,6 +86,14 @@ void TempFile::abandon() {
     std::filesystem::remove(path_, ignored);
     path_.clear();
   }
+}
+
+Result<files::Path> MakeTempFolder(const files::Path& folder, std::string_view pattern, Mode mode) {
+  TRY(auto made, createNamed(folder, pattern, [mode](const files::Path& path) -> Result<bool> {
+        TRY_VOID(sys::MakeFolder(path, mode));
+        return true;
+      }));
+  return std::move(made.first);
 }
 
 bool MadeFrom(std::string_view name, std::string_view pattern) {

@@ -44,6 +44,12 @@ class TempFile final : public Writer {
   intptr_t handle_ = -1;
 };
 
+// A new folder in `folder` named from `pattern` (one "*"), made exclusively and with the mode
+// from the moment it exists, never wider for an instant: a private folder (0700) that nobody
+// else could have entered between its making and a later change of mode. The caller removes it.
+Result<files::Path> MakeTempFolder(const files::Path& folder, std::string_view pattern,
+                                   Mode mode = kPrivateFolderMode);
+
 // Whether a name was made from the pattern (the "*" matching any run of characters).
 bool MadeFrom(std::string_view name, std::string_view pattern);
 

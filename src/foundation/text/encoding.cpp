@@ -10,23 +10,41 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::string_view kUrl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::string base64(std::span<const std::byte> bytes, std::string_view alphabet, bool pad) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+size_t base64Size(size_t bytes, bool pad) {
+  return pad ? (bytes + 2) / 3 * 4 : bytes / 3 * 4 + (bytes % 3 ? bytes % 3 + 1 : 0);
+}
+
+// Written through a pointer into room made at once: appending a character at a time costs a
+// check of the capacity for each.
+void appendBase64(std::string& out, std::span<const std::byte> bytes, std::string_view alphabet, bool pad) {
+  const size_t at = out.size();
+  out.resize(at + base64Size(bytes.size(), pad));
+  char* put = out.data() + at;
+  const char* symbols = alphabet.data();
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const uint32_t v = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out += alphabet[(v >> shift) & 0x3F];
+    put[0] = symbols[(v >> 18) & 0x3F];
+    put[1] = symbols[(v >> 12) & 0x3F];
+    put[2] = symbols[(v >> 6) & 0x3F];
+    put[3] = symbols[v & 0x3F];
+    put += 4;
   }
   const size_t rest = bytes.size() - i;
   if (rest > 0) {
     uint32_t v = uint32_t(bytes[i]) << 16;
     if (rest == 2) v |= uint32_t(bytes[i + 1]) << 8;
-    out += alphabet[(v >> 18) & 0x3F];
-    out += alphabet[(v >> 12) & 0x3F];
-    if (rest == 2) out += alphabet[(v >> 6) & 0x3F];
-    if (pad) out.append(3 - rest, '=');
+    *put++ = symbols[(v >> 18) & 0x3F];
+    *put++ = symbols[(v >> 12) & 0x3F];
+    if (rest == 2) *put++ = symbols[(v >> 6) & 0x3F];
+    if (pad)
+      for (size_t p = rest; p < 3; ++p) *put++ = '=';
   }
+}
+
+std::string base64(std::span<const std::byte> bytes, std::string_view alphabet, bool pad) {
+  std::string out;
+  appendBase64(out, bytes, alphabet, pad);
   return out;
 }
 
@@ -108,6 +126,9 @@ Result<std::vector<std::byte>> ParseHex(std::string_view text) {
 }
 
 std::string Base64(std::span<const std::byte> bytes) { return base64(bytes, kStandard, true); }
+void AppendBase64(std::string& out, std::span<const std::byte> bytes) {
+  appendBase64(out, bytes, kStandard, true);
+}
 std::string Base64(std::string_view bytes) { return Base64(AsBytes(bytes)); }
 std::string Base64Url(std::span<const std::byte> bytes) { return base64(bytes, kUrl, false); }
 std::string Base64Url(std::string_view bytes) { return Base64Url(AsBytes(bytes)); }

@@ -26,6 +26,8 @@ int HexValue(char c);
 // Standard alphabet, padded to a multiple of four.
 std::string Base64(std::span<const std::byte> bytes);
 std::string Base64(std::string_view bytes);
+// Base64's text added to the end of `out`, for callers that build one long text.
+void AppendBase64(std::string& out, std::span<const std::byte> bytes);
 // Reads the padded standard form; with `ignoreLineBreaks`, \r and \n anywhere are skipped.
 Result<std::vector<std::byte>> ParseBase64(std::string_view text, bool ignoreLineBreaks = false);
 

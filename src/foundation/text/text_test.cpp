@@ -178,6 +178,9 @@ TEST(Encoding, HexAndBase64) {
     EXPECT_EQ(AsText(ParseBase64(c.padded).value()), c.raw);
     EXPECT_EQ(AsText(ParseBase64Url(c.url).value()), c.raw);
   }
+  std::string appended = "x";
+  AppendBase64(appended, AsBytes("foob"));
+  EXPECT_EQ(appended, "xZm9vYg==");
   EXPECT_EQ(Base64Url(std::string(64, 'x')).size(), 86u);
   EXPECT_EQ(Base64Url(std::string(16, 'x')).size(), 22u);
   for (const char* bad : {"Zg=", "Zg", "Z===", "Zh==", "Zm9v!A==", "-_8="})

@@ -69,6 +69,8 @@ class SocketCore {
   bool Closed() const { return closed_.load(); }
   // Shuts the socket down, wakes every waiter and closes the handle once no Use holds it.
   void Close();
+  // Shuts down the socket's sending side only (kInvalid for a pipe).
+  Result<void> ShutdownWrite();
 
   // Streams over a handle: plain sockets and pipes (`os` hands its pipes in here).
   static std::unique_ptr<Stream> MakeStream(std::unique_ptr<SocketCore> core, std::string network,

@@ -56,6 +56,13 @@ class SocketStream final : public CoreStream {
   }
 
   void Close() override { core_->Close(); }
+
+  Result<void> CloseWrite() override {
+    SocketCore::Use use(*core_);
+    if (!use) return fail(Op::kWrite, ClosedError());
+    if (auto shut = core_->ShutdownWrite(); !shut) return fail(Op::kWrite, shut.error());
+    return {};
+  }
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 namespace tarvik::net {
 
+Result<void> Stream::CloseWrite() { return Fail(kInvalid, "this stream cannot end only its writing side"); }
+
 Result<void> ReadFull(Stream& stream, std::span<uint8_t> buffer) {
   size_t done = 0;
   while (done < buffer.size()) {

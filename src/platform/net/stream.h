@@ -38,6 +38,9 @@ class Stream {
   virtual Result<void> Write(std::span<const uint8_t> data) = 0;
   // Ends the stream for both directions; a second call does nothing.
   virtual void Close() = 0;
+  // Ends the writing side only: the peer reads the end of the stream while this side can still
+  // read what the peer sends. Socket streams have it; other streams fail with kInvalid.
+  virtual Result<void> CloseWrite();
 
   virtual Result<void> SetReadDeadline(Deadline deadline) = 0;
   virtual Result<void> SetWriteDeadline(Deadline deadline) = 0;

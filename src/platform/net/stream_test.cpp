@@ -215,6 +215,27 @@ TEST_P(StreamTest, ReadFullTellsEndFromUnexpectedEnd) {
   EXPECT_TRUE(nothing.error().Is(kEndOfStream)) << nothing.error().Text();
 }
 
+// A half-closed socket: the peer reads the end while answers still come back the other way.
+TEST(HalfClose, TheWritingSideEndsAndTheReadingSideStays) {
+  for (Pair (*make)() : {tcpPair, localPair}) {
+    Pair pair = make();
+    ASSERT_TRUE(pair.client->Write(std::string_view("ask")));
+    ASSERT_TRUE(pair.client->CloseWrite());
+    EXPECT_EQ(readExactly(*pair.server, 3), "ask");
+    uint8_t buffer[4];
+    auto end = pair.server->Read(buffer);
+    ASSERT_FALSE(end);
+    EXPECT_TRUE(end.error().Is(kEndOfStream)) << end.error().Text();
+    ASSERT_TRUE(pair.server->Write(std::string_view("answer")));
+    EXPECT_EQ(readExactly(*pair.client, 6), "answer");
+    EXPECT_FALSE(pair.client->Write(std::string_view("more")));
+  }
+  Pair pipes = pipePair();
+  auto refused = pipes.client->CloseWrite();
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is(kInvalid));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, StreamTest,
                          testing::Values(Kind{"Tcp", tcpPair}, Kind{"Local", localPair}, Kind{"Tls", tlsPair},
                                          Kind{"Pipe", pipePair}),

@@ -132,6 +132,17 @@ Result<Handle> OpenRead(const Path& path) {
   return regularOnly(fd, name);
 }
 
+Result<void> MakeFolder(const Path& path, Mode mode) {
+  if (mkdir(path.c_str(), static_cast<mode_t>(mode.Bits)) != 0) return Fail(LastError("mkdir", ToUtf8(path)));
+  // The umask may have taken bits away (never added any): set exactly the mode asked for.
+  if (chmod(path.c_str(), static_cast<mode_t>(mode.Bits)) != 0) {
+    Error error = LastError("chmod", ToUtf8(path));
+    rmdir(path.c_str());
+    return Fail(std::move(error));
+  }
+  return {};
+}
+
 Result<Handle> OpenWrite(const Path& path, Mode mode, Create create) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
   switch (create) {

@@ -95,6 +95,13 @@ Error LastError(std::string_view op, std::string_view name) { return winError(Ge
 
 Result<Handle> OpenRead(const Path& path) { return openExisting(path, ToUtf8(path), false); }
 
+// Folders have no mode bits here: a folder in the user's own temporary folder is private by
+// that folder's access list, which the new one inherits.
+Result<void> MakeFolder(const Path& path, Mode) {
+  if (!CreateDirectoryW(path.c_str(), nullptr)) return Fail(LastError("mkdir", ToUtf8(path)));
+  return {};
+}
+
 Result<Handle> OpenWrite(const Path& path, Mode mode, Create create) {
   const DWORD disposition = create == Create::kTruncate    ? CREATE_ALWAYS
                             : create == Create::kExclusive ? CREATE_NEW

@@ -169,6 +169,12 @@ void SocketCore::Close() {
   if (users_ == 0) closeHandleLocked();
 }
 
+Result<void> SocketCore::ShutdownWrite() {
+  if (kind_ != Kind::kSocket) return Fail(kInvalid, "half-close of a pipe");
+  if (::shutdown(static_cast<int>(handle_), SHUT_WR) != 0) return Fail(SystemError(errno));
+  return {};
+}
+
 void SocketCore::closeHandleLocked() {
   if (!handleOpen_) return;
   handleOpen_ = false;

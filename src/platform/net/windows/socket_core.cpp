@@ -270,6 +270,13 @@ void SocketCore::Close() {
   if (users_ == 0) closeHandleLocked();
 }
 
+Result<void> SocketCore::ShutdownWrite() {
+  if (kind_ != Kind::kSocket) return Fail(kInvalid, "half-close of a pipe");
+  if (shutdown(static_cast<SOCKET>(handle_), SD_SEND) != 0)
+    return Fail(SystemError(errnoOf(DWORD(WSAGetLastError()))));
+  return {};
+}
+
 void SocketCore::closeHandleLocked() {
   if (!handleOpen_) return;
   handleOpen_ = false;

@@ -22,8 +22,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/os/standard.h"
 #include "scripting/hostproc/confine.h"
-#include "scripting/hostproc/plain_stream.h"
 
 namespace tarvik::hostproc {
 namespace {
@@ -41,7 +41,6 @@ Error systemError(std::string_view context, int number) {
 constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
 #endif
 constexpr rlim_t kDescriptors = 16;
-constexpr int kPipeSize = 1 << 20;  // the most an unprivileged process may ask for by default
 
 class PidJail final : public Jail {
  public:
@@ -185,33 +184,6 @@ Result<void> filter() {
   return {};
 }
 
-class BlockingStream final : public PlainStream {
- public:
-  // A frame's draw list is a few hundred kilobytes: a larger pipe takes it in fewer turns.
-  explicit BlockingStream(int fd) : fd_(fd) { (void)fcntl(fd, F_SETPIPE_SZ, kPipeSize); }
-  Result<size_t> Read(std::span<uint8_t> buffer) override {
-    if (buffer.empty()) return size_t{0};
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-      if (got > 0) return size_t(got);
-      if (got == 0) return Fail(kEndOfStream, "EOF");
-      if (errno != EINTR) return Fail(systemError("read", errno));
-    }
-  }
-  Result<void> Write(std::span<const uint8_t> data) override {
-    while (!data.empty()) {
-      const ssize_t put = ::write(fd_, data.data(), data.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return Fail(systemError("write", errno));
-      data = data.subspan(size_t(put));
-    }
-    return {};
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 const std::string_view kWithoutJail = "it runs without its limits";
@@ -246,8 +218,8 @@ Result<void> Lockdown() {
   return {};
 }
 
-std::unique_ptr<net::Stream> StandardInput() { return std::make_unique<BlockingStream>(0); }
-std::unique_ptr<net::Stream> StandardOutput() { return std::make_unique<BlockingStream>(1); }
+std::unique_ptr<net::Stream> StandardInput() { return os::StandardInput(); }
+std::unique_ptr<net::Stream> StandardOutput() { return os::StandardOutput(); }
 
 void Exit(int code) {
   std::fflush(stderr);

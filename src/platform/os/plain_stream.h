@@ -1,13 +1,12 @@
-// The base of the host's own standard streams: plain blocking reads and writes, which the
-// platforms fill in, with neither deadlines nor closing (the host serves one client until its
-// input ends).
+// The base of this process's standard streams (standard.h): blocking reads and writes, which
+// each system fills in, with neither deadlines nor closing. Internal to this package.
 #pragma once
 
 #include <string>
 
 #include "platform/net/stream.h"
 
-namespace tarvik::hostproc {
+namespace tarvik::os::detail {
 
 class PlainStream : public net::Stream {
  public:
@@ -17,4 +16,4 @@ class PlainStream : public net::Stream {
   std::string RemoteAddress() const override { return "pipe"; }
 };
 
-}  // namespace tarvik::hostproc
+}  // namespace tarvik::os::detail
