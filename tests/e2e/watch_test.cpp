@@ -333,6 +333,21 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
   hands.Tap(gfx::Key::Escape);
   hands.Wait("the focus gone, the list still open",
              [&] { return state().Bots->List && !state().Bots->List->Focus; });
+  // A click on the first column's title sorts by it; one on the group button takes the next group.
+  hands.Do([&] {
+    const exchange::WatchList l = *state().Bots->List;
+    hands.Click({static_cast<int>(l.Box[0] + 12 + 10), static_cast<int>(l.RowsY - 11)});
+  });
+  hands.Wait("sorted by the first column", [&] {
+    const auto& columns = state().Bots->List->Columns;
+    return !columns.empty() && columns[0].Sorted != 0;
+  });
+  hands.Do([&] {
+    const auto box = state().Bots->List->Box;
+    hands.Click({static_cast<int>(box[0] + 12 + 240 + 8 + 12), static_cast<int>(box[1] + 38 + 2 + 11)});
+  });
+  hands.Wait("another group", [&] { return state().Bots->List->Group != "todos"; });
+  hands.Do([&] { keepScreen("watch-group"); });
   hands.Tap(gfx::Key::Escape);
   hands.Wait("the list closed", [&] { return !state().Bots->List; });
   hands.Tap(gfx::Key::R);
