@@ -413,8 +413,8 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
 }
 
 // The program itself with --playback and --screenshot: no display is needed, the frame is the
-// spectator's, and a recording made on another version of its base says so in the log while one
-// that names no version plays without a word.
+// spectator's, and a recording made on another version of its base says so in the log (also
+// when --base names the base instead) while one that names no version plays without a word.
 TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) {
   const sample::World world = sample::MakeWorld();
   sample::BotsPlan plan = sample::SamplePlan(world);
@@ -432,8 +432,9 @@ TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) 
   };
   const std::string warning = "the recording was played on another version of " + plan.Base;
   int run = 0;
-  for (const Case& c : {Case{"other.skrec", {}, true},
-                        Case{"bots.skrec", {"--base", files::ToUtf8(root() / "base")}, false}}) {
+  const std::vector<std::string> given = {"--base", files::ToUtf8(root() / "base")};
+  for (const Case& c :
+       {Case{"other.skrec", {}, true}, Case{"other.skrec", given, true}, Case{"bots.skrec", given, false}}) {
     const files::Path config = root() / ("config" + std::to_string(++run));
     const files::Path shot = root() / ("shot" + std::to_string(run) + ".png");
     std::vector<std::string> env =
