@@ -333,6 +333,21 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
   hands.Tap(gfx::Key::Escape);
   hands.Wait("the focus gone, the list still open",
              [&] { return state().Bots->List && !state().Bots->List->Focus; });
+  // A click on the first column's title sorts by it; one on the group button takes the next group.
+  hands.Do([&] {
+    const exchange::WatchList l = *state().Bots->List;
+    hands.Click({static_cast<int>(l.Box[0] + 12 + 10), static_cast<int>(l.RowsY - 11)});
+  });
+  hands.Wait("sorted by the first column", [&] {
+    const auto& columns = state().Bots->List->Columns;
+    return !columns.empty() && columns[0].Sorted != 0;
+  });
+  hands.Do([&] {
+    const auto box = state().Bots->List->Box;
+    hands.Click({static_cast<int>(box[0] + 12 + 240 + 8 + 12), static_cast<int>(box[1] + 38 + 2 + 11)});
+  });
+  hands.Wait("another group", [&] { return state().Bots->List->Group != "todos"; });
+  hands.Do([&] { keepScreen("watch-group"); });
   hands.Tap(gfx::Key::Escape);
   hands.Wait("the list closed", [&] { return !state().Bots->List; });
   hands.Tap(gfx::Key::R);
@@ -398,8 +413,8 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
 }
 
 // The program itself with --playback and --screenshot: no display is needed, the frame is the
-// spectator's, and a recording made on another version of its base says so in the log while one
-// that names no version plays without a word.
+// spectator's, and a recording made on another version of its base says so in the log (also
+// when --base names the base instead) while one that names no version plays without a word.
 TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) {
   const sample::World world = sample::MakeWorld();
   sample::BotsPlan plan = sample::SamplePlan(world);
@@ -417,8 +432,9 @@ TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) 
   };
   const std::string warning = "the recording was played on another version of " + plan.Base;
   int run = 0;
-  for (const Case& c : {Case{"other.skrec", {}, true},
-                        Case{"bots.skrec", {"--base", files::ToUtf8(root() / "base")}, false}}) {
+  const std::vector<std::string> given = {"--base", files::ToUtf8(root() / "base")};
+  for (const Case& c :
+       {Case{"other.skrec", {}, true}, Case{"other.skrec", given, true}, Case{"bots.skrec", given, false}}) {
     const files::Path config = root() / ("config" + std::to_string(++run));
     const files::Path shot = root() / ("shot" + std::to_string(run) + ".png");
     std::vector<std::string> env =
