@@ -80,8 +80,8 @@ Placer* Placer::Of(Panel& panel, uint64_t generation) {
 void Placer::drop() { panel_.Pointer.reset(); }
 
 bool Placer::Input(Studio& studio, play::PlayHost& host) {
-  if (!greeted_) {
-    greeted_ = true;
+  if (!chatClosed_) {
+    chatClosed_ = true;
     if (host.Typing()) host.EndTyping();
   }
   const clientcore::Game& game = host.Game();

@@ -111,7 +111,7 @@ class Placer final : public PointerTool {
   Panel& panel_;
   uint64_t generation_;
   Placing state_;
-  bool greeted_ = false;  // the chat line was closed on the first frame
+  bool chatClosed_ = false;  // the chat line was closed on the first frame
 };
 
 // The notices.
