@@ -1,6 +1,7 @@
 #include "ui/studio/overlay.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <utility>
@@ -20,6 +21,22 @@ namespace {
 using Key = std::pair<int64_t, int64_t>;
 
 gfx::Color premultiplied(gfx::Color c) { return gfx::Color::Straight(c.R, c.G, c.B, c.A); }
+
+// The tones' colours as drawn, made once.
+struct DrawnTone {
+  gfx::Color fill, edge;
+  bool second;
+};
+const std::array<DrawnTone, std::size(kPlaceTones)>& drawnTones() {
+  static const auto made = [] {
+    std::array<DrawnTone, std::size(kPlaceTones)> out;
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = {premultiplied(kPlaceTones[i].Fill), premultiplied(kPlaceTones[i].Edge),
+                kPlaceTones[i].Second};
+    return out;
+  }();
+  return made;
+}
 
 // The tiles of the rectangle between two corners, row by row from the top, kept to the window.
 void areaMarks(std::vector<PlaceMark>& out, const Spot& a, const Spot& b, const TileWindow& shown) {
@@ -258,12 +275,12 @@ void DrawPlacer(const render::Canvas& canvas, const widgets::Sans& sans, const p
   const Screen screen{view};
   render::Rects rects;
   for (const PlaceMark& m : PlaceMarks(p, {first.X, first.Y, last.X, last.Y})) {
-    const PlaceTone& tone = kPlaceTones[std::clamp(m.Tone, 0, int(kPoint))];
+    const DrawnTone& tone = drawnTones()[size_t(std::clamp(m.Tone, 0, int(kPoint)))];
     double x = 0, y = 0, side = 0;
     screen.rect(m.X, m.Y, x, y, side);
-    rects.Fill(x, y, side, side, premultiplied(tone.Fill));
-    rects.Outline(x, y, side, side, 1, premultiplied(tone.Edge));
-    if (tone.Second) rects.Outline(x + 1, y + 1, side - 2, side - 2, 1, premultiplied(tone.Edge));
+    rects.Fill(x, y, side, side, tone.fill);
+    rects.Outline(x, y, side, side, 1, tone.edge);
+    if (tone.second) rects.Outline(x + 1, y + 1, side - 2, side - 2, 1, tone.edge);
   }
   rects.Draw(world);
   DrawPlaceBanner(world, sans, view.Screen.X0, view.Screen.Y0, view.Screen.X1, p);
