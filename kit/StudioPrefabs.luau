@@ -29,7 +29,7 @@ local function segments(c, kinds, x: number, y: number, w: number): number
 	for i, kind in kinds do
 		local sx = x + 3 + (i - 1) * each
 		if kind.On then
-			c:box(sx, y + 3, each, Kit.height.small, "raised", { radius = Kit.RADIUS, edge = "strong" })
+			c:box(sx, y + 3, each, Kit.height.small, "hover", { radius = Kit.RADIUS })
 		end
 		c:text(
 			str(kind.Label),

@@ -153,6 +153,18 @@ class StudioPrefabs : public StudioInGame {
     keepScreen("prefabs-stroked-" + tag);
     dismiss(scale);
 
+    // A terrain's area while it is dragged, looked at and left.
+    choose(3, "claro", scale);
+    toTile(-2, 1, scale);
+    display_->Button(1, true);
+    toTile(1, 3, scale);
+    std::this_thread::sleep_for(300ms);
+    keepScreen("prefabs-area-" + tag);
+    display_->Button(1, false);
+    display_->Tap("Escape");
+    std::this_thread::sleep_for(300ms);
+    dismiss(scale);  // "No puse nada."
+
     // Flowers over a dragged area, two steps denser than their own 10 %.
     choose(2, "flores", scale);
     toTile(2, 4, scale);

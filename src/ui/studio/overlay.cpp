@@ -247,8 +247,11 @@ void DrawPlaceBanner(const render::Canvas& canvas, const widgets::Sans& sans, in
   rects.Draw(canvas);
   if (!sans) return;
   const double middle = (left + right) / 2.0;
-  widgets::Write(canvas, sans, "¿DÓNDE VA «" + text::ToUpper(p.Prefab.Name) + "»?", middle, top + 8, kGold,
-                 gfx::Align::Center, 20);
+  // A long name is cut inside the guillemets, so that the question stays whole.
+  const std::string name = text::ToUpper(p.Prefab.Name);
+  const double room = right - left - 20 - measure("¿DÓNDE VA «»?", 20);
+  widgets::Write(canvas, sans, "¿DÓNDE VA «" + PlainFit(measure, name, 20, room) + "»?", middle, top + 8,
+                 kGold, gfx::Align::Center, 20);
   widgets::Write(canvas, sans, PlainFit(measure, p.Hint(), 11, right - left - 20), middle, top + 34, kLight,
                  gfx::Align::Center, 11);
   for (const auto& b : buttons) {
