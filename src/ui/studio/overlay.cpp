@@ -282,8 +282,8 @@ void DrawPlacer(const render::Canvas& canvas, const widgets::Sans& sans, const p
     double x = 0, y = 0, side = 0;
     screen.rect(m.X, m.Y, x, y, side);
     rects.Fill(x, y, side, side, tone.fill);
-    rects.Outline(x, y, side, side, 1, tone.edge);
-    if (tone.second) rects.Outline(x + 1, y + 1, side - 2, side - 2, 1, tone.edge);
+    // A second outline one pixel inside the first, in the same colour, is one outline twice as wide.
+    rects.Outline(x, y, side, side, tone.second ? 2 : 1, tone.edge);
   }
   rects.Draw(world);
   DrawPlaceBanner(world, sans, view.Screen.X0, view.Screen.Y0, view.Screen.X1, p);
