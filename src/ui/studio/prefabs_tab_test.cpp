@@ -307,9 +307,16 @@ TEST_F(PlacingTest, AFillTakesADraggedAreaAndADensity) {
   EXPECT_EQ(placer()->State().Density, 95);
 }
 
-TEST_F(PlacingTest, PlacingEndsWhenTheGameLeavesTheWorld) {
+TEST_F(PlacingTest, AnotherMapDropsTheStrokesPointsAndLeavingTheWorldEndsPlacing) {
   tab_.Place(studio_, {.ID = "camino", .Kind = "trazo", .Name = "Camino"});
   ASSERT_NE(placer(), nullptr);
+  click({5, 5});
+  click({6, 8});
+  ASSERT_EQ(placer()->State().Points.size(), 2u);
+  enterMap(2);
+  step({7, 7});
+  EXPECT_TRUE(placer()->State().Points.empty());
+  EXPECT_EQ(placer()->State().Map, 2);
   PlaceFrame out;
   EXPECT_FALSE(placer()->Step(studio_, out));
   EXPECT_EQ(placer(), nullptr);
