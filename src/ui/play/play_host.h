@@ -104,6 +104,8 @@ class PlayHost {
   // This tick's input.
   virtual const gfx::Input& Input() const = 0;
   virtual gfx::Point Cursor() const = 0;  // logical screen pixels
+  // Where the world is drawn this frame: a mode's own view, else the classic one.
+  virtual WorldView World() const = 0;
   virtual bool KeyTaken(gfx::Key key) const = 0;
   virtual bool ClickTaken() const = 0;
   // The key went down this tick (Enter not with Alt) and no script took it.

@@ -1,7 +1,5 @@
 // What the spectator draws over its map besides the world: the zones of the training grounds and
-// the free camera's chart marks. Their rectangles are gathered and drawn as one batch of
-// triangles, queued like the world's sprites; a pen's fill would make the frame wait for every
-// sprite queued before it.
+// the free camera's chart marks, their rectangles gathered into one batch of triangles.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "game/render/canvas.h"
+#include "game/render/rects.h"
 #include "game/scene/view.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/image.h"
@@ -21,18 +20,7 @@ namespace tarvik::spectator {
 
 struct Zone;
 
-// Solid rectangles (and rectangle outlines) gathered for one draw.
-class Rects {
- public:
-  void Fill(double x, double y, double w, double h, gfx::Color premultiplied);
-  void Outline(double x, double y, double w, double h, double width, gfx::Color color);
-  // Draws what was gathered onto the canvas and empties the batch.
-  void Draw(const render::Canvas& canvas);
-
- private:
-  std::vector<gfx::Vertex> vertices_;
-  std::vector<uint32_t> indices_;
-};
+using render::Rects;
 
 // Where the map's tiles land on the screen: the scene view, its scale and the scaled image's
 // top-left corner.

@@ -1,6 +1,12 @@
 #include "ui/studio/mode.h"
 
+#include "ui/studio/prefabs_tab.h"
+
 namespace tarvik::studiomode {
+
+StudioPlayMode::StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {
+  panel_.AddTab(std::make_unique<PrefabsTab>(panel_));
+}
 
 void StudioPlayMode::Tick(play::PlayHost& host) {
   if (closed_) return;
@@ -15,7 +21,7 @@ std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const
 }
 
 play::Capture StudioPlayMode::Captures(const play::PlayHost&) const {
-  return {.Keys = studio_.On() && panel_.Keyboard().Has()};
+  return {.Keys = studio_.On() && (panel_.Keyboard().Has() || panel_.Pointer)};
 }
 
 void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
@@ -28,6 +34,7 @@ void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEve
 bool StudioPlayMode::Input(play::PlayHost& host) {
   if (closed_) return false;
   bind(host);
+  if (panel_.Pointer && panel_.Pointer->Input(studio_, host)) return true;
   return panel_.TypeIn(host.Input());
 }
 
@@ -42,7 +49,9 @@ void StudioPlayMode::ClickWorld(play::PlayHost& host, clientcore::Tile tile) {
 }
 
 void StudioPlayMode::DrawOver(play::PlayHost& host, const render::Canvas& canvas) {
-  if (!closed_) panel_.Draw(host, canvas);
+  if (closed_) return;
+  if (panel_.Pointer) panel_.Pointer->Draw(studio_, host, canvas);
+  panel_.Draw(host, canvas);
 }
 
 void StudioPlayMode::Close(play::PlayHost& host) {

@@ -9,7 +9,12 @@
 #include <string_view>
 
 #include "game/clientcore/tile.h"
+#include "game/render/canvas.h"
 #include "scripting/exchange/states.h"
+
+namespace tarvik::play {
+class PlayHost;
+}
 
 namespace tarvik::studiomode {
 
@@ -47,6 +52,11 @@ class PointerTool {
   virtual ~PointerTool() = default;
   // Ends it as not done (the assistant's request answered as not marked).
   virtual void End(Studio&) = 0;
+  // The tick's input while it is the current tool; true takes the whole tick's input. It may
+  // end the tool: the panel's slot then holds another or none.
+  virtual bool Input(Studio&, play::PlayHost&) { return false; }
+  // Drawn over the world, before the panel.
+  virtual void Draw(Studio&, play::PlayHost&, const render::Canvas&) {}
 };
 
 // The studio's own view of the world in place of the classic one.

@@ -1,0 +1,184 @@
+// The placing overlay of a 12 x 12 stamp whose fit answer has 40 clashes, half of them beside the
+// footprint (the marks by tone and the banner with its texts and buttons), beside the frame it
+// is drawn over without a placer: the sample world's 17 x 13 view with 30 actors built and its
+// sprites queued onto an 800 x 600 screen. The driver's time (the GPU's work with a driver that
+// draws on the CPU) is left out of both.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "bench/support/hidden_window.h"
+#include "bench/support/scratch.h"
+#include "bench/support/target.h"
+#include "foundation/files/disk_tree.h"
+#include "game/render/images.h"
+#include "game/scene/build.h"
+#include "model/content/shared.h"
+#include "platform/font/builtin.h"
+#include "platform/gfx/draw.h"
+#include "support/sample_world.h"
+#include "ui/studio/overlay.h"
+
+namespace {
+
+using namespace tarvik;
+using bench::Must;
+
+constexpr int64_t kMapNumber = 1;
+constexpr int kCols = 17, kRows = 13;
+
+struct Sample {
+  bench::ScratchFolder dir{"prefabs"};
+  files::Path base;
+  content::Shared shared;
+  font::Typefaces faces;
+
+  Sample() {
+    auto world = testsupport::WriteSampleWorld(dir.Root());
+    Must(world);
+    base = world->Base;
+    auto loaded = content::LoadShared(base);
+    Must(loaded);
+    shared = std::move(loaded->Content);
+    auto f = font::LoadBuiltin();
+    Must(f);
+    faces = std::move(*f);
+  }
+};
+
+Sample& sample() {
+  static Sample made;
+  return made;
+}
+
+double nowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The classic view's frame: the scene around the map's middle, its sprites queued.
+class WorldFrame {
+ public:
+  WorldFrame() : tree_(sample().base), images_(tree_), screen_(gfx::Image::New(800, 600)) {
+    Sample& s = sample();
+    const grid::Grid& map = s.shared.Maps.at(kMapNumber);
+    const content::Anim& anim = s.shared.Animations;
+    for (int i = 0; i < 30; ++i) {
+      const auto pick = [&](size_t n) { return n > 1 ? int64_t(1 + i % (n - 1)) : 0; };
+      names_.push_back(fmt::format("Vecino {}", i));
+      actors_.push_back({.X = map.Width() / 2 - kCols / 2 + 1 + (i * 7) % (kCols - 2),
+                         .Y = map.Height() / 2 - kRows / 2 + 1 + (i * 5) % (kRows - 2),
+                         .Heading = 1 + i % 4,
+                         .Body = pick(anim.Bodies.size()),
+                         .Head = pick(anim.Heads.size()),
+                         .NameColor = {255, 255, 255, 255}});
+      actors_.back().Name = names_.back();
+    }
+    view_ = {.Shared = &s.shared,
+             .Grid = &map,
+             .X = map.Width() / 2,
+             .Y = map.Height() / 2,
+             .Actors = actors_,
+             .Cols = kCols,
+             .Rows = kRows};
+    for (int i = 0; i < 30; ++i) Frame();
+    Finish();
+  }
+  void Frame() {
+    view_.Tick = ++tick_;
+    scene::Build(view_, scene_);
+    images_.Sprites(render::Canvas(screen_).Clip({4, 136, 4 + kCols * 32, 136 + kRows * 32}),
+                    scene_.Sprites(), 4, 136);
+  }
+  void Finish() { benchmark::DoNotOptimize(gfx::ReadPixels(screen_.Sub({0, 0, 1, 1}))); }
+  const gfx::Image& Screen() const { return screen_; }
+  const scene::View& View() const { return view_; }
+
+ private:
+  files::DiskTree tree_;
+  render::Images images_;
+  gfx::Image screen_;
+  std::vector<std::string> names_;
+  std::vector<scene::Actor> actors_;
+  scene::View view_;
+  scene::Scene scene_;
+  int64_t tick_ = 0;
+};
+
+WorldFrame& worldFrame() {
+  static WorldFrame f;
+  return f;
+}
+
+// A 12 x 12 house pointed at the view's middle, its answer with 40 clashes: 20 on the footprint
+// (every other one forceable) and 20 on the ring around it.
+studiomode::Placing stampWithClashes() {
+  studiomode::Placing p;
+  p.Prefab = {.ID = "casona", .Kind = "estampa", .Name = "Casona de piedra con patio"};
+  std::vector<std::string> rows(12, std::string(12, 'x'));
+  rows[11][5] = rows[11][6] = '.';
+  p.Prefab.Variants.push_back({.Size = {12, 12}, .Footprint = rows, .Door = std::array<int64_t, 2>{5, 10}});
+  p.Map = kMapNumber;
+  const scene::View& v = worldFrame().View();
+  p.At = {v.X - 6, v.Y - 5};
+  studiomode::Probe probe{.At = p.At, .Variant = 0, .Map = p.Map};
+  for (int i = 0; i < 20; ++i)
+    probe.Clashes.push_back(
+        {.X = p.At.X + i % 12, .Y = p.At.Y + i / 12 * 7, .What = "un árbol", .Force = i % 2 == 0});
+  for (int i = 0; i < 20; ++i)
+    probe.Clashes.push_back({.X = p.At.X - 1, .Y = p.At.Y - 1 + i % 14, .What = "alrededor, agua"});
+  p.Answer = std::move(probe);
+  return p;
+}
+
+// Times `work` with the driver's time left out; the GPU is waited for before each one, untimed.
+template <class Work>
+void timed(benchmark::State& state, Work work) {
+  WorldFrame& f = worldFrame();
+  for (auto _ : state) {
+    f.Finish();
+    const double driverBefore = gfx::Stats().DriverSeconds;
+    const double start = nowSeconds();
+    work();
+    const double spent = nowSeconds() - start;
+    state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
+  }
+}
+
+void FrameWithoutPlacer(benchmark::State& state) {
+  WorldFrame& f = worldFrame();
+  timed(state, [&] { f.Frame(); });
+}
+
+void StampOverlay12x12With40Clashes(benchmark::State& state) {
+  WorldFrame& f = worldFrame();
+  studiomode::Placing placing = stampWithClashes();
+  const scene::View& v = f.View();
+  const play::WorldView view{.Screen = {4, 136, 4 + kCols * 32, 136 + kRows * 32},
+                             .OriginX = double((v.X - kCols / 2) * 32),
+                             .OriginY = double((v.Y - kRows / 2) * 32)};
+  const render::Canvas canvas(f.Screen());
+  timed(state, [&] { studiomode::DrawPlacer(canvas, sample().faces.Text, view, {300, 400}, placing); });
+  state.counters["marks"] = double(studiomode::PlaceMarks(placing).size());
+}
+
+BENCHMARK(FrameWithoutPlacer)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StampOverlay12x12With40Clashes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const bench::Target kTargets[] = {
+    {.name = "the placing overlay of a 12x12 stamp with 40 clashes, under 0.3 ms",
+     .measured = "StampOverlay12x12With40Clashes/manual_time",
+     .baseline = "FrameWithoutPlacer/manual_time",
+     .goal = 0,
+     .within = 0.0003},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto window = bench::HiddenWindow();
+  if (!window) return 2;
+  auto bind = window->Bind();
+  return bench::RunBenchmarks(argc, argv, kTargets);
+}
