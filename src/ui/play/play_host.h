@@ -138,6 +138,8 @@ class PlayHost {
   // Damage numbers and speech bubbles over the world.
   virtual void DrawOverlays(const render::Canvas& canvas, gfx::Point origin, double scale,
                             const scene::View& scene) = 0;
+  // Where the world is drawn this frame: a mode's own view, else the classic game area.
+  virtual WorldView View() const = 0;
   // The colour of a console tone.
   virtual gfx::Color Tone(int tone) const = 0;
   // The six named pictures a draw list may place (kGuiViewNames).

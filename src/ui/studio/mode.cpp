@@ -1,12 +1,20 @@
 #include "ui/studio/mode.h"
 
+#include "ui/studio/library_tab.h"
+
 namespace tarvik::studiomode {
+
+StudioPlayMode::StudioPlayMode(Setup setup)
+    : studio_(std::move(setup)), panel_(studio_), pictures_(studio_.Crew()) {
+  panel_.AddTab(std::make_unique<LibraryTab>(panel_));
+}
 
 void StudioPlayMode::Tick(play::PlayHost& host) {
   if (closed_) return;
   bind(host);
   if (host.TakeStudioAtStart()) studio_.Toggle();
   studio_.Settle();
+  if (studio_.On()) pictures_.Use(host, studio_);
 }
 
 std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const {
@@ -28,6 +36,7 @@ void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEve
 bool StudioPlayMode::Input(play::PlayHost& host) {
   if (closed_) return false;
   bind(host);
+  if (panel_.Pointer && panel_.Pointer->Input(host, studio_)) return true;
   return panel_.TypeIn(host.Input());
 }
 
@@ -42,7 +51,9 @@ void StudioPlayMode::ClickWorld(play::PlayHost& host, clientcore::Tile tile) {
 }
 
 void StudioPlayMode::DrawOver(play::PlayHost& host, const render::Canvas& canvas) {
-  if (!closed_) panel_.Draw(host, canvas);
+  if (closed_) return;
+  if (panel_.Pointer && studio_.On()) panel_.Pointer->Draw(host, canvas);
+  panel_.Draw(host, canvas);
 }
 
 void StudioPlayMode::Close(play::PlayHost& host) {
@@ -50,6 +61,7 @@ void StudioPlayMode::Close(play::PlayHost& host) {
   closed_ = true;
   studio_.Close();
   panel_.Close(host);
+  pictures_.Drop(host);
 }
 
 }  // namespace tarvik::studiomode

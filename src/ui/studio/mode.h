@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/play/play_host.h"
+#include "ui/studio/library_pictures.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
 
@@ -16,7 +17,7 @@ namespace tarvik::studiomode {
 
 class StudioPlayMode final : public play::PlayMode {
  public:
-  explicit StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {}
+  explicit StudioPlayMode(Setup setup);
 
   void Tick(play::PlayHost& host) override;
   void Resize(play::PlayHost& host) override { panel_.Resize(host); }
@@ -38,6 +39,7 @@ class StudioPlayMode final : public play::PlayMode {
 
   Studio studio_;
   Panel panel_;
+  PictureLoader pictures_;
   bool closed_ = false;
 };
 

@@ -11,6 +11,13 @@
 #include "game/clientcore/tile.h"
 #include "scripting/exchange/states.h"
 
+namespace tarvik::play {
+class PlayHost;
+}
+namespace tarvik::render {
+class Canvas;
+}
+
 namespace tarvik::studiomode {
 
 class Studio;
@@ -47,6 +54,10 @@ class PointerTool {
   virtual ~PointerTool() = default;
   // Ends it as not done (the assistant's request answered as not marked).
   virtual void End(Studio&) = 0;
+  // This tick's input over the world; true when the tool took it (nothing later reads it).
+  virtual bool Input(play::PlayHost&, Studio&) { return false; }
+  // Drawn over the world, under the panel.
+  virtual void Draw(play::PlayHost&, const render::Canvas&) {}
 };
 
 // The studio's own view of the world in place of the classic one.
