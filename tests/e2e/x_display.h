@@ -23,6 +23,9 @@ class XDisplay {
   void MoveTo(int x, int y);
   // Button 1 is the left, 2 the middle, 3 the right.
   void Click(int button);
+  // A button held down until its release, for drags.
+  void ButtonDown(int button);
+  void ButtonUp(int button);
   // A key by its X name ("Return", "Escape", "Right", "a"), pressed and released after `held`.
   void Tap(std::string_view key, std::chrono::milliseconds held = std::chrono::milliseconds(60));
   // A key held down until Release.
