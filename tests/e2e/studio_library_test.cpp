@@ -37,6 +37,10 @@ class StudioLibrary : public StudioInGame {
 
   void run(double scale) {
     const std::string tag = fmt::format("{:.0f}", scale * 10);
+    // The window with its panel must fit on the display for the clicks to reach it.
+    const image::Picture screen = display_->Screen();
+    if (screen.Width() < 1180 * scale || screen.Height() < 600 * scale)
+      GTEST_SKIP() << "the display is too small for the window at this scale";
     openStudio(scale);
     if (HasFatalFailure()) return;
     clickAt(940, 73, scale);  // the tab "Biblioteca"
