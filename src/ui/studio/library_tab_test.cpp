@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "foundation/files/test_folder.h"
@@ -106,10 +107,17 @@ class LibraryTabTest : public files::TestFolder {
     auto opened = biblioteca::Library::Open(files::TestFolder::root());
     EXPECT_TRUE(opened) << opened.error().Text();
     session_->Library = std::move(*opened);
-    session_->Call = [](const tasks::StopToken&, std::string_view request) -> Result<std::string> {
-      if (json::Decode<studio::Request>(request)->Op == "hello")
-        return std::string(R"({"ok":true,"draft":true,"base":"ferrow@2.1"})");
-      return std::string(R"({"ok":true})");
+    session_->Call = [this](const tasks::StopToken&, std::string_view request) -> Result<std::string> {
+      const studio::Request r = json::Decode<studio::Request>(request).value();
+      if (r.Op == "hello") return std::string(R"({"ok":true,"draft":true,"base":"ferrow@2.1"})");
+      if (!r.Op.starts_with("map_")) return std::string(R"({"ok":true})");
+      std::scoped_lock hold(mutex_);
+      painted_.push_back(r.Op + " " +
+                         (r.Area->Terrain.empty() ? std::to_string(r.Area->Paint.size()) : r.Area->Terrain));
+      // The server knows the terrain "pasto" but not the base's group names.
+      if (r.Op == "map_terrain" && r.Area->Terrain != "pasto")
+        return std::string(R"({"ok":false,"error":"no hay un terreno así"})");
+      return std::string(R"({"ok":true,"tiles":4})");
     };
     studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
     studio_.Toggle();
@@ -137,6 +145,13 @@ class LibraryTabTest : public files::TestFolder {
     return out;
   }
 
+  std::vector<std::string> painted() {
+    std::scoped_lock hold(mutex_);
+    return painted_;
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> painted_;
   std::shared_ptr<StudioSession> session_ = std::make_shared<StudioSession>();
   Studio studio_{studiomode::Setup{.Opener = [this](clientcore::Link&, const tasks::StopToken&)
                                        -> Result<std::shared_ptr<StudioSession>> { return session_; }}};
@@ -274,6 +289,37 @@ TEST_F(LibraryTabTest, PaintingAsksForAPlaceAndRefusesWhatTheGameLacks) {
   EXPECT_FALSE(panel_.Pointer);
   EXPECT_EQ(studio_.Notice(), "No pinté nada.");
   EXPECT_FALSE(studio_.NoticeBad());
+}
+
+TEST_F(LibraryTabTest, PaintingSendsOneRequestAndRetriesAGroupsTerrainOnce) {
+  biblioteca::Ficha fill{.Id = pasto(1),
+                         .Nombre = "Pasto 1",
+                         .Tipo = "grafico",
+                         .Variantes = "ferrow:hpasto",
+                         .Terreno = {.De = "pasto", .Papel = "relleno"},
+                         .Mods = {{"ferrow", {.Grafico = 101}}}};
+  studio_.Dismiss();
+  PaintAt(studio_, 1, {2, 2, 3, 3}, fill, "ferrow");
+  ASSERT_TRUE(until([&] { return !studio_.Notice().empty(); }));
+  EXPECT_EQ(painted(), (Strings{"map_terrain hpasto", "map_terrain pasto"}));
+  EXPECT_EQ(studio_.Notice(),
+            "Pinté «Pasto 1» en el mapa 1 de (2, 2) a (3, 3): 4 tiles. Se deshace en Cambios.");
+
+  // A terrain named by its own role is not sent again.
+  studio_.Dismiss();
+  fill.Terreno.De = "lava";
+  fill.Variantes = "g-000000000001";
+  PaintAt(studio_, 1, {2, 2, 2, 2}, fill, "ferrow");
+  ASSERT_TRUE(until([&] { return !studio_.Notice().empty(); }));
+  EXPECT_EQ(painted().size(), 3u);
+  EXPECT_EQ(studio_.Notice(), "No se pintó: no hay un terreno así");
+  EXPECT_TRUE(studio_.NoticeBad());
+
+  studio_.Dismiss();
+  PaintAt(studio_, 1, {5, 5, 6, 6},
+          fill = {.Nombre = "Roble", .Tipo = "grafico", .Mods = {{"ferrow", {.Grafico = 9}}}}, "ferrow");
+  ASSERT_TRUE(until([&] { return !studio_.Notice().empty(); }));
+  EXPECT_EQ(painted().back(), "map_paint 1");
 }
 
 TEST_F(LibraryTabTest, TheSearchBoxTypesAndCloses) {
