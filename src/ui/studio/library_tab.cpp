@@ -1,7 +1,6 @@
 #include "ui/studio/library_tab.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include <fmt/format.h>
@@ -17,13 +16,6 @@
 
 namespace tarvik::studiomode {
 namespace {
-
-std::optional<int64_t> integer(std::string_view text) {
-  int64_t n = 0;
-  const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (failed != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
-}
 
 // The records of up to kAssetRelated ids, skipping those that cannot be read.
 std::vector<biblioteca::Ficha> records(biblioteca::Library& library, const std::vector<biblioteca::ID>& ids) {
@@ -170,7 +162,7 @@ bool LibraryTab::Press(Studio& studio, std::string_view action) {
   } else if (verb == "open") {
     OpenAsset(studio, std::string(arg), true);
   } else if (verb == "layer") {
-    if (const auto n = integer(arg)) {
+    if (const Result<int64_t> n = text::ParseInt(arg)) {
       layer_ = *n;
       Browse(studio);
     }
@@ -179,7 +171,7 @@ bool LibraryTab::Press(Studio& studio, std::string_view action) {
   } else if (verb == "folder") {
     Folder(studio, arg);
   } else if (verb == "scroll") {
-    if (const auto n = integer(arg)) scroll(*n);
+    if (const Result<int64_t> n = text::ParseInt(arg)) scroll(*n);
   } else if (verb == "search") {
     panel_.Keyboard().Give("library");
   }
