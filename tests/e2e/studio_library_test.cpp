@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "foundation/files/file.h"
+#include "model/content/world_file.h"
+#include "model/grid/map_file.h"
 #include "sample/library.h"
 #include "tests/e2e/studio_fixture.h"
 
@@ -26,13 +28,38 @@ class StudioLibrary : public StudioInGame {
     unsetenv("VEXAL_BIBLIOTECA");
   }
 
-  std::optional<std::string> paintedMap() const {
-    for (int map = 1; map <= 3; ++map) {
-      const std::string path = fmt::format("shared/maps/{}.map", map);
-      auto draft = files::Read(root() / "state" / "pending" / path);
-      if (draft && *draft != files::Read(root() / "base" / path).value_or("")) return path;
+  // The editor requests of one op that the stand-in received, whole.
+  std::vector<studio::Request> requestsOf(std::string_view op) const {
+    std::vector<studio::Request> out;
+    std::string gathered;
+    for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
+      if (call.Fetch) continue;
+      if (call.Part == 0) gathered.clear();
+      gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
+      if (call.More) continue;
+      if (auto request = json::Decode<studio::Request>(gathered); request && request->Op == op)
+        out.push_back(std::move(*request));
     }
-    return std::nullopt;
+    return out;
+  }
+
+  // Every paint of the request is in the draft's copy of the map, and the base's copy is as it was.
+  void expectPainted(const studio::Request& request) {
+    ASSERT_TRUE(request.Area && !request.Area->Paint.empty());
+    const std::string path = fmt::format("shared/maps/{}.map", request.Area->Map);
+    auto draft = files::Read(root() / "state" / "pending" / path);
+    ASSERT_TRUE(draft) << "the draft holds no " << path;
+    auto shape = content::LoadShape(root() / "base");
+    ASSERT_TRUE(shape) << shape.error().Text();
+    auto tiles = grid::ReadGrid(*draft, shape->Value);
+    ASSERT_TRUE(tiles) << tiles.error().Text();
+    auto base = grid::ReadGrid(files::Read(root() / "base" / path).value_or(""), shape->Value);
+    ASSERT_TRUE(base) << base.error().Text();
+    for (const studio::TilePaint& p : request.Area->Paint) {
+      ASSERT_TRUE(p.Graphic && *p.Graphic > 0);
+      EXPECT_EQ(tiles->At(p.X, p.Y).Layers[size_t(p.Layer - 1)], uint32_t(*p.Graphic)) << p.X << "," << p.Y;
+    }
+    EXPECT_NE(*draft, files::Read(root() / "base" / path).value_or(""));
   }
 
   void run(double scale) {
@@ -71,11 +98,13 @@ class StudioLibrary : public StudioInGame {
     std::this_thread::sleep_for(400ms);
     keepScreen("studio-library-marked-" + tag);
     display_->Tap("Return");
-    const bool painted = waitFor("map_paint", 1, 10s) || count("map_terrain") > 0;
-    ASSERT_TRUE(painted) << said();
-    std::this_thread::sleep_for(1500ms);
+    // The first graphic of the leaf is an object: tiles on a layer, copies across the area.
+    ASSERT_TRUE(waitFor("map_paint", 1, 10s)) << said();
+    ASSERT_TRUE(waitFor("history", 2, 10s)) << said();  // the changes read again once it is done
     keepScreen("studio-library-painted-" + tag);
-    EXPECT_TRUE(paintedMap()) << "the draft holds no painted map";
+    const std::vector<studio::Request> painted = requestsOf("map_paint");
+    ASSERT_EQ(painted.size(), 1u);
+    expectPainted(painted.front());
     display_->Tap("Escape");
     const auto [code, result] = ending();
     EXPECT_EQ(code, 0) << said();
