@@ -23,7 +23,7 @@ std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const
 }
 
 play::Capture StudioPlayMode::Captures(const play::PlayHost&) const {
-  return {.Keys = studio_.On() && panel_.Keyboard().Has()};
+  return {.Keys = studio_.On() && (panel_.Keyboard().Has() || panel_.Pointer != nullptr)};
 }
 
 void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
