@@ -105,6 +105,18 @@ class StudioLibrary : public StudioInGame {
     const std::vector<studio::Request> painted = requestsOf("map_paint");
     ASSERT_EQ(painted.size(), 1u);
     expectPainted(painted.front());
+
+    // Back to the leaf, up to the top by the path, and a search typed in the tab's box.
+    clickAt(845, 163, scale);  // "← Volver"
+    clickAt(838, 286, scale);  // "Biblioteca", the path's first part
+    clickAt(990, 167, scale);  // the search box
+    display_->Type("arbol");
+    std::this_thread::sleep_for(1500ms);
+    keepScreen("studio-library-search-" + tag);
+    display_->Tap("Return");
+    clickAt(845, kFirstRow + 30, scale);  // the first graphic found
+    std::this_thread::sleep_for(1500ms);
+    keepScreen("studio-library-found-" + tag);
     display_->Tap("Escape");
     const auto [code, result] = ending();
     EXPECT_EQ(code, 0) << said();
