@@ -188,8 +188,8 @@ void LibraryTab::Paint(Studio& studio) {
   if (panel_.Pointer) std::exchange(panel_.Pointer, nullptr)->End(studio);
   panel_.Keyboard().Drop();
   panel_.Pointer = std::make_unique<PlacePick>(
-      panel_.Pointer, std::string(kPaintTitle), "Pinto " + what + ". Click en un tile o arrastrá un área.",
-      true, [asset = *asset_, mod = mod_](Studio& s, int64_t map, std::optional<TileArea> area) {
+      std::string(kPaintTitle), "Pinto " + what + ". Click en un tile o arrastrá un área.", true,
+      [asset = *asset_, mod = mod_](Studio& s, int64_t map, std::optional<TileArea> area) {
         if (!area) return s.Say("No pinté nada.", false);
         PaintAt(s, map, *area, asset, mod);
       });

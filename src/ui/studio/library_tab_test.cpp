@@ -285,8 +285,7 @@ TEST_F(LibraryTabTest, PaintingAsksForAPlaceAndRefusesWhatTheGameLacks) {
   auto* pick = dynamic_cast<PlacePick*>(panel_.Pointer.get());
   ASSERT_NE(pick, nullptr);
   EXPECT_EQ(pick->Prompt(), "Pinto «Pasto 3». Click en un tile o arrastrá un área.");
-  panel_.Press("studio:select:cancel");
-  EXPECT_FALSE(panel_.Pointer);
+  std::exchange(panel_.Pointer, nullptr)->End(studio_);  // as leaving studio mode ends it
   EXPECT_EQ(studio_.Notice(), "No pinté nada.");
   EXPECT_FALSE(studio_.NoticeBad());
 }

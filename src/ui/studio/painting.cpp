@@ -136,13 +136,8 @@ void PaintAt(Studio& studio, int64_t map, TileArea area, const biblioteca::Ficha
   });
 }
 
-PlacePick::PlacePick(std::unique_ptr<PointerTool>& slot, std::string title, std::string prompt, bool area,
-                     PlaceDone done)
-    : slot_(slot),
-      title_(std::move(title)),
-      prompt_(text::TrimSpace(prompt)),
-      area_(area),
-      done_(std::move(done)) {}
+PlacePick::PlacePick(std::string title, std::string prompt, bool area, PlaceDone done)
+    : title_(std::move(title)), prompt_(text::TrimSpace(prompt)), area_(area), done_(std::move(done)) {}
 
 TileArea PlacePick::Mark() const {
   return {std::min(from_.X, to_.X), std::min(from_.Y, to_.Y), std::max(from_.X, to_.X),
@@ -172,24 +167,18 @@ void PlacePick::Release(clientcore::Tile tile) {
   marked_ = true;
 }
 
-void PlacePick::End(Studio& studio) { finish(studio, false); }
-
-void PlacePick::finish(Studio& studio, bool confirmed) {
+void PlacePick::End(Studio& studio) {
   PlaceDone done = std::move(done_);
+  if (!done) return;
   std::optional<TileArea> area;
-  if (confirmed && marked_) area = Mark();
-  const int64_t map = studio.Game() != nullptr ? studio.Game()->MapID : 0;
-  // Out of the slot first: the answer may start another tool there. This object lives until the
-  // end of this function.
-  std::unique_ptr<PointerTool> self;
-  if (slot_.get() == this) self = std::exchange(slot_, nullptr);
-  if (done) done(studio, map, area);
+  if (ended_.value_or(false)) area = Mark();
+  done(studio, studio.Game() != nullptr ? studio.Game()->MapID : 0, area);
 }
 
 bool PlacePick::Input(play::PlayHost& host, Studio& studio) {
   const clientcore::Game& game = host.Game();
   if (!studio.On() || game.Self() == nullptr || !game.Ready()) {
-    finish(studio, false);
+    finish(false);
     return false;
   }
   if (!typingEnded_) {
@@ -202,7 +191,7 @@ bool PlacePick::Input(play::PlayHost& host, Studio& studio) {
   const bool inView = view.Contains(cursor);
   const bool clicked = in.JustPressed(gfx::Button::Left);
   if (in.JustPressed(gfx::Key::Escape)) {
-    finish(studio, false);
+    finish(false);
     return true;
   }
   if (in.JustPressed(gfx::Key::Return) || in.JustPressed(gfx::Key::KeypadEnter)) {
@@ -210,20 +199,20 @@ bool PlacePick::Input(play::PlayHost& host, Studio& studio) {
       (void)Press(view.TileOf(cursor));
       Release(view.TileOf(cursor));
     }
-    finish(studio, marked_);
+    finish(true);
     return true;
   }
   if (clicked && ok_.Contains(cursor)) {
-    finish(studio, marked_);
+    finish(true);
     return true;
   }
   if (clicked && no_.Contains(cursor)) {
-    finish(studio, false);
+    finish(false);
     return true;
   }
   if (clicked && inView && !host.ClickTaken() && !banner_.Contains(cursor)) {
     if (Press(view.TileOf(cursor))) {
-      finish(studio, true);
+      finish(true);
       return true;
     }
   } else if (marking_) {
@@ -237,7 +226,7 @@ bool PlacePick::Input(play::PlayHost& host, Studio& studio) {
   return true;
 }
 
-void PlacePick::Draw(play::PlayHost& host, const render::Canvas& screen) {
+void PlacePick::Draw(play::PlayHost& host, const Studio&, const render::Canvas& screen) {
   const clientcore::Game& game = host.Game();
   if (game.Self() == nullptr) return;
   const play::WorldView view = host.View();

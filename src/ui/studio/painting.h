@@ -57,13 +57,13 @@ using PlaceDone = std::function<void(Studio&, int64_t map, std::optional<TileAre
 // inside the mark confirm; Escape or "Cancelar (Esc)" cancel. Walking stays possible.
 class PlacePick final : public PointerTool {
  public:
-  // `slot` is the panel's pointer slot that holds this tool; the tool leaves it when it ends.
-  PlacePick(std::unique_ptr<PointerTool>& slot, std::string title, std::string prompt, bool area,
-            PlaceDone done);
+  PlacePick(std::string title, std::string prompt, bool area, PlaceDone done);
 
+  // Answers the question: with the mark when the input confirmed it, else as cancelled.
   void End(Studio& studio) override;
   bool Input(play::PlayHost& host, Studio& studio) override;
-  void Draw(play::PlayHost& host, const render::Canvas& canvas) override;
+  bool Ended() const override { return ended_.has_value(); }
+  void Draw(play::PlayHost& host, const Studio& studio, const render::Canvas& canvas) override;
 
   const std::string& Prompt() const { return prompt_; }
   // A click on a tile: true when it lies inside the mark; otherwise a new mark begins there.
@@ -75,9 +75,10 @@ class PlacePick final : public PointerTool {
   TileArea Mark() const;
 
  private:
-  void finish(Studio& studio, bool confirmed);
+  void finish(bool confirmed) {
+    if (!ended_) ended_ = confirmed && marked_;
+  }
 
-  std::unique_ptr<PointerTool>& slot_;
   std::string title_, prompt_;
   bool area_ = false;
   PlaceDone done_;
@@ -85,6 +86,7 @@ class PlacePick final : public PointerTool {
   bool marking_ = false, marked_ = false;
   gfx::Rect banner_{}, ok_{}, no_{};
   bool typingEnded_ = false;
+  std::optional<bool> ended_;  // set by the input: confirmed with a mark, or not
 };
 
 }  // namespace tarvik::studiomode

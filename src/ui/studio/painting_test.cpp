@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/json/json.h"
+#include "ui/studio/studio.h"
 
 namespace tarvik::studiomode {
 namespace {
@@ -118,8 +119,7 @@ TEST(Painting, Reports) {
 }
 
 TEST(Painting, MarkingByClickAndDrag) {
-  std::unique_ptr<PointerTool> slot;
-  PlacePick area(slot, "¿DÓNDE PINTO?", "  Pinto algo.  ", true, {});
+  PlacePick area("¿DÓNDE PINTO?", "  Pinto algo.  ", true, {});
   EXPECT_EQ(area.Prompt(), "Pinto algo.");
   EXPECT_FALSE(area.Press({10, 12}));
   area.Take({8, 14});
@@ -134,7 +134,18 @@ TEST(Painting, MarkingByClickAndDrag) {
   EXPECT_FALSE(area.Press({11, 15}));  // outside: a new mark
   EXPECT_FALSE(area.Marked());
 
-  PlacePick point(slot, "", "un lugar", false, {});
+  // Ended from outside (studio left, another tool started), a mark is still no answer.
+  Studio studio{studiomode::Setup{}};
+  std::optional<std::optional<TileArea>> answered;
+  PlacePick marked("", "un área", true, [&](Studio&, int64_t, std::optional<TileArea> a) { answered = a; });
+  (void)marked.Press({1, 1});
+  marked.Release({2, 2});
+  EXPECT_FALSE(marked.Ended());
+  marked.End(studio);
+  ASSERT_TRUE(answered);
+  EXPECT_FALSE(*answered);
+
+  PlacePick point("", "un lugar", false, {});
   (void)point.Press({3, 3});
   point.Take({4, 4});
   point.Release({5, 6});
