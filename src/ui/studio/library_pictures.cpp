@@ -9,7 +9,7 @@
 namespace tarvik::studiomode {
 
 Result<image::Picture> LibraryPicture(biblioteca::Library* library, const PrefabIndex& prefabs,
-                                      const DrawPrefab& drawPrefab, std::string_view name) {
+                                      const PrefabPicture& prefabPicture, std::string_view name) {
   if (library == nullptr) return Fail("sin biblioteca");
   if (name.starts_with("lib/")) return library->Draw(name.substr(4));
   if (name.starts_with("prefab/")) {
@@ -24,8 +24,8 @@ Result<image::Picture> LibraryPicture(biblioteca::Library* library, const Prefab
     if (!prefab || number.empty() || failed != std::errc() || end != number.data() + number.size() ||
         n >= prefab->Variants.size())
       return Fail("no hay un prefab {}", rest);
-    if (!drawPrefab) return Fail("no sé dibujar {}", name);
-    return drawPrefab(*library, prefab->Variants[n]);
+    if (!prefabPicture) return Fail("no sé dibujar {}", name);
+    return prefabPicture(*library, prefab->Variants[n]);
   }
   return Fail("no sé dibujar {}", name);
 }

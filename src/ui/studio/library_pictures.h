@@ -23,12 +23,12 @@ namespace tarvik::studiomode {
 class Studio;
 
 // The picture of one body of a prefab, drawn from the library's graphics.
-using DrawPrefab = std::function<Result<image::Picture>(biblioteca::Library&, const PrefabBody&)>;
+using PrefabPicture = std::function<Result<image::Picture>(biblioteca::Library&, const PrefabBody&)>;
 
 // One picture by its name without the scheme: "lib/" and an asset id, or "prefab/", a prefab's
 // id, "/" and a variant number.
 Result<image::Picture> LibraryPicture(biblioteca::Library* library, const PrefabIndex& prefabs,
-                                      const DrawPrefab& drawPrefab, std::string_view name);
+                                      const PrefabPicture& prefabPicture, std::string_view name);
 
 // Gives the painter a library-picture cache once the session has a library, and takes it away
 // when studio mode closes.
@@ -36,7 +36,7 @@ class PictureLoader {
  public:
   // Without a crew of the program's the loader counts its task in one of its own.
   explicit PictureLoader(tasks::Crew* crew) : crew_(crew != nullptr ? crew : &own_) {}
-  DrawPrefab Prefabs;  // absent: prefab pictures fail
+  PrefabPicture Prefabs;  // absent: prefab pictures fail
 
   void Use(play::PlayHost& host, const Studio& studio);
   void Drop(play::PlayHost& host);

@@ -339,7 +339,7 @@ TEST_F(LibraryTabTest, TheSearchBoxTypesAndCloses) {
 TEST_F(LibraryTabTest, PictureNames) {
   PrefabIndex prefabs;
   prefabs.Publish({StudioPrefab{.ID = "casa-chica", .Variants = {PrefabBody{}, PrefabBody{}}}});
-  const DrawPrefab draw = [](biblioteca::Library&, const PrefabBody&) -> Result<image::Picture> {
+  const PrefabPicture draw = [](biblioteca::Library&, const PrefabBody&) -> Result<image::Picture> {
     return image::Picture(2, 2);
   };
   biblioteca::Library* library = session_->Library.get();

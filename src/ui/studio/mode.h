@@ -33,6 +33,7 @@ class StudioPlayMode final : public play::PlayMode {
 
   Studio& Session() { return studio_; }
   Panel& SidePanel() { return panel_; }
+  PictureLoader& Pictures() { return pictures_; }
 
  private:
   void bind(play::PlayHost& host) { studio_.Bind(host.Game(), host.Connection(), host.Tick()); }
