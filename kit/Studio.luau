@@ -6,6 +6,7 @@ local Kit = require("./StudioKit")
 local StudioAgent = require("./StudioAgent")
 local StudioChanges = require("./StudioChanges")
 local StudioPrefabs = require("./StudioPrefabs")
+local StudioLibrary = require("./StudioLibrary")
 
 local e = React.createElement
 local HttpService = game:GetService("HttpService")
@@ -28,6 +29,7 @@ local kTabs = {
 local bodies = {
 	cambios = StudioChanges,
 	prefabs = StudioPrefabs,
+	biblioteca = StudioLibrary,
 }
 
 local function list(v): { any }

@@ -47,13 +47,15 @@ creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::San
 
 // Every play screen watches: a game master spectates live, and a playback attaches its recording.
 // Every play screen has the studio too, which stays off until a game master opens it.
-play::PlayModes playModes(app::App& app, const studiomode::StudioOpener& studio) {
+play::PlayModes playModes(app::App& app, tasks::Crew& crew, const studiomode::StudioOpener& studio) {
   app::App::Watched watched = app.TakeWatched();
   play::PlayModes modes;
   modes.push_back(std::make_unique<spectator::Spectator>(spectator::Attached{
       .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
-  modes.push_back(std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{
-      .Opener = studio, .OpenURL = [](const std::string& url) { (void)os::OpenInSystem(url); }}));
+  modes.push_back(std::make_unique<studiomode::StudioPlayMode>(
+      studiomode::Setup{.Opener = studio,
+                        .OpenURL = [](const std::string& url) { (void)os::OpenInSystem(url); },
+                        .Crew = &crew}));
   return modes;
 }
 
@@ -64,7 +66,7 @@ app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomo
                                  bool create) -> std::unique_ptr<app::Screen> {
             return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);
           },
-          .Play = play::PlayScreens([studio](app::App& app) { return playModes(app, studio); }),
+          .Play = play::PlayScreens([&crew, studio](app::App& app) { return playModes(app, crew, studio); }),
           .Create = [&crew, sans](app::App& app,
                                   std::unique_ptr<clientcore::Link> link) -> std::unique_ptr<app::Screen> {
             return creation::OpenCreateScreen(app, std::move(link), creationHost(app, crew, sans));

@@ -78,6 +78,18 @@ void XDisplay::Click(int button) {
   std::this_thread::sleep_for(3 * kBetweenKeys);
 }
 
+void XDisplay::ButtonDown(int button) {
+  impl_->button(impl_->display, static_cast<unsigned>(button), True, CurrentTime);
+  XSync(impl_->display, False);
+  std::this_thread::sleep_for(3 * kBetweenKeys);
+}
+
+void XDisplay::ButtonUp(int button) {
+  impl_->button(impl_->display, static_cast<unsigned>(button), False, CurrentTime);
+  XSync(impl_->display, False);
+  std::this_thread::sleep_for(3 * kBetweenKeys);
+}
+
 namespace {
 
 void fakeKey(Display* display, FakeKey fake, std::string_view name, bool down) {

@@ -25,6 +25,9 @@ class XDisplay {
   void Click(int button);
   // A button held down, or let go: a drag between the two.
   void Button(int button, bool down);
+  // A button held down until its release, for drags.
+  void ButtonDown(int button);
+  void ButtonUp(int button);
   // A key by its X name ("Return", "Escape", "Right", "a"), pressed and released after `held`.
   void Tap(std::string_view key, std::chrono::milliseconds held = std::chrono::milliseconds(60));
   // A key held down until Release.

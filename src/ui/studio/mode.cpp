@@ -1,10 +1,13 @@
 #include "ui/studio/mode.h"
 
+#include "ui/studio/library_tab.h"
 #include "ui/studio/prefabs_tab.h"
 
 namespace tarvik::studiomode {
 
-StudioPlayMode::StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {
+StudioPlayMode::StudioPlayMode(Setup setup)
+    : studio_(std::move(setup)), panel_(studio_), pictures_(studio_.Crew()) {
+  panel_.AddTab(std::make_unique<LibraryTab>(panel_));
   panel_.AddTab(std::make_unique<PrefabsTab>(panel_));
 }
 
@@ -13,6 +16,7 @@ void StudioPlayMode::Tick(play::PlayHost& host) {
   bind(host);
   if (host.TakeStudioAtStart()) studio_.Toggle();
   studio_.Settle();
+  if (studio_.On()) pictures_.Use(host, studio_);
 }
 
 std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const {
@@ -34,7 +38,12 @@ void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEve
 bool StudioPlayMode::Input(play::PlayHost& host) {
   if (closed_) return false;
   bind(host);
-  if (panel_.Pointer && panel_.Pointer->Input(studio_, host)) return true;
+  // The pointer tool first (a placing, or a request to mark), then the panel's typing.
+  if (panel_.Pointer) {
+    const bool taken = panel_.Pointer->Input(host, studio_);
+    if (panel_.Pointer && panel_.Pointer->Ended()) std::exchange(panel_.Pointer, nullptr)->End(studio_);
+    if (taken) return true;
+  }
   return panel_.TypeIn(host.Input());
 }
 
@@ -50,7 +59,7 @@ void StudioPlayMode::ClickWorld(play::PlayHost& host, clientcore::Tile tile) {
 
 void StudioPlayMode::DrawOver(play::PlayHost& host, const render::Canvas& canvas) {
   if (closed_) return;
-  if (panel_.Pointer) panel_.Pointer->Draw(studio_, host, canvas);
+  if (panel_.Pointer && studio_.On()) panel_.Pointer->Draw(host, studio_, canvas);
   panel_.Draw(host, canvas);
 }
 
@@ -59,6 +68,7 @@ void StudioPlayMode::Close(play::PlayHost& host) {
   closed_ = true;
   studio_.Close();
   panel_.Close(host);
+  pictures_.Drop(host);
 }
 
 }  // namespace tarvik::studiomode

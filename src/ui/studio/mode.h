@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/play/play_host.h"
+#include "ui/studio/library_pictures.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
 
@@ -32,12 +33,14 @@ class StudioPlayMode final : public play::PlayMode {
 
   Studio& Session() { return studio_; }
   Panel& SidePanel() { return panel_; }
+  PictureLoader& Pictures() { return pictures_; }
 
  private:
   void bind(play::PlayHost& host) { studio_.Bind(host.Game(), host.Connection(), host.Tick()); }
 
   Studio studio_;
   Panel panel_;
+  PictureLoader pictures_;
   bool closed_ = false;
 };
 

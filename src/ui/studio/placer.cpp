@@ -79,7 +79,7 @@ Placer* Placer::Of(Panel& panel, uint64_t generation) {
 
 void Placer::drop() { panel_.Pointer.reset(); }
 
-bool Placer::Input(Studio& studio, play::PlayHost& host) {
+bool Placer::Input(play::PlayHost& host, Studio& studio) {
   if (!chatClosed_) {
     chatClosed_ = true;
     if (host.Typing()) host.EndTyping();
@@ -101,7 +101,7 @@ bool Placer::Input(Studio& studio, play::PlayHost& host) {
   return true;
 }
 
-void Placer::Draw(Studio& studio, play::PlayHost& host, const render::Canvas& canvas) {
+void Placer::Draw(play::PlayHost& host, const Studio& studio, const render::Canvas& canvas) {
   const clientcore::Game& game = host.Game();
   if (!studio.On() || !game.Ready() || game.Watching()) return;
   DrawPlacer(canvas, host.Assets().Text, host.World(), host.Cursor(), state_);

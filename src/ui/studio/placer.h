@@ -86,8 +86,8 @@ class Placer final : public PointerTool {
 
   // Leaves silently.
   void End(Studio&) override {}
-  bool Input(Studio& studio, play::PlayHost& host) override;
-  void Draw(Studio& studio, play::PlayHost& host, const render::Canvas& canvas) override;
+  bool Input(play::PlayHost& host, Studio& studio) override;
+  void Draw(play::PlayHost& host, const Studio& studio, const render::Canvas& canvas) override;
 
   uint64_t Generation() const { return generation_; }
   const Placing& State() const { return state_; }

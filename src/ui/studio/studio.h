@@ -20,9 +20,11 @@
 #include "creator/studio/workspace.h"
 #include "foundation/clock/clock.h"
 #include "foundation/tasks/channel.h"
+#include "foundation/tasks/crew.h"
 #include "game/clientcore/game.h"
 #include "game/clientcore/link.h"
 #include "scripting/exchange/states.h"
+#include "ui/studio/prefab_index.h"
 #include "ui/studio/session.h"
 #include "ui/studio/steps.h"
 
@@ -53,6 +55,7 @@ struct Setup {
   std::function<void(std::string)> OpenURL;  // the system browser; absent: nothing opens
   const clock::Monotonic* Clock = nullptr;   // the system's when absent
   const clock::Wall* Wall = nullptr;         // for history times in the local zone
+  tasks::Crew* Crew = nullptr;               // counts the picture cache's task; its own when absent
 };
 
 class Studio {
@@ -108,6 +111,8 @@ class Studio {
   bool NonCommercial() const { return nonCommercial_; }
   const std::optional<std::vector<std::string>>& GamePrefabs() const { return gamePrefabs_; }
   std::string Tab = "agente";
+  // The prefab catalogue by id, shared with the picture cache's task.
+  const std::shared_ptr<PrefabIndex> ByID = std::make_shared<PrefabIndex>();
   const std::string& Notice() const { return notice_; }
   bool NoticeBad() const { return noticeBad_; }
   void Dismiss() { notice_.clear(), noticeBad_ = false; }
@@ -124,6 +129,7 @@ class Studio {
   int64_t Now() const { return tick_; }
   clientcore::Game* Game() const { return game_; }
   const clock::Wall& Wall() const { return *wall_; }
+  tasks::Crew* Crew() const { return setup_.Crew; }
   // Hooks of the panel and the tabs, all run on the frame loop: the draft changed (the tab that
   // shows an entry reads it again); studio mode was left or closed; the situation block of a
   // question; a creature to open in the Game tab.
