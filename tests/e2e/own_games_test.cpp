@@ -177,6 +177,15 @@ class OwnGamesRoad : public files::TestFolder {
     return picture;
   }
 
+  // Whether the screen shows what `match` looks for within a few seconds.
+  bool seen(const std::function<bool(const image::Picture&)>& match) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (match(display_->Screen())) return true;
+    }
+    return false;
+  }
+
   void click(Spot at, std::chrono::milliseconds after = 400ms) {
     display_->MoveTo(kLeft + at.X, kTop + at.Y);
     std::this_thread::sleep_for(80ms);
@@ -260,8 +269,10 @@ TEST_F(OwnGamesRoad, CreatesFromTheSampleBaseAndFromPacksThroughTheBusyOverlay) 
   display_->Type("Mi Pueblo");
   click(kExpPlus);
   shot("own-form");
-  click(kCreate, 200ms);
-  EXPECT_GT(goldIn(shot("own-busy"), 324, 190, 784, 410), 200) << "the busy overlay";
+  click(kCreate, 0ms);
+  EXPECT_TRUE(seen([](const image::Picture& s) { return goldIn(s, 324, 190, 784, 410) > 200; }))
+      << "the busy overlay";
+  shot("own-busy");
   // Into the game process: a first entry makes the character.
   waitForGame();
   std::this_thread::sleep_for(4000ms);
@@ -349,9 +360,7 @@ TEST_F(OwnGamesRoad, CancellingMidCopyLeavesTheFormOpenAndNoFolder) {
   shot("own-slow-form");
   click(kCreate, 0ms);
   // Cancelled as soon as the copy shows on the busy overlay's bar.
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  while (goldIn(display_->Screen(), 354, 286, 754, 296) < 20 && std::chrono::steady_clock::now() < until) {
-  }
+  EXPECT_TRUE(seen([](const image::Picture& s) { return goldIn(s, 354, 286, 754, 296) > 20; }));
   display_->Tap("Escape", 20ms);
   shot("own-slow-busy");
   std::this_thread::sleep_for(1500ms);
