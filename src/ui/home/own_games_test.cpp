@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ui/home/home.h"
+#include "ui/home/home_testing.h"
 
 namespace tarvik::home {
 namespace {
@@ -87,39 +88,6 @@ struct Fixture {
     o.Clipboard = [this](const Context&) -> Result<std::string> { return clipboard; };
     s.LocalGames = std::move(o);
     return s;
-  }
-};
-
-struct Driver {
-  Home& home;
-  uint64_t frame = 1;
-  void step(const gfx::Input& input = {}, widgets::Pointer pointer = {}) {
-    home.Update(input, pointer, frame++);
-  }
-  bool until(const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-      step();
-      if (done()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  }
-  void click(const gfx::Rect& r) {
-    gfx::Input input;
-    input.ButtonPressed[0] = true;
-    step(input, {.Cursor = {(r.X0 + r.X1) / 2, (r.Y0 + r.Y1) / 2}, .Held = true, .Pressed = true});
-  }
-  void key(gfx::Key k, bool alt = false) {
-    gfx::Input input;
-    input.Pressed.push_back(k);
-    input.KeyTicks[size_t(k)] = 1;
-    if (alt) input.KeyTicks[size_t(gfx::Key::LeftAlt)] = 3;
-    step(input);
-  }
-  void type(std::string_view text) {
-    gfx::Input input;
-    input.Typed = std::string(text);
-    step(input);
   }
 };
 
