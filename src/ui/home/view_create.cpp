@@ -1,5 +1,7 @@
 // The create form's drawing: the name, the starting points, the option rows or the pack
 // picker, and the foot with CREAR.
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "foundation/text/grouped.h"
@@ -115,7 +117,16 @@ void View::option(const render::Canvas& dst, const Home& home, const CreateForm&
   const std::string& key = row.About.Key;
   const bool welcomeRow = key == "welcome";
   kit_.Letter(dst, row.About.Title, 496, t + 4, Type::Text, kBright, Align::Start, 14, 600);
-  const double helpWidth = welcomeRow ? 498 : 498 - 156;
+  double helpWidth = welcomeRow ? 498 : 498 - 156;
+  if (key == "pvp" || key == "bots") {
+    // Chips wider than the control area reach left of it: the help stops short of them.
+    std::vector<std::string_view> labels;
+    for (const Choice& c :
+         key == "pvp" ? std::span<const Choice>(kPvPChoices) : std::span<const Choice>(kBotsChoices))
+      labels.push_back(c.Label);
+    helpWidth = std::min(helpWidth,
+                         double(Choices({854, t + 4, 994, t + 34}, labels, measurer()).front().X0 - 8 - 496));
+  }
   const std::vector<std::string>& help = wrapped(row.About.Help, 11, 400, helpWidth);
   for (size_t j = 0; j < help.size() && j < (welcomeRow ? 1u : 2u); ++j)
     kit_.Letter(dst, kit_.Fit(help[j], Type::Text, 11, 400, helpWidth), 496, t + 24 + 14 * double(j),
