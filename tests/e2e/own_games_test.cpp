@@ -2,24 +2,18 @@
 // with the stand-in server program as the server of own games, the sample base beside it and the
 // sample packs where packs are looked for, in a real window driven by faked clicks and keys and
 // read back from the screen.
-#include <csignal>
-
 #include <fmt/ranges.h>
 
 #include "foundation/json/json.h"
 #include "model/base/base.h"
 #include "model/base/listing.h"
-#include "sample/idservice/idservice.h"
 #include "sample/library.h"
 #include "sample/packs.h"
 #include "support/sample_world.h"
-#include "tests/e2e/play_fixture.h"
+#include "tests/e2e/launcher_fixture.h"
 
 namespace tarvik::e2e {
 namespace {
-
-constexpr std::string_view kEmail = "ana@ejemplo.com";
-constexpr std::string_view kPassword = "secretolargo1";
 
 // The launcher's window, centred on the 1280 by 800 screen.
 constexpr int kLeft = 128, kTop = 100;
@@ -37,34 +31,20 @@ constexpr Spot kPacksPoint{294, 288};
 constexpr Spot kSlowPoint{294, 376};  // the second base of this machine
 constexpr Spot kSmallMap{806, 451};
 constexpr Spot kSecondGround{839, 486};
-constexpr Spot kMakeCharacter{424, 548};
-constexpr Spot kMagicPlus{840, 71};   // Crear of the game's character creation
-constexpr Spot kFirstPlay{180, 318};  // JUGAR of the first card
+constexpr Spot kMakeCharacter{424, 548};  // Crear of the game's character creation
+constexpr Spot kMagicPlus{840, 71};       // and the plus of its first skill
+constexpr Spot kFirstPlay{180, 318};      // JUGAR of the first card
 constexpr Spot kFirstUpload{339, 227};
+constexpr Spot kSecondUpload{634, 227};
 constexpr Spot kFirstDelete{363, 169};
 constexpr Spot kUploadGo{680, 392};
 constexpr Spot kRepoOpen{680, 426};
 
-template <class Pass>
-int pixelsIn(const image::Picture& shot, int x0, int y0, int x1, int y1, Pass pass) {
-  int n = 0;
-  for (int y = std::max(y0 + kTop, 0); y < std::min(y1 + kTop, shot.Height()); ++y) {
-    for (int x = std::max(x0 + kLeft, 0); x < std::min(x1 + kLeft, shot.Width()); ++x)
-      n += pass(shot.At(x, y)) ? 1 : 0;
-  }
-  return n;
-}
 int goldIn(const image::Picture& s, int x0, int y0, int x1, int y1) {
-  return pixelsIn(s, x0, y0, x1, y1, [](auto c) { return c.R > 200 && c.G > 150 && c.B < 140; });
+  return GoldIn(s, x0, y0, x1, y1, kLeft, kTop);
 }
 int redIn(const image::Picture& s, int x0, int y0, int x1, int y1) {
-  return pixelsIn(s, x0, y0, x1, y1, [](auto c) { return c.R > 200 && c.G < 140 && c.B < 140; });
-}
-
-int childWith(int parent, std::string_view word) {
-  return ChildWhere(parent, [word](const std::filesystem::path& proc) {
-    return procText(proc / "cmdline").find(word) != std::string::npos;
-  });
+  return RedIn(s, x0, y0, x1, y1, kLeft, kTop);
 }
 
 // The sample base and packs, made once for the test program.
@@ -112,30 +92,20 @@ struct Record {
   }
 };
 
-class OwnGamesRoad : public files::TestFolder {
+class OwnGamesRoad : public LauncherFixture {
  public:
   void SetUp() override {
     ASSERT_TRUE(sampleMade().Made);
-    idservice::Options options{.Issuer = *crypto::GenerateKeyPair()};
-    auto service = idservice::Service::Start(std::move(options), wall_);
-    ASSERT_TRUE(service) << service.error().Text();
-    service_ = std::move(*service);
-    client_ = idclient::Client{.URL = service_->URL()};
-    auto account = client_.CreateAccount({}, kEmail, "Ana", kPassword);
-    ASSERT_TRUE(account) << account.error().Text();
-    ASSERT_TRUE(client_.Verify({}, kEmail, service_->LastCode(kEmail).value_or("")));
-    auto display = XDisplay::Open();
-    ASSERT_TRUE(display) << display.error().Text();
-    display_ = std::move(*display);
-    ASSERT_TRUE(files::MakeFolders(root() / "config"));
-    ASSERT_TRUE(files::WriteInPlace(root() / "config" / "options.json",
-                                    fmt::format(R"({{"account": "{}", "hideTips": true}})", kEmail)));
+    // The service holds the sample base's media, as it holds the packs of the bases it serves.
+    auto base = base::Load(sampleMade().Bases / "ferrow");
+    ASSERT_TRUE(base) << base.error().Text();
+    std::vector<repos::File> media = repos::PackFiles(*base);
+    packs_ = {{.Base = "ferrow", .Served = repos::Served(media), .Files = std::move(media)}};
+    LauncherFixture::SetUp();
   }
 
-  void TearDown() override {
-    if (child_) child_->Kill();
-  }
-
+  // The launcher with the stand-in as the server of own games, the sample packs where packs are
+  // looked for, and the sample base beside its working folder.
   void start() {
     std::vector<std::string> env = os::Environment();
     env.push_back("VEXAL_PACKS=" + files::ToUtf8(sampleMade().Packs));
@@ -144,37 +114,7 @@ class OwnGamesRoad : public files::TestFolder {
         if (e.starts_with("PATH=")) e.insert(5, path_ + ":");
       }
     }
-    auto child = os::Child::Start(
-        {.program = SKARNCLIENT,
-         .args = {"--id", service_->URL(), "--prefs", files::ToUtf8(root() / "config" / "options.json"),
-                  "--library", files::ToUtf8(root() / "library"), "--no-update", "--local-server", STANDIN},
-         .environment = env,
-         .folder = files::ToUtf8(sampleMade().Folder / "work"),
-         .output = os::Redirect::AppendTo(files::ToUtf8(root() / "out")),
-         .error = os::Redirect::AppendTo(files::ToUtf8(root() / "err"))});
-    ASSERT_TRUE(child) << child.error().Text();
-    child_.emplace(std::move(*child));
-  }
-
-  int ending(std::chrono::seconds limit = 30s) {
-    auto waited = std::async(std::launch::async, [this] { return child_->Wait(); });
-    if (waited.wait_for(limit) != std::future_status::ready) child_->Kill();
-    const os::Exit exit = waited.get();
-    child_.reset();
-    return exit.code;
-  }
-
-  std::string said() const {
-    return "client.log:\n" + files::Read(root() / "config" / "client.log").value_or("") + "\ngame.log:\n" +
-           files::Read(root() / "config" / "game.log").value_or("") + "\nstderr:\n" +
-           files::Read(root() / "err").value_or("");
-  }
-
-  image::Picture shot(std::string_view name) {
-    image::Picture picture = display_->Screen();
-    if (const char* folder = std::getenv("E2E_SHOTS"); folder && *folder)
-      (void)image::WritePng(files::FromUtf8(folder) / (std::string(name) + ".png"), picture);
-    return picture;
+    LauncherFixture::start({"--local-server", STANDIN}, env, files::ToUtf8(sampleMade().Folder / "work"));
   }
 
   // Whether the screen shows what `match` looks for within a few seconds.
@@ -224,7 +164,7 @@ class OwnGamesRoad : public files::TestFolder {
   // Waits for the game process that the start job hands the game to.
   void waitForGame() {
     const auto until = std::chrono::steady_clock::now() + 120s;
-    while (childWith(child_->Pid(), "--entrega") == 0) {
+    while (ChildWith(child_->Pid(), "--entrega") == 0) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << said();
       std::this_thread::sleep_for(200ms);
     }
@@ -250,11 +190,6 @@ class OwnGamesRoad : public files::TestFolder {
     return n;
   }
 
-  clock::SystemWall wall_;
-  std::unique_ptr<idservice::Service> service_;
-  idclient::Client client_;
-  std::unique_ptr<XDisplay> display_;
-  std::optional<os::Child> child_;
   size_t ended_ = 0;
   std::string path_;  // a folder to look in first for programs
 };
@@ -320,7 +255,25 @@ TEST_F(OwnGamesRoad, CreatesFromTheSampleBaseAndFromPacksThroughTheBusyOverlay) 
     return p.starts_with(std::string(sample::kTerrainPack) + "@");
   })) << fmt::format("{}", fmt::join(packs->second.Packs, " "));
   shot("own-two");
+
+  // SUBIR of the game made from the base: the quota, the stages, and the sentence at the end.
+  click(kSecondUpload, 2500ms);
+  const image::Picture quota = shot("own-upload-quota");
+  EXPECT_GT(
+      PixelsIn(
+          quota, 348, 422, 760, 440,
+          [](image::Color c) { return c.R > 150 && c.G > 140 && c.B > 120 && c.R - c.B < 40; }, kLeft, kTop),
+      30)
+      << "the quota line";
+  click(kUploadGo, 300ms);
+  shot("own-upload-local-stages");
+  std::this_thread::sleep_for(10000ms);
+  const image::Picture up = shot("own-upload-local-said");
+  EXPECT_GT(goldIn(up, 348, 246, 760, 320), 100) << "the upload's sentence" << said();
+  EXPECT_EQ(redIn(up, 348, 246, 760, 320), 0);
   display_->MoveTo(kLeft + 512, kTop + 300);
+  display_->Tap("Escape");  // closes the dialog
+  std::this_thread::sleep_for(500ms);
   display_->Tap("Escape");
   EXPECT_EQ(ending(), 0) << said();
 }
