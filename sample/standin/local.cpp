@@ -67,6 +67,7 @@ int ServeLocal(int argc, char** argv) {
   Options options;
   options.Folder = files::FromUtf8(given["--data"]);
   options.ServerID = given["--server-id"];
+  options.Kept = options.Folder / "personajes.json";
   auto issuer = identity::ParseKey(given["--local-issuer"]);
   if (!issuer) return refuse(issuer.error().Text());
   options.Issuer = *issuer;

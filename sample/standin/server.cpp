@@ -5,6 +5,8 @@
 
 #include "foundation/crypto/random.h"
 #include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "platform/net/tls.h"
 #include "sample/standin/certificate.h"
@@ -27,7 +29,19 @@ Server::Server(Options options, const clock::Wall& wall)
               .Skills = uint16_t(options_.Schema.Skills.size()),
               .SkillPoints = options_.Schema.SkillPoints,
               .MaxSkill = options_.Schema.MaxSkill},
-             options_.Scenery, options_.Seed, options_.Elsewhere) {}
+             options_.Scenery, options_.Seed, options_.Elsewhere) {
+  if (options_.Kept.empty()) return;
+  if (auto text = files::Read(options_.Kept)) {
+    if (auto kept = json::Decode<std::map<std::string, std::vector<std::string>>>(*text)) {
+      for (auto& [account, names] : *kept) accounts_[account] = std::move(names);
+    }
+  }
+}
+
+void Server::keep() const {
+  if (options_.Kept.empty()) return;
+  if (auto text = json::Encode(accounts_)) (void)files::WriteReplace(options_.Kept, *text);
+}
 
 Server::~Server() { Close(); }
 

@@ -378,6 +378,7 @@ Result<> Server::Session::create(const CreateCharacter& ask) {
       if (std::ranges::find(list, ask.Name) != list.end()) return send({refuse(Refusal::kNameTaken)});
     }
     server_.accounts_[account_].push_back(ask.Name);
+    server_.keep();
   }
   return enter(ask.Name);
 }
@@ -390,6 +391,7 @@ Result<> Server::Session::remove(const std::string& name) {
     const auto found = std::ranges::find(list, name);
     if (found == list.end()) return send({refuse(Refusal::kNoCharacter)});
     list.erase(found);
+    server_.keep();
   }
   return send({Deleted{}});
 }

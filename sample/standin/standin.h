@@ -89,6 +89,9 @@ struct Options {
   uint64_t Seed = 1;  // of the random source that moves creatures and sizes blows
   // Characters of each account (the ticket's "sub"), before any is created.
   std::map<std::string, std::vector<std::string>> Accounts;
+  // Where the accounts' characters are kept across starts, as a real server keeps them; empty:
+  // only for this start.
+  files::Path Kept;
   // A certificate made for this start only, not the kept one: the client sees another one.
   bool ChangedCertificate = false;
   standin::Content Content;
@@ -220,6 +223,8 @@ class Server {
   friend class Session;
   Server(Options options, const clock::Wall& wall);
   Result<> prepare(std::string_view address, bool listen);
+  // Writes the accounts' characters to Kept, when set; called with mutex_ held.
+  void keep() const;
   void acceptLoop();
   void record(protocol::Message message);
   // The directory's identifier once announced, else the one the options give.

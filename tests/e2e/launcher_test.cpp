@@ -5,62 +5,19 @@
 // launcher words for the player.
 #include <csignal>
 
-#include "sample/idservice/idservice.h"
-#include "tests/e2e/play_fixture.h"
+#include "tests/e2e/launcher_fixture.h"
 
 namespace tarvik::e2e {
 namespace {
 
-constexpr std::string_view kEmail = "ana@ejemplo.com";
-constexpr std::string_view kPassword = "secretolargo1";
-
-// Pixels of the launcher's gold (titles, the gilded button).
-int goldIn(const image::Picture& shot, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(y0, 0); y < std::min(y1, shot.Height()); ++y) {
-    for (int x = std::max(x0, 0); x < std::min(x1, shot.Width()); ++x) {
-      const auto c = shot.At(x, y);
-      n += c.R > 200 && c.G > 150 && c.B < 140 ? 1 : 0;
-    }
-  }
-  return n;
-}
-
-// Pixels of the launcher's red (a failed notice).
-int redIn(const image::Picture& shot, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(y0, 0); y < std::min(y1, shot.Height()); ++y) {
-    for (int x = std::max(x0, 0); x < std::min(x1, shot.Width()); ++x) {
-      const auto c = shot.At(x, y);
-      n += c.R > 200 && c.G < 140 && c.B < 140 ? 1 : 0;
-    }
-  }
-  return n;
-}
-
-// The process id of a child of `parent` whose command line holds `word`; 0 for none.
-int childWith(int parent, std::string_view word) {
-  return ChildWhere(parent, [word](const std::filesystem::path& proc) {
-    return procText(proc / "cmdline").find(word) != std::string::npos;
-  });
-}
-
-class LauncherRoad : public files::TestFolder {
+class LauncherRoad : public LauncherFixture {
  public:
   void SetUp() override {
+    LauncherFixture::SetUp();
+    if (HasFatalFailure()) return;
     const sample::World world = sample::MakeWorld();
     auto base = sample::MakeBase(world);
     ASSERT_TRUE(base && base->Write(root() / "base"));
-
-    idservice::Options options{.Issuer = *crypto::GenerateKeyPair()};
-    auto service = idservice::Service::Start(std::move(options), wall_);
-    ASSERT_TRUE(service) << service.error().Text();
-    service_ = std::move(*service);
-    client_ = idclient::Client{.URL = service_->URL()};
-    auto account = client_.CreateAccount({}, kEmail, "Ana", kPassword);
-    ASSERT_TRUE(account) << account.error().Text();
-    account_ = *account;
-    ASSERT_TRUE(client_.Verify({}, kEmail, service_->LastCode(kEmail).value_or("")));
 
     auto played = standin::LoadBaseWorld(root() / "base", 1);
     ASSERT_TRUE(played) << played.error().Text();
@@ -85,44 +42,11 @@ class LauncherRoad : public files::TestFolder {
     ASSERT_TRUE(id) << id.error().Text();
     ASSERT_TRUE(server_->Beat(client_));
     ASSERT_TRUE(server_->ReportCharacters(client_, account_));
-
-    auto display = XDisplay::Open();
-    ASSERT_TRUE(display) << display.error().Text();
-    display_ = std::move(*display);
-    ASSERT_TRUE(files::MakeFolders(root() / "config"));
-    ASSERT_TRUE(files::WriteInPlace(root() / "config" / "options.json",
-                                    fmt::format(R"({{"account": "{}", "hideTips": true}})", kEmail)));
   }
 
   void TearDown() override {
-    if (child_) child_->Kill();
+    LauncherFixture::TearDown();
     if (server_) server_->Close();
-  }
-
-  // The launcher over the stand-ins, with its own configuration and library.
-  void start() {
-    auto child = os::Child::Start(
-        {.program = SKARNCLIENT,
-         .args = {"--id", service_->URL(), "--prefs", files::ToUtf8(root() / "config" / "options.json"),
-                  "--library", files::ToUtf8(root() / "library"), "--no-update"},
-         .output = os::Redirect::AppendTo(files::ToUtf8(root() / "out")),
-         .error = os::Redirect::AppendTo(files::ToUtf8(root() / "err"))});
-    ASSERT_TRUE(child) << child.error().Text();
-    child_.emplace(std::move(*child));
-  }
-
-  int ending(std::chrono::seconds limit = 30s) {
-    auto waited = std::async(std::launch::async, [this] { return child_->Wait(); });
-    if (waited.wait_for(limit) != std::future_status::ready) child_->Kill();
-    const os::Exit exit = waited.get();
-    child_.reset();
-    return exit.code;
-  }
-
-  std::string said() const {
-    return "client.log:\n" + files::Read(root() / "config" / "client.log").value_or("") + "\ngame.log:\n" +
-           files::Read(root() / "config" / "game.log").value_or("") + "\nstderr:\n" +
-           files::Read(root() / "err").value_or("");
   }
 
   // Waits until the launcher's log holds the text.
@@ -136,44 +60,19 @@ class LauncherRoad : public files::TestFolder {
     return false;
   }
 
-  // Waits until the preferences hold a session.
-  bool signedIn(std::chrono::seconds limit = 30s) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (files::Read(root() / "config" / "options.json").value_or("").find("\"session\"") !=
-          std::string::npos)
-        return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  image::Picture shot(std::string_view name) {
-    image::Picture picture = display_->Screen();
-    if (const char* folder = std::getenv("E2E_SHOTS"); folder && *folder)
-      (void)image::WritePng(files::FromUtf8(folder) / (std::string(name) + ".png"), picture);
-    return picture;
-  }
-
   void signIn() {
     start();
     std::this_thread::sleep_for(2000ms);
     display_->MoveTo(512, 300);
     const image::Picture login = shot("launcher-login");
-    EXPECT_GT(goldIn(login, 0, 0, 1024, 600), 2000) << "the log-in screen's gilded button";
+    EXPECT_GT(GoldIn(login, 0, 0, 1024, 600), 2000) << "the log-in screen's gilded button";
     display_->Tap("Tab");  // the e-mail is filled in from the preferences
     display_->Type(kPassword);
     display_->Tap("Return");
     ASSERT_TRUE(signedIn()) << said();
   }
 
-  clock::SystemWall wall_;
-  std::unique_ptr<idservice::Service> service_;
-  idclient::Client client_;
-  std::string account_;
   std::unique_ptr<standin::Server> server_;
-  std::unique_ptr<XDisplay> display_;
-  std::optional<os::Child> child_;
 };
 
 TEST_F(LauncherRoad, SignsInInstallsAndPlaysInTheGameProcessThenComesHome) {
@@ -191,7 +90,7 @@ TEST_F(LauncherRoad, SignsInInstallsAndPlaysInTheGameProcessThenComesHome) {
   ASSERT_TRUE(logged("game: ended with volver")) << said();
   std::this_thread::sleep_for(1500ms);
   const image::Picture home = shot("launcher-back");
-  EXPECT_GT(goldIn(home, 0, 0, 1024, 600), 500) << "the launcher shows again";
+  EXPECT_GT(GoldIn(home, 0, 0, 1024, 600), 500) << "the launcher shows again";
   display_->Tap("Escape");  // no dialog open: the launcher ends
   EXPECT_EQ(ending(), 0) << said();
 }
@@ -204,15 +103,15 @@ TEST_F(LauncherRoad, AKilledGameProcessBringsTheLauncherBackWithItsNotice) {
   display_->Tap("Return");
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
   std::this_thread::sleep_for(1000ms);
-  const int game = childWith(child_->Pid(), "--entrega");
+  const int game = ChildWith(child_->Pid(), "--entrega");
   ASSERT_NE(game, 0) << said();
   ASSERT_EQ(::kill(game, SIGKILL), 0);
   ASSERT_TRUE(logged("game: ")) << said();
   std::this_thread::sleep_for(1500ms);
   const image::Picture back = shot("launcher-killed");
-  EXPECT_GT(redIn(back, 400, 150, 900, 220), 50) << "the failed notice at the top";
+  EXPECT_GT(RedIn(back, 400, 150, 900, 220), 50) << "the failed notice at the top";
   EXPECT_NE(files::Read(root() / "err").value_or("").find("play"), std::string::npos);
-  EXPECT_EQ(childWith(child_->Pid(), "--entrega"), 0);
+  EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
   display_->MoveTo(512, 300);
   display_->Tap("Escape");
   EXPECT_EQ(ending(), 0) << said();
@@ -227,7 +126,7 @@ TEST_F(LauncherRoad, AServerWithAWrongProofNeverGetsTheTicket) {
   display_->Tap("Return");
   ASSERT_TRUE(logged("game: ended with error", 90s)) << said();
   std::this_thread::sleep_for(1500ms);
-  EXPECT_GT(redIn(shot("launcher-wrong-proof"), 400, 150, 900, 220), 50) << "the failed notice";
+  EXPECT_GT(RedIn(shot("launcher-wrong-proof"), 400, 150, 900, 220), 50) << "the failed notice";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Authenticate>().empty()) << "the ticket stays with the player";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
 
@@ -251,7 +150,7 @@ TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
   ASSERT_GT(service_->Delivered("expired session"), 0) << said();
   std::this_thread::sleep_for(1500ms);
   const image::Picture login = shot("launcher-expired");
-  EXPECT_GT(goldIn(login, 400, 560, 900, 600), 50) << "the notice under the log-in panel";
+  EXPECT_GT(GoldIn(login, 400, 560, 900, 600), 50) << "the notice under the log-in panel";
   EXPECT_EQ(files::Read(root() / "config" / "options.json").value_or("").find("\"session\""),
             std::string::npos);
   display_->Tap("Escape");

@@ -213,7 +213,11 @@ class PlayFromHandoff : public files::TestFolder {
 // The text of a file of /proc, whose size the system reports as 0.
 inline std::string procText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  } catch (const std::ios_base::failure&) {
+    return {};  // the process ended while it was read
+  }
 }
 
 // The process id of a child of `parent` that `match` takes (given its /proc folder); 0 for none.

@@ -152,6 +152,7 @@ class Helper {
   std::map<std::string, repos::Manifest> built_;     // commit -> manifest (pushing)
   std::map<std::string, std::vector<repos::File>> packs_;
   std::map<std::string, std::string> trees_;  // mktree input -> tree id, made in this run
+  std::set<std::string> present_;             // blobs written or found in the repository in this run
   std::unique_ptr<TreeWriter> treeWriter_;
 };
 
@@ -306,13 +307,17 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
   if (!wanted.empty()) {
     std::string ask;
     std::vector<size_t> asked;
+    std::vector<bool> present(wanted.size(), false);
     for (size_t i = 0; i < wanted.size(); ++i) {
       if (auto blob = state_.BlobOfSha256.find(wanted[i].SHA256); blob != state_.BlobOfSha256.end()) {
+        if (present_.contains(blob->second)) {
+          present[i] = true;  // objects are never taken away while the helper runs
+          continue;
+        }
         ask += blob->second + "\n";
         asked.push_back(i);
       }
     }
-    std::vector<bool> present(wanted.size(), false);
     if (!asked.empty()) {
       TRY(std::string said, git_.Run({"cat-file", "--batch-check=%(objectname) %(objecttype)"}, ask));
       size_t at = 0;
@@ -321,7 +326,9 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
         const size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        present[asked[at++]] = line.ends_with(" blob");
+        const size_t i = asked[at++];
+        present[i] = line.ends_with(" blob");
+        if (present[i]) present_.insert(state_.BlobOfSha256.at(wanted[i].SHA256));
       }
     }
     std::vector<repos::File> fetchNow;
@@ -404,6 +411,7 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
   for (const repos::File& file : wanted) {
     const size_t end = rest.find('\n');
     if (end == std::string_view::npos) return Fail("git hash-object answered too few ids");
+    present_.insert(std::string(rest.substr(0, end)));
     state_.AddBlob(std::string(rest.substr(0, end)), {file.SHA256, file.Size});
     rest.remove_prefix(end + 1);
   }

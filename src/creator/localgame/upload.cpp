@@ -44,7 +44,15 @@ std::map<Stamp, std::string>& hashCache() {
   return cache;
 }
 
-Result<std::string> hashOf(const files::Path& path) {
+// `seen` is what the walk that found the file saw of it: a known file is not even opened. A file
+// hashed now is filed under what the open file says of itself, so a change between the walk and
+// the open is never taken for the content that the walk saw.
+Result<std::string> hashOf(const files::Path& path, const files::FileInfo& seen) {
+  {
+    std::lock_guard lock(cacheMutex);
+    const Stamp stamp{files::ToUtf8(path), seen.Size, seen.ModifiedUnixNanos};
+    if (auto known = hashCache().find(stamp); known != hashCache().end()) return known->second;
+  }
   TRY(files::File file, files::File::Open(path));
   TRY(const files::FileInfo info, file.Info());
   const Stamp stamp{files::ToUtf8(path), info.Size, info.ModifiedUnixNanos};
@@ -91,27 +99,29 @@ std::optional<std::set<std::string>> packHashes(const files::Path& folder, const
   return allowed;
 }
 
+struct Found {
+  std::string Path;
+  files::FileInfo Info;  // as the walk saw it, without following a link
+};
+
 // Media files below a folder, in lexical order, skipping hidden folders at the top.
-void walkMedia(const files::Path& folder, const std::string& relative, std::vector<std::string>& out) {
+void walkMedia(const files::Path& folder, const std::string& relative, std::vector<Found>& out) {
   std::error_code error;
-  std::vector<std::filesystem::directory_entry> entries;
+  std::vector<std::string> names;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(*it);
+    names.push_back(files::ToUtf8(it->path().filename()));
   }
-  std::ranges::sort(entries, [](const auto& a, const auto& b) {
-    return files::ToUtf8(a.path().filename()) < files::ToUtf8(b.path().filename());
-  });
-  for (const auto& entry : entries) {
-    const std::string name = files::ToUtf8(entry.path().filename());
+  std::ranges::sort(names);
+  for (const std::string& name : names) {
     const std::string path = relative.empty() ? name : relative + "/" + name;
-    std::error_code statError;
-    const auto status = entry.symlink_status(statError);
-    if (statError) continue;  // passed over
-    if (std::filesystem::is_directory(status)) {
+    const files::Path full = folder / files::FromUtf8(name);
+    auto info = files::LinkInfo(full);
+    if (!info) continue;  // passed over
+    if (info->Type == files::FileType::kFolder) {
       if (relative.empty() && name.starts_with(".")) continue;
-      walkMedia(entry.path(), path, out);
-    } else if (std::filesystem::is_regular_file(status) && base::Media(path)) {
-      out.push_back(path);
+      walkMedia(full, path, out);
+    } else if (info->Type == files::FileType::kFile && base::Media(path)) {
+      out.push_back({path, *info});
     }
   }
 }
@@ -155,12 +165,12 @@ Result<idclient::Quota> ClientProjects::Quota(const tasks::StopToken& stop, std:
 std::vector<std::string> OwnMedia(const files::Path& folder, const std::vector<Source>& bases) {
   const auto allowed = packHashes(folder, bases);
   if (!allowed) return {};
-  std::vector<std::string> media;
+  std::vector<Found> media;
   walkMedia(folder, "", media);
   std::vector<std::string> own;
-  for (const std::string& path : media) {
-    auto hash = hashOf(folder / files::FromUtf8(path));
-    if (!hash || !allowed->contains(*hash)) own.push_back(path);
+  for (const Found& found : media) {
+    auto hash = hashOf(folder / files::FromUtf8(found.Path), found.Info);
+    if (!hash || !allowed->contains(*hash)) own.push_back(found.Path);
   }
   std::ranges::sort(own);
   return own;

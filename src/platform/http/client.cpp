@@ -173,7 +173,11 @@ void Request::RemoveHeader(std::string_view name) {
 // kept connection without queueing behind the other transfers on a shared connection cache.
 struct Client::Shared {
   CURLSH* share = nullptr;
-  X509_STORE* roots = nullptr;  // none: each connection loads the defaults itself
+  // Read at the first https transfer: a client that only talks plain http (a loopback service)
+  // never pays for parsing the authorities. None: each connection loads the defaults itself.
+  X509_STORE* roots = nullptr;
+  std::vector<std::string> extraRoots;
+  std::once_flag rootsRead;
   std::mutex locks[CURL_LOCK_DATA_LAST];
   std::mutex idleLock;
   std::vector<CURLM*> idle;
@@ -187,6 +191,10 @@ struct Client::Shared {
     for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
       curl_share_setopt(share, CURLSHOPT_SHARE, data);
     }
+  }
+  X509_STORE* Roots() {
+    std::call_once(rootsRead, [this] { roots = trustedRoots(extraRoots); });
+    return roots;
   }
   ~Shared() {
     for (CURLM* multi : idle) curl_multi_cleanup(multi);
@@ -473,7 +481,7 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   // libcurl's one process-wide set-up, made before the first handle.
   std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   shared_ = std::make_shared<Shared>(options_.maxIdle > 0 ? size_t(options_.maxIdle) : kDefaultIdle);
-  shared_->roots = trustedRoots(options_.extraRoots);
+  shared_->extraRoots = options_.extraRoots;
 }
 
 Client::~Client() = default;
@@ -486,7 +494,8 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
                                                   const RequestOptions& limits,
                                                   const std::shared_ptr<Client::Shared>& shared) {
   CURLSH* share = shared->share;
-  X509_STORE* roots = shared->roots;
+  // Anything but plain http may come to TLS: only that is spared the authorities.
+  X509_STORE* roots = partsOf(request.url).scheme == "http" ? nullptr : shared->Roots();
   auto t = std::make_unique<Response::Transfer>();
   t->request = request;
   t->limits = limits;

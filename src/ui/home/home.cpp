@@ -35,6 +35,7 @@ Home::Home(Services services, tasks::Crew& crew, const clock::Monotonic& clock, 
   notice = {std::move(message), false, now};
   loadServers();
   loadCharacters();
+  own.Load();
 }
 
 const clientcore::Prefs& Home::Prefs() const { return services_.Prefs ? services_.Prefs() : blank_; }
@@ -332,6 +333,8 @@ void Home::poll() {
       cache.Err = measured->error();
     }
   }
+  own.Poll();
+  if (gone_) return;
   if (auto listed = listing_.Poll()) {
     if (!*listed) {
       Say("No se pudo leer la lista de servidores. " + idProblem(listed->error()), true);
@@ -466,11 +469,28 @@ Home::Step Home::Update(const gfx::Input& input, const widgets::Pointer& pointer
   if (again > 0 && --again == 0) loadCharacters();
   if (++relist >= kRelistFrames && !listing_.Pending()) loadServers();
   updateReach();
+  if (own.Busy()) {
+    own.UpdateBusy(input, pointer);
+    return Step::Go;
+  }
+  if (own.upload) {
+    if (!own.upload->Update(input, pointer)) own.upload.reset();
+    return Step::Go;
+  }
+  if (own.repo) {
+    if (!own.repo->Update(input, pointer)) own.repo.reset();
+    return Step::Go;
+  }
   if (dialog != Dialog::None) return updateDialog(input, pointer);
-  if (input.JustPressed(gfx::Key::Escape)) return Step::Quit;
+  if (input.JustPressed(gfx::Key::Escape)) {
+    if (tab != kOwnGames || !own.form) return Step::Quit;
+    own.form.reset();
+    return Step::Go;
+  }
   for (int t = 0; t < 4; ++t) {
     if (widgets::Clicked(pointer, TabRect(t))) {
       tab = t;
+      if (t == kOwnGames) own.Load();
       return Step::Go;
     }
   }
@@ -495,8 +515,7 @@ Home::Step Home::Update(const gfx::Input& input, const widgets::Pointer& pointer
     return Step::Go;
   }
   if (widgets::Clicked(pointer, AddRect())) {
-    tab = kOwnGames;
-    if (!services_.LocalGames) Say("Este cliente no crea juegos propios.", true);
+    own.OpenCreate();
     return Step::Go;
   }
   switch (tab) {
@@ -508,6 +527,9 @@ Home::Step Home::Update(const gfx::Input& input, const widgets::Pointer& pointer
       break;
     case kCharacters:
       updateCharacters(input, pointer);
+      break;
+    case kOwnGames:
+      own.Update(input, pointer);
       break;
     default:
       break;

@@ -17,6 +17,7 @@
 #include "foundation/tasks/crew.h"
 #include "foundation/tasks/job.h"
 #include "platform/gfx/input.h"
+#include "ui/home/own_games.h"
 #include "ui/home/services.h"
 #include "ui/widgets/field.h"
 #include "ui/widgets/pointer.h"
@@ -167,8 +168,10 @@ class Home {
   uint64_t lastClickFrame = 0;
   uint64_t frame = 0;
   bool creditsPress = false;  // the press that opened the credits is still held
+  OwnGamesTab own{*this};
 
  private:
+  friend class OwnGamesTab;
   void loadServers();
   void loadCharacters();
   void poll();

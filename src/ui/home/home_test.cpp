@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ui/home/home_testing.h"
 #include "ui/home/layout.h"
 
 namespace tarvik::home {
@@ -80,39 +81,6 @@ struct Fixture {
     return s;
   }
 };
-
-struct Driver {
-  Home& home;
-  uint64_t frame = 1;
-  void step(const gfx::Input& input = {}, widgets::Pointer pointer = {}) {
-    home.Update(input, pointer, frame++);
-  }
-  // Steps until the condition holds, giving the jobs real time.
-  bool until(const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-      step();
-      if (done()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  }
-  void click(gfx::Point at) {
-    gfx::Input input;
-    input.ButtonPressed[0] = true;
-    step(input, {.Cursor = at, .Held = true, .Pressed = true});
-    gfx::Input up;
-    up.ButtonReleased[0] = true;
-    step(up, {.Cursor = at});
-  }
-  void key(gfx::Key k) {
-    gfx::Input input;
-    input.Pressed.push_back(k);
-    input.KeyTicks[size_t(k)] = 1;
-    step(input);
-  }
-};
-
-gfx::Point centre(const gfx::Rect& r) { return {(r.X0 + r.X1) / 2, (r.Y0 + r.Y1) / 2}; }
 
 TEST(HomeSelection, SettlesOnACharactersServerOverTheFirstOnline) {
   Fixture f;
@@ -280,7 +248,7 @@ TEST(HomeDialogs, CreditsStayOpenOverTheReleaseOfTheClickThatOpenedThem) {
   home.dialog = Dialog::Menu;
   d.click(centre(home.MenuItems()[0].Rect));
   EXPECT_EQ(home.dialog, Dialog::Credits);
-  d.click({10, 10});
+  d.click(gfx::Point{10, 10});
   EXPECT_EQ(home.dialog, Dialog::None);
 }
 

@@ -7,10 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "creator/localgame/bases.h"
+#include "creator/localgame/library.h"
+#include "creator/localgame/packgame.h"
+#include "creator/localgame/repository.h"
+#include "creator/localgame/upload.h"
 #include "foundation/error/error.h"
 #include "foundation/tasks/progress.h"
 #include "foundation/tasks/stop.h"
@@ -49,6 +55,40 @@ struct Entry {
   std::shared_ptr<const Visited> Visit;
   std::string Character;  // empty with Create
   bool Create = false;
+};
+
+// An own game made ready to enter: its server up and visited (the visit is the shell's own).
+struct LocalReady {
+  idclient::Server Server;
+  localgame::Game Game;
+  std::shared_ptr<const Visited> Visit;
+};
+
+// The player's own games as the own-games tab and its dialogs reach them.
+struct OwnGames {
+  std::function<Result<std::vector<localgame::Game>>()> List;
+  std::function<Result<localgame::Facts>(const std::string& id)> Facts;
+  // Why own games cannot be played here; none when they can.
+  std::function<Result<void>()> Problem;
+  std::function<Result<void>(const std::string& id)> Open, Delete;
+  std::function<Result<localgame::Game>(const Context&, const localgame::Spec&, const localgame::ProgressFn&)>
+      Create;
+  std::function<Result<localgame::Game>(const Context&, const std::string& folderOrAddress,
+                                        const localgame::StageFn&)>
+      OpenRepo;
+  std::function<Result<localgame::Uploaded>(const Context&, const std::string& id, const localgame::Upload&,
+                                            const localgame::StageFn&)>
+      Upload;
+  std::function<Result<idclient::Quota>(const Context&, const std::string& session)> Quota;
+  std::function<std::vector<localgame::Source>()> Sources;
+  // The packs a game may be made of; absent when these games are never made of packs.
+  std::function<std::vector<localgame::PackCard>()> Packs;
+  // Starts the game's server and visits it; a failed visit stops the server again.
+  std::function<Result<LocalReady>(const Context&, const std::string& id, const localgame::Account&)> Ready;
+  // Hands a readied game over (the launch screen, or play in this window); deferred like Play.
+  std::function<void(bool studio, const LocalReady&)> Play;
+  // The text on the system's clipboard.
+  std::function<Result<std::string>(const Context&)> Clipboard;
 };
 
 struct Services {
@@ -95,7 +135,7 @@ struct Services {
   std::function<double(std::string_view, double size, float weight)> Measure;
 
   // Local games: absent in a shell built without them.
-  bool LocalGames = false;
+  std::optional<OwnGames> LocalGames;
 
   bool HasCache() const { return CacheLimit && SetCacheLimit && CacheUsage; }
 };

@@ -175,12 +175,15 @@ void View::Draw(const render::Canvas& dst, const Home& home, const widgets::Poin
       characters(dst, home, pointer, frame);
       break;
     default:
-      ownGames(dst);
+      ownGames(dst, home, pointer, frame);
       break;
   }
   if (!home.notice.Message.empty() && frame - home.notice.Said < uint64_t(kNoticeFrames))
     Toast(kit_, dst, home.notice.Message, 64, home.notice.Failed ? kRed : kGold);
   dialog(dst, home, pointer, frame);
+  if (home.own.upload) uploadDialog(dst, *home.own.upload, pointer, frame);
+  if (home.own.repo) repoDialog(dst, *home.own.repo, pointer, frame);
+  if (home.own.Busy()) busy(dst, home.own, pointer, frame);
 }
 
 void View::rail(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer) {
@@ -507,12 +510,6 @@ void View::characters(const render::Canvas& dst, const Home& home, const widgets
       kit_.Letter(clip, Ago(std::max<int64_t>(0, now - c.Seen)), r.X1 - 12, r.Y0 + 14, Type::Text, kFaint,
                   Align::End, 11, 400);
   }
-}
-
-void View::ownGames(const render::Canvas& dst) {
-  kit_.Letter(dst, "Mis juegos", 124, 70, Type::Text, kBright, Align::Start, 22, 700);
-  kit_.Letter(dst, "Los juegos que armás vos, con su servidor en tu máquina.", 124, 100, Type::Text, kDim,
-              Align::Start, 13, 400);
 }
 
 void View::dialog(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer,

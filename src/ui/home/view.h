@@ -61,7 +61,31 @@ class View {
                   const widgets::Pointer& pointer);
   void characters(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer,
                   uint64_t frame);
-  void ownGames(const render::Canvas& dst);
+  void ownGames(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer, uint64_t frame);
+  void gameCard(const render::Canvas& dst, const OwnGamesTab& own, const gfx::Rect& r,
+                const localgame::Game& game, const widgets::Pointer& pointer);
+  void pill(const render::Canvas& dst, const gfx::Rect& r, std::string_view label, gfx::Color color,
+            const widgets::Pointer& pointer);
+  void coverLabel(const render::Canvas& dst, std::string_view text, double x, double y, gfx::Color color);
+  void busy(const render::Canvas& dst, const OwnGamesTab& own, const widgets::Pointer& pointer,
+            uint64_t frame);
+  void repoDialog(const render::Canvas& dst, const RepoDialog& repo, const widgets::Pointer& pointer,
+                  uint64_t frame);
+  void uploadDialog(const render::Canvas& dst, const UploadDialog& up, const widgets::Pointer& pointer,
+                    uint64_t frame);
+  void createForm(const render::Canvas& dst, const Home& home, const CreateForm& form,
+                  const widgets::Pointer& pointer, uint64_t frame);
+  void source(const render::Canvas& dst, const CreateForm& form, const std::string& point, int top,
+              const widgets::Pointer& pointer);
+  void option(const render::Canvas& dst, const Home& home, const CreateForm& form, const CreateForm::Row& row,
+              const widgets::Pointer& pointer, uint64_t frame);
+  void foot(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer);
+  void picker(const render::Canvas& dst, const Home& home, const PackPicker& picker,
+              const widgets::Pointer& pointer);
+  void packCard(const render::Canvas& dst, const PackPicker& picker, const localgame::PackCard& card,
+                const gfx::Rect& r, const widgets::Pointer& pointer);
+  void packsIcon(const render::Canvas& dst, const gfx::Rect& area, bool usable);
+  MeasureFn measurer() const;
   void dialog(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer, uint64_t frame);
   void settings(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer);
   void gear(const render::Canvas& dst, const Home& home, const widgets::Pointer& pointer);
@@ -92,6 +116,10 @@ class View {
   std::vector<const Server*> rail_;
   std::vector<const Character*> mine_;
 };
+
+// The corners of a rectangle, as the kit's shapes take them.
+inline gfx::Point Lo(const gfx::Rect& r) { return {r.X0, r.Y0}; }
+inline gfx::Point Hi(const gfx::Rect& r) { return {r.X1, r.Y1}; }
 
 // A notice centred over the area right of the rail.
 void Toast(launcherkit::Kit& kit, const render::Canvas& dst, std::string_view text, double y,

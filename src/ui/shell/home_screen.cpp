@@ -1,6 +1,8 @@
 #include "ui/shell/home_screen.h"
 
+#include "platform/os/desktop.h"
 #include "ui/launcherkit/kit.h"
+#include "ui/shell/local_games.h"
 #include "ui/widgets/problem.h"
 
 namespace tarvik::shell {
@@ -11,6 +13,51 @@ Result<Engine> ReadyEngine(const ShellConfig& cfg, const Context& context, const
   auto chosen = cfg.ChooseEngine(context, server, hint, progress);
   if (!chosen) return Fail(chosen.error().As(kEngineFailed));
   return chosen;
+}
+
+// The own games as the home screen reaches them: the shell's local games, readied with a copy
+// of the configuration and handed back to the shell to enter.
+home::OwnGames OwnGamesOf(Shell& shell) {
+  const ShellConfig& cfg = shell.Config();
+  const std::shared_ptr<LocalGames> games = cfg.Games;
+  home::OwnGames o;
+  o.List = [games] { return games->List(); };
+  o.Facts = [games](const std::string& id) { return games->Facts(id); };
+  o.Problem = [games] { return games->Problem(); };
+  o.Open = [games](const std::string& id) { return games->Open(id); };
+  o.Delete = [games](const std::string& id) { return games->Delete(id); };
+  o.Create = [games](const Context& c, const localgame::Spec& spec, const localgame::ProgressFn& progress) {
+    return games->Create(c, spec, progress);
+  };
+  o.OpenRepo = [games](const Context& c, const std::string& target, const localgame::StageFn& said) {
+    return games->OpenRepo(c, target, said);
+  };
+  o.Upload = [games](const Context& c, const std::string& id, const localgame::Upload& upload,
+                     const localgame::StageFn& said) { return games->Upload(c, id, upload, said); };
+  o.Quota = [games](const Context& c, const std::string& session) { return games->Quota(c, session); };
+  o.Sources = [games] { return games->Sources(); };
+  if (std::dynamic_pointer_cast<PackSource>(games)) {
+    o.Packs = [packs = std::dynamic_pointer_cast<PackSource>(games)] { return packs->Packs(); };
+  }
+  ShellConfig copy;
+  copy.Games = games;
+  copy.Visit = cfg.Visit;
+  o.Ready = [copy](const Context& c, const std::string& id,
+                   const localgame::Account& account) -> Result<home::LocalReady> {
+    TRY(Readied readied, ReadyLocal(c, copy, id, account));
+    auto record = std::make_shared<VisitRecord>();
+    record->Visit = readied.Visit;
+    return home::LocalReady{
+        .Server = std::move(readied.Server), .Game = std::move(readied.Game), .Visit = record};
+  };
+  o.Play = [&shell](bool studio, const home::LocalReady& ready) {
+    const auto* record = dynamic_cast<const VisitRecord*>(ready.Visit.get());
+    shell.PlayLocal(
+        studio,
+        Readied{.Server = ready.Server, .Visit = record ? record->Visit : nullptr, .Game = ready.Game});
+  };
+  o.Clipboard = [](const Context& c) { return os::ReadClipboard(c); };
+  return o;
 }
 
 home::Services ServicesOf(Shell& shell) {
@@ -69,6 +116,7 @@ home::Services ServicesOf(Shell& shell) {
     s.SetCacheLimit = [cache](int64_t bytes) { return cache->SetLimit(bytes); };
     s.CacheUsage = [cache] { return cache->Usage(); };
   }
+  if (cfg.Games) s.LocalGames = OwnGamesOf(shell);
   s.IdProblem = widgets::IdProblem;
   s.CardProblem = widgets::CardProblem;
   s.DownloadProblem = widgets::DownloadProblem;
