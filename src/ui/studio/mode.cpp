@@ -15,7 +15,7 @@ std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const
 }
 
 play::Capture StudioPlayMode::Captures(const play::PlayHost&) const {
-  return {.Keys = studio_.On() && panel_.Keyboard().Has()};
+  return {.Keys = studio_.On() && (panel_.Keyboard().Has() || panel_.Pointer)};
 }
 
 void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
@@ -28,6 +28,12 @@ void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEve
 bool StudioPlayMode::Input(play::PlayHost& host) {
   if (closed_) return false;
   bind(host);
+  // The pointer tool first (a placing, or a request to mark), then the panel's typing.
+  if (panel_.Pointer) {
+    const bool taken = panel_.Pointer->Input(host, studio_);
+    if (panel_.Pointer && panel_.Pointer->Ended()) std::exchange(panel_.Pointer, nullptr)->End(studio_);
+    if (taken) return true;
+  }
   return panel_.TypeIn(host.Input());
 }
 
@@ -42,7 +48,9 @@ void StudioPlayMode::ClickWorld(play::PlayHost& host, clientcore::Tile tile) {
 }
 
 void StudioPlayMode::DrawOver(play::PlayHost& host, const render::Canvas& canvas) {
-  if (!closed_) panel_.Draw(host, canvas);
+  if (closed_) return;
+  if (panel_.Pointer && studio_.On()) panel_.Pointer->Draw(host, studio_, canvas);
+  panel_.Draw(host, canvas);
 }
 
 void StudioPlayMode::Close(play::PlayHost& host) {

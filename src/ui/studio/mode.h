@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/play/play_host.h"
+#include "ui/studio/game_tools.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
 
@@ -16,7 +17,8 @@ namespace tarvik::studiomode {
 
 class StudioPlayMode final : public play::PlayMode {
  public:
-  explicit StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {}
+  explicit StudioPlayMode(Setup setup)
+      : studio_(std::move(setup)), panel_(studio_), tools_(studio_, panel_) {}
 
   void Tick(play::PlayHost& host) override;
   void Resize(play::PlayHost& host) override { panel_.Resize(host); }
@@ -32,12 +34,17 @@ class StudioPlayMode final : public play::PlayMode {
 
   Studio& Session() { return studio_; }
   Panel& SidePanel() { return panel_; }
+  GameTools& Tools() { return tools_; }
 
  private:
-  void bind(play::PlayHost& host) { studio_.Bind(host.Game(), host.Connection(), host.Tick()); }
+  void bind(play::PlayHost& host) {
+    studio_.Bind(host.Game(), host.Connection(), host.Tick());
+    tools_.Bind(host);
+  }
 
   Studio studio_;
   Panel panel_;
+  GameTools tools_;
   bool closed_ = false;
 };
 

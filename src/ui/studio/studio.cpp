@@ -173,7 +173,7 @@ void Studio::enter() {
       if (s.Tab.empty()) s.Tab = "agente";
       if (greeted && s.game_ != nullptr)
         Chat(s.game_->Console, std::string(kCompanion) + ": " + std::string(kGreeting));
-      if (s.session()->Agent) s.session()->Agent->SetTools(s.session()->Tools);
+      if (const auto& agent = s.session()->Agent) agent->SetTools(s.Tools ? s.Tools(s) : s.session()->Tools);
       s.Say(message, bad);
       s.Refresh();
       s.status();

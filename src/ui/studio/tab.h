@@ -11,6 +11,13 @@
 #include "game/clientcore/tile.h"
 #include "scripting/exchange/states.h"
 
+namespace tarvik::play {
+class PlayHost;
+}
+namespace tarvik::render {
+class Canvas;
+}
+
 namespace tarvik::studiomode {
 
 class Studio;
@@ -41,12 +48,20 @@ class TextBox {
   virtual void Left(Studio&) {}
 };
 
-// The tool that follows the pointer over the world: a placing or a marking request.
+// The tool that follows the pointer over the world: a placing or a marking request. Its owner
+// moves it out of the slot before ending it, so that what its end calls may start another.
 class PointerTool {
  public:
   virtual ~PointerTool() = default;
-  // Ends it as not done (the assistant's request answered as not marked).
+  // Ends it: as its own input decided when it did (Ended), else as not done (the assistant's
+  // request answered as not marked).
   virtual void End(Studio&) = 0;
+  // This tick's input, before the panel's typing; true takes the tick's input.
+  virtual bool Input(play::PlayHost&, Studio&) { return false; }
+  // Its input ended it this tick: the owner takes it out and calls End.
+  virtual bool Ended() const { return false; }
+  // Drawn over the world, before the panel.
+  virtual void Draw(play::PlayHost&, const Studio&, const render::Canvas&) {}
 };
 
 // The studio's own view of the world in place of the classic one.
