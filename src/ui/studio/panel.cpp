@@ -6,6 +6,7 @@
 
 #include <fmt/ranges.h>
 
+#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/times.h"
@@ -102,6 +103,7 @@ exchange::StudioState Panel::State(exchange::Box side, const std::string& viewKe
     state.Input.Hint = "Este cliente no tiene agente";
   }
   if (state.Auth == "none") {
+    if (!state.Claude) state.Install = std::string(buildinfo::AssistantPage());
     state.Input.Secret = true;
     state.Input.Hint = "Pegá acá el token de Claude";
   }
