@@ -63,6 +63,12 @@ void XDisplay::MoveTo(int x, int y) {
   std::this_thread::sleep_for(2 * kBetweenKeys);
 }
 
+void XDisplay::Button(int button, bool down) {
+  impl_->button(impl_->display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+  XSync(impl_->display, False);
+  std::this_thread::sleep_for(3 * kBetweenKeys);
+}
+
 void XDisplay::Click(int button) {
   impl_->button(impl_->display, static_cast<unsigned>(button), True, CurrentTime);
   XSync(impl_->display, False);

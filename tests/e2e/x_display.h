@@ -23,6 +23,8 @@ class XDisplay {
   void MoveTo(int x, int y);
   // Button 1 is the left, 2 the middle, 3 the right.
   void Click(int button);
+  // A button held down, or let go: a drag is a hold, moves and a release.
+  void Button(int button, bool down);
   // A key by its X name ("Return", "Escape", "Right", "a"), pressed and released after `held`.
   void Tap(std::string_view key, std::chrono::milliseconds held = std::chrono::milliseconds(60));
   // A key held down until Release.

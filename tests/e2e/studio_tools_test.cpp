@@ -1,0 +1,219 @@
+// The assistant's in-game tools in a real window: the play screen runs in this process over the
+// stand-in with its editor on, so that a task of the test calls the tools as the assistant's
+// bridge will. The game master opens the studio with "/studio"; a "pedir_seleccion" call shows
+// the banner, a drag over the world marks an area and Enter confirms it; "donde_estoy" tells the
+// place with what the server has near; "ir_a" takes the game master beside a creature.
+#include <future>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "platform/font/builtin.h"
+#include "platform/gfx/window.h"
+#include "tests/e2e/studio_fixture.h"
+#include "ui/app/open_game.h"
+#include "ui/enter/enter.h"
+#include "ui/play/play_screen.h"
+#include "ui/studio/mode.h"
+#include "ui/studio/opening.h"
+
+namespace tarvik::e2e {
+namespace {
+
+// What the frame loop shows, copied on the loop each tick for the test's own task.
+struct Seen {
+  bool ready = false, on = false, picking = false;
+  play::WorldView view;
+  int64_t map = 0, x = 0, y = 0;
+  std::vector<studio::Tool> tools;
+};
+
+class StudioTools : public StudioInGame, public ::testing::WithParamInterface<double> {
+ protected:
+  template <class F>
+  bool seenUntil(F holds, std::chrono::seconds limit = 20s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      {
+        std::scoped_lock hold(mutex_);
+        if (holds(seen_)) return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  Seen seen() {
+    std::scoped_lock hold(mutex_);
+    return seen_;
+  }
+  // The middle of a tile in window pixels.
+  gfx::Point tileAt(const Seen& s, int64_t x, int64_t y, double scale) const {
+    const double lx = s.view.Screen.X0 + (double(x) * play::kTile - s.view.OriginX + 16) * s.view.Scale;
+    const double ly = s.view.Screen.Y0 + (double(y) * play::kTile - s.view.OriginY + 16) * s.view.Scale;
+    return {int(lx * scale), int(ly * scale)};
+  }
+
+  std::mutex mutex_;
+  Seen seen_;
+};
+
+TEST_P(StudioTools, MarksAnAreaForAToolCallTellsThePlaceAndGoesToACreature) {
+  const double scale = GetParam();
+  const std::string tag = fmt::format("x{}", scale);
+  if (display_->Screen().Width() < 1180 * scale || display_->Screen().Height() < 600 * scale)
+    GTEST_SKIP() << "the display is too small for a window of that scale";
+  serve({"ana"}, true);
+  auto loaded = base::Load(root() / "base");
+  ASSERT_TRUE(loaded) << loaded.error().Text();
+  auto stack = stack::Open(std::move(*loaded), {});
+  ASSERT_TRUE(stack) << stack.error().Text();
+  auto faces = font::LoadBuiltin();
+  ASSERT_TRUE(faces);
+  clock::SystemWall wall;
+  clock::SystemMonotonic monotonic;
+  files::StringWriter console;
+  log::Logger log(wall, &console);
+
+  std::unique_ptr<gfx::Window> window;
+  play::PlayScreen* screen = nullptr;
+  studiomode::StudioPlayMode* studio = nullptr;
+  app::ScreenFactories screens{.Play = [&](app::App& a, std::unique_ptr<clientcore::Link> link,
+                                           std::unique_ptr<clientcore::Game> game,
+                                           std::string) -> std::unique_ptr<app::Screen> {
+    auto mode = std::make_unique<studiomode::StudioPlayMode>(
+        studiomode::Setup{.Opener = [&monotonic](clientcore::Link& l, const tasks::StopToken& stop)
+                              -> Result<std::shared_ptr<studiomode::StudioSession>> {
+          TRY(studiomode::Opened opened, studiomode::OpenSession(l, monotonic, stop));
+          return opened.Session;
+        }});
+    studio = mode.get();
+    play::PlayModes modes;
+    modes.push_back(std::move(mode));
+    auto made = std::make_unique<play::PlayScreen>(a, std::move(link), std::move(game), std::move(modes), 1);
+    screen = made.get();
+    return made;
+  }};
+  app::WindowControl control{.Size = [&window] { return window ? window->GetSize() : gfx::Size{}; },
+                             .SetSize =
+                                 [&window](int w, int h) {
+                                   if (window) window->SetSize(w, h);
+                                 }};
+  const app::GameConfig config{.Dial =
+                                   [this](const std::string& address, const std::string&) {
+                                     return transport::Dial(address,
+                                                            transport::PinFile{.Path = root() / "pins"});
+                                   },
+                               .Text = faces->Text};
+  auto opened = app::OpenGame(config, *stack, std::move(screens), std::move(control), log);
+  ASSERT_TRUE(opened) << opened.error().Text();
+  app::App& app = *opened->App;
+  app.UsePrefsOf({});
+
+  // Signed in and entered as the game process's enter screen would.
+  auto link = opened->Greet(server_->Address(), "");
+  ASSERT_TRUE(link) << link.error().Text();
+  const entry::Entrega handed = request("Ana");
+  ASSERT_TRUE((*link)->Authenticate(handed.Ticket));
+  auto game = enter::NewGame(app, (*link)->Welcome());
+  ASSERT_TRUE((*link)->Enter(protocol::Login{.Name = "Ana"}, *game));
+  app.Resume({}, {}, std::move(*link), std::move(game), "Ana");
+
+  auto made =
+      gfx::Window::Open({.Title = "Orvane Online", .Width = int(800 * scale), .Height = int(600 * scale)});
+  ASSERT_TRUE(made) << made.error().Text();
+  window = std::move(*made);
+  window->SetPosition(0, 0);
+
+  const auto script = [&] {
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.ready; })) << said();
+    std::this_thread::sleep_for(1000ms);
+    display_->MoveTo(int(400 * scale), int(300 * scale));
+    chat("/studio");
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.on && s.tools.size() == 3; })) << said();
+    ASSERT_TRUE(waitFor("say", 1)) << said();
+    std::this_thread::sleep_for(1500ms);
+
+    // The assistant asks for an area, from a task of its own.
+    const std::vector<studio::Tool> tools = seen().tools;
+    auto marked = std::async(std::launch::async, [run = tools[1].Run] {
+      return run({}, R"({"texto":"¿Dónde va el bosque nuevo? Marcá el claro al este del pueblo, )"
+                     R"(lejos de las casas y del camino, así no tapa nada.","tipo":"area"})");
+    });
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.picking; }));
+    std::this_thread::sleep_for(500ms);
+    keepScreen("studio-marking-banner-" + tag);
+    const Seen at = seen();
+    const gfx::Point from = tileAt(at, at.x + 1, at.y - 1, scale);
+    const gfx::Point to = tileAt(at, at.x + 3, at.y + 1, scale);
+    display_->MoveTo(from.X, from.Y);
+    display_->Button(1, true);
+    display_->MoveTo((from.X + to.X) / 2, (from.Y + to.Y) / 2);
+    display_->MoveTo(to.X, to.Y);
+    std::this_thread::sleep_for(300ms);
+    keepScreen("studio-marking-drag-" + tag);
+    display_->Button(1, false);
+    std::this_thread::sleep_for(300ms);
+    keepScreen("studio-marking-marked-" + tag);
+    display_->Tap("Return");
+    ASSERT_EQ(marked.wait_for(10s), std::future_status::ready);
+    const Result<std::string> area = marked.get();
+    ASSERT_TRUE(area) << area.error().Text();
+    EXPECT_EQ(*area, fmt::format(R"({{"mapa":{},"x1":{},"y1":{},"x2":{},"y2":{}}})", at.map, at.x + 1,
+                                 at.y - 1, at.x + 3, at.y + 1));
+    EXPECT_TRUE(seenUntil([](const Seen& s) { return !s.picking; }, 3s)) << "the banner is gone";
+
+    // Where the game master is, with what the server has near.
+    const Result<std::string> where = tools[0].Run({}, "{}");
+    ASSERT_TRUE(where) << where.error().Text();
+    EXPECT_NE(where->find(fmt::format(R"("modo_estudio":true,"mapa":{},)", at.map)), std::string::npos)
+        << *where;
+    EXPECT_NE(where->find(R"("borrador":true,"pestana":"Diradi 1")"), std::string::npos) << *where;
+    EXPECT_GE(count("around"), 1u);
+    // Beside the companion's creature kind there is none; the place's first creature instead.
+    const size_t creature = where->find(R"({"tipo":"criatura","num":)");
+    ASSERT_NE(creature, std::string::npos) << "a creature near the start: " << *where;
+    const int64_t num = std::stoll(where->substr(creature + 25));
+    const Result<std::string> went = tools[2].Run({}, fmt::format(R"({{"criatura":{}}})", num));
+    ASSERT_TRUE(went) << went.error().Text();
+    const auto there = server_->Where(standin::kFirstPlayer);
+    EXPECT_EQ(*went, fmt::format("Listo: el GM está en el mapa {} (Ferrow), x {}, y {}.", there.Map, there.X,
+                                 there.Y));
+    EXPECT_GE(count("goto"), 1u);
+    std::this_thread::sleep_for(800ms);
+    keepScreen("studio-tools-went-" + tag);
+  };
+  std::thread player([&] {
+    script();
+    // Leaving: a request still open takes the first Escape.
+    display_->MoveTo(int(400 * scale), int(300 * scale));
+    for (int i = 0; i < 3 && seenUntil([](const Seen& s) { return s.ready; }, 1s); ++i) {
+      display_->Tap("Escape");
+      std::this_thread::sleep_for(700ms);
+    }
+  });
+
+  auto ran = app::Run(*window, app, {.Inject = [&](gfx::Input&) {
+    Seen now;
+    if (screen != nullptr && studio != nullptr) {
+      const clientcore::Game& g = screen->Game();
+      now.ready = g.Ready();
+      now.on = studio->Session().On();
+      now.picking = dynamic_cast<studiomode::Picker*>(studio->SidePanel().Pointer.get()) != nullptr;
+      now.view = screen->View();
+      if (const clientcore::Actor* self = g.Self()) now.x = self->Mover.X, now.y = self->Mover.Y;
+      now.map = g.MapID;
+      if (now.on) now.tools = studio->Tools().List();
+    }
+    std::scoped_lock hold(mutex_);
+    seen_ = std::move(now);
+  }});
+  player.join();
+  EXPECT_TRUE(ran) << ran.error().Text();
+  app.Close();
+  window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, StudioTools, ::testing::Values(1.0, 1.5, 2.0));
+
+}  // namespace
+}  // namespace tarvik::e2e
