@@ -5,10 +5,12 @@
 // place with what the server has near; "ir_a" takes the game master beside a creature.
 #include <algorithm>
 #include <future>
+#include <map>
 #include <mutex>
 
 #include <fmt/format.h>
 
+#include "foundation/files/file.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
 #include "tests/e2e/studio_fixture.h"
@@ -28,7 +30,10 @@ struct Seen {
   int64_t map = 0, x = 0, y = 0;
   std::vector<studio::Tool> tools;
   std::vector<std::string> console;
-  std::string notice;
+  std::string notice, confirm;
+  size_t drafted = 0, history = 0;
+  std::multimap<std::string, gfx::Point> texts;  // the panel's texts at their middles, layout units
+  studio::ByteCall editor;
 };
 
 // The play screen of the game process in this process, over the stand-in: signed in and entered
@@ -65,6 +70,22 @@ class StudioInProcess : public StudioInGame {
   std::future<Result<std::string>> call(size_t tool, std::string input) {
     return std::async(std::launch::async,
                       [run = seen().tools.at(tool).Run, input = std::move(input)] { return run({}, input); });
+  }
+  // A click on the panel's topmost text of that label.
+  void clickText(std::string_view text) {
+    const Seen now = seen();
+    auto [first, last] = now.texts.equal_range(std::string(text));
+    ASSERT_NE(first, last) << "no " << text << " in the panel";
+    auto top =
+        std::min_element(first, last, [](const auto& a, const auto& b) { return a.second.Y < b.second.Y; });
+    clickAt(top->second.X, top->second.Y, scale_);
+  }
+  // A file of the draft written as the assistant's mirror writes it, over the session's carrier.
+  void write(std::string path, std::string content) {
+    const studio::Request r{.Op = "write", .Path = std::move(path), .Content = std::move(content)};
+    auto done = seen().editor({}, *json::Encode(r));
+    ASSERT_TRUE(done) << done.error().Text();
+    ASSERT_NE(done->find(R"("ok":true)"), std::string::npos) << *done;
   }
   void openStudioHere() {
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.ready; })) << said();
@@ -173,6 +194,17 @@ class StudioInProcess : public StudioInGame {
       now.map = g.MapID;
       if (now.on) now.tools = studio_->Tools().List();
       for (const auto& line : g.Console.Lines()) now.console.push_back(line.Text);
+      const studiomode::Studio& s = studio_->Session();
+      now.confirm = s.Confirm();
+      now.drafted = s.Drafted().size();
+      now.history = s.History().size();
+      if (const studiomode::StudioSession* session = s.Session()) now.editor = session->Call;
+      for (const dmgui::Draw& d : studio_->SidePanel().Core().GUI())
+        if (!d.Text.empty())
+          now.texts.emplace(d.Text, gfx::Point{int(d.XAlign < 0   ? d.Pos.X + 8
+                                                   : d.XAlign > 0 ? d.Pos.X + d.Size.X - 8
+                                                                  : d.Pos.X + d.Size.X / 2),
+                                               int(d.Pos.Y + d.Size.Y / 2)});
     }
     std::scoped_lock hold(mutex_);
     seen_ = std::move(now);
@@ -248,6 +280,67 @@ TEST_P(StudioTools, MarksAnAreaForAToolCallTellsThePlaceAndGoesToACreature) {
     std::this_thread::sleep_for(800ms);
     keepScreen("studio-tools-went-" + tag);
   });
+}
+
+// The draft's life from the changes tab: a change undone, the draft discarded with two presses, a
+// new change published into the base; then studio mode left, entered again, and the game ended.
+TEST_F(StudioInProcess, UndoesDiscardsWithTwoPressesPublishesLeavesAndEntersAgain) {
+  serve({"ana"}, true);
+  play(1, [&] {
+    openStudioHere();
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.on && s.editor; })) << said();
+    ASSERT_TRUE(waitFor("say", 1)) << said();
+    write("text/nota.txt", "hola\n");
+    write("text/otra.txt", "chau\n");
+    clickText("Cambios");
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.drafted == 2 && s.history == 2; }))
+        << seen().drafted << " drafted, " << seen().history
+        << " in the history, tab shown: " << seen().texts.count("Sin publicar");
+    std::this_thread::sleep_for(500ms);
+    keepScreen("studio-changes-two");
+
+    // The newest change, first in the history, is undone.
+    clickText("deshacer");
+    ASSERT_TRUE(waitFor("revert", 1)) << said();
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.notice == "Deshecho." && s.drafted == 1; }));
+    EXPECT_FALSE(files::LinkInfo(root() / "state" / "pending" / "text" / "otra.txt"));
+
+    clickText("Descartar");
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.confirm == "discard"; }));
+    EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
+    std::this_thread::sleep_for(300ms);
+    keepScreen("studio-changes-armed");
+    clickText("¿Seguro? Tocá de nuevo");
+    ASSERT_TRUE(waitFor("discard", 1)) << said();
+    ASSERT_TRUE(seenUntil([](const Seen& s) {
+      return s.notice == "Descartado: el borrador es el juego de nuevo." && s.drafted == 0;
+    }));
+    EXPECT_FALSE(files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt"));
+
+    write("text/nota.txt", "publicado\n");
+    clickText("Cambios");
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.drafted == 1; }));
+    std::this_thread::sleep_for(300ms);
+    clickText("Publicar para todos");
+    ASSERT_TRUE(waitFor("publish", 1)) << said();
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.notice.starts_with("Publicado: 1 archivo. "); }))
+        << seen().notice;
+    EXPECT_EQ(files::Read(root() / "base" / "text" / "nota.txt").value_or(""), "publicado\n");
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.drafted == 0; }));
+    std::this_thread::sleep_for(300ms);
+    keepScreen("studio-changes-published");
+
+    const size_t hellos = count("hello");
+    display_->MoveTo(400, 300);
+    chat("/studio");
+    ASSERT_TRUE(waitFor("exit", 1)) << said();
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return !s.on && !s.opening; }));
+    chat("/studio");
+    ASSERT_TRUE(waitFor("hello", hellos + 1)) << said();
+    ASSERT_TRUE(seenUntil([](const Seen& s) { return s.on; }));
+    EXPECT_EQ(count("hello"), hellos + 1) << "entering again asks no opener";
+  });
+  EXPECT_TRUE(seen().ended);
 }
 
 // A server without studio, and one that never answers the greeting, are told in the console;
