@@ -110,7 +110,8 @@ Place GameTools::Here() const {
 }
 
 void GameTools::open(std::unique_ptr<Picker> picker) {
-  if (panel_.Pointer) std::exchange(panel_.Pointer, nullptr)->End(studio_);
+  // Out of the slot before it ends: its end may open another request, which this one replaces.
+  while (panel_.Pointer) std::exchange(panel_.Pointer, nullptr)->End(studio_);
   panel_.Pointer = std::move(picker);
   panel_.Keyboard().Drop();
   if (host_ != nullptr) host_->EndTyping();

@@ -251,6 +251,24 @@ TEST_F(ToolsTest, SelectAsksTheGameMasterAndAnswersTheMark) {
   EXPECT_EQ(lastChat(), "Marcaste el mapa 3, x 12, y 14.");
 }
 
+// A piece whose answer asks again (painting one area after another): its new request stays open.
+TEST_F(ToolsTest, AnAnswerMayOpenTheNextRequest) {
+  enterWorld();
+  turnOn();
+  std::vector<Selection> got;
+  std::function<void(Studio&, const Selection&)> again = [&](Studio&, const Selection& s) {
+    got.push_back(s);
+    if (got.size() < 3) tools_.Pick("¿DÓNDE PINTO?", "otra vez", true, again);
+  };
+  tools_.Pick("¿DÓNDE PINTO?", "el pasto", true, again);
+  std::exchange(panel_.Pointer, nullptr)->End(studio_);  // as the input ends it
+  ASSERT_NE(picker(), nullptr);
+  EXPECT_EQ(picker()->Prompt(), "otra vez");
+  tools_.Pick("¿DÓNDE PINTO?", "nuevo", true, {});  // replaces it: its answer opens one more, replaced too
+  EXPECT_EQ(got.size(), 3u);
+  EXPECT_EQ(picker()->Prompt(), "nuevo");
+}
+
 TEST_F(ToolsTest, SelectGivenUpWithdrawsTheBannerQuietly) {
   enterWorld();
   turnOn();
