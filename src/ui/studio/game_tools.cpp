@@ -76,6 +76,21 @@ GameTools::GameTools(Studio& studio, Panel& panel) : studio_(studio), panel_(pan
 GameTools::~GameTools() {
   studio_.Situation = nullptr;
   studio_.Tools = nullptr;
+  Close();
+}
+
+void GameTools::Close() {
+  std::unique_lock hold(gate_->mutex);
+  gate_->closed = true;
+}
+
+std::function<Result<std::string>(const tasks::StopToken&, std::string_view)> GameTools::held(Run run) {
+  return [gate = gate_, this, run](const tasks::StopToken& context,
+                                   std::string_view input) -> Result<std::string> {
+    std::shared_lock hold(gate->mutex);
+    if (gate->closed) return Fail("{}", kNoSession);
+    return (this->*run)(context, input);
+  };
 }
 
 std::vector<studio::Tool> GameTools::List() {
@@ -83,15 +98,12 @@ std::vector<studio::Tool> GameTools::List() {
       {.Name = "donde_estoy",
        .Description = kWhereDescription,
        .Input = kWhereSchema,
-       .Run = [this](const tasks::StopToken& c, std::string_view in) { return Where(c, in); }},
+       .Run = held(&GameTools::Where)},
       {.Name = "pedir_seleccion",
        .Description = kSelectDescription,
        .Input = kSelectSchema,
-       .Run = [this](const tasks::StopToken& c, std::string_view in) { return Select(c, in); }},
-      {.Name = "ir_a",
-       .Description = kGotoDescription,
-       .Input = kGotoSchema,
-       .Run = [this](const tasks::StopToken& c, std::string_view in) { return Goto(c, in); }},
+       .Run = held(&GameTools::Select)},
+      {.Name = "ir_a", .Description = kGotoDescription, .Input = kGotoSchema, .Run = held(&GameTools::Goto)},
   };
   if (const StudioSession* session = studio_.Session())
     tools.insert(tools.end(), session->Tools.begin(), session->Tools.end());

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,12 @@ class GameTools {
   // The play screen of this tick, on the frame loop.
   void Bind(play::PlayHost& host) { host_ = &host; }
 
-  // The three tools, then the session's.
+  // The three tools, then the session's. Their run functions may outlive the play screen on the
+  // bridge's tasks: each call holds the tools open, and after Close a call fails at once.
   std::vector<studio::Tool> List();
+  // After the studio closed (every wait of a call then ends promptly): waits for the calls
+  // running, and refuses later ones.
+  void Close();
 
   // On the frame loop.
   Place Here() const;
@@ -88,7 +93,14 @@ class GameTools {
 
  private:
   void open(std::unique_ptr<Picker> picker);
+  using Run = Result<std::string> (GameTools::*)(const tasks::StopToken&, std::string_view);
+  std::function<Result<std::string>(const tasks::StopToken&, std::string_view)> held(Run run);
 
+  struct Gate {
+    std::shared_mutex mutex;
+    bool closed = false;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
   Studio& studio_;
   Panel& panel_;
   play::PlayHost* host_ = nullptr;

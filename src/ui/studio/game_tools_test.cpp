@@ -345,6 +345,10 @@ TEST_F(ToolsTest, ClosingEndsToolsWaitingOnTheFrameLoopAndOnTheGameMaster) {
   auto after = run("donde_estoy", "{}");
   ASSERT_EQ(after.wait_for(5s), std::future_status::ready);
   EXPECT_FALSE(after.get());
+  // The tools close once no call runs; a call kept by the bridge fails then without a step.
+  const auto kept = tools_.List();
+  tools_.Close();
+  EXPECT_EQ(kept[2].Run({}, R"({"criatura":1})").error().Text(), kNoSession);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ void StudioPlayMode::Close(play::PlayHost& host) {
   if (closed_) return;
   closed_ = true;
   studio_.Close();
+  tools_.Close();
   panel_.Close(host);
 }
 

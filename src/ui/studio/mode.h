@@ -19,6 +19,11 @@ class StudioPlayMode final : public play::PlayMode {
  public:
   explicit StudioPlayMode(Setup setup)
       : studio_(std::move(setup)), panel_(studio_), tools_(studio_, panel_) {}
+  // The studio closes before the tools wait for their calls.
+  ~StudioPlayMode() override {
+    studio_.Close();
+    tools_.Close();
+  }
 
   void Tick(play::PlayHost& host) override;
   void Resize(play::PlayHost& host) override { panel_.Resize(host); }
