@@ -91,9 +91,10 @@ sanitize:
 # foundation (jobs, crews, channels, clocks), platform (sockets, HTTP, processes, sound), wire
 # (connections, pins), online (service and download servers, stall timers), game (the client's
 # link), the stand-ins of the game server, the artifact store and the identity service, and the
-# install runs against them. The preset's test filter names the same programs.
+# install runs against them, and the studio's steps and tools in the user interface layer's
+# program. The preset's test filter names the same programs.
 tsan_tests := foundation_tests platform_tests wire_tests online_tests game_tests standin_tests \
-  storestandin_tests idservice_tests installs_tests
+  storestandin_tests idservice_tests installs_tests ui_tests
 tsan:
 	@$(call prepare,tsan)
 	@cmake --build build/tsan -j $(JOBS) --target $(tsan_tests)

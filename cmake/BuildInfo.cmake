@@ -3,6 +3,8 @@
 set(TARVIK_ENGINE_CODE "" CACHE STRING "Engine code stamped into this build (empty reads \"dev\")")
 set(TARVIK_ID_URL "" CACHE STRING "Address of the identity and projects service")
 set(TARVIK_ARTIFACTS_URL "" CACHE STRING "Address of the artifact store")
+set(TARVIK_ASSISTANT_PAGE "https://claude.ai/download" CACHE STRING
+    "The download page of the outside assistant program, which the studio shows while it is missing")
 set(TARVIK_TRUSTED_KEYS "" CACHE STRING
     "The artifact store's publishing key: a 32-byte Ed25519 public key in padded base64 (empty trusts nothing)")
 
@@ -56,7 +58,7 @@ string(LENGTH "${TARVIK_TRUSTED_KEYS}" key_length)
 if(NOT TARVIK_TRUSTED_KEYS STREQUAL "" AND (NOT key_length EQUAL 44 OR NOT TARVIK_TRUSTED_KEYS MATCHES "^[A-Za-z0-9+/]+=$"))
   message(FATAL_ERROR "TARVIK_TRUSTED_KEYS: not one 32-byte key in padded base64 (44 characters)")
 endif()
-foreach(setting IN ITEMS TARVIK_ENGINE_CODE TARVIK_ID_URL TARVIK_ARTIFACTS_URL)
+foreach(setting IN ITEMS TARVIK_ENGINE_CODE TARVIK_ID_URL TARVIK_ARTIFACTS_URL TARVIK_ASSISTANT_PAGE)
   tarvik_check_text(${setting} "${${setting}}")
 endforeach()
 

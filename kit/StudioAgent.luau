@@ -4,8 +4,6 @@ local Kit = require("./StudioKit")
 
 local StudioAgent = {}
 
--- The assistant program's download page, shown when it is not installed.
-local kInstallPage = "https://claude.ai/download"
 local kStep = 16
 local kSuggestions = {
 	"Que los lobos den el doble de oro",
@@ -149,7 +147,7 @@ function StudioAgent.draw(c, state, x: number, top: number, w: number, foot: num
 			text = if state.Claude
 				then "Conectá Claude: en una terminal corré claude setup-token, copiá el token que te da y pegalo abajo con Ctrl+V. Enter para guardarlo."
 				else "Para que Diradi 1 trabaje, instalá Claude Code ("
-					.. kInstallPage
+					.. str(state.Install)
 					.. ") y volvé a abrir el Modo Estudio.",
 		})
 	end

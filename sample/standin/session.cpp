@@ -483,7 +483,17 @@ Result<> Server::Session::studio(const StudioCall& call) {
         const auto all = world.Creatures();
         const auto found = all.find(id);
         return found == all.end() ? 0 : found->second.Kind;
-      }};
+      },
+      .Goto =
+          [&world, actor](int64_t map, int64_t x, int64_t y) {
+            return actor != 0 && map <= UINT16_MAX && x <= UINT16_MAX && y <= UINT16_MAX &&
+                   world.Teleport(actor, uint16_t(map), uint16_t(x), uint16_t(y));
+          },
+      .GotoCreature =
+          [&world, actor](int64_t creature) {
+            return actor != 0 && creature <= UINT16_MAX && world.ToCreature(actor, uint16_t(creature));
+          },
+      .Around = [&world, actor](int64_t limit) { return NearOnEditor(world, actor, limit); }};
   const auto out = desk_.Take(call, may, server_.editor_.get(), account_, server_.studio_, hangup, &here);
   if (hangup) {
     conn_->Close();

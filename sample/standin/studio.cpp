@@ -111,6 +111,7 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presen
     if (num == 0) return Fail("no hay una criatura {}", r.Actor);
     return Reply{.OK = true, .Num = num};
   }
+  if (auto answered = WorldOp(r, here)) return std::move(*answered);
   if (r.Op == "draft" || r.Op == "history" || r.Op == "revert" || r.Op == "publish" || r.Op == "discard")
     return draftOp(who, r);
   if (r.Op == "hello") {

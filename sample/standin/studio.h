@@ -57,7 +57,19 @@ struct Presence {
   std::function<bool(const std::string& name)> Companion;  // an empty name sends it away
   std::function<bool(const std::string& text)> Say;
   std::function<int64_t(uint32_t actor)> Creature;
+  // A trip to a tile, or beside a creature of a catalogue number; false when there is no way.
+  std::function<bool(int64_t map, int64_t x, int64_t y)> Goto;
+  std::function<bool(int64_t creature)> GotoCreature;
+  // What the one who asks has near, at most `limit` things.
+  std::function<std::vector<studio::Thing>(int64_t limit)> Around;
 };
+
+class World;
+inline constexpr uint16_t kNearReach = 10;  // how far "around" looks, in tiles
+// What a player has near, as the editor tells it.
+std::vector<studio::Thing> NearOnEditor(const World& world, uint32_t actor, int64_t limit);
+// The editor's requests about the one who asks in the world ("goto", "around"); none for another op.
+std::optional<Result<studio::Reply>> WorldOp(const studio::Request& request, const Presence* here);
 
 // Carries requests out; shared by every connection, one request at a time.
 class Editor {

@@ -144,6 +144,19 @@ class World {
   // The companion's actor id, 0 for none.
   uint32_t CompanionOf(uint32_t id) const;
 
+  // What a player has near: creatures, other players and piles on the ground at most `reach` tiles
+  // away in x and in y, nearest first, at most `limit` of them.
+  struct Near {
+    std::string Kind;  // "npc", "player" or "item"
+    uint16_t Num = 0;  // the creature's or item's number
+    std::string Name;
+    uint16_t X = 0, Y = 0, Amount = 0, Dist = 0;
+  };
+  std::vector<Near> Around(uint32_t id, uint16_t reach, size_t limit) const;
+  // Moves a player beside the live creature of a kind nearest to it (on its own map first), or,
+  // with none alive, to where a map places that kind; false when there is no such place.
+  bool ToCreature(uint32_t id, uint16_t kind);
+
   // The creatures alive now, by actor id, for tests.
   std::map<uint32_t, PlacedCreature> Creatures() const;
   // The map a player stands on and where, for tests; map 0 when there is no such player.

@@ -66,7 +66,7 @@ void XDisplay::MoveTo(int x, int y) {
 void XDisplay::Button(int button, bool down) {
   impl_->button(impl_->display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
   XSync(impl_->display, False);
-  std::this_thread::sleep_for(kBetweenKeys);
+  std::this_thread::sleep_for(3 * kBetweenKeys);
 }
 
 void XDisplay::Click(int button) {

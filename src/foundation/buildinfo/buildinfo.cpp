@@ -8,6 +8,7 @@ std::string_view RevisionTime() { return detail::kRevisionTime; }
 std::string_view EngineCode() { return detail::kEngineCode; }
 std::string_view IdUrl() { return detail::kIdUrl; }
 std::string_view ArtifactsUrl() { return detail::kArtifactsUrl; }
+std::string_view AssistantPage() { return detail::kAssistantPage; }
 
 std::string_view TrustedKey() { return detail::kTrustedKey; }
 std::string_view EngineManifestDomain() { return detail::kDomainEngineManifest; }

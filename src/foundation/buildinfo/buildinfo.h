@@ -22,6 +22,8 @@ std::string_view EngineCode();
 // Service addresses given at build time ("" when not set).
 std::string_view IdUrl();
 std::string_view ArtifactsUrl();
+// The outside assistant program's download page.
+std::string_view AssistantPage();
 
 // The artifact store's publishing key: a 32-byte Ed25519 public key in padded base64, or "" (no
 // store is trusted).
@@ -54,6 +56,7 @@ extern const char* const kRevisionTime;
 extern const char* const kEngineCode;
 extern const char* const kIdUrl;
 extern const char* const kArtifactsUrl;
+extern const char* const kAssistantPage;
 extern const char* const kTrustedKey;
 extern const char* const kDomainEngineManifest;
 extern const char* const kDomainMinimumEngine;

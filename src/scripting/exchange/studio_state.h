@@ -476,6 +476,7 @@ struct StudioState {
   std::string Selecting;  // what the assistant asks to be marked in the world; empty when nothing
   std::string License;    // the licence notice of graphics not for commercial use; empty otherwise
   std::string Paid;       // why a paying server may not run the game with these graphics; empty otherwise
+  std::string Install;    // the assistant program's download page, while it is missing; empty otherwise
   friend bool operator==(const StudioState&, const StudioState&) = default;
   static constexpr auto Fields(auto& f) {
     return f("Side", &StudioState::Side), f("Title", &StudioState::Title), f("Draft", &StudioState::Draft),
@@ -489,7 +490,7 @@ struct StudioState {
            f("Library", &StudioState::Library), f("Prefabs", &StudioState::Prefabs),
            f("Bots", &StudioState::Bots), f("Last", &StudioState::Last),
            f("Selecting", &StudioState::Selecting), f("License", &StudioState::License),
-           f("Paid", &StudioState::Paid);
+           f("Paid", &StudioState::Paid), f("Install", &StudioState::Install);
   }
 };
 

@@ -49,11 +49,16 @@ void PlayScreen::input() {
 }
 
 void PlayScreen::WalkStep() {
+  if (!heading()) return;
+  game_->Sign.reset();
+  macro_.Stop(*game_);
+  StepOnly();
+}
+
+void PlayScreen::StepOnly() {
   const auto chosen = heading();
   if (!chosen) return;
   clientcore::Game& game = *game_;
-  game.Sign.reset();
-  macro_.Stop(game);
   world::Heading h = *chosen;
   if (game.Is(clientcore::kStupid))
     h = static_cast<world::Heading>(std::uniform_int_distribution<int>(1, 4)(random_));

@@ -113,6 +113,8 @@ class PlayHost {
   virtual keys::KeyMap& Bindings() = 0;
   // One walking step by the held walking keys, as play takes it.
   virtual void WalkStep() = 0;
+  // The same step and nothing else of play's walking (an open sign stays open).
+  virtual void StepOnly() = 0;
   // Where the world is drawn this frame: a mode's own view, else the classic game area.
   virtual WorldView View() const = 0;
   virtual widgets::Field& ChatLine() = 0;

@@ -86,6 +86,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   bool Pressed(gfx::Key key) const override;
   keys::KeyMap& Bindings() override { return app_.Keys(); }
   void WalkStep() override;
+  void StepOnly() override;
   widgets::Field& ChatLine() override { return chat_; }
   bool TypeChat() override { return typeChat(); }
   bool Typing() const override { return typing_; }

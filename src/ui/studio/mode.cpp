@@ -6,7 +6,7 @@
 namespace tarvik::studiomode {
 
 StudioPlayMode::StudioPlayMode(Setup setup)
-    : studio_(std::move(setup)), panel_(studio_), pictures_(studio_.Crew()) {
+    : studio_(std::move(setup)), panel_(studio_), pictures_(studio_.Crew()), tools_(studio_, panel_) {
   panel_.AddTab(std::make_unique<LibraryTab>(panel_));
   panel_.AddTab(std::make_unique<PrefabsTab>(panel_));
 }
@@ -67,6 +67,7 @@ void StudioPlayMode::Close(play::PlayHost& host) {
   if (closed_) return;
   closed_ = true;
   studio_.Close();
+  tools_.Close();
   panel_.Close(host);
   pictures_.Drop(host);
 }

@@ -10,6 +10,7 @@
 
 #include "ui/play/play_host.h"
 #include "ui/studio/library_pictures.h"
+#include "ui/studio/game_tools.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
 
@@ -18,6 +19,11 @@ namespace tarvik::studiomode {
 class StudioPlayMode final : public play::PlayMode {
  public:
   explicit StudioPlayMode(Setup setup);
+  // The studio closes before the tools wait for their calls.
+  ~StudioPlayMode() override {
+    studio_.Close();
+    tools_.Close();
+  }
 
   void Tick(play::PlayHost& host) override;
   void Resize(play::PlayHost& host) override { panel_.Resize(host); }
@@ -34,13 +40,18 @@ class StudioPlayMode final : public play::PlayMode {
   Studio& Session() { return studio_; }
   Panel& SidePanel() { return panel_; }
   PictureLoader& Pictures() { return pictures_; }
+  GameTools& Tools() { return tools_; }
 
  private:
-  void bind(play::PlayHost& host) { studio_.Bind(host.Game(), host.Connection(), host.Tick()); }
+  void bind(play::PlayHost& host) {
+    studio_.Bind(host.Game(), host.Connection(), host.Tick());
+    tools_.Bind(host);
+  }
 
   Studio studio_;
   Panel panel_;
   PictureLoader pictures_;
+  GameTools tools_;
   bool closed_ = false;
 };
 

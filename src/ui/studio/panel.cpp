@@ -6,12 +6,14 @@
 
 #include <fmt/ranges.h>
 
+#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/times.h"
 #include "foundation/text/utf8.h"
 #include "scripting/clientscript/game.h"
 #include "scripting/hostproc/measurer.h"
+#include "ui/studio/marking.h"
 #include "ui/studio/shaping.h"
 #include "ui/widgets/text.h"
 
@@ -101,6 +103,7 @@ exchange::StudioState Panel::State(exchange::Box side, const std::string& viewKe
     state.Input.Hint = "Este cliente no tiene agente";
   }
   if (state.Auth == "none") {
+    if (!state.Claude) state.Install = std::string(buildinfo::AssistantPage());
     state.Input.Secret = true;
     state.Input.Hint = "Pegá acá el token de Claude";
   }
@@ -120,6 +123,8 @@ exchange::StudioState Panel::State(exchange::Box side, const std::string& viewKe
                              .Revert = c.Action == "revert"});
   }
   state.Confirm = s.Confirm();
+  if (const auto* picker = dynamic_cast<const Picker*>(Pointer.get()); picker != nullptr && picker->Asking())
+    state.Selecting = valid(picker->Prompt());
   if (const Tab* shown = Shown()) shown->Fill(s, state);
   if (s.NonCommercial()) {
     state.License =
@@ -168,7 +173,8 @@ void Panel::Press(std::string_view action) {
   } else if (verb == "scroll") {
     if (const auto steps = number(arg)) s.ScrollBy(*steps);
   } else if (verb == "select") {
-    if (arg == "cancel" && Pointer) std::exchange(Pointer, nullptr)->End(s);
+    if (arg == "cancel" && dynamic_cast<Picker*>(Pointer.get()) != nullptr)
+      std::exchange(Pointer, nullptr)->End(s);
   } else if (verb == "publish") {
     s.Publish();
   } else if (verb == "suggest") {

@@ -61,7 +61,7 @@ TEST(Steps, CloseEndsStepsThatWaitAndDropsTheirResults) {
   }
   // One fills the queue and then waits on it.
   steps->Later([&](const tasks::StopToken& stop) -> Steps<Tally>::Done {
-    for (size_t i = 0;; ++i)
+    for (;;)
       if (!steps->Hand([](Tally&) {}, stop)) break;
     ++ended;
     return {};

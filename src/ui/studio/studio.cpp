@@ -1,6 +1,7 @@
 #include "ui/studio/studio.h"
 
 #include <algorithm>
+#include <stop_token>
 #include <utility>
 
 #include <fmt/format.h>
@@ -65,10 +66,19 @@ Result<Reply> Studio::Call(const tasks::StopToken& stop, clock::Nanos limit, con
   const std::shared_ptr<StudioSession> session = session_.load();
   if (!session || !session->Call) return Fail("{}", kNoSession);
   TRY(const std::string body, json::Encode(request));
-  const tasks::StopToken context = stop.WithTimeout(*clock_, limit);
+  // A call from a task that is not one of the studio's steps (an assistant's tool) ends with the
+  // studio all the same.
+  std::stop_source either;
+  const auto stopEither = [&either] { either.request_stop(); };
+  const std::stop_callback byCaller(stop.Std(), stopEither);
+  const std::stop_callback byStudio(steps_.Token().Std(), stopEither);
+  tasks::StopToken joined(either.get_token());
+  if (const auto deadline = stop.Deadline()) joined = joined.WithDeadline(*clock_, *deadline);
+  const tasks::StopToken context = joined.WithTimeout(*clock_, limit);
   Result<std::string> answer = session->Call(context, body);
   if (!answer) {
-    if (answer.error().Is(kTimeout) && !stop.Done()) return Fail("{}", studio::kLateText);
+    if (answer.error().Is(kTimeout) && !stop.Done() && !joined.StopRequested())
+      return Fail("{}", studio::kLateText);
     return Fail(answer.error());
   }
   TRY(Reply reply, json::Decode<Reply>(*answer));
@@ -173,7 +183,7 @@ void Studio::enter() {
       if (s.Tab.empty()) s.Tab = "agente";
       if (greeted && s.game_ != nullptr)
         Chat(s.game_->Console, std::string(kCompanion) + ": " + std::string(kGreeting));
-      if (s.session()->Agent) s.session()->Agent->SetTools(s.session()->Tools);
+      if (const auto& agent = s.session()->Agent) agent->SetTools(s.Tools ? s.Tools(s) : s.session()->Tools);
       s.Say(message, bad);
       s.Refresh();
       s.status();

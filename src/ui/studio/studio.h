@@ -93,6 +93,8 @@ class Studio {
   // A background step; its function runs when the frame loop settles.
   using Done = std::function<void(Studio&)>;
   void Later(std::function<Done(const tasks::StopToken&)> step);
+  // A function for the frame loop from any task, waiting for room; fails once the studio closed.
+  Result<void> Hand(Done done, const tasks::StopToken& stop) { return steps_.Hand(std::move(done), stop); }
   // One editor request under a time limit, from a step: the reply, or the failure's text.
   Result<studio::Reply> Call(const tasks::StopToken& stop, clock::Nanos limit,
                              const studio::Request& request) const;
@@ -130,6 +132,7 @@ class Studio {
   clientcore::Game* Game() const { return game_; }
   const clock::Wall& Wall() const { return *wall_; }
   tasks::Crew* Crew() const { return setup_.Crew; }
+  const clock::Monotonic& Clock() const { return *clock_; }
   // Hooks of the panel and the tabs, all run on the frame loop: the draft changed (the tab that
   // shows an entry reads it again); studio mode was left or closed; the situation block of a
   // question; a creature to open in the Game tab.
@@ -138,6 +141,8 @@ class Studio {
   std::function<std::string(const Studio&)> Situation;
   std::function<void(Studio&, int64_t num)> OpenCreature;
   std::function<void(Studio&, std::string_view clipboard)> Pasted;
+  // The assistant's tools: the game's own, then the session's.
+  std::function<std::vector<studio::Tool>(Studio&)> Tools;
 
  private:
   void console(std::string text);

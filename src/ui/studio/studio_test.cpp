@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "foundation/json/json.h"
+#include "ui/studio/settle_testing.h"
 
 namespace tarvik::studiomode {
 namespace {
@@ -90,14 +91,7 @@ class StudioTest : public ::testing::Test {
   }
 
   bool until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < limit) {
-      studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), ++tick_);
-      studio_.Settle();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return SettleUntil(studio_, game_, reinterpret_cast<clientcore::Link*>(this), tick_, done);
   }
   std::vector<studio::Request> requests() {
     std::scoped_lock hold(mutex_);
