@@ -1,6 +1,12 @@
 #include "ui/studio/mode.h"
 
+#include "ui/studio/bots.h"
+
 namespace tarvik::studiomode {
+
+StudioPlayMode::StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {
+  panel_.AddTab(std::make_unique<BotsTab>(panel_.Keyboard()));
+}
 
 void StudioPlayMode::Tick(play::PlayHost& host) {
   if (closed_) return;

@@ -16,7 +16,7 @@ namespace tarvik::studiomode {
 
 class StudioPlayMode final : public play::PlayMode {
  public:
-  explicit StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {}
+  explicit StudioPlayMode(Setup setup);
 
   void Tick(play::PlayHost& host) override;
   void Resize(play::PlayHost& host) override { panel_.Resize(host); }

@@ -206,6 +206,7 @@ exchange::Box Panel::Side(const play::PlayHost& host) const {
 
 void Panel::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events, std::vector<bool>& taken) {
   if (!studio_.On()) return;
+  for (const auto& tab : tabs_) tab->Tick(studio_);
   app::App& app = host.App();
   if (!started_) {
     started_ = true;

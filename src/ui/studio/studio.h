@@ -122,6 +122,7 @@ class Studio {
   const std::vector<studio::Change>& History() const { return history_; }
   const std::string& Confirm() const { return confirm_; }
   int64_t Now() const { return tick_; }
+  const clock::Monotonic& Clock() const { return *clock_; }
   clientcore::Game* Game() const { return game_; }
   const clock::Wall& Wall() const { return *wall_; }
   // Hooks of the panel and the tabs, all run on the frame loop: the draft changed (the tab that

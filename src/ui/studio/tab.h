@@ -25,6 +25,8 @@ class Tab {
   virtual bool Press(Studio&, std::string_view /*action*/) { return false; }
   // Its part of the panel's state while it is shown.
   virtual void Fill(const Studio&, exchange::StudioState&) const {}
+  // Once a frame while studio mode is on, before the panel's state is built.
+  virtual void Tick(Studio&) {}
   // What it shows, as the assistant's hint names it; empty when nothing.
   virtual std::string Looking() const { return {}; }
 };
