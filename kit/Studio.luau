@@ -5,6 +5,7 @@ local React = require("@pkg/@jsdotlua/react")
 local Kit = require("./StudioKit")
 local StudioAgent = require("./StudioAgent")
 local StudioChanges = require("./StudioChanges")
+local StudioBots = require("./StudioBots")
 
 local e = React.createElement
 local HttpService = game:GetService("HttpService")
@@ -26,6 +27,7 @@ local kTabs = {
 -- The tabs drawn between the notice and the ask box, by key.
 local bodies = {
 	cambios = StudioChanges,
+	bots = StudioBots,
 }
 
 local function list(v): { any }
