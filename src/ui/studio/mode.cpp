@@ -6,6 +6,9 @@ namespace tarvik::studiomode {
 
 StudioPlayMode::StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {
   panel_.AddTab(std::make_unique<BotsTab>(panel_.Keyboard()));
+  auto world = std::make_unique<StudioWorld>(studio_);
+  world_ = world.get();
+  panel_.World = std::move(world);
 }
 
 void StudioPlayMode::Tick(play::PlayHost& host) {
@@ -13,15 +16,16 @@ void StudioPlayMode::Tick(play::PlayHost& host) {
   bind(host);
   if (host.TakeStudioAtStart()) studio_.Toggle();
   studio_.Settle();
+  world_->Keep(host);
 }
 
 std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const {
   if (!studio_.On()) return std::nullopt;
-  return app::Framing::Studio;
+  return world_->On() ? app::Framing::StudioWorld : app::Framing::Studio;
 }
 
-play::Capture StudioPlayMode::Captures(const play::PlayHost&) const {
-  return {.Keys = studio_.On() && panel_.Keyboard().Has()};
+play::Capture StudioPlayMode::Captures(const play::PlayHost& host) const {
+  return {.Keys = studio_.On() && panel_.Keyboard().Has(), .Mouse = world_->Shown(host)};
 }
 
 void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
@@ -35,6 +39,23 @@ bool StudioPlayMode::Input(play::PlayHost& host) {
   if (closed_) return false;
   bind(host);
   return panel_.TypeIn(host.Input());
+}
+
+bool StudioPlayMode::Key(play::PlayHost& host) {
+  if (closed_) return false;
+  return world_->Keyed(host);
+}
+
+bool StudioPlayMode::Wheel(play::PlayHost& host) { return !closed_ && world_->Wheel(host); }
+
+std::optional<play::WorldView> StudioPlayMode::View(const play::PlayHost& host) const {
+  if (closed_) return std::nullopt;
+  return world_->View(host);
+}
+
+play::DrawTurn StudioPlayMode::DrawInstead(play::PlayHost& host, const render::Canvas& canvas) {
+  if (closed_) return play::DrawTurn::None;
+  return world_->Draw(host, canvas);
 }
 
 bool StudioPlayMode::Line(play::PlayHost& host, std::string_view line) {
@@ -55,6 +76,7 @@ void StudioPlayMode::Close(play::PlayHost& host) {
   if (closed_) return;
   closed_ = true;
   studio_.Close();
+  world_->Close();
   panel_.Close(host);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/play/play_host.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
+#include "ui/studio/world.h"
 
 namespace tarvik::studiomode {
 
@@ -25,6 +26,10 @@ class StudioPlayMode final : public play::PlayMode {
   void Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
              std::vector<bool>& taken) override;
   bool Input(play::PlayHost& host) override;
+  bool Key(play::PlayHost& host) override;
+  bool Wheel(play::PlayHost& host) override;
+  std::optional<play::WorldView> View(const play::PlayHost& host) const override;
+  play::DrawTurn DrawInstead(play::PlayHost& host, const render::Canvas& canvas) override;
   bool Line(play::PlayHost& host, std::string_view line) override;
   void ClickWorld(play::PlayHost& host, clientcore::Tile tile) override;
   void DrawOver(play::PlayHost& host, const render::Canvas& canvas) override;
@@ -32,12 +37,14 @@ class StudioPlayMode final : public play::PlayMode {
 
   Studio& Session() { return studio_; }
   Panel& SidePanel() { return panel_; }
+  StudioWorld& World() { return *world_; }
 
  private:
   void bind(play::PlayHost& host) { studio_.Bind(host.Game(), host.Connection(), host.Tick()); }
 
   Studio studio_;
   Panel panel_;
+  StudioWorld* world_ = nullptr;  // the panel's world slot
   bool closed_ = false;
 };
 

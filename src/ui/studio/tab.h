@@ -9,7 +9,12 @@
 #include <string_view>
 
 #include "game/clientcore/tile.h"
+#include "platform/gfx/window.h"
 #include "scripting/exchange/states.h"
+
+namespace tarvik::app {
+struct WindowControl;
+}
 
 namespace tarvik::studiomode {
 
@@ -57,6 +62,10 @@ class WorldSlot {
   virtual ~WorldSlot() = default;
   virtual bool On() const = 0;
   virtual void Off() = 0;
+  // The panel's view button; a switch on that is refused says why in the notice.
+  virtual void Switch(Studio&, bool on) = 0;
+  // The window's size after the view's own growth or its restore, from the size it has now.
+  virtual gfx::Size Grow(const app::WindowControl& window, bool world, gfx::Size size) = 0;
 };
 
 }  // namespace tarvik::studiomode
