@@ -90,7 +90,7 @@ TEST_F(StudioBotsAndWorld, AppliesABotsPlanAndASpeed) {
   std::this_thread::sleep_for(800ms);
   keepScreen("bots-applied");
   clickAt(kDismissX, kDismissY, 1);
-  wheel(5, 990, 400, 1, 8);  // down to who plays
+  wheel(5, 990, 400, 1, 14);  // down to who plays
   keepScreen("bots-playing");
   leave();
 }
