@@ -126,7 +126,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   bool ShowFPS() const { return showFPS_; }
   // The world view of this frame (a mode's, else the classic game area) and the tile under a
   // point in it.
-  WorldView View() const;
+  WorldView View() const override;
   std::optional<clientcore::Tile> TileUnder(gfx::Point p) const;
 
   // The base interface's presses, as its draw list and the server's scripts give them.

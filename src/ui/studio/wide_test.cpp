@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/play/play_host.h"
 #include "ui/worldview/weather.h"
 
 namespace tarvik::studiomode {
@@ -51,10 +52,16 @@ TEST(WideTest, TilesUnderPointsRoundDownAndMatchTheirRectangles) {
   EXPECT_EQ(WideTileRect(v, camera, {50, 40}).X0, 752);
   EXPECT_EQ(WideTileAt(v, camera, {752, 418}), (clientcore::Tile{50, 40}));
   EXPECT_EQ(WideTileAt(v, camera, {751, 418}), (clientcore::Tile{49, 40}));
-  // The play screen's mapping from the area's corner agrees.
-  const double wx = WideWorldX(v, camera);
-  EXPECT_DOUBLE_EQ(wx, 50 * 32 - 408 + 32.0);
-  EXPECT_EQ(int64_t(std::floor((wx + 752.0 / 2) / 32)), 50);
+  // The play screen's mapping from the area's corner agrees, both ways.
+  const play::WorldView seen{
+      .Screen = v.Area, .OriginX = WideWorldX(v, camera), .OriginY = WideWorldY(v, camera), .Scale = 2};
+  EXPECT_DOUBLE_EQ(seen.OriginX, 50 * 32 - 408 + 32.0);
+  for (const gfx::Point p :
+       {gfx::Point{752, 418}, gfx::Point{751, 417}, gfx::Point{3, 899}, gfx::Point{1599, 5}}) {
+    const clientcore::Tile t = WideTileAt(v, camera, p);
+    EXPECT_EQ(seen.TileOf(p), t) << p.X << "," << p.Y;
+    EXPECT_EQ(seen.TileRect(t), WideTileRect(v, camera, t)) << p.X << "," << p.Y;
+  }
 }
 
 TEST(WideTest, TheWindowGrowsToNineTenthsOfTheMonitorNeverShrinking) {
