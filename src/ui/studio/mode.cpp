@@ -19,9 +19,9 @@ void StudioPlayMode::Tick(play::PlayHost& host) {
   world_->Keep(host);
 }
 
-std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const {
+std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost& host) const {
   if (!studio_.On()) return std::nullopt;
-  return world_->On() ? app::Framing::StudioWorld : app::Framing::Studio;
+  return world_->Shown(host) ? app::Framing::StudioWorld : app::Framing::Studio;
 }
 
 play::Capture StudioPlayMode::Captures(const play::PlayHost& host) const {
