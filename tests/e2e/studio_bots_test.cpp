@@ -55,26 +55,34 @@ class StudioBotsAndWorld : public StudioInGame {
   static constexpr double kDismissX = 1152, kDismissY = 114, kBotsTabX = 1097, kTabY = 73;
 };
 
-TEST_F(StudioBotsAndWorld, AppliesABotsPlanAndASpeed) {
-  openStudio(1);
+class StudioBotsTab : public StudioBotsAndWorld, public ::testing::WithParamInterface<double> {};
+
+TEST_P(StudioBotsTab, AppliesABotsPlanAndASpeed) {
+  const double scale = GetParam();
+  if (display_->Screen().Width() < 1180 * scale || display_->Screen().Height() < 600 * scale)
+    GTEST_SKIP() << "the display is too small for a window of that scale";
+  const std::string tag = fmt::format("x{}", scale);
+  openStudio(scale);
   const size_t readings = count("bots");
-  ASSERT_TRUE(heard([&] { clickAt(kBotsTabX, kTabY, 1); }, [&] { return waitFor("bots", readings + 1, 3s); }))
+  ASSERT_TRUE(
+      heard([&] { clickAt(kBotsTabX, kTabY, scale); }, [&] { return waitFor("bots", readings + 1, 3s); }))
       << said();
   std::this_thread::sleep_for(800ms);
-  clickAt(kDismissX, kDismissY, 1);  // the entering notice: the tab's rows move up under the tabs
+  clickAt(kDismissX, kDismissY, scale);  // the entering notice: the tab's rows move up under the tabs
   std::this_thread::sleep_for(500ms);
-  keepScreen("bots-form");
+  keepScreen("bots-form-" + tag);
 
-  ASSERT_TRUE(heard([&] { clickAt(1033, 188, 1); }, [&] { return waitFor("bots_speed", 1, 3s); })) << said();
+  ASSERT_TRUE(heard([&] { clickAt(1033, 188, scale); }, [&] { return waitFor("bots_speed", 1, 3s); }))
+      << said();
   EXPECT_EQ(requestsOf("bots_speed").front().Speed, 5);
   std::this_thread::sleep_for(800ms);
-  keepScreen("bots-speed");
-  clickAt(kDismissX, kDismissY, 1);
+  keepScreen("bots-speed-" + tag);
+  clickAt(kDismissX, kDismissY, scale);
   std::this_thread::sleep_for(500ms);
 
-  clickAt(893, 296, 1);  // the chip "20"
+  clickAt(893, 296, scale);  // the chip "20"
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(heard([&] { clickAt(878, 521, 1); }, [&] { return waitFor("bots_set", 1, 3s); })) << said();
+  ASSERT_TRUE(heard([&] { clickAt(878, 521, scale); }, [&] { return waitFor("bots_set", 1, 3s); })) << said();
   const std::vector<studio::Request> sets = requestsOf("bots_set");
   ASSERT_TRUE(sets.front().Plan);
   const studio::BotPlan& plan = *sets.front().Plan;
@@ -88,12 +96,14 @@ TEST_F(StudioBotsAndWorld, AppliesABotsPlanAndASpeed) {
   const size_t before = count("bots");
   ASSERT_TRUE(waitFor("bots", before + 2, 10s)) << said();
   std::this_thread::sleep_for(800ms);
-  keepScreen("bots-applied");
-  clickAt(kDismissX, kDismissY, 1);
+  keepScreen("bots-applied-" + tag);
+  clickAt(kDismissX, kDismissY, scale);
   wheel(5, 990, 400, 1, 14);  // down to who plays
-  keepScreen("bots-playing");
+  keepScreen("bots-playing-" + tag);
   leave();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, StudioBotsTab, ::testing::Values(1.0, 1.5, 2.0));
 
 class StudioWorldView : public StudioBotsAndWorld, public ::testing::WithParamInterface<double> {};
 
