@@ -7,6 +7,7 @@ local StudioAgent = require("./StudioAgent")
 local StudioChanges = require("./StudioChanges")
 local StudioPrefabs = require("./StudioPrefabs")
 local StudioLibrary = require("./StudioLibrary")
+local StudioBots = require("./StudioBots")
 
 local e = React.createElement
 local HttpService = game:GetService("HttpService")
@@ -30,6 +31,7 @@ local bodies = {
 	cambios = StudioChanges,
 	prefabs = StudioPrefabs,
 	biblioteca = StudioLibrary,
+	bots = StudioBots,
 }
 
 local function list(v): { any }

@@ -113,7 +113,8 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
       .Size = [shown] { return shown->GetSize(); },
       .SetSize = [shown](int width, int height) { shown->SetSize(width, height); },
       .MonitorSize = [shown] { return shown->MonitorSize(); },
-      .IsFullscreen = [shown] { return shown->Fullscreen(); }};
+      .IsFullscreen = [shown] { return shown->Fullscreen(); },
+      .IsMaximized = [shown] { return shown->Maximized(); }};
 
   shell::ShellConfig cfg;
   cfg.PrefsPath = files::ToUtf8(configDir / "options.json");

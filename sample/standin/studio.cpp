@@ -169,6 +169,7 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presen
     return Reply{.OK = true,
                  .Content = std::string(size_t(std::clamp<int64_t>(r.Limit, 0, kMaxGathered)), 'a')};
   if (r.Op == "check") return Reply{.OK = true, .Problems = studio::Check(r.Path, r.Content)};
+  if (r.Op.starts_with("bots")) return bots_.Op(r, !setup_.Direct);
   if (r.Op.starts_with("map_"))
     return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
   return Fail("studio: {} no es una operación de este servidor", r.Op);

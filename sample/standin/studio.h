@@ -28,6 +28,7 @@
 #include "creator/studio/workspace.h"
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
+#include "sample/standin/studio_bots.h"
 #include "wire/protocol/resources.h"
 
 namespace tarvik::standin {
@@ -85,6 +86,7 @@ class Editor {
 
   StudioSetup setup_;
   studio::Workspace workspace_;
+  BotsDesk bots_;
   std::mutex mutex_;
 };
 

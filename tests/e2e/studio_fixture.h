@@ -15,7 +15,7 @@ namespace tarvik::e2e {
 
 class StudioInGame : public PlayFromHandoff {
  protected:
-  // The editor requests the stand-in received, in order.
+  // The editor requests the stand-in received, in order; one that does not read has the op "?".
   std::vector<studio::Request> requests() const {
     std::vector<studio::Request> out;
     std::string gathered;
@@ -25,11 +25,11 @@ class StudioInGame : public PlayFromHandoff {
       gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
       if (call.More) continue;
       auto request = json::Decode<studio::Request>(gathered);
-      out.push_back(request ? *request : studio::Request{.Op = "?"});
+      out.push_back(request ? std::move(*request) : studio::Request{.Op = "?"});
     }
     return out;
   }
-  // Their ops.
+  // The same as their ops.
   std::vector<std::string> ops() const {
     std::vector<std::string> out;
     for (const studio::Request& r : requests()) out.push_back(r.Op);
@@ -49,6 +49,8 @@ class StudioInGame : public PlayFromHandoff {
   }
   void chat(std::string_view line) {
     display_->Tap("Return");
+    // The chat line opens on the game's next tick: what is typed before it is lost.
+    std::this_thread::sleep_for(200ms);
     display_->Type(line);
     display_->Tap("Return");
   }

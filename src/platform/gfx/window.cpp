@@ -324,6 +324,8 @@ void Window::Hide() { SDL_HideWindow(impl_->window); }
 
 bool Window::Fullscreen() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
+bool Window::Maximized() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MAXIMIZED) != 0; }
+
 void Window::SetFullscreen(bool on) {
   if (on == Fullscreen()) return;
   SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -98,6 +98,7 @@ class Window {
   void Hide();
   bool Fullscreen() const;
   void SetFullscreen(bool on);
+  bool Maximized() const;
   void SetResizable(bool on);
   // Device pixels per window unit (2 on a doubled display), 1 when unknown.
   double DeviceScale() const;

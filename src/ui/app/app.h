@@ -109,6 +109,7 @@ struct WindowControl {
   std::function<void(int width, int height)> SetSize;
   std::function<gfx::Size()> MonitorSize;
   std::function<bool()> IsFullscreen;
+  std::function<bool()> IsMaximized;
 };
 
 class App final : public gfx::Game {

@@ -27,4 +27,14 @@ clientcore::Tile WorldView::TileOf(gfx::Point p) const {
   return {tileOf(wx), tileOf(wy)};
 }
 
+gfx::Rect WorldView::TileRect(clientcore::Tile tile) const {
+  const double scale = Scale > 0 ? Scale : 1;
+  const auto at = [&](int64_t t, double origin, int screen) {
+    return std::clamp(std::round(screen + (double(t) * kTile - origin) * scale), -1e9, 1e9);
+  };
+  const double x = at(tile.X, OriginX, Screen.X0), y = at(tile.Y, OriginY, Screen.Y0);
+  const double side = kTile * scale;
+  return {int(x), int(y), int(std::min(x + side, 1e9)), int(std::min(y + side, 1e9))};
+}
+
 }  // namespace tarvik::play

@@ -55,6 +55,8 @@ struct WorldView {
   std::optional<clientcore::Tile> TileAt(gfx::Point p) const;
   // The same anywhere on the screen, as the view's tiles would go on beyond it.
   clientcore::Tile TileOf(gfx::Point p) const;
+  // The screen rectangle a tile covers, for the overlays drawn over tiles.
+  gfx::Rect TileRect(clientcore::Tile tile) const;
 };
 
 // What a mode keeps from the client scripts and the base interface this tick.
@@ -133,6 +135,8 @@ class PlayHost {
   // The world of any game (the session's, a watched recording's): the camera only, the whole
   // scene (valid until the next call), and one actor as the scene draws it.
   virtual scene::View SceneAt(const clientcore::Game& game) = 0;
+  // Where the world is drawn this frame: a mode's own view, else the classic game area.
+  virtual WorldView View() const = 0;
   virtual const scene::View& Scene(const clientcore::Game& game) = 0;
   virtual scene::Actor SceneActor(const clientcore::Game& game, const clientcore::Actor& actor) = 0;
   // Draws the scene's world onto a view image (ground, actors, night, rain, projectiles); the

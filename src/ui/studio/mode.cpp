@@ -1,5 +1,6 @@
 #include "ui/studio/mode.h"
 
+#include "ui/studio/bots.h"
 #include "ui/studio/library_tab.h"
 #include "ui/studio/prefabs_tab.h"
 
@@ -9,6 +10,10 @@ StudioPlayMode::StudioPlayMode(Setup setup)
     : studio_(std::move(setup)), panel_(studio_), pictures_(studio_.Crew()), tools_(studio_, panel_) {
   panel_.AddTab(std::make_unique<LibraryTab>(panel_));
   panel_.AddTab(std::make_unique<PrefabsTab>(panel_));
+  panel_.AddTab(std::make_unique<BotsTab>(panel_.Keyboard()));
+  auto world = std::make_unique<StudioWorld>(studio_);
+  world_ = world.get();
+  panel_.World = std::move(world);
 }
 
 void StudioPlayMode::Tick(play::PlayHost& host) {
@@ -17,15 +22,16 @@ void StudioPlayMode::Tick(play::PlayHost& host) {
   if (host.TakeStudioAtStart()) studio_.Toggle();
   studio_.Settle();
   if (studio_.On()) pictures_.Use(host, studio_);
+  world_->Keep(host);
 }
 
-std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost&) const {
+std::optional<app::Framing> StudioPlayMode::Framing(const play::PlayHost& host) const {
   if (!studio_.On()) return std::nullopt;
-  return app::Framing::Studio;
+  return world_->Shown(host) ? app::Framing::StudioWorld : app::Framing::Studio;
 }
 
-play::Capture StudioPlayMode::Captures(const play::PlayHost&) const {
-  return {.Keys = studio_.On() && (panel_.Keyboard().Has() || panel_.Pointer)};
+play::Capture StudioPlayMode::Captures(const play::PlayHost& host) const {
+  return {.Keys = studio_.On() && (panel_.Keyboard().Has() || panel_.Pointer), .Mouse = world_->Shown(host)};
 }
 
 void StudioPlayMode::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
@@ -45,6 +51,23 @@ bool StudioPlayMode::Input(play::PlayHost& host) {
     if (taken) return true;
   }
   return panel_.TypeIn(host.Input());
+}
+
+bool StudioPlayMode::Key(play::PlayHost& host) {
+  if (closed_) return false;
+  return world_->Keyed(host);
+}
+
+bool StudioPlayMode::Wheel(play::PlayHost& host) { return !closed_ && world_->Wheel(host); }
+
+std::optional<play::WorldView> StudioPlayMode::View(const play::PlayHost& host) const {
+  if (closed_) return std::nullopt;
+  return world_->View(host);
+}
+
+play::DrawTurn StudioPlayMode::DrawInstead(play::PlayHost& host, const render::Canvas& canvas) {
+  if (closed_) return play::DrawTurn::None;
+  return world_->Draw(host, canvas);
 }
 
 bool StudioPlayMode::Line(play::PlayHost& host, std::string_view line) {
@@ -68,6 +91,7 @@ void StudioPlayMode::Close(play::PlayHost& host) {
   closed_ = true;
   studio_.Close();
   tools_.Close();
+  world_->Close();
   panel_.Close(host);
   pictures_.Drop(host);
 }

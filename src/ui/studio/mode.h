@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "ui/play/play_host.h"
-#include "ui/studio/library_pictures.h"
 #include "ui/studio/game_tools.h"
+#include "ui/studio/library_pictures.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
+#include "ui/studio/world.h"
 
 namespace tarvik::studiomode {
 
@@ -32,6 +33,10 @@ class StudioPlayMode final : public play::PlayMode {
   void Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events,
              std::vector<bool>& taken) override;
   bool Input(play::PlayHost& host) override;
+  bool Key(play::PlayHost& host) override;
+  bool Wheel(play::PlayHost& host) override;
+  std::optional<play::WorldView> View(const play::PlayHost& host) const override;
+  play::DrawTurn DrawInstead(play::PlayHost& host, const render::Canvas& canvas) override;
   bool Line(play::PlayHost& host, std::string_view line) override;
   void ClickWorld(play::PlayHost& host, clientcore::Tile tile) override;
   void DrawOver(play::PlayHost& host, const render::Canvas& canvas) override;
@@ -41,6 +46,7 @@ class StudioPlayMode final : public play::PlayMode {
   Panel& SidePanel() { return panel_; }
   PictureLoader& Pictures() { return pictures_; }
   GameTools& Tools() { return tools_; }
+  StudioWorld& World() { return *world_; }
 
  private:
   void bind(play::PlayHost& host) {
@@ -52,6 +58,7 @@ class StudioPlayMode final : public play::PlayMode {
   Panel panel_;
   PictureLoader pictures_;
   GameTools tools_;
+  StudioWorld* world_ = nullptr;  // the panel's world slot
   bool closed_ = false;
 };
 

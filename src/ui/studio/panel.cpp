@@ -32,7 +32,7 @@ std::optional<int64_t> number(std::string_view text) {
 
 }  // namespace
 
-std::string ViewKey(const keys::KeyMap& keys) {
+gfx::Key ViewKeyCode(const keys::KeyMap& keys) {
   static constexpr std::array<gfx::Key, 5> kCandidates{gfx::Key::F9, gfx::Key::F10, gfx::Key::F8,
                                                        gfx::Key::F12, gfx::Key::F3};
   for (const gfx::Key candidate : kCandidates) {
@@ -40,9 +40,21 @@ std::string ViewKey(const keys::KeyMap& keys) {
     for (const auto& [name, chords] : keys.All())
       for (const keys::KeyChord& chord : chords)
         chord.Key.ForEach([&](gfx::Key k) { used |= k == candidate; });
-    if (!used) return std::string(gfx::KeyName(candidate));
+    if (!used) return candidate;
   }
-  return "F9";
+  return gfx::Key::F9;
+}
+
+std::string ViewKey(const keys::KeyMap& keys) { return std::string(gfx::KeyName(ViewKeyCode(keys))); }
+
+exchange::Box StudioSide(const play::PlayHost& host, bool world) {
+  app::App& app = const_cast<play::PlayHost&>(host).App();
+  const gfx::Size outer = app.Outer();
+  if (world && outer.Width > app::kStudioPanelWidth)
+    return {outer.Width - app::kStudioPanelWidth, 0, app::kStudioPanelWidth, outer.Height};
+  gfx::Size view = app.GameView();
+  if (view.Width <= 0) view.Width = text::SatCast<int>(host.Layout().Screen.Width);
+  return {view.Width, 0, app::kStudioPanelWidth, view.Height};
 }
 
 std::string LocalClock(std::string_view rfc3339, int32_t offsetSeconds) {
@@ -185,9 +197,7 @@ void Panel::Press(std::string_view action) {
   } else if (verb == "dismiss") {
     s.Dismiss();
   } else if (verb == "view") {
-    if (World) {
-      if (arg == "skarn" || (arg.empty() && World->On())) World->Off();
-    }
+    if (World) World->Switch(s, arg == "mundo" || (arg.empty() && !World->On()));
   } else {
     // The tabs' own actions ("pf", "lib", "bots", "dec", "inc", "toggle" and the rest).
     for (const auto& tab : tabs_)
@@ -206,12 +216,12 @@ void Panel::ClickWorld(const clientcore::Game& game, clientcore::Tile tile) {
 }
 
 exchange::Box Panel::Side(const play::PlayHost& host) const {
-  const gfx::Size view = const_cast<play::PlayHost&>(host).App().GameView();
-  return {view.Width, 0, app::kStudioPanelWidth, view.Height};
+  return StudioSide(host, studio_.On() && worldOn() && !const_cast<play::PlayHost&>(host).Game().Watching());
 }
 
 void Panel::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> events, std::vector<bool>& taken) {
   if (!studio_.On()) return;
+  for (const auto& tab : tabs_) tab->Tick(studio_);
   app::App& app = host.App();
   if (!started_) {
     started_ = true;
@@ -283,13 +293,15 @@ void Panel::Resize(play::PlayHost& host) {
   const bool world = on && worldOn();
   if (on == wasOn_ && world == wasWorld_) return;
   wasWorld_ = world;
+  const app::WindowControl& window = host.App().Window();
+  // The world view grows the window, or gives it back, before the panel's own width counts.
+  gfx::Size size = window.Size ? window.Size() : gfx::Size{};
+  if (World) size = World->Grow(window, world, size);
   if (on == wasOn_) return;
   wasOn_ = on;
-  const app::WindowControl& window = host.App().Window();
   if (!window.Size || !window.SetSize) return;
   if (window.IsFullscreen && window.IsFullscreen()) return;
   const int64_t layoutW = host.Layout().Screen.Width;
-  const gfx::Size size = window.Size();
   if (layoutW <= 0 || size.Width <= 0) return;
   if (on) {
     window.SetSize(text::SatCast<int>(int64_t(size.Width) * (layoutW + app::kStudioPanelWidth) / layoutW),

@@ -29,8 +29,13 @@ namespace tarvik::studiomode {
 
 inline constexpr std::string_view kPanelFailed = "El panel de Studio no cargó: ";
 
-// The key that switches the world view: the first of F9, F10, F8, F12 and F3 no binding uses.
+// The key that switches the world view: the first of F9, F10, F8, F12 and F3 no binding uses;
+// F9 when every one is bound.
+gfx::Key ViewKeyCode(const keys::KeyMap& keys);
 std::string ViewKey(const keys::KeyMap& keys);
+// The side panel's place (left, top, width, height): with the world view shown, the column at the
+// window's right edge; otherwise right of the game screen.
+exchange::Box StudioSide(const play::PlayHost& host, bool world);
 // The history time "hh:mm" in the zone of `offsetSeconds`; the text itself when it does not read.
 std::string LocalClock(std::string_view rfc3339, int32_t offsetSeconds);
 

@@ -129,6 +129,7 @@ class Studio {
   const std::vector<studio::Change>& History() const { return history_; }
   const std::string& Confirm() const { return confirm_; }
   int64_t Now() const { return tick_; }
+  const clock::Monotonic& Clock() const { return *clock_; }
   clientcore::Game* Game() const { return game_; }
   const clock::Wall& Wall() const { return *wall_; }
   tasks::Crew* Crew() const { return setup_.Crew; }

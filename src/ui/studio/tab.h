@@ -10,6 +10,7 @@
 
 #include "game/clientcore/tile.h"
 #include "game/render/canvas.h"
+#include "platform/gfx/window.h"
 #include "scripting/exchange/states.h"
 
 namespace tarvik::play {
@@ -17,6 +18,9 @@ class PlayHost;
 }
 namespace tarvik::render {
 class Canvas;
+}
+namespace tarvik::app {
+struct WindowControl;
 }
 
 namespace tarvik::studiomode {
@@ -33,6 +37,8 @@ class Tab {
   virtual bool Press(Studio&, std::string_view /*action*/) { return false; }
   // Its part of the panel's state while it is shown.
   virtual void Fill(const Studio&, exchange::StudioState&) const {}
+  // Once a frame while studio mode is on, before the panel's state is built.
+  virtual void Tick(Studio&) {}
   // What it shows, as the assistant's hint names it; empty when nothing.
   virtual std::string Looking() const { return {}; }
 };
@@ -71,6 +77,10 @@ class WorldSlot {
   virtual ~WorldSlot() = default;
   virtual bool On() const = 0;
   virtual void Off() = 0;
+  // The panel's view button; a switch on that is refused says why in the notice.
+  virtual void Switch(Studio&, bool on) = 0;
+  // The window's size after the view's own growth or its restore, from the size it has now.
+  virtual gfx::Size Grow(const app::WindowControl& window, bool world, gfx::Size size) = 0;
 };
 
 }  // namespace tarvik::studiomode
