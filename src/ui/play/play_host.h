@@ -106,8 +106,6 @@ class PlayHost {
   // This tick's input.
   virtual const gfx::Input& Input() const = 0;
   virtual gfx::Point Cursor() const = 0;  // logical screen pixels
-  // Where the world is drawn this frame: a mode's own view, else the classic one.
-  virtual WorldView World() const = 0;
   virtual bool KeyTaken(gfx::Key key) const = 0;
   virtual bool ClickTaken() const = 0;
   // The key went down this tick (Enter not with Alt) and no script took it.
@@ -135,8 +133,6 @@ class PlayHost {
   // The world of any game (the session's, a watched recording's): the camera only, the whole
   // scene (valid until the next call), and one actor as the scene draws it.
   virtual scene::View SceneAt(const clientcore::Game& game) = 0;
-  // Where the world is drawn this frame: a mode's own view, else the classic game area.
-  virtual WorldView View() const = 0;
   virtual const scene::View& Scene(const clientcore::Game& game) = 0;
   virtual scene::Actor SceneActor(const clientcore::Game& game, const clientcore::Actor& actor) = 0;
   // Draws the scene's world onto a view image (ground, actors, night, rain, projectiles); the

@@ -80,7 +80,6 @@ class PlayScreen final : public app::Screen, public PlayHost {
   bool TakeStudioAtStart() override { return game_->Ready() && app_.TakeStudioAtStart(); }
   const gfx::Input& Input() const override { return *input_; }
   gfx::Point Cursor() const override;
-  WorldView World() const override { return View(); }
   bool KeyTaken(gfx::Key key) const override;
   bool ClickTaken() const override { return clickTaken_; }
   bool Pressed(gfx::Key key) const override;

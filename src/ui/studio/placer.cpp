@@ -88,7 +88,7 @@ bool Placer::Input(play::PlayHost& host, Studio& studio) {
   const gfx::Input& in = host.Input();
   PlaceFrame frame{.InWorld = studio.On() && game.Ready() && !game.Watching(),
                    .Map = game.MapID,
-                   .View = host.World(),
+                   .View = host.View(),
                    .Pointer = host.Cursor(),
                    .Held = in.Held(gfx::Button::Left) > 0,
                    .Down = in.JustPressed(gfx::Button::Left),
@@ -104,7 +104,7 @@ bool Placer::Input(play::PlayHost& host, Studio& studio) {
 void Placer::Draw(play::PlayHost& host, const Studio& studio, const render::Canvas& canvas) {
   const clientcore::Game& game = host.Game();
   if (!studio.On() || !game.Ready() || game.Watching()) return;
-  DrawPlacer(canvas, host.Assets().Text, host.World(), host.Cursor(), state_);
+  DrawPlacer(canvas, host.Assets().Text, host.View(), host.Cursor(), state_);
 }
 
 bool Placer::Step(Studio& studio, const PlaceFrame& f) {

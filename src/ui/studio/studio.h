@@ -133,7 +133,6 @@ class Studio {
   clientcore::Game* Game() const { return game_; }
   const clock::Wall& Wall() const { return *wall_; }
   tasks::Crew* Crew() const { return setup_.Crew; }
-  const clock::Monotonic& Clock() const { return *clock_; }
   // Hooks of the panel and the tabs, all run on the frame loop: the draft changed (the tab that
   // shows an entry reads it again); studio mode was left or closed; the situation block of a
   // question; a creature to open in the Game tab.
