@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "ui/play/play_host.h"
+#include "ui/studio/game_tab.h"
 #include "ui/studio/panel.h"
+#include "ui/studio/rules_tab.h"
 #include "ui/studio/studio.h"
 
 namespace tarvik::studiomode {
 
 class StudioPlayMode final : public play::PlayMode {
  public:
-  explicit StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {}
+  explicit StudioPlayMode(Setup setup) : studio_(std::move(setup)), panel_(studio_) {
+    panel_.AddTab(std::make_unique<GameTab>(studio_, panel_.Keyboard()));
+    panel_.AddTab(std::make_unique<RulesTab>(studio_, panel_.Keyboard()));
+  }
 
   void Tick(play::PlayHost& host) override;
   void Resize(play::PlayHost& host) override { panel_.Resize(host); }
