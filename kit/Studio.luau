@@ -5,6 +5,8 @@ local React = require("@pkg/@jsdotlua/react")
 local Kit = require("./StudioKit")
 local StudioAgent = require("./StudioAgent")
 local StudioChanges = require("./StudioChanges")
+local StudioGame = require("./StudioGame")
+local StudioRules = require("./StudioRules")
 
 local e = React.createElement
 local HttpService = game:GetService("HttpService")
@@ -26,6 +28,8 @@ local kTabs = {
 -- The tabs drawn between the notice and the ask box, by key.
 local bodies = {
 	cambios = StudioChanges,
+	juego = StudioGame,
+	reglas = StudioRules,
 }
 
 local function list(v): { any }
