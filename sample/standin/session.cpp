@@ -478,7 +478,13 @@ Result<> Server::Session::studio(const StudioCall& call) {
         const auto all = world.Creatures();
         const auto found = all.find(id);
         return found == all.end() ? 0 : found->second.Kind;
-      }};
+      },
+      .Move =
+          [&world, actor](int64_t map, int64_t x, int64_t y) {
+            const auto tile = [](int64_t v) { return v >= 1 && v <= 65535; };
+            return actor != 0 && tile(map) && tile(x) && tile(y) &&
+                   world.Teleport(actor, uint16_t(map), uint16_t(x), uint16_t(y));
+          }};
   const auto out = desk_.Take(call, may, server_.editor_.get(), account_, server_.studio_, hangup, &here);
   if (hangup) {
     conn_->Close();

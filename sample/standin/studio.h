@@ -57,6 +57,7 @@ struct Presence {
   std::function<bool(const std::string& name)> Companion;  // an empty name sends it away
   std::function<bool(const std::string& text)> Say;
   std::function<int64_t(uint32_t actor)> Creature;
+  std::function<bool(int64_t map, int64_t x, int64_t y)> Move;  // false: no free tile there
 };
 
 // Carries requests out; shared by every connection, one request at a time.

@@ -1,0 +1,28 @@
+// The stand-in editor's world data and rules: the catalogues of creatures, objects, spells and
+// quests of server/data.json listed, read and changed field by field with the editor's own field
+// tables; a few of the sample's rules offered as typed options by topic, set as typed and put
+// back; and moving the game master to a place or to a creature's spawn.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "creator/studio/request.h"
+#include "creator/studio/workspace.h"
+#include "foundation/error/error.h"
+#include "foundation/files/path.h"
+
+namespace tarvik::standin {
+
+// Moves the one who asks to a map tile, or next to it; false when nothing near it is free.
+using MoveTo = std::function<bool(int64_t map, int64_t x, int64_t y)>;
+
+// Whether the op is one of these.
+bool IsGameOp(std::string_view op);
+
+// "list", "entry", "entry_set", "options", "option_set", "option_reset" and "goto". `base` is the
+// game as its players have it, which holds the options' original values and the maps' spawns.
+Result<studio::Reply> GameOp(const studio::Workspace& w, const files::Path& base, std::string_view who,
+                             const studio::Request& r, const MoveTo& move);
+
+}  // namespace tarvik::standin
