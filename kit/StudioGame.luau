@@ -234,23 +234,25 @@ local function entryView(c, entry, x: number, y: number, w: number, bottom: numb
 		c:scrollHint(true, x + w, y)
 		y += 14
 	end
+	local scratch = Kit.canvas()
 	for i = skip + 1, #rows do
-		if y + 24 > bottom then
+		local row = rows[i]
+		local function draw(on)
+			if row.kind == "field" then
+				return fieldRow(on, entry, row.field, x, y, w)
+			elseif row.kind == "choice" then
+				return choiceRow(on, row.field, row.choice, x, y, w)
+			elseif row.kind == "heading" then
+				return on:section(row.text, x, y + 4, w) + 8
+			end
+			return refRow(on, row.ref, x, y, w)
+		end
+		-- A row that would reach the hint at the foot waits for the wheel.
+		if y + draw(scratch) > bottom - 14 then
 			c:scrollHint(false, x + w, bottom - 12)
 			break
 		end
-		local row = rows[i]
-		local h
-		if row.kind == "field" then
-			h = fieldRow(c, entry, row.field, x, y, w)
-		elseif row.kind == "choice" then
-			h = choiceRow(c, row.field, row.choice, x, y, w)
-		elseif row.kind == "heading" then
-			h = c:section(row.text, x, y + 4, w) + 8
-		else
-			h = refRow(c, row.ref, x, y, w)
-		end
-		y += h
+		y += draw(c)
 	end
 end
 
@@ -271,12 +273,15 @@ local function fileView(c, file, x: number, y: number, w: number, bottom: number
 	local ly = y + 6
 	for _, line in list(file.Lines) do
 		local done = false
-		for _, piece in Kit.wrap(str(line), w - 16, Kit.size.small) do
+		-- The indentation stays: the rest wraps beside it.
+		local lead = string.match(str(line), "^ *") or ""
+		local shift = if lead == "" then 0 else math.min(Kit.width(lead, Kit.size.small), (w - 16) / 2)
+		for _, piece in Kit.wrap(string.sub(str(line), #lead + 1), w - 16 - shift, Kit.size.small) do
 			if ly + step > boxBottom - 4 then
 				done = true
 				break
 			end
-			c:text(piece, x + 8, ly, { size = Kit.size.small, color = "muted" })
+			c:text(piece, x + 8 + shift, ly, { size = Kit.size.small, color = "muted" })
 			ly += step
 		end
 		if done then

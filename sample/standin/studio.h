@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,7 @@ class Editor {
   Result<studio::Reply> draftOp(std::string_view who, const studio::Request& request);
 
   StudioSetup setup_;
+  std::map<std::string, std::string, std::less<>> originals_;  // the rules options' base values
   studio::Workspace workspace_;
   std::mutex mutex_;
 };

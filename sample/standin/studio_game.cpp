@@ -173,7 +173,8 @@ std::string valueOf(const studio::Field& f, const json::Value& e) {
   return "\"\"";
 }
 
-// Every creature spawn of the game's maps, map by map.
+// Every creature spawn of the game's maps, map by map: the placed ones, then the middle of each
+// area where a kind appears.
 struct Spawn {
   int64_t Map = 0;
   serverdata::NPCSpawn At;
@@ -189,6 +190,8 @@ std::vector<Spawn> spawns(const files::Path& base) {
     const Result<serverdata::ServerMap> decoded = content::DecodeJson<serverdata::ServerMap>(*bytes);
     if (!decoded) continue;
     for (const serverdata::NPCSpawn& s : decoded->NPCs) out.push_back({map, s});
+    for (const serverdata::SpawnArea& a : decoded->Spawns)
+      out.push_back({map, {.X = a.X + a.W / 2, .Y = a.Y + a.H / 2, .NPC = a.NPC}});
   }
   return out;
 }
@@ -329,14 +332,16 @@ std::string literalIn(const std::string& bytes, std::string_view key) {
   return {};
 }
 
-Result<studio::Option> optionOf(const studio::Workspace& w, const files::Path& base, const Offered& o) {
+std::string idOf(const Offered& o) { return fmt::format("{}|{}", o.File, o.Key); }
+
+Result<studio::Option> optionOf(const studio::Workspace& w, const Originals& originals, const Offered& o) {
   TRY(const studio::Contents contents, w.Read(o.File));
   const catalog::Explained explained = catalog::Explain(o.File, o.Key);
   studio::Option option{.File = std::string(o.File),
                         .Key = std::string(o.Key),
                         .Type = explained.Type,
                         .Help = explained.Help,
-                        .ID = fmt::format("{}|{}", o.File, o.Key),
+                        .ID = idOf(o),
                         .Topic = std::string(o.Topic),
                         .Group = std::string(o.Group),
                         .Name = std::string(o.Name),
@@ -346,18 +351,18 @@ Result<studio::Option> optionOf(const studio::Workspace& w, const files::Path& b
                         .Restart = o.Restart};
   if (contents.Bytes) option.Value = literalIn(*contents.Bytes, o.Key);
   option.Found = !option.Value.empty();
-  if (const Result<std::string> original = files::ReadBeneath(base, o.File, files::kDataCap))
-    option.Original = literalIn(*original, o.Key);
+  if (const auto original = originals.find(option.ID); original != originals.end())
+    option.Original = original->second;
   for (const auto& [value, label] : o.Choices)
     if (!value.empty()) option.Choices.push_back({std::string(value), std::string(label)});
   return option;
 }
 
-Result<Reply> options(const studio::Workspace& w, const files::Path& base, const Request& r) {
+Result<Reply> options(const studio::Workspace& w, const Originals& originals, const Request& r) {
   Reply reply{.OK = true};
   std::vector<studio::Option> all;
   for (const Offered& o : kOffered) {
-    Result<studio::Option> option = optionOf(w, base, o);
+    Result<studio::Option> option = optionOf(w, originals, o);
     if (option) all.push_back(*std::move(option));
   }
   for (const Topic& t : kTopics) {
@@ -381,12 +386,11 @@ Result<Reply> options(const studio::Workspace& w, const files::Path& base, const
   return reply;
 }
 
-Result<Reply> optionSet(const studio::Workspace& w, const files::Path& base, std::string_view who,
+Result<Reply> optionSet(const studio::Workspace& w, const Originals& originals, std::string_view who,
                         const Request& r, bool reset) {
-  const auto offered = std::ranges::find_if(
-      kOffered, [&](const Offered& o) { return fmt::format("{}|{}", o.File, o.Key) == r.Key; });
+  const auto offered = std::ranges::find_if(kOffered, [&](const Offered& o) { return idOf(o) == r.Key; });
   if (offered == kOffered.end()) return Fail("no hay una regla {}", r.Key);
-  TRY(const studio::Option option, optionOf(w, base, *offered));
+  TRY(const studio::Option option, optionOf(w, originals, *offered));
   std::string literal;
   if (reset) {
     if (option.Original.empty()) return Fail("{} no tiene un valor original", option.Name);
@@ -430,20 +434,28 @@ Result<Reply> goTo(const files::Path& base, const Request& r, const MoveTo& move
 
 }  // namespace
 
+Originals OptionOriginals(const files::Path& base) {
+  Originals out;
+  for (const Offered& o : kOffered)
+    if (const Result<std::string> bytes = files::ReadBeneath(base, o.File, files::kDataCap))
+      if (std::string literal = literalIn(*bytes, o.Key); !literal.empty()) out[idOf(o)] = std::move(literal);
+  return out;
+}
+
 bool IsGameOp(std::string_view op) {
   static constexpr std::array<std::string_view, 7> kOps{"list",       "entry",        "entry_set", "options",
                                                         "option_set", "option_reset", "goto"};
   return std::ranges::find(kOps, op) != kOps.end();
 }
 
-Result<Reply> GameOp(const studio::Workspace& w, const files::Path& base, std::string_view who,
-                     const Request& r, const MoveTo& move) {
+Result<Reply> GameOp(const studio::Workspace& w, const files::Path& base, const Originals& originals,
+                     std::string_view who, const Request& r, const MoveTo& move) {
   if (r.Op == "list") return list(w, r);
   if (r.Op == "entry") return entry(w, base, r);
   if (r.Op == "entry_set") return entrySet(w, who, r);
-  if (r.Op == "options") return options(w, base, r);
-  if (r.Op == "option_set") return optionSet(w, base, who, r, false);
-  if (r.Op == "option_reset") return optionSet(w, base, who, r, true);
+  if (r.Op == "options") return options(w, originals, r);
+  if (r.Op == "option_set") return optionSet(w, originals, who, r, false);
+  if (r.Op == "option_reset") return optionSet(w, originals, who, r, true);
   if (r.Op == "goto") return goTo(base, r, move);
   return Fail("studio: {} no es una operación de este servidor", r.Op);
 }

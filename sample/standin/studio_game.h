@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "creator/studio/request.h"
@@ -17,12 +19,17 @@ namespace tarvik::standin {
 // Moves the one who asks to a map tile, or next to it; false when nothing near it is free.
 using MoveTo = std::function<bool(int64_t map, int64_t x, int64_t y)>;
 
+// The offered options' literals as the base holds them when the editor starts, by option id: the
+// values a reset puts back, since rules files are live and change the base itself.
+using Originals = std::map<std::string, std::string, std::less<>>;
+Originals OptionOriginals(const files::Path& base);
+
 // Whether the op is one of these.
 bool IsGameOp(std::string_view op);
 
 // "list", "entry", "entry_set", "options", "option_set", "option_reset" and "goto". `base` is the
-// game as its players have it, which holds the options' original values and the maps' spawns.
-Result<studio::Reply> GameOp(const studio::Workspace& w, const files::Path& base, std::string_view who,
-                             const studio::Request& r, const MoveTo& move);
+// game as its players have it, which holds the maps' spawns.
+Result<studio::Reply> GameOp(const studio::Workspace& w, const files::Path& base, const Originals& originals,
+                             std::string_view who, const studio::Request& r, const MoveTo& move);
 
 }  // namespace tarvik::standin

@@ -15,9 +15,9 @@ namespace tarvik::e2e {
 
 class StudioInGame : public PlayFromHandoff {
  protected:
-  // The editor requests the stand-in received, as their ops in order.
-  std::vector<std::string> ops() const {
-    std::vector<std::string> out;
+  // The editor requests the stand-in received, in order.
+  std::vector<studio::Request> requests() const {
+    std::vector<studio::Request> out;
     std::string gathered;
     for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
       if (call.Fetch) continue;
@@ -25,8 +25,14 @@ class StudioInGame : public PlayFromHandoff {
       gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
       if (call.More) continue;
       auto request = json::Decode<studio::Request>(gathered);
-      out.push_back(request ? request->Op : "?");
+      out.push_back(request ? *request : studio::Request{.Op = "?"});
     }
+    return out;
+  }
+  // Their ops in order.
+  std::vector<std::string> ops() const {
+    std::vector<std::string> out;
+    for (const studio::Request& r : requests()) out.push_back(r.Op);
     return out;
   }
   size_t count(std::string_view op) const {
