@@ -140,6 +140,11 @@ void GameTab::List(Studio& s) {
   });
 }
 
+std::vector<FileRow> GameTab::Tree() const {
+  static const std::vector<studio::File> kNone;
+  return FileRows(files_ ? *files_ : kNone, open_);
+}
+
 void GameTab::ShowSub(Studio& s, std::string_view key) {
   if (key == sub() && !entry_ && file_.empty()) return;
   sub_ = std::string(key);
@@ -496,7 +501,7 @@ exchange::StudioGame GameTab::State() const {
                         .Path = valid(r.Path),
                         .Depth = r.Depth,
                         .Folder = r.Folder,
-                        .Open = r.Folder && open_.contains(r.Path)});
+                        .Open = r.Folder && open_.find(r.Path) != open_.end()});
     }
     return g;
   }

@@ -70,7 +70,8 @@ class GameTab final : public Tab {
   void GoTo(Studio& s, std::string_view target);
   void ReadFiles(Studio& s);
   void OpenFile(Studio& s, std::string path);
-  std::vector<FileRow> Tree() const { return FileRows(files_.value_or(std::vector<studio::File>{}), open_); }
+  // Views into the files held: good until they are read again.
+  std::vector<FileRow> Tree() const;
   exchange::StudioGame State() const;
 
   const std::string& Sub() const { return sub_; }

@@ -28,6 +28,7 @@ class TabTest : public ::testing::Test {
         gate_.wait(hold, [&] { return open_; });
       }
       requests_.push_back(*r);
+      hold.unlock();  // an answer may wait for the test
       if (r->Op == "hello") return std::string(R"({"ok":true,"draft":true})");
       if (answer) return answer(*r);
       return std::string(R"({"ok":true})");
