@@ -1,6 +1,10 @@
-// The Game tab's file tree: the Archivos sub-tab's rows and state over a base of 2,000 files in
-// 80 folders of two levels, every folder open, beside the state of the catalogue sub-tab with its
-// window of 80 rows held. The tab is fed by a studio over an editor that answers at once.
+// The studio's tabs. The studio's share of a play screen's tick and frame (the session, the panel's
+// state and its kit engine) with 300 messages and 40 history rows, nothing changing and then the
+// Juego list scrolling 3 rows each frame, measured as the difference from the same frame with
+// studio mode off, taken beside it in each iteration. And the Game tab's file tree: the Archivos
+// sub-tab's rows and state over a base of 2,000 files in 80 folders of two levels, every folder
+// open, beside the state of the catalogue sub-tab with its window of 80 rows held. The tabs are
+// fed by an editor that answers at once.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,9 +13,12 @@
 
 #include <fmt/format.h>
 
+#include "bench/support/hidden_window.h"
+#include "bench/support/play_session.h"
 #include "bench/support/target.h"
 #include "foundation/json/json.h"
 #include "ui/studio/game_tab.h"
+#include "ui/studio/mode.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
 
@@ -39,8 +46,118 @@ std::string answer(const studio::Request& r) {
                                .Summary = "vida 40 · oro 8"});
     return json::Encode(reply).value();
   }
+  if (r.Op == "history") {
+    studio::Reply reply{.OK = true};
+    for (int64_t i = 40; i >= 1; --i)
+      reply.Changes.push_back({.ID = i,
+                               .Time = "2026-12-29T15:04:05Z",
+                               .Who = "gm",
+                               .Path = fmt::format("rules/r{}.toml", i),
+                               .Action = "edit"});
+    return json::Encode(reply).value();
+  }
   return R"({"ok":true,"draft":true})";
 }
+
+studiomode::StudioOpener opener() {
+  auto session = std::make_shared<studiomode::StudioSession>();
+  session->Call = [](const tasks::StopToken&, std::string_view text) -> Result<std::string> {
+    TRY(const studio::Request r, json::Decode<studio::Request>(text));
+    return answer(r);
+  };
+  return [session](clientcore::Link&,
+                   const tasks::StopToken&) -> Result<std::shared_ptr<studiomode::StudioSession>> {
+    return session;
+  };
+}
+
+// A play session with studio mode registered; `on` opens it on the tab "juego" with 300 messages
+// and 40 history rows.
+struct Played {
+  studiomode::StudioPlayMode* mode = nullptr;
+  std::unique_ptr<bench::Session> session;
+  int scrolled = 0;
+
+  Played(bool on, std::string_view tag) {
+    auto made = std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{.Opener = opener()});
+    mode = made.get();
+    play::PlayModes modes;
+    modes.push_back(std::move(made));
+    session = std::make_unique<bench::Session>(true, std::move(modes), tag);
+    for (int i = 0; i < 10; ++i) session->Frame(false);
+    if (!on) return;
+    studiomode::Studio& studio = mode->Session();
+    studio.Toggle();
+    frames([&] { return studio.On() && mode->SidePanel().Core().Running(); });
+    for (int i = 0; i < 300; ++i)
+      studio.Tell(i % 2 ? "agente" : "tu", fmt::format("mensaje {} de la conversación", i));
+    mode->SidePanel().Press("studio:tab:cambios");
+    frames([&] { return studio.History().size() == 40; });
+    mode->SidePanel().Press("studio:tab:juego");
+    for (int i = 0; i < 200; ++i) session->Frame(false);
+  }
+  void frames(const std::function<bool()>& done) {
+    for (int i = 0; i < 20000 && !done(); ++i) {
+      session->Frame(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!done()) {
+      std::fprintf(stderr, "studio tabs bench: studio mode did not open\n");
+      std::exit(2);
+    }
+  }
+  void Frame(bool scroll) {
+    if (scroll) mode->SidePanel().Press(++scrolled % 2 ? "studio:list:3" : "studio:list:-3");
+    session->Frame(false);
+  }
+};
+
+Played& studioOn() {
+  static Played p(true, "-on");
+  return p;
+}
+Played& studioOff() {
+  static Played p(false, "-off");
+  return p;
+}
+
+double nowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Each iteration times one frame with studio off and one with it on; the time kept is the
+// difference, the studio's share, with the graphics driver's own time left out of both.
+void share(benchmark::State& state, bool scroll) {
+  Played& on = studioOn();
+  Played& off = studioOff();
+  const auto timed = [](const std::function<void()>& frame) {
+    const double driver = gfx::Stats().DriverSeconds;
+    const double start = nowSeconds();
+    frame();
+    return nowSeconds() - start - (gfx::Stats().DriverSeconds - driver);
+  };
+  for (auto _ : state) {
+    const double without = timed([&] { off.Frame(false); });
+    const double with = timed([&] { on.Frame(scroll); });
+    state.SetIterationTime(std::max(with - without, 0.0));
+  }
+}
+
+void StudioIdleShare(benchmark::State& state) { share(state, false); }
+void StudioScrollShare(benchmark::State& state) { share(state, true); }
+void StudioOffFrame(benchmark::State& state) {
+  Played& off = studioOff();
+  for (auto _ : state) {
+    const double driver = gfx::Stats().DriverSeconds;
+    const double start = nowSeconds();
+    off.Frame(false);
+    state.SetIterationTime(nowSeconds() - start - (gfx::Stats().DriverSeconds - driver));
+  }
+}
+
+BENCHMARK(StudioIdleShare)->UseManualTime()->MinTime(0.3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StudioScrollShare)->UseManualTime()->MinTime(0.3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StudioOffFrame)->UseManualTime()->MinTime(0.3)->Unit(benchmark::kMicrosecond);
 
 struct Tabs {
   std::shared_ptr<studiomode::StudioSession> session = std::make_shared<studiomode::StudioSession>();
@@ -111,6 +228,17 @@ BENCHMARK(FileTreeState)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CatalogueState)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
 
 const bench::Target kTargets[] = {
+    {.name = "the studio's share of a tick and frame, 300 messages and 40 history rows, nothing changed, "
+             "within 1 ms",
+     .measured = "StudioIdleShare/min_time:0.300/manual_time",
+     .baseline = "StudioOffFrame/min_time:0.300/manual_time",
+     .goal = 0,
+     .within = 0.001},
+    {.name = "the studio's share of a tick and frame while the Juego list scrolls, within 4 ms",
+     .measured = "StudioScrollShare/min_time:0.300/manual_time",
+     .baseline = "StudioOffFrame/min_time:0.300/manual_time",
+     .goal = 0,
+     .within = 0.004},
     {.name = "the Archivos tree of 2,000 files and its state, within 0.5 ms",
      .measured = "FileTreeState/min_time:0.300",
      .baseline = "CatalogueState/min_time:0.300",
@@ -120,4 +248,9 @@ const bench::Target kTargets[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, kTargets); }
+int main(int argc, char** argv) {
+  const auto window = bench::HiddenWindow();
+  if (!window) return 2;
+  auto bind = window->Bind();
+  return bench::RunBenchmarks(argc, argv, kTargets);
+}
