@@ -8,6 +8,8 @@ local StudioChanges = require("./StudioChanges")
 local StudioPrefabs = require("./StudioPrefabs")
 local StudioLibrary = require("./StudioLibrary")
 local StudioBots = require("./StudioBots")
+local StudioGame = require("./StudioGame")
+local StudioRules = require("./StudioRules")
 
 local e = React.createElement
 local HttpService = game:GetService("HttpService")
@@ -32,6 +34,8 @@ local bodies = {
 	prefabs = StudioPrefabs,
 	biblioteca = StudioLibrary,
 	bots = StudioBots,
+	juego = StudioGame,
+	reglas = StudioRules,
 }
 
 local function list(v): { any }

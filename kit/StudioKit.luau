@@ -560,4 +560,105 @@ function Canvas:scrollHint(up: boolean, right: number, y: number)
 	})
 end
 
+-- A picture of the game's ("skarn://…" address) fitted into a sunken well.
+function Canvas:picture(image: string?, x: number, y: number, w: number, h: number)
+	self:box(x, y, w, h, "sunken", { radius = Kit.RADIUS })
+	if not image or image == "" then
+		return
+	end
+	self:put(Kit.layer.text, function(order)
+		return e("ImageLabel", {
+			Position = UDim2.fromOffset(x + 2, y + 2),
+			Size = UDim2.fromOffset(math.max(w - 4, 0), math.max(h - 4, 0)),
+			BackgroundTransparency = 1,
+			Image = image,
+			ScaleType = Enum.ScaleType.Fit,
+			ZIndex = order,
+		})
+	end)
+end
+
+-- A row of equal segments, the chosen one lit; each presses the prefix and its key. Returns
+-- its height.
+function Canvas:segmented(
+	items: { any },
+	chosen: string?,
+	x: number,
+	y: number,
+	w: number,
+	prefix: string
+): number
+	local h = 26
+	self:box(x, y, w, h, "sunken", { radius = Kit.RADIUS, edge = "line" })
+	local n = math.max(#items, 1)
+	local sw = w / n
+	for i, item in items do
+		local sx = x + (i - 1) * sw
+		local on = item.Key == chosen
+		if on then
+			self:box(sx + 2, y + 2, sw - 4, h - 4, "hover", { radius = Kit.RADIUS })
+		end
+		self:text(item.Label, sx + sw / 2, y + 6, {
+			align = "center",
+			size = Kit.size.small,
+			bold = true,
+			color = if on then "text" else "muted",
+			width = sw - 6,
+		})
+		self:click(sx, y, sw, h, prefix .. item.Key, { lit = not on })
+	end
+	return h
+end
+
+-- A switch of 34 by 18, "Sí" or "No" beside it at the left.
+function Canvas:toggle(on: boolean, right: number, y: number, action: string)
+	local x = right - 34
+	self:box(x, y, 34, 18, if on then "accent" else "strong", { radius = 9 })
+	self:box(if on then x + 18 else x + 2, y + 2, 14, 14, "onAccent", { radius = 7 })
+	self:text(if on then "Sí" else "No", x - 6, y + 2, {
+		align = "right",
+		size = Kit.size.small,
+		color = if on then "text" else "muted",
+	})
+	self:click(x - 30, y - 2, 64, 22, action, { lit = true })
+end
+
+-- "−", the value in gold, "+", ending at `right`; a click on the value presses `edit` when given.
+-- Returns its width.
+function Canvas:stepper(
+	value: string,
+	right: number,
+	y: number,
+	dec: string,
+	inc: string,
+	edit: string?
+): number
+	local vw = math.max(math.ceil(Kit.width(value, Kit.size.body, true)) + 16, 44)
+	local w = 22 + vw + 22
+	local x = right - w
+	self:box(x, y, w, 22, "sunken", { radius = Kit.RADIUS, edge = "line" })
+	self:text("−", x + 11, y + 3, { align = "center", bold = true, color = "muted" })
+	self:click(x, y, 22, 22, dec, { lit = true })
+	self:text(value, x + 22 + vw / 2, y + 3, { align = "center", bold = true, color = "gold" })
+	if edit then
+		self:click(x + 22, y, vw, 22, edit, { lit = true })
+	end
+	self:text("+", x + w - 11, y + 3, { align = "center", bold = true, color = "muted" })
+	self:click(x + w - 22, y, 22, 22, inc, { lit = true })
+	return w
+end
+
+-- A select showing its value with "▼", or "▲" while open, ending at `right`.
+function Canvas:select(value: string, open: boolean, right: number, y: number, w: number, action: string)
+	local x = right - w
+	self:box(x, y, w, 22, "sunken", { radius = Kit.RADIUS, edge = if open then "accent" else "line" })
+	self:text(value, x + 8, y + 3, { size = Kit.size.small, width = w - 26 })
+	self:text(if open then "▲" else "▼", x + w - 8, y + 4, {
+		align = "right",
+		size = Kit.size.caption,
+		color = "muted",
+	})
+	self:click(x, y, w, 22, action, { lit = true })
+end
+
 return Kit

@@ -493,7 +493,12 @@ Result<> Server::Session::studio(const StudioCall& call) {
           [&world, actor](int64_t creature) {
             return actor != 0 && creature <= UINT16_MAX && world.ToCreature(actor, uint16_t(creature));
           },
-      .Around = [&world, actor](int64_t limit) { return NearOnEditor(world, actor, limit); }};
+      .Around = [&world, actor](int64_t limit) { return NearOnEditor(world, actor, limit); },
+      .Where =
+          [&world, actor]() {
+            const World::Standing at = world.Where(actor);
+            return std::array<int64_t, 3>{at.Map, at.X, at.Y};
+          }};
   const auto out = desk_.Take(call, may, server_.editor_.get(), account_, server_.studio_, hangup, &here);
   if (hangup) {
     conn_->Close();

@@ -7,6 +7,7 @@
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 #include "model/base/listing.h"
+#include "sample/standin/studio_game.h"
 #include "sample/standin/studio_maps.h"
 
 namespace tarvik::standin {
@@ -35,7 +36,9 @@ Result<std::unique_ptr<Editor>> Editor::Open(StudioSetup setup) {
   return std::unique_ptr<Editor>(new Editor(std::move(setup)));
 }
 
-Editor::Editor(StudioSetup setup) : setup_(std::move(setup)) {
+Editor::Editor(StudioSetup setup)
+    : setup_(std::move(setup)),
+      originals_(OptionOriginals(setup_.Published.empty() ? setup_.Base : setup_.Published)) {
   workspace_.Dir = setup_.Base;
   workspace_.State = setup_.State;
   workspace_.Direct = setup_.Direct;
@@ -170,6 +173,8 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presen
                  .Content = std::string(size_t(std::clamp<int64_t>(r.Limit, 0, kMaxGathered)), 'a')};
   if (r.Op == "check") return Reply{.OK = true, .Problems = studio::Check(r.Path, r.Content)};
   if (r.Op.starts_with("bots")) return bots_.Op(r, !setup_.Direct);
+  if (IsGameOp(r.Op))
+    return GameOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, originals_, who, r);
   if (r.Op.starts_with("map_"))
     return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
   return Fail("studio: {} no es una operación de este servidor", r.Op);

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,8 @@ struct Presence {
   std::function<bool(int64_t creature)> GotoCreature;
   // What the one who asks has near, at most `limit` things.
   std::function<std::vector<studio::Thing>(int64_t limit)> Around;
+  // Where the one who asks stands now: map, x and y.
+  std::function<std::array<int64_t, 3>()> Where;
 };
 
 class World;
@@ -85,6 +88,7 @@ class Editor {
   Result<studio::Reply> draftOp(std::string_view who, const studio::Request& request);
 
   StudioSetup setup_;
+  std::map<std::string, std::string, std::less<>> originals_;  // the rules options' base values
   studio::Workspace workspace_;
   BotsDesk bots_;
   std::mutex mutex_;

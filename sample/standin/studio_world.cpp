@@ -19,6 +19,17 @@ std::vector<studio::Thing> NearOnEditor(const World& world, uint32_t actor, int6
   return out;
 }
 
+namespace {
+
+// The answer to a trip: where it took the one who asked.
+studio::Reply arrived(const Presence& here) {
+  if (!here.Where) return studio::Reply{.OK = true};
+  const auto [map, x, y] = here.Where();
+  return studio::Reply{.OK = true, .Map = map, .X = x, .Y = y};
+}
+
+}  // namespace
+
 std::optional<Result<studio::Reply>> WorldOp(const studio::Request& r, const Presence* here) {
   if (r.Op == "around") {
     if (here == nullptr || !here->Around) return Fail("studio: no estás en el mundo");
@@ -29,11 +40,11 @@ std::optional<Result<studio::Reply>> WorldOp(const studio::Request& r, const Pre
   if (r.Kind == "npc") {
     if (r.Num < 1) return Fail("goto: falta el número de criatura");
     if (!here->GotoCreature(r.Num)) return Fail("no hay ninguna criatura {} ni dónde nace", r.Num);
-    return studio::Reply{.OK = true};
+    return arrived(*here);
   }
   if (r.Map < 1 || r.X < 1 || r.Y < 1) return Fail("goto: faltan mapa, x e y");
   if (!here->Goto(r.Map, r.X, r.Y)) return Fail("no se puede ir al mapa {}, x {}, y {}", r.Map, r.X, r.Y);
-  return studio::Reply{.OK = true};
+  return arrived(*here);
 }
 
 }  // namespace tarvik::standin

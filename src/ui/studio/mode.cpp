@@ -8,6 +8,8 @@ namespace tarvik::studiomode {
 
 StudioPlayMode::StudioPlayMode(Setup setup)
     : studio_(std::move(setup)), panel_(studio_), pictures_(studio_.Crew()), tools_(studio_, panel_) {
+  panel_.AddTab(std::make_unique<GameTab>(studio_, panel_.Keyboard()));
+  panel_.AddTab(std::make_unique<RulesTab>(studio_, panel_.Keyboard()));
   panel_.AddTab(std::make_unique<LibraryTab>(panel_));
   panel_.AddTab(std::make_unique<PrefabsTab>(panel_));
   panel_.AddTab(std::make_unique<BotsTab>(panel_.Keyboard()));

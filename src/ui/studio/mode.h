@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ui/play/play_host.h"
+#include "ui/studio/game_tab.h"
 #include "ui/studio/game_tools.h"
 #include "ui/studio/library_pictures.h"
 #include "ui/studio/panel.h"
+#include "ui/studio/rules_tab.h"
 #include "ui/studio/studio.h"
 #include "ui/studio/world.h"
 

@@ -160,6 +160,7 @@ void Panel::Press(std::string_view action) {
   if (verb == "tab") {
     if (focus_.Has() && (focus_.Box() == "bots" || focus_.Box() == "edit" || focus_.Box() == "option"))
       focus_.PressEnter(s);
+    if (Tab* shown = Shown()) shown->Leave(s);
     s.Tab = std::string(arg);
     focus_.Drop();
     if (arg == "cambios") s.Refresh();

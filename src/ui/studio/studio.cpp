@@ -219,6 +219,7 @@ void Studio::Close() {
   if (session() && session()->Close) session()->Close();
   steps_.Close();
   sets_.reset();
+  setsPending_ = 0;
   opening_ = on_ = false;
 }
 
@@ -459,7 +460,12 @@ Result<void> Studio::QueueSet(Request request, std::function<void(Studio&, Resul
       return {};
     });
   }
-  if (!sets_->TrySend(Set{std::move(request), std::move(done)})) return Fail("{}", kTooManySets);
+  auto counted = [done = std::move(done)](Studio& s, Result<Reply> reply) {
+    --s.setsPending_;
+    done(s, std::move(reply));
+  };
+  if (!sets_->TrySend(Set{std::move(request), std::move(counted)})) return Fail("{}", kTooManySets);
+  ++setsPending_;
   return {};
 }
 

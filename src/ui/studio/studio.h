@@ -100,6 +100,9 @@ class Studio {
                              const studio::Request& request) const;
   // The ordered setter: requests sent one at a time in queue order; a full queue refuses.
   Result<void> QueueSet(studio::Request request, std::function<void(Studio&, Result<studio::Reply>)> done);
+  // The changes queued whose results the frame loop has not applied yet; inside a change's
+  // result, the others.
+  size_t SetsWaiting() const { return setsPending_; }
 
   // What the panel shows.
   bool On() const { return on_; }
@@ -186,6 +189,7 @@ class Studio {
     std::function<void(Studio&, Result<studio::Reply>)> Done;
   };
   std::optional<tasks::Channel<Set>> sets_;
+  size_t setsPending_ = 0;
   Steps<Studio> steps_;  // last: its threads end before anything they reach
 };
 

@@ -33,6 +33,8 @@ class Tab {
   virtual std::string_view Key() const = 0;
   // The tab is shown (pressed in the tab row).
   virtual void Open(Studio&) {}
+  // Another tab is about to be shown instead.
+  virtual void Leave(Studio&) {}
   // A press of the panel the dispatch did not take; true when the tab took it.
   virtual bool Press(Studio&, std::string_view /*action*/) { return false; }
   // Its part of the panel's state while it is shown.
