@@ -228,6 +228,9 @@ TEST(OwnGamesTab, WithoutLocalGamesTheActionsSaySo) {
   s.LocalGames.reset();
   Home home(std::move(s), f.crew, f.clock, "");
   Driver d{home};
+  // The fixture has no server directory: its listing fails on a task of its own, and that notice
+  // must be in before the one under test.
+  ASSERT_TRUE(d.until([&] { return home.notice.Message.starts_with("No se pudo leer la lista"); }));
   d.click(home.AddRect());
   EXPECT_EQ(home.tab, kOwnGames);
   EXPECT_EQ(home.notice.Message, "Este cliente no crea juegos propios.");
