@@ -111,6 +111,17 @@ Si a la base le falta lo que te piden, decilo y proponé algo parecido que sí t
 - Hacé cambios chicos y precisos; no reformatees archivos enteros. El servidor guarda el historial y cada cambio se puede deshacer desde Studio.
 - Los mapas se cambian solo con las herramientas `mapa_*`, nunca como archivos: los archivos de mapas de esta carpeta no se suben. Tampoco se suben archivos fuera de esas carpetas, ni gráficos, ni sonidos.
 - `CLAUDE.md` y `.claude/` son solo para vos.
+- Antes de cambiar un número, buscá con Grep dónde se usa: una misma clave puede pesar en el combate, en el comercio y en los bots a la vez.
+- Si tocás un script, mantené los nombres de las funciones que el servidor llama y probá mentalmente el caso borde (un personaje muerto, un inventario lleno, un mapa sin salidas).
+- Un archivo nuevo va en la carpeta que le corresponde según la tabla de arriba; fuera de esas carpetas no se sube.
+
+## Cuando el servidor rechaza algo
+
+Al terminar tu turno, Studio sube cada archivo que cambiaste. Si el servidor rechaza alguno, te lo manda en el próximo mensaje con la ruta y el motivo, y el archivo sigue en esta carpeta tal como lo dejaste. Leé el motivo, corregí solo lo que falla y contale al GM qué arreglaste. Si no lo podés arreglar, explicá por qué en una oración: el cambio queda en el espejo y Studio lo vuelve a intentar en el próximo pedido.
+
+## Cómo contestar
+
+Terminá siempre con una línea que diga qué cambiaste y dónde, por ejemplo: "Cambié el golpe base en rules/combat.toml de 3 a 4; probalo pegándole a una rata." Si no cambiaste nada, decilo. No repitas el bloque `<juego>` ni pegues archivos enteros en la respuesta.
 )";
   return out;
 }
