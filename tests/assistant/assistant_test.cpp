@@ -103,17 +103,8 @@ class AssistantTest : public files::TestFolder {
   }
 
   std::vector<studio::Event> turnEvents(int64_t after = 0) {
-    std::vector<studio::Event> all;
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < until) {
-      Result<studio::Events> got = agent->Events({}, after, 200 * clock::kMillisecond);
-      for (const studio::Event& e : got->List) {
-        all.push_back(e);
-        after = e.Seq;
-        if (e.Kind == "status" && e.Text == "listo") return all;
-      }
-    }
-    ADD_FAILURE() << "no listo";
+    std::vector<studio::Event> all = TurnEvents(*agent, after);
+    EXPECT_TRUE(!all.empty() && all.back().Text == "listo") << "the turn did not end";
     return all;
   }
   static std::vector<std::string> kinds(const std::vector<studio::Event>& events) {

@@ -77,19 +77,9 @@ class AgentTest : public files::TestFolder {
     auto read = files::Read(root() / "bin" / name);
     return read ? *read : "<none>";
   }
-  // Waits for the turn's "listo" and answers every event after `after`.
   std::vector<studio::Event> turnEvents(int64_t after = 0) {
-    std::vector<studio::Event> all;
-    for (int i = 0; i < 200; ++i) {
-      Result<studio::Events> got = agent->Events({}, after, 100 * clock::kMillisecond);
-      EXPECT_TRUE(got);
-      for (const studio::Event& e : got->List) {
-        all.push_back(e);
-        after = e.Seq;
-        if (e.Kind == "status" && e.Text == "listo") return all;
-      }
-    }
-    ADD_FAILURE() << "no listo";
+    std::vector<studio::Event> all = TurnEvents(*agent, after);
+    EXPECT_TRUE(!all.empty() && all.back().Text == "listo") << "the turn did not end";
     return all;
   }
   static std::vector<std::string> kinds(const std::vector<studio::Event>& events) {

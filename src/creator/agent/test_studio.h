@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -103,5 +104,23 @@ class TestStudio final : public studio::assist::Caller {
   std::map<std::string, std::string> files_;
   std::vector<Asked> asked_;
 };
+
+// Every event after `after` up to the turn's "listo", waiting at most `limit`; the list ends
+// without it when the turn did not end in time.
+inline std::vector<studio::Event> TurnEvents(studio::StudioAgent& agent, int64_t after = 0,
+                                             std::chrono::seconds limit = std::chrono::seconds(60)) {
+  std::vector<studio::Event> all;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    Result<studio::Events> got = agent.Events({}, after, 100 * clock::kMillisecond);
+    if (!got) break;
+    for (const studio::Event& e : got->List) {
+      all.push_back(e);
+      after = e.Seq;
+      if (e.Kind == "status" && e.Text == "listo") return all;
+    }
+  }
+  return all;
+}
 
 }  // namespace tarvik::agent
