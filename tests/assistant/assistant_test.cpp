@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "creator/agent/agent.h"
@@ -117,6 +119,37 @@ class AssistantTest : public files::TestFolder {
   }
   bool tmpEmpty() { return std::filesystem::is_empty(root() / "tmp"); }
 
+  // Processes of a run still going (an orphan nobody reaps counts as gone): the program, found
+  // by its folder, and the relay, by the socket folder in its environment. Waits up to a second.
+  std::vector<int> leftovers() {
+    const std::string mirror = files::ToUtf8(root() / "cache" / "studio" / "juego");
+    const std::string sockets = files::ToUtf8(root() / "tmp");
+    std::vector<int> found;
+    for (int tries = 0; tries < 50; ++tries) {
+      found.clear();
+      for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == os::OwnPid())
+          continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        if (const size_t close = line.rfind(')');
+            close != std::string::npos && line.substr(close + 2, 1) == "Z")
+          continue;
+        std::error_code failed;
+        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", failed);
+        std::ifstream environ(entry.path() / "environ");
+        const std::string env((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        if ((!failed && cwd.string() == mirror) || env.find(sockets) != std::string::npos)
+          found.push_back(std::stoi(name));
+      }
+      if (found.empty()) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    return found;
+  }
+
   std::shared_ptr<TestStudio> studio = std::make_shared<TestStudio>();
   std::shared_ptr<Agent> agent;
 
@@ -179,6 +212,7 @@ TEST_F(AssistantTest, ATurnCallsTheGameToolEditsARulesFileAndUploadsIt) {
 
   // The run's socket folder and mcp.json went with it; the brief and the skills stay for the next.
   EXPECT_TRUE(tmpEmpty());
+  EXPECT_EQ(leftovers(), std::vector<int>{});
   EXPECT_TRUE(files::Exists(root() / "cache" / "studio" / "juego" / "CLAUDE.md"));
   // The token is nowhere in the clear.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root() / "config")) {
@@ -250,6 +284,7 @@ TEST_F(AssistantTest, StopEndsTheProgramAndTheRelayWithinASecondAndStillUploads)
                                       "sync:rules/nuevo.toml", "status:listo"}));
   EXPECT_EQ(studio->Files().at("rules/nuevo.toml"), "x = 1\n");
   EXPECT_TRUE(tmpEmpty());
+  EXPECT_EQ(leftovers(), std::vector<int>{});
 }
 
 TEST_F(AssistantTest, TheStatusOfTheProgramFoundOnTheSearchPath) {

@@ -1,6 +1,7 @@
 #include "creator/agent/agent.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "foundation/files/file.h"
@@ -121,7 +122,12 @@ std::optional<files::Path> Agent::Program() const {
     if (files::Exists(setup_.Claude)) return setup_.Claude;
     return std::nullopt;
   }
-  if (Result<std::string> found = os::LookPath("claude")) return files::FromUtf8(*found);
+  // Run by its full path: a relative entry of the search path must not depend on where we are.
+  if (Result<std::string> found = os::LookPath("claude")) {
+    std::error_code failed;
+    const files::Path full = std::filesystem::absolute(files::FromUtf8(*found), failed);
+    if (!failed) return full;
+  }
   std::optional<files::Path> home = setup_.Home;
   if (!home) {
     if (Result<std::string> folder = os::HomeFolder()) home = files::FromUtf8(*folder);
