@@ -160,6 +160,14 @@ TEST_F(MirrorTest, ARouteTheStudioDoesNotEditBecomesANote) {
   EXPECT_FALSE(files::Exists(root() / "fuera.toml"));
 }
 
+TEST_F(MirrorTest, AReadWithoutContentLeavesTheCopyAndTheRecord) {
+  studio.Listed = {"rules/sin.toml"};  // listed, but its read answers no content
+  ASSERT_TRUE(WriteFile(mirror.PathOf("rules/sin.toml"), "mío\n"));
+  EXPECT_TRUE(down().empty());
+  EXPECT_EQ(local("rules/sin.toml"), "mío\n");
+  EXPECT_FALSE(mirror.Synced().contains("rules/sin.toml"));
+}
+
 TEST_F(MirrorTest, AReplyThatNeverComesEndsAtTheRequestLimit) {
   clock::ManualMonotonic clock;
   Mirror timed(root() / "espejo", studio, &clock);
