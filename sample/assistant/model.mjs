@@ -65,7 +65,7 @@ const server = http.createServer((req, res) => {
   let body = "";
   req.on("data", (chunk) => (body += chunk));
   req.on("end", () => {
-    if (req.method !== "POST" || req.url !== "/v1/messages") {
+    if (req.method !== "POST" || new URL(req.url, "http://127.0.0.1").pathname !== "/v1/messages") {
       res.writeHead(404, { "content-type": "application/json" });
       res.end(JSON.stringify({ type: "error", error: { type: "not_found_error", message: req.url } }));
       return;
