@@ -69,11 +69,16 @@ Result<app::Opened> openGame(const shell::Server& server, const files::Path& con
 // The studio over the game connection, with the asset library looked for beside this program and
 // the server's base as the library holds it, when whole.
 studiomode::StudioOpener studioOpener(const install::Library& library, const shell::Server& server,
-                                      log::Logger& log) {
+                                      const files::Path& configDir, log::Logger& log) {
   auto program = os::ExecutablePath();
   const auto [installed, whole] = library.Server(server.ID);
   return MakeStudioOpener(program ? files::FromUtf8(*program) : files::Path("skarnclient"),
                           whole ? files::FromUtf8(installed.BaseDir) : files::Path(),
+                          {.Cache = library.Dir,
+                           .Config = configDir,
+                           .ID = server.ID,
+                           .Address = server.Address,
+                           .Name = server.Name},
                           [&log](std::string_view line) { log.Printf("{}", line); });
 }
 
@@ -124,7 +129,8 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   cfg.Open = [&crew, &log, configDir, library, scriptsHere, context, control,
               face = faces.Text](const shell::Server& server) {
     return openGame(server, configDir, library, scriptsHere, context,
-                    GameScreens(crew, face, studioOpener(library, server, log)), control, face, log);
+                    GameScreens(crew, face, studioOpener(library, server, configDir, log)), control, face,
+                    log);
   };
   std::unique_ptr<shell::Shell> sh =
       shell::NewGameShell(std::move(cfg), handed, faces, log, shell::ControlOf(*window));

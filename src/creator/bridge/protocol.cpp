@@ -1,5 +1,7 @@
 #include "creator/bridge/protocol.h"
 
+#include <algorithm>
+
 #include <array>
 #include <span>
 
@@ -41,9 +43,11 @@ std::string SchemaOf(std::string_view input) {
   std::vector<std::pair<std::string, std::string>> members;
   for (const json::Member& member : parsed->Members()) {
     if (member.Val.IsNull()) continue;
-    members.emplace_back(member.Key,
-                         std::string(input.substr(member.Val.SourceBegin(),
-                                                  member.Val.SourceEnd() - member.Val.SourceBegin())));
+    std::string text(
+        input.substr(member.Val.SourceBegin(), member.Val.SourceEnd() - member.Val.SourceBegin()));
+    // A raw line break in valid JSON is only ever white space; kept, it would end the message's line.
+    std::ranges::replace_if(text, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    members.emplace_back(member.Key, std::move(text));
   }
   auto set = [&](std::string_view key, std::string_view text, bool keepObject) {
     bool placed = false;

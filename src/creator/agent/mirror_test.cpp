@@ -1,0 +1,190 @@
+#include "creator/agent/mirror.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "creator/agent/test_studio.h"
+#include "foundation/files/file.h"
+#include "foundation/files/test_folder.h"
+
+namespace tarvik::agent {
+namespace {
+
+class MirrorTest : public files::TestFolder {
+ protected:
+  MirrorTest() : mirror(root() / "espejo", studio) {
+    studio.Put("rules/combat.toml", "golpe = 3\n");
+    studio.Put("scripts/main.lua", "print('hola')\n");
+  }
+  std::string local(std::string_view path) {
+    auto read = files::Read(mirror.PathOf(path));
+    return read ? *read : "<none>";
+  }
+  std::vector<std::string> down() {
+    std::vector<std::string> notes;
+    Result<void> done = mirror.Down({}, notes);
+    EXPECT_TRUE(done) << done.error().Text();
+    return notes;
+  }
+  std::vector<Sent> up() {
+    std::vector<Sent> sent;
+    Result<void> done = mirror.Up({}, sent);
+    EXPECT_TRUE(done) << done.error().Text();
+    return sent;
+  }
+
+  TestStudio studio;
+  Mirror mirror;
+};
+
+TEST_F(MirrorTest, FirstDownFetchesEverythingAndASecondSendsOnlyTheList) {
+  EXPECT_TRUE(down().empty());
+  EXPECT_EQ(local("rules/combat.toml"), "golpe = 3\n");
+  EXPECT_EQ(local("scripts/main.lua"), "print('hola')\n");
+  EXPECT_EQ(mirror.Synced().at("rules/combat.toml"), TestStudio::Hash("golpe = 3\n"));
+  // One space a level, keys sorted.
+  auto record = files::Read(root() / "espejo" / ".studio" / "synced.json");
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->starts_with("{\n \"rules/combat.toml\": \"")) << *record;
+  studio.ClearRequests();
+  down();
+  EXPECT_EQ(studio.Ops(), std::vector<std::string>{"files"});
+  EXPECT_TRUE(up().empty());
+  EXPECT_EQ(studio.Ops(), std::vector<std::string>{"files"});
+}
+
+TEST_F(MirrorTest, ChangesGoUpWithTheHashLastSynchronisedAndTheOutcomeFollowsTheFlags) {
+  down();
+  const std::string before = TestStudio::Hash("golpe = 3\n");
+  ASSERT_TRUE(WriteFile(mirror.PathOf("rules/combat.toml"), "golpe = 4\n"));
+  ASSERT_TRUE(WriteFile(mirror.PathOf("rules/magic.toml"), "mana = 1\n"));
+  down();  // a change only in the mirror is left alone
+  EXPECT_EQ(local("rules/combat.toml"), "golpe = 4\n");
+  studio.ClearRequests();
+  struct Case {
+    bool live, pending;
+    std::string text;
+  };
+  for (const Case& c :
+       {Case{true, false, "aplicado en vivo"}, Case{false, true, "se aplica al reiniciar el servidor"},
+        Case{false, false, "guardado en la base"}}) {
+    studio.Live = c.live, studio.Pending = c.pending;
+    ASSERT_TRUE(WriteFile(mirror.PathOf("rules/combat.toml"), "golpe = " + c.text + "\n"));
+    const std::vector<Sent> sent = up();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].Path, "rules/combat.toml");
+    EXPECT_EQ(sent[0].Text, c.text);
+  }
+  const auto asked = studio.Requests();
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_EQ(asked[0].Op, "write");
+  EXPECT_EQ(asked[0].Sha256, before);
+  EXPECT_EQ(asked[1].Path, "rules/magic.toml");
+  EXPECT_EQ(asked[1].Sha256, "");  // a new file
+  EXPECT_EQ(studio.Files().at("rules/magic.toml"), "mana = 1\n");
+}
+
+TEST_F(MirrorTest, BothChangedTheServerWinsWithANote) {
+  down();
+  ASSERT_TRUE(WriteFile(mirror.PathOf("rules/combat.toml"), "golpe = 9\n"));
+  studio.Put("rules/combat.toml", "golpe = 5\n");
+  EXPECT_EQ(down(),
+            std::vector<std::string>{
+                "rules/combat.toml cambió en el servidor y en el espejo: queda la versión del servidor."});
+  EXPECT_EQ(local("rules/combat.toml"), "golpe = 5\n");
+  EXPECT_TRUE(up().empty());
+}
+
+TEST_F(MirrorTest, ServerRemovalsAndMirrorDeletions) {
+  down();
+  ASSERT_TRUE(WriteFile(mirror.PathOf("scripts/main.lua"), "cambiado\n"));
+  studio.Drop("scripts/main.lua");
+  studio.Drop("rules/combat.toml");
+  down();
+  EXPECT_EQ(local("rules/combat.toml"), "<none>");     // untouched: gone
+  EXPECT_EQ(local("scripts/main.lua"), "cambiado\n");  // changed: kept, sent as new
+  EXPECT_FALSE(mirror.Synced().contains("scripts/main.lua"));
+  const std::vector<Sent> sent = up();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(studio.Requests().back().Sha256, "");
+
+  // Deletions go in ascending order with the recorded hash; a refused one stays recorded.
+  studio.Put("rules/a.toml", "a");
+  studio.Put("rules/b.toml", "b");
+  down();
+  std::filesystem::remove(mirror.PathOf("rules/b.toml"));
+  std::filesystem::remove(mirror.PathOf("rules/a.toml"));
+  studio.Refuse = {"rules/a.toml"};
+  studio.ClearRequests();
+  const std::vector<Sent> deleted = up();
+  EXPECT_EQ(studio.Ops(), (std::vector<std::string>{"delete rules/a.toml", "delete rules/b.toml"}));
+  EXPECT_EQ(studio.Requests()[0].Sha256, TestStudio::Hash("a"));
+  ASSERT_EQ(deleted.size(), 2u);
+  EXPECT_EQ(deleted[0].Err, "rules/a.toml: no me gusta");
+  EXPECT_EQ(deleted[1].Text, "borrado · aplicado en vivo");
+  EXPECT_TRUE(mirror.Synced().contains("rules/a.toml"));
+  studio.Refuse.clear();
+  studio.ClearRequests();
+  up();
+  EXPECT_EQ(studio.Ops(), std::vector<std::string>{"delete rules/a.toml"});
+}
+
+TEST_F(MirrorTest, WhatIsNeverSent) {
+  down();
+  ASSERT_TRUE(WriteFile(mirror.PathOf(".git/config"), "x"));
+  ASSERT_TRUE(WriteFile(mirror.PathOf(".claude/skills/a.md"), "x"));
+  ASSERT_TRUE(WriteFile(mirror.PathOf(".studio/otro.json"), "x"));
+  ASSERT_TRUE(WriteFile(mirror.PathOf("CLAUDE.md"), "x"));
+  ASSERT_TRUE(WriteFile(mirror.PathOf("rules/CLAUDE.md"), "sí se sube"));
+  ASSERT_TRUE(WriteFile(mirror.PathOf("shared/maps/1.map"), "mapa"));
+  ASSERT_TRUE(WriteFile(mirror.PathOf("rules/raro.toml"), "\xff\xfe"));
+  std::filesystem::create_symlink(mirror.PathOf("rules/combat.toml"), mirror.PathOf("rules/enlace.toml"));
+  studio.ClearRequests();
+  const std::vector<Sent> sent = up();
+  EXPECT_EQ(studio.Ops(), std::vector<std::string>{"write rules/CLAUDE.md"});
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].Path, "rules/CLAUDE.md");
+  EXPECT_EQ(sent[1].Path, "rules/raro.toml");
+  EXPECT_EQ(sent[1].Err, "no se sube: no es texto UTF-8");
+  EXPECT_EQ(sent[2].Path, "shared/maps/1.map");
+  EXPECT_TRUE(sent[2].Err.starts_with("no se sube: ")) << sent[2].Err;
+}
+
+TEST_F(MirrorTest, ARouteTheStudioDoesNotEditBecomesANote) {
+  studio.Listed = {"../fuera.toml"};
+  const std::vector<std::string> notes = down();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(notes[0].starts_with("el servidor mandó una ruta que no se baja: ")) << notes[0];
+  EXPECT_FALSE(files::Exists(root() / "fuera.toml"));
+}
+
+TEST_F(MirrorTest, AReadWithoutContentLeavesTheCopyAndTheRecord) {
+  studio.Listed = {"rules/sin.toml"};  // listed, but its read answers no content
+  ASSERT_TRUE(WriteFile(mirror.PathOf("rules/sin.toml"), "mío\n"));
+  EXPECT_TRUE(down().empty());
+  EXPECT_EQ(local("rules/sin.toml"), "mío\n");
+  EXPECT_FALSE(mirror.Synced().contains("rules/sin.toml"));
+}
+
+TEST_F(MirrorTest, AReplyThatNeverComesEndsAtTheRequestLimit) {
+  clock::ManualMonotonic clock;
+  Mirror timed(root() / "espejo", studio, &clock);
+  studio.Hang = true;
+  std::thread ticking([&] {
+    for (int i = 0; i < 200 && studio.Hang; ++i) {
+      clock.Advance(kRequestLimit / 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  std::vector<std::string> notes;
+  Result<void> done = timed.Down({}, notes);
+  studio.Hang = false;
+  ticking.join();
+  ASSERT_FALSE(done);
+  EXPECT_TRUE(done.error().Is(kTimeout)) << done.error().Text();
+}
+
+}  // namespace
+}  // namespace tarvik::agent
