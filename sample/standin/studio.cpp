@@ -7,6 +7,7 @@
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 #include "model/base/listing.h"
+#include "sample/standin/studio_config.h"
 #include "sample/standin/studio_maps.h"
 
 namespace tarvik::standin {
@@ -168,6 +169,7 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presen
     return Reply{.OK = true,
                  .Content = std::string(size_t(std::clamp<int64_t>(r.Limit, 0, kMaxGathered)), 'a')};
   if (r.Op == "check") return Reply{.OK = true, .Problems = studio::Check(r.Path, r.Content)};
+  if (r.Op == "config" || r.Op == "set") return ConfigOp(w, who, r);
   if (r.Op.starts_with("map_"))
     return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
   return Fail("studio: {} no es una operación de este servidor", r.Op);
