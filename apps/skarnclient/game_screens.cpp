@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/os/desktop.h"
+#include "creator/web/server.h"
 #include "ui/creation/form.h"
 #include "ui/creation/screen.h"
 #include "ui/enter/enter.h"
@@ -52,8 +52,8 @@ play::PlayModes playModes(app::App& app, const studiomode::StudioOpener& studio)
   play::PlayModes modes;
   modes.push_back(std::make_unique<spectator::Spectator>(spectator::Attached{
       .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
-  modes.push_back(std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{
-      .Opener = studio, .OpenURL = [](const std::string& url) { (void)os::OpenInSystem(url); }}));
+  modes.push_back(std::make_unique<studiomode::StudioPlayMode>(
+      studiomode::Setup{.Opener = studio, .OpenURL = [](const std::string& url) { (void)web::Open(url); }}));
   return modes;
 }
 

@@ -134,17 +134,17 @@ class ScriptedAgent final : public studio::StudioAgent {
   void run() {
     const std::string path = "rules/intervals.toml";
     say({.Kind = "status", .Text = "Bajando los archivos del juego…"});
-    bool stopped = !pause(300ms);
+    bool stopped = !pause(900ms);
     if (!stopped) {
       say({.Kind = "tool", .Tool = "Read", .Path = path});
-      stopped = !pause(300ms);
+      stopped = !pause(900ms);
     }
     if (!stopped) {
       say({.Kind = "assistant",
            .Text = "## Cambio\nSubo **move_ms** a `260`:\n- camina un poco más lento\n- nada más "
                    "cambia\n\n```toml\nmove_ms = 260\n```"});
       say({.Kind = "tool", .Tool = "Edit", .Path = path});
-      stopped = !pause(300ms);
+      stopped = !pause(900ms);
     }
     if (!stopped) {
       std::string outcome = "aplicado en vivo";

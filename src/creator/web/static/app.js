@@ -1204,10 +1204,10 @@
     const status = el('span', 'editor-status');
     status.setAttribute('aria-live', 'polite');
     bar.append(status, el('span', 'grow'));
-    const check = button('Revisar', 'btn');
-    const reload = button('Recargar', 'btn');
-    const del = button('Eliminar', 'btn danger-ghost');
-    const save = button('Guardar', 'btn primary');
+    const check = button('Revisar', 'btn small');
+    const reload = button('Recargar', 'btn small');
+    const del = button('Eliminar', 'btn small danger-ghost');
+    const save = button('Guardar', 'btn small primary');
     save.title = 'Ctrl+S';
     bar.append(check, reload, del, save);
     const deletable = () => !fresh && (path.startsWith('scripts/') || path.startsWith('client/'));
@@ -1498,7 +1498,7 @@
             tbody.append(tr);
           }
           table.append(tbody);
-          body.append(table);
+          body.append(el('div', 'table-wrap', '', table));
         } catch (e) {
           if (!current()) return;
           clear(body).append(el('p', 'error-line', e.message));
@@ -1738,7 +1738,7 @@
       guide.append(el('h2', '', 'Conectá tu cuenta de Claude'),
           el('p', '', 'Claude Code está instalado. Falta decirle con qué cuenta trabajar.'),
           steps([
-            ['En una terminal corré ', el('code', 'cmd', 'claude setup-token'), '.'],
+            ['En una terminal corré:', el('code', 'cmd', 'claude setup-token')],
             ['Seguí el inicio de sesión que se abre en el navegador.'],
             ['Copiá el token que te muestra (empieza con ', el('code', '', TOKEN_PREFIX), ') y pegalo acá.'],
           ]));
