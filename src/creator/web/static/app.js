@@ -1061,19 +1061,25 @@
 
   const MAX_COLOURED = 250000;
 
-  // The coloured copy under the text area, one element per line. Only the lines that changed,
-  // and those after them whose starting state changed, are drawn again.
+  // The coloured copy under the text area. Every line's pieces and starting state are kept;
+  // only the lines that changed, and those after them whose starting state changed, are
+  // coloured again, and only the lines in sight (with a margin) are in the page, one block
+  // each, so that a keystroke costs the same in a long file as in a short one.
   class Colouring {
     constructor(pre, colourer) {
       this.pre = pre;
       this.colourer = colourer;
       this.lines = null;
       this.states = null; // the state each line starts in; one more for the end
-      this.nodes = [];
+      this.pieces = null;
+      this.top = 0;
+      this.height = 800;
+      this.from = -1;
+      this.to = -1;
     }
 
     lineNode(pieces) {
-      const node = document.createElement('span');
+      const node = document.createElement('div');
       node.className = 'l';
       for (const [cls, text] of pieces) {
         if (!cls) {
@@ -1085,14 +1091,22 @@
           node.append(s);
         }
       }
-      node.append('\n');
       return node;
+    }
+
+    // The part of the text in sight: pixels from its top, and the height.
+    view(top, height) {
+      this.top = top;
+      this.height = height;
+      if (this.lines) this.paint(false);
     }
 
     plain(text) {
       this.lines = null;
       this.states = null;
-      this.nodes = [];
+      this.pieces = null;
+      this.from = this.to = -1;
+      this.pre.style.paddingTop = '';
       this.pre.textContent = text + '\n';
     }
 
@@ -1100,22 +1114,17 @@
       if (!this.colourer || text.length > MAX_COLOURED) return this.plain(text);
       const lines = text.split('\n');
       if (!this.lines) {
-        clear(this.pre);
         const states = [''];
-        const nodes = [];
-        const frag = document.createDocumentFragment();
+        const pieces = [];
         for (let i = 0; i < lines.length; i++) {
           const got = this.colourer(lines[i], states[i]);
           states.push(got.state);
-          const node = this.lineNode(got.out);
-          nodes.push(node);
-          frag.append(node);
+          pieces.push(got.out);
         }
-        this.pre.append(frag);
         this.lines = lines;
         this.states = states;
-        this.nodes = nodes;
-        return;
+        this.pieces = pieces;
+        return this.paint(true);
       }
       const old = this.lines;
       let start = 0;
@@ -1133,30 +1142,36 @@
       for (let i = start; i < endNew; i++) {
         const got = this.colourer(lines[i], states[i]);
         states.push(got.state);
-        fresh.push(this.lineNode(got.out));
+        fresh.push(got.out);
       }
-      // Lines after the change keep their drawing while they start in the state they did.
-      const tailOld = this.states.slice(endOld + 1);
-      const tailNodes = this.nodes.slice(endOld);
-      const after = this.nodes[endOld] || null;
-      for (const node of this.nodes.slice(start, endOld)) node.remove();
-      const frag = document.createDocumentFragment();
-      for (const node of fresh) frag.append(node);
-      this.pre.insertBefore(frag, after);
+      // Lines after the change keep their pieces while they start in the state they did.
+      const tailStates = this.states.slice(endOld + 1);
+      const tail = this.pieces.slice(endOld);
       let j = 0;
-      while (j < tailNodes.length && states[states.length - 1] !== this.states[endOld + j]) {
-        const i = endNew + j;
-        const got = this.colourer(lines[i], states[states.length - 1]);
-        const node = this.lineNode(got.out);
-        tailNodes[j].replaceWith(node);
-        tailNodes[j] = node;
+      while (j < tail.length && states[states.length - 1] !== this.states[endOld + j]) {
+        const got = this.colourer(lines[endNew + j], states[states.length - 1]);
+        tail[j] = got.out;
         states.push(got.state);
         j++;
       }
-      for (let k = j; k < tailNodes.length; k++) states.push(tailOld[k]);
+      for (let k = j; k < tail.length; k++) states.push(tailStates[k]);
       this.lines = lines;
       this.states = states;
-      this.nodes = this.nodes.slice(0, start).concat(fresh, tailNodes);
+      this.pieces = this.pieces.slice(0, start).concat(fresh, tail);
+      this.paint(true);
+    }
+
+    paint(changed) {
+      const margin = 30;
+      const from = Math.max(0, Math.floor((this.top - 10) / 20) - margin);
+      const to = Math.min(this.lines.length, Math.ceil((this.top + this.height) / 20) + margin);
+      if (!changed && from === this.from && to === this.to) return;
+      this.from = from;
+      this.to = to;
+      const frag = document.createDocumentFragment();
+      for (let i = from; i < to; i++) frag.append(this.lineNode(this.pieces[i]));
+      clear(this.pre).append(frag);
+      this.pre.style.paddingTop = (10 + from * 20) + 'px';
     }
   }
 
@@ -1244,8 +1259,7 @@
     let lineCount = 0;
     let pendingFrame = 0;
     let problemLines = new Set();
-    const drawNumbers = () => {
-      const lines = area.value.split('\n').length;
+    const drawNumbers = (lines) => {
       if (lines === lineCount) return;
       lineCount = lines;
       const width = Math.max(3, String(lines).length);
@@ -1262,12 +1276,43 @@
         marks.append(m);
       }
     };
+    // The text's box is sized from its longest line and its line count, so that the browser
+    // never measures the whole copy to size it; lines out of sight are then skipped.
+    let boxWidth = -1;
+    let boxHeight = -1;
+    const sizeBox = (text) => {
+      let longest = 0;
+      let lines = 1;
+      let start = 0;
+      for (let at = text.indexOf('\n'); ; at = text.indexOf('\n', start)) {
+        const end = at < 0 ? text.length : at;
+        let width = end - start;
+        if (width > longest) {
+          for (let i = text.indexOf('\t', start); i >= 0 && i < end; i = text.indexOf('\t', i + 1)) width += 3;
+          longest = Math.max(longest, width);
+        }
+        if (at < 0) break;
+        lines++;
+        start = at + 1;
+      }
+      if (longest !== boxWidth) {
+        boxWidth = longest;
+        stack.style.width = 'calc(' + (longest + 2) + 'ch + 28px)';
+      }
+      if (lines !== boxHeight) {
+        boxHeight = lines;
+        stack.style.height = (lines * 20 + 20) + 'px';
+      }
+      return lines;
+    };
+    code.addEventListener('scroll', () => colouring.view(code.scrollTop, code.clientHeight), {passive: true});
+    colouring.view(0, code.clientHeight || 800);
     const redraw = () => {
       pendingFrame = 0;
-      colouring.draw(area.value);
-      drawNumbers();
-      area.scrollLeft = 0;
-      area.scrollTop = 0;
+      const text = area.value;
+      const lines = sizeBox(text);
+      colouring.draw(text);
+      drawNumbers(lines);
     };
     const schedule = () => {
       if (!pendingFrame) pendingFrame = requestAnimationFrame(redraw);
