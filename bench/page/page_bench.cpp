@@ -17,7 +17,8 @@ namespace tarvik {
 namespace {
 
 const bench::Target kTargets[] = {
-    {.name = "each keystroke in a 200,000-character Luau file recoloured within one 16 ms frame, median",
+    {.name = "each keystroke in a 200,000-character Luau file recoloured within one 16 ms frame (the slowest "
+             "of them)",
      .measured = "coloured",
      .baseline = "plain",
      .goal = 0,
@@ -45,7 +46,6 @@ int main() {
   for (std::string kind; lines >> kind;) {
     double seconds = 0;
     if (!(lines >> seconds)) break;
-    results.Add(kind, {.seconds = seconds});
     (kind == "coloured" ? coloured : plain).push_back(seconds);
   }
   for (auto* list : {&coloured, &plain}) {
@@ -55,6 +55,8 @@ int main() {
                  most = list->back();
     fmt::print("{:<9} {} keystrokes: median {:.2f} ms, 95th percentile {:.2f} ms, slowest {:.2f} ms\n",
                list == &coloured ? "coloured" : "plain", list->size(), median * 1e3, p95 * 1e3, most * 1e3);
+    // "Each keystroke": the target holds the slowest one to the frame.
+    results.Add(list == &coloured ? "coloured" : "plain", {.seconds = most});
   }
   return bench::Report(kTargets, results);
 }

@@ -1259,14 +1259,25 @@
     let lineCount = 0;
     let pendingFrame = 0;
     let problemLines = new Set();
-    const drawNumbers = (lines) => {
-      if (lines === lineCount) return;
-      lineCount = lines;
+    // The line numbers in sight, with the same margin as the coloured copy.
+    let numbersFrom = -1;
+    let numbersTo = -1;
+    const drawNumbers = (lines, force) => {
+      const from = Math.max(0, Math.floor((colouring.top - 10) / 20) - 30);
+      const to = Math.min(lines, Math.ceil((colouring.top + colouring.height) / 20) + 30);
+      if (!force && lines === lineCount && from === numbersFrom && to === numbersTo) return;
       const width = Math.max(3, String(lines).length);
+      if (lines !== lineCount) {
+        gutter.style.width = (width + 2) + 'ch';
+        gutter.style.height = (lines * 20 + 20) + 'px';
+      }
+      lineCount = lines;
+      numbersFrom = from;
+      numbersTo = to;
       let text = '';
-      for (let i = 1; i <= lines; i++) text += String(i).padStart(width) + '\n';
+      for (let i = from + 1; i <= to; i++) text += String(i).padStart(width) + '\n';
       numbers.textContent = text;
-      gutter.style.width = (width + 2) + 'ch';
+      numbers.style.paddingTop = (10 + from * 20) + 'px';
     };
     const drawMarks = () => {
       clear(marks);
@@ -1305,14 +1316,17 @@
       }
       return lines;
     };
-    code.addEventListener('scroll', () => colouring.view(code.scrollTop, code.clientHeight), {passive: true});
+    code.addEventListener('scroll', () => {
+      colouring.view(code.scrollTop, code.clientHeight);
+      if (lineCount) drawNumbers(lineCount, false);
+    }, {passive: true});
     colouring.view(0, code.clientHeight || 800);
     const redraw = () => {
       pendingFrame = 0;
       const text = area.value;
       const lines = sizeBox(text);
       colouring.draw(text);
-      drawNumbers(lines);
+      drawNumbers(lines, false);
     };
     const schedule = () => {
       if (!pendingFrame) pendingFrame = requestAnimationFrame(redraw);
