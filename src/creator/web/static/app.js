@@ -1710,7 +1710,7 @@
   function panelHead(badgeText, badgeCls, showNew) {
     const head = el('div', 'agent-head');
     const title = el('div', 'agent-title');
-    title.append(diamond(), el('span', '', 'Agente Claude'));
+    title.append(el('span', '', 'Agente Claude'));
     head.append(title);
     const state = el('span', 'badge ' + (badgeCls || ''), badgeText);
     state.id = 'agent-state';
