@@ -1745,7 +1745,7 @@
       panel.append(panelHead('sin Claude', 'off'));
       const guide = el('div', 'guide');
       guide.append(el('h2', '', 'Falta instalar Claude Code'),
-          el('p', '', 'El agente usa Claude Code, el programa de Anthropic que trabaja sobre archivos. No lo encontramos en esta computadora.'),
+          el('p', '', 'El agente usa Claude Code, un programa que trabaja sobre los archivos del juego. No lo encontramos en esta computadora.'),
           steps([
             ['Si no tenés Node.js, instalalo desde su página (la versión LTS alcanza).'],
             ['Abrí una terminal y corré:', el('code', 'cmd', 'npm install -g @anthropic-ai/claude-code')],
