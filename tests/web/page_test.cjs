@@ -220,6 +220,27 @@ async function main() {
     await page.locator('#search').press('Escape');
   });
 
+  await check('a string value shows its quote plainly and is saved back escaped', async () => {
+    // A string key of the author's own, written through the page's own request.
+    const written = await page.evaluate(async () => {
+      const key = sessionStorage.getItem('studio.key');
+      const ask = async (body) => (await fetch('/api/call', {method: 'POST', headers: {'X-Studio-Key': key}, body: JSON.stringify(body)})).json();
+      const read = await ask({op: 'read', path: 'rules/world.toml'});
+      return ask({op: 'write', path: 'rules/world.toml', content: read.content + 'saludo = "di \\"hola\\""\n', sha256: read.sha256});
+    });
+    assert.equal(written.ok, true, JSON.stringify(written));
+    await page.getByRole('button', {name: 'Actualizar'}).click();
+    await page.locator('.toast', {hasText: 'Lista actualizada.'}).waitFor();
+    await page.locator('.file-name[title="rules/world.toml"]').click();
+    const entry = page.locator('.entry', {has: page.locator('.entry-key', {hasText: /^saludo$/})});
+    const field = entry.locator('input');
+    assert.equal(await field.inputValue(), 'di "hola"');
+    await field.fill('di "chau" \\ ya');
+    await field.press('Enter');
+    await entry.locator('.entry-status', {hasText: /Aplicado|Se aplica|Guardado/}).waitFor();
+    assert.match(fs.readFileSync(baseFile('rules/world.toml'), 'utf8'), /^saludo = "di \\"chau\\" \\\\ ya"$/m);
+  });
+
   await check('a new client script: refused names, save, check, delete, undo', async () => {
     await page.locator('.group-head', {hasText: 'Scripts del cliente'}).locator('.add').click();
     const input = page.locator('.modal input');
