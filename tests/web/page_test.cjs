@@ -241,6 +241,24 @@ async function main() {
     assert.match(fs.readFileSync(baseFile('rules/world.toml'), 'utf8'), /^saludo = "di \\"chau\\" \\\\ ya"$/m);
   });
 
+  await check('a late answer does not replace the newer view', async () => {
+    // The read of the first file is held back until the second one is open.
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route('**/api/call', async (route) => {
+      if ((route.request().postData() || '').includes('client/main.lua')) await held;
+      await route.continue();
+    });
+    await page.locator('.file-name[title="client/main.lua"]').click();
+    await page.getByText('Leyendo client/main.lua…').waitFor();
+    await page.locator('.file-name[title="scripts/main.lua"]').click();
+    await page.locator('.editor-path', {hasText: 'scripts/main.lua'}).waitFor();
+    release();
+    await page.waitForTimeout(500);
+    await page.unroute('**/api/call');
+    assert.deepEqual(await page.locator('.editor-path').allTextContents(), ['scripts/main.lua']);
+  });
+
   await check('a new client script: refused names, save, check, delete, undo', async () => {
     await page.locator('.group-head', {hasText: 'Scripts del cliente'}).locator('.add').click();
     const input = page.locator('.modal input');
