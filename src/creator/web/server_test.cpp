@@ -8,6 +8,7 @@
 
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
+#include "foundation/text/unicode.h"
 #include "platform/http/client.h"
 
 namespace tarvik::web {
@@ -86,7 +87,7 @@ class WebServer : public ::testing::Test {
 
   static std::string header(const http::Client::Whole& answer, std::string_view name) {
     for (const http::Header& h : answer.headers) {
-      if (strcasecmp(h.name.c_str(), std::string(name).c_str()) == 0) return h.value;
+      if (text::EqualFold(h.name, name)) return h.value;
     }
     return "";
   }
@@ -218,6 +219,8 @@ TEST_F(WebServer, EventsReadAfterAndEndOnClose) {
   EXPECT_EQ(agent->stops, 1);  // Close stops the turn first
 }
 
+#ifndef _WIN32
+// The opener here is a shell script standing in for the system's.
 TEST(WebOpen, ForwardingPageHoldsTheKeyedAddress) {
   // The opener on the search path is this test's: it copies the file it is handed.
   const files::Path bin = files::FromUtf8(::testing::TempDir()) / "web-open-bin";
@@ -250,6 +253,7 @@ TEST(WebOpen, ForwardingPageHoldsTheKeyedAddress) {
   EXPECT_FALSE(files::Exists(files::FromUtf8(*handed)));
   (void)files::RemoveAll(bin);
 }
+#endif
 
 }  // namespace
 }  // namespace tarvik::web
