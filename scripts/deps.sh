@@ -20,6 +20,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev libvorbis-dev fonts-inter-variable
   libseccomp-dev libsecret-1-dev
   xvfb xauth libgl1-mesa-dri openssl time
+  chromium
 )
 for extra in "$@"; do
   case "$extra" in

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/os/desktop.h"
+#include "creator/web/server.h"
 #include "ui/creation/form.h"
 #include "ui/creation/screen.h"
 #include "ui/enter/enter.h"
@@ -54,7 +54,7 @@ play::PlayModes playModes(app::App& app, tasks::Crew& crew, const studiomode::St
       .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
   modes.push_back(std::make_unique<studiomode::StudioPlayMode>(
       studiomode::Setup{.Opener = studio,
-                        .OpenURL = [](const std::string& url) { (void)os::OpenInSystem(url); },
+                        .OpenURL = [](const std::string& url) { (void)web::Open(url); },
                         .Crew = &crew}));
   return modes;
 }

@@ -1,10 +1,13 @@
 #include "studio_wiring.h"
 
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "creator/agent/agent.h"
 #include "creator/gametools/tools.h"
+#include "creator/web/server.h"
 #include "model/biblioteca/library.h"
 #include "platform/os/folders.h"
 #include "ui/entry/config.h"
@@ -16,7 +19,7 @@ namespace {
 
 constexpr clock::Nanos kToolLimit = 120 * clock::kSecond;
 
-// The session's editor call as the assistant sees it.
+// The session's editor call as the assistant and the web page see it.
 class ByteCaller final : public studio::assist::Caller {
  public:
   explicit ByteCaller(studio::ByteCall call) : call_(std::move(call)) {}
@@ -27,6 +30,42 @@ class ByteCaller final : public studio::assist::Caller {
  private:
   studio::ByteCall call_;
 };
+
+// The session's web page, started the first time its address is asked for.
+struct WebPage {
+  std::mutex mutex;
+  std::unique_ptr<web::Server> server;
+  bool closed = false;
+};
+
+// Adds the web page to the session: `Web` starts it once (a failed start is tried again on
+// the next call) and `Close` stops the assistant's turn and then the page. The page may take
+// up to 2 s to let its open requests go, so it closes on a task of its own, never on the
+// caller's (the frame loop's).
+void addWebPage(studiomode::StudioSession& session) {
+  auto page = std::make_shared<WebPage>();
+  auto carrier = std::make_shared<ByteCaller>(session.Call);
+  std::shared_ptr<studio::StudioAgent> agent = session.Agent;
+  session.Web = [page, carrier, agent]() -> Result<std::string> {
+    std::scoped_lock hold(page->mutex);
+    if (page->closed) return Fail("Studio ya se cerró");
+    if (!page->server) {
+      TRY(page->server, web::Server::Start(carrier, agent));
+    }
+    return page->server->URL();
+  };
+  session.Close = [page, agent, before = std::move(session.Close)] {
+    if (agent) agent->Stop();
+    std::unique_ptr<web::Server> server;
+    {
+      std::scoped_lock hold(page->mutex);
+      page->closed = true;
+      server = std::move(page->server);
+    }
+    if (server) std::thread([server = std::move(server)]() mutable { server->Close(); }).detach();
+    if (before) before();
+  };
+}
 
 }  // namespace
 
@@ -75,6 +114,7 @@ studiomode::StudioOpener MakeStudioOpener(files::Path program, files::Path baseD
       assistant->Close();
       if (detach) detach();
     };
+    addWebPage(session);
     return opened.Session;
   };
 }

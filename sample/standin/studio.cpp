@@ -8,6 +8,7 @@
 #include "foundation/json/json.h"
 #include "model/base/listing.h"
 #include "sample/standin/studio_game.h"
+#include "sample/standin/studio_config.h"
 #include "sample/standin/studio_maps.h"
 
 namespace tarvik::standin {
@@ -175,6 +176,7 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presen
   if (r.Op.starts_with("bots")) return bots_.Op(r, !setup_.Direct);
   if (IsGameOp(r.Op))
     return GameOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, originals_, who, r);
+  if (r.Op == "config" || r.Op == "set") return ConfigOp(w, who, r);
   if (r.Op.starts_with("map_"))
     return MapOp(w, setup_.Published.empty() ? setup_.Base : setup_.Published, who, r);
   return Fail("studio: {} no es una operación de este servidor", r.Op);

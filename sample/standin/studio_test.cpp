@@ -172,6 +172,44 @@ TEST_F(StudioTest, HelloAnswersWhatTheGameIs) {
   EXPECT_EQ(calls().front().Data.size(), std::string_view(R"({"op":"hello"})").size());
 }
 
+TEST_F(StudioTest, ConfigListsKeysAndSetChangesOneValueInPlace) {
+  connect();
+  const studio::Caller call = caller();
+  auto config = call({.Op = "config"});
+  ASSERT_TRUE(config && config->OK) << (config ? config->Error : config.error().Text());
+  const auto intervals = std::ranges::find(config->Config, "rules/intervals.toml", &studio::ConfigFile::Path);
+  ASSERT_NE(intervals, config->Config.end());
+  EXPECT_TRUE(intervals->Live);
+  const auto move = std::ranges::find(intervals->Entries, "move_ms", &studio::ConfigEntry::Key);
+  ASSERT_NE(move, intervals->Entries.end());
+  EXPECT_EQ(move->Value, "220");
+  EXPECT_EQ(std::ranges::count(config->Config, "text/es.toml", &studio::ConfigFile::Path), 0);
+
+  const std::string path = "rules/intervals.toml";
+  auto set = call({.Op = "set", .Path = path, .Sha256 = intervals->Sha256, .Key = "move_ms", .Value = "250"});
+  ASSERT_TRUE(set && set->OK) << (set ? set->Error : set.error().Text());
+  auto read = call({.Op = "read", .Path = path});
+  ASSERT_TRUE(read && read->Content);
+  EXPECT_NE(read->Content->find("move_ms = 250\n"), std::string::npos) << *read->Content;
+  EXPECT_NE(read->Content->find("attack_ms = 1200\n"), std::string::npos) << "the other keys stay";
+  EXPECT_EQ(set->Sha256, read->Sha256);
+
+  // The same hash again is a stale one; a key that is not there and a value that is not TOML fail.
+  for (const studio::Request& bad : {
+           studio::Request{
+               .Op = "set", .Path = path, .Sha256 = intervals->Sha256, .Key = "move_ms", .Value = "1"},
+           studio::Request{.Op = "set", .Path = path, .Sha256 = read->Sha256, .Key = "nada", .Value = "1"},
+           studio::Request{
+               .Op = "set", .Path = path, .Sha256 = read->Sha256, .Key = "move_ms", .Value = "[1,"},
+           studio::Request{
+               .Op = "set", .Path = "text/es.toml", .Sha256 = read->Sha256, .Key = "a", .Value = "1"},
+       }) {
+    auto refused = call(bad);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->OK) << bad.Key << " " << bad.Value;
+  }
+}
+
 TEST_F(StudioTest, FilesAreListedReadWrittenDeletedAndCheckedInTheDraft) {
   connect();
   const studio::Caller call = caller();

@@ -4,6 +4,7 @@
 // saw are checked in order.
 #include <fmt/format.h>
 
+#include "platform/http/client.h"
 #include "tests/e2e/studio_fixture.h"
 
 namespace tarvik::e2e {
@@ -100,6 +101,48 @@ TEST_F(StudioSession, OpensAtStartWhenTheHandOffAsks) {
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();
+}
+
+// "/studio web" opens the page through the system's opener, which is handed a forwarding
+// file and never the key; the page answers at the address inside it, and the file goes with
+// the session.
+TEST_F(StudioSession, WebOpensThePageThroughAForwardingFile) {
+  const files::Path bin = root() / "bin";
+  const files::Path opened = root() / "opened";
+  ASSERT_TRUE(files::MakeFolders(bin));
+  const std::string opener = "#!/bin/sh\nprintf '%s' \"$1\" > '" + files::ToUtf8(opened) + ".tmp' && mv '" +
+                             files::ToUtf8(opened) + ".tmp' '" + files::ToUtf8(opened) + "'\n";
+  ASSERT_TRUE(files::WriteReplace(bin / "xdg-open", opener, files::Mode{0755}));
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (files::ToUtf8(bin) + ":" + path).c_str(), 1);
+  openStudio(1);
+  setenv("PATH", path.c_str(), 1);
+  chat("/studio web");
+  const auto until = std::chrono::steady_clock::now() + 15s;
+  while (!files::Exists(opened) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  auto handed = files::Read(opened);
+  ASSERT_TRUE(handed) << said();
+  EXPECT_EQ(handed->find("#k="), std::string::npos) << *handed;
+  auto forward = files::Read(files::FromUtf8(*handed));
+  ASSERT_TRUE(forward) << forward.error().Text();
+  const size_t at = forward->find("url=http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << *forward;
+  const std::string address = forward->substr(at + 4, forward->find('"', at) - at - 4);
+  EXPECT_NE(address.find("/#k="), std::string::npos) << address;
+  http::Client client;
+  auto page = client.Fetch({.url = address.substr(0, address.find('#'))});
+  ASSERT_TRUE(page) << page.error().Text();
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<title>Tarvik Studio</title>"), std::string::npos);
+  std::this_thread::sleep_for(800ms);
+  keepScreen("studio-web");
+
+  display_->MoveTo(400, 300);
+  display_->Tap("Escape");
+  const auto [code, result] = ending();
+  EXPECT_EQ(code, 0) << said();
+  EXPECT_FALSE(files::Exists(files::FromUtf8(*handed))) << "the forwarding file outlived the session";
 }
 
 // Larger windows, when the display holds them.
