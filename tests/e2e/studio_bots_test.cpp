@@ -109,8 +109,11 @@ class StudioWorldView : public StudioBotsAndWorld, public ::testing::WithParamIn
 
 TEST_P(StudioWorldView, SwitchesToTheWorldViewByItsKeyZoomsAndWalks) {
   const double scale = GetParam();
-  if (display_->Screen().Width() < 1700 * scale / 1.5 || display_->Screen().Height() < 1000 * scale / 1.5)
-    GTEST_SKIP() << "the display is too small for a window of that scale";
+  // Grown to 1680 by 1000 (never smaller than the window was), filled at the window's own size:
+  // the panel is the 380 pixels at its right edge. The display must hold the grown window.
+  const int width = std::max(1680, int(1180 * scale)), height = std::max(1000, int(600 * scale));
+  if (display_->Screen().Width() < width || display_->Screen().Height() < height)
+    GTEST_SKIP() << "the display is too small for the grown window";
   const std::string tag = fmt::format("x{}", scale);
   openStudio(scale);
   EXPECT_TRUE(panelAt(display_->Screen(), int(1000 * scale), int(400 * scale)))
@@ -121,9 +124,6 @@ TEST_P(StudioWorldView, SwitchesToTheWorldViewByItsKeyZoomsAndWalks) {
   std::this_thread::sleep_for(1500ms);
   const image::Picture closest = display_->Screen();
   keepScreen("world-closest-" + tag);
-  // Grown to 1680 by 1000 (never smaller than the window was), filled at the window's own size:
-  // the panel is the 380 pixels at its right edge.
-  const int width = std::max(1680, int(1180 * scale)), height = std::max(1000, int(600 * scale));
   EXPECT_TRUE(panelAt(closest, width - 190, height - 100)) << "the panel at the right";
   if (1000 * scale < width - 380) {
     EXPECT_FALSE(panelAt(closest, int(1000 * scale), int(400 * scale))) << "the map where the panel was";
