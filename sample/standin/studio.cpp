@@ -7,8 +7,8 @@
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 #include "model/base/listing.h"
-#include "sample/standin/studio_game.h"
 #include "sample/standin/studio_config.h"
+#include "sample/standin/studio_game.h"
 #include "sample/standin/studio_maps.h"
 
 namespace tarvik::standin {
