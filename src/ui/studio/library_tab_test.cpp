@@ -10,6 +10,7 @@
 #include "foundation/json/json.h"
 #include "ui/studio/library_pictures.h"
 #include "ui/studio/library_view.h"
+#include "ui/studio/marking.h"
 #include "ui/studio/painting.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
@@ -282,7 +283,7 @@ TEST_F(LibraryTabTest, PaintingAsksForAPlaceAndRefusesWhatTheGameLacks) {
   ASSERT_TRUE(until([&] { return tab_.Asset() && tab_.Asset()->Id == pasto(3); }));
   EXPECT_EQ(state().Asset->Paint, "Pintar con esto");
   press("lib:paint");
-  auto* pick = dynamic_cast<PlacePick*>(panel_.Pointer.get());
+  auto* pick = dynamic_cast<Picker*>(panel_.Pointer.get());
   ASSERT_NE(pick, nullptr);
   EXPECT_EQ(pick->Prompt(), "Pinto «Pasto 3». Click en un tile o arrastrá un área.");
   std::exchange(panel_.Pointer, nullptr)->End(studio_);  // as leaving studio mode ends it
