@@ -53,7 +53,7 @@ play::PlayModes playModes(app::App& app, tasks::Crew& crew, const studiomode::St
   modes.push_back(std::make_unique<spectator::Spectator>(spectator::Attached{
       .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
   modes.push_back(std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{
-      .Opener = studio, .OpenURL = [](const std::string& url) { (void)web::Open(url); }, .Crew = &crew}));
+      .Opener = studio, .OpenURL = [](const std::string& url) { return web::Open(url); }, .Crew = &crew}));
   return modes;
 }
 

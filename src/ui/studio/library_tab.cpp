@@ -10,6 +10,7 @@
 #include "foundation/text/words.h"
 #include "model/biblioteca/folders.h"
 #include "ui/studio/library_view.h"
+#include "ui/studio/marking.h"
 #include "ui/studio/painting.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/studio.h"
@@ -187,12 +188,14 @@ void LibraryTab::Paint(Studio& studio) {
   // One tool over the world at a time: a placing or another question ends here.
   if (panel_.Pointer) std::exchange(panel_.Pointer, nullptr)->End(studio);
   panel_.Keyboard().Drop();
-  panel_.Pointer = std::make_unique<PlacePick>(
-      std::string(kPaintTitle), "Pinto " + what + ". Click en un tile o arrastrá un área.", true,
-      [asset = *asset_, mod = mod_](Studio& s, int64_t map, std::optional<TileArea> area) {
-        if (!area) return s.Say("No pinté nada.", false);
-        PaintAt(s, map, *area, asset, mod);
-      });
+  panel_.Pointer = std::make_unique<Picker>(
+      Picker::Request{.Title = std::string(kPaintTitle),
+                      .Prompt = "Pinto " + what + ". Click en un tile o arrastrá un área.",
+                      .Area = true,
+                      .Done = [asset = *asset_, mod = mod_](Studio& s, const Selection& mark) {
+                        if (mark.Cancelled) return s.Say("No pinté nada.", false);
+                        PaintAt(s, mark.Map, {mark.X1, mark.Y1, mark.X2, mark.Y2}, asset, mod);
+                      }});
 }
 
 exchange::StudioLibrary LibraryTab::State(const Studio& studio) const {

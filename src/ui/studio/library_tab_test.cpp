@@ -8,10 +8,14 @@
 
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
+#include "platform/image/codec.h"
 #include "ui/studio/library_pictures.h"
 #include "ui/studio/library_view.h"
+#include "ui/studio/marking.h"
+#include "ui/studio/mode.h"
 #include "ui/studio/painting.h"
 #include "ui/studio/panel.h"
+#include "ui/studio/prefabs_tab.h"
 #include "ui/studio/studio.h"
 
 namespace tarvik::studiomode {
@@ -55,6 +59,14 @@ class LibraryTabTest : public files::TestFolder {
       ids.push_back({pasto(i), 0});
       ids.push_back({group, 0});
     }
+    // The second grass has a picture: a green square on sheet 7.
+    grass.Fichas[1].Cuadros = {pasto(2)};
+    grass.Cuadros[pasto(2)] = {7, 0, 0, 32, 32};
+    image::Picture sheet(32, 32);
+    sheet.Fill(image::Color::Straight(0, 160, 0));
+    EXPECT_TRUE(files::MakeFolders(files::TestFolder::root() / "terreno" / "pasto" / "hojas"));
+    EXPECT_TRUE(
+        image::WritePng(files::TestFolder::root() / "terreno" / "pasto" / "hojas" / "0007.png", sheet));
     biblioteca::Index trees{.Carpeta = "naturaleza/arboles"};
     trees.Fichas.push_back({.Id = std::string(kOak),
                             .Nombre = "Roble",
@@ -282,7 +294,7 @@ TEST_F(LibraryTabTest, PaintingAsksForAPlaceAndRefusesWhatTheGameLacks) {
   ASSERT_TRUE(until([&] { return tab_.Asset() && tab_.Asset()->Id == pasto(3); }));
   EXPECT_EQ(state().Asset->Paint, "Pintar con esto");
   press("lib:paint");
-  auto* pick = dynamic_cast<PlacePick*>(panel_.Pointer.get());
+  auto* pick = dynamic_cast<Picker*>(panel_.Pointer.get());
   ASSERT_NE(pick, nullptr);
   EXPECT_EQ(pick->Prompt(), "Pinto «Pasto 3». Click en un tile o arrastrá un área.");
   std::exchange(panel_.Pointer, nullptr)->End(studio_);  // as leaving studio mode ends it
@@ -334,6 +346,40 @@ TEST_F(LibraryTabTest, TheSearchBoxTypesAndCloses) {
   EXPECT_FALSE(panel_.Keyboard().Has());
   press("lib:ask");
   EXPECT_TRUE(panel_.Keyboard().Asking());
+}
+
+TEST_F(LibraryTabTest, APrefabRowsPictureIsDrawnFromTheLibraryInStudioMode) {
+  session_->Prefabs = []() -> Result<std::vector<StudioPrefab>> {
+    StudioPrefab bush{.ID = "mata", .Kind = "estampa", .Name = "Mata"};
+    bush.Variants.push_back({.Size = {1, 1}, .Footprint = {"x"}, .Layers = {{{pasto(2)}}}});
+    return std::vector{bush};
+  };
+  StudioPlayMode mode(studiomode::Setup{.Opener = [this](clientcore::Link&, const tasks::StopToken&)
+                                            -> Result<std::shared_ptr<StudioSession>> { return session_; }});
+  Studio& studio = mode.Session();
+  studio.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
+  studio.Toggle();
+  const auto settled = [&](const std::function<bool()>& done) {
+    return until([&] {
+      studio.Settle();
+      return done();
+    });
+  };
+  ASSERT_TRUE(settled([&] { return studio.On(); }));
+  mode.SidePanel().Press("studio:tab:prefabs");
+  ASSERT_TRUE(settled([&] { return studio.ByID->Find("mata") != nullptr; }));
+  const auto* tab = dynamic_cast<const PrefabsTab*>(mode.SidePanel().Shown());
+  ASSERT_NE(tab, nullptr);
+  const exchange::StudioPrefabs state = tab->State(studio);
+  ASSERT_EQ(state.Rows.size(), 1u);
+  const std::string_view image = state.Rows[0].Image;
+  ASSERT_TRUE(image.starts_with("skarn://")) << image;
+  const Result<image::Picture> drawn =
+      LibraryPicture(session_->Library.get(), *studio.ByID, mode.Pictures().Prefabs, image.substr(8));
+  ASSERT_TRUE(drawn) << drawn.error().Text();
+  EXPECT_EQ(drawn->Bounds(), (image::Rect{0, 0, 32, 32}));
+  EXPECT_EQ(drawn->At(16, 16), image::Color::Straight(0, 160, 0));
+  studio.Close();
 }
 
 TEST_F(LibraryTabTest, PictureNames) {

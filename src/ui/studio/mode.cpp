@@ -2,12 +2,16 @@
 
 #include "ui/studio/bots.h"
 #include "ui/studio/library_tab.h"
+#include "ui/studio/prefab_list.h"
 #include "ui/studio/prefabs_tab.h"
 
 namespace tarvik::studiomode {
 
 StudioPlayMode::StudioPlayMode(Setup setup)
     : studio_(std::move(setup)), panel_(studio_), pictures_(studio_.Crew()), tools_(studio_, panel_) {
+  pictures_.Prefabs = [](biblioteca::Library& library, const PrefabBody& body) {
+    return DrawPrefab(library, body);
+  };
   panel_.AddTab(std::make_unique<GameTab>(studio_, panel_.Keyboard()));
   panel_.AddTab(std::make_unique<RulesTab>(studio_, panel_.Keyboard()));
   panel_.AddTab(std::make_unique<LibraryTab>(panel_));

@@ -118,41 +118,5 @@ TEST(Painting, Reports) {
   EXPECT_TRUE(failed.Bad);
 }
 
-TEST(Painting, MarkingByClickAndDrag) {
-  PlacePick area("¿DÓNDE PINTO?", "  Pinto algo.  ", true, {});
-  EXPECT_EQ(area.Prompt(), "Pinto algo.");
-  EXPECT_FALSE(area.Press({10, 12}));
-  area.Take({8, 14});
-  area.Release({7, 15});
-  ASSERT_TRUE(area.Marked());
-  const TileArea m = area.Mark();
-  EXPECT_EQ(m.X1, 7);
-  EXPECT_EQ(m.Y1, 12);
-  EXPECT_EQ(m.X2, 10);
-  EXPECT_EQ(m.Y2, 15);
-  EXPECT_TRUE(area.Press({10, 15}));   // inside, corner included: confirms
-  EXPECT_FALSE(area.Press({11, 15}));  // outside: a new mark
-  EXPECT_FALSE(area.Marked());
-
-  // Ended from outside (studio left, another tool started), a mark is still no answer.
-  Studio studio{studiomode::Setup{}};
-  std::optional<std::optional<TileArea>> answered;
-  PlacePick marked("", "un área", true, [&](Studio&, int64_t, std::optional<TileArea> a) { answered = a; });
-  (void)marked.Press({1, 1});
-  marked.Release({2, 2});
-  EXPECT_FALSE(marked.Ended());
-  marked.End(studio);
-  ASSERT_TRUE(answered);
-  EXPECT_FALSE(*answered);
-
-  PlacePick point("", "un lugar", false, {});
-  (void)point.Press({3, 3});
-  point.Take({4, 4});
-  point.Release({5, 6});
-  EXPECT_TRUE(point.Mark().One());
-  EXPECT_EQ(point.Mark().X1, 5);
-  EXPECT_EQ(point.Mark().Y1, 6);
-}
-
 }  // namespace
 }  // namespace tarvik::studiomode

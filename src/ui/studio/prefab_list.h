@@ -24,8 +24,6 @@ struct PrefabKind {
 inline constexpr PrefabKind kPrefabKinds[] = {
     {"estampa", "Estampas"}, {"trazo", "Trazos"}, {"relleno", "Rellenos"}, {"terreno", "Terrenos"}};
 
-using PrefabsByID = std::map<std::string, StudioPrefab, std::less<>>;
-
 // What the game has to put prefabs with: its mod (the base id) and, for a game composed from
 // packs, the prefabs whose graphics it has.
 struct PrefabGame {

@@ -34,33 +34,27 @@ void PrefabsTab::Open(Studio& studio) {
   reading_ = true;
   studio.Later([read = session->Prefabs, this](const tasks::StopToken&) -> Studio::Done {
     Result<std::vector<StudioPrefab>> got = read();
-    return [this, got = std::move(got)](Studio&) mutable {
+    return [this, got = std::move(got)](Studio& s) mutable {
       reading_ = false;
       if (!got) {
         failed_ = got.error().Text();
         return;
       }
       failed_.clear();
-      publish(std::move(*got));
+      publish(s, std::move(*got));
     };
   });
 }
 
-void PrefabsTab::publish(std::vector<StudioPrefab> list) {
-  auto byID = std::make_shared<PrefabsByID>();
-  for (const StudioPrefab& p : list) byID->try_emplace(p.ID, p);
+void PrefabsTab::publish(Studio& studio, std::vector<StudioPrefab> list) {
+  studio.ByID->Publish(list);
   list_ = std::move(list);
-  std::shared_ptr<const PrefabsByID> shared = std::move(byID);
-  byID_.store(shared);
-  if (Published) Published(std::move(shared));
 }
 
-std::optional<StudioPrefab> PrefabsTab::Prefab(std::string_view id) const {
-  const std::shared_ptr<const PrefabsByID> byID = byID_.load();
-  if (!byID) return std::nullopt;
-  const auto found = byID->find(id);
-  if (found == byID->end()) return std::nullopt;
-  return found->second;
+std::optional<StudioPrefab> PrefabsTab::Prefab(const Studio& studio, std::string_view id) {
+  const std::shared_ptr<const StudioPrefab> found = studio.ByID->Find(id);
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 bool PrefabsTab::Press(Studio& studio, std::string_view action) {
@@ -82,7 +76,7 @@ bool PrefabsTab::Press(Studio& studio, std::string_view action) {
   } else if (verb == "search") {
     panel_.Keyboard().Give("prefabs");
   } else if (verb == "put") {
-    if (const std::optional<StudioPrefab> found = Prefab(arg)) Place(studio, *found);
+    if (const std::optional<StudioPrefab> found = Prefab(studio, arg)) Place(studio, *found);
   }
   return true;
 }

@@ -1,11 +1,10 @@
 // The studio panel's Prefabs tab: the prefab catalogue by kind, searched by words, each row with
 // its picture, size, mod and licence and a "Poner" that starts placing it in the world. The
 // catalogue is read once per studio session, in the background, on the first opening of the
-// tab (again after a failed read). The tab's state belongs to the frame loop but for the map of
-// entries by id, which is replaced whole, never changed, so that other tasks may read it.
+// tab (again after a failed read). The tab's state belongs to the frame loop; the entries by id go
+// to the studio's prefab index, which the tasks that draw the rows' pictures read.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,11 +39,8 @@ class PrefabsTab final : public Tab, private TextBox {
   // The placing under way, if any.
   const Placer* Placing() const;
 
-  // An entry by id; safe from any task.
-  std::optional<StudioPrefab> Prefab(std::string_view id) const;
-  std::shared_ptr<const PrefabsByID> ByID() const { return byID_.load(); }
-  // Told of every map the tab publishes, for the tasks that draw the rows' pictures.
-  std::function<void(std::shared_ptr<const PrefabsByID>)> Published;
+  // An entry by id, from the studio's prefab index.
+  static std::optional<StudioPrefab> Prefab(const Studio& studio, std::string_view id);
 
   const std::optional<std::vector<StudioPrefab>>& List() const { return list_; }
   bool Reading() const { return reading_; }
@@ -52,7 +48,7 @@ class PrefabsTab final : public Tab, private TextBox {
  private:
   PrefabGame game(const Studio& studio) const;
   std::vector<const StudioPrefab*> shown(const Studio& studio) const;
-  void publish(std::vector<StudioPrefab> list);
+  void publish(Studio& studio, std::vector<StudioPrefab> list);
 
   std::string Text() const override { return search_; }
   void Set(Studio& studio, std::string text) override;
@@ -66,7 +62,6 @@ class PrefabsTab final : public Tab, private TextBox {
   std::string kind_ = "estampa";
   std::string search_;
   int64_t top_ = 0;
-  std::atomic<std::shared_ptr<const PrefabsByID>> byID_;
   uint64_t generation_ = 0;
 };
 

@@ -353,7 +353,7 @@ TEST_F(PlacingTest, TheTabListsTheCatalogueAndRefusesWhatItCannotPut) {
   panel_.Press("studio:pf:kind:trazo");
   EXPECT_EQ(tab_.State(studio_).Top, 0);
   EXPECT_EQ(tab_.State(studio_).Rows.at(0).Off, "");
-  ASSERT_TRUE(tab_.Prefab("r"));
+  ASSERT_TRUE(PrefabsTab::Prefab(studio_, "r"));
 
   panel_.Press("studio:pf:put:s00");
   EXPECT_EQ(placer(), nullptr);

@@ -280,7 +280,12 @@ void Studio::Web() {
         s.Say("El navegador: " + url.error().Text(), true);
         return;
       }
-      if (s.setup_.OpenURL) s.setup_.OpenURL(*url);
+      if (s.setup_.OpenURL) {
+        if (const Result<void> opened = s.setup_.OpenURL(*url); !opened) {
+          s.Say("El navegador: " + opened.error().Text(), true);
+          return;
+        }
+      }
       s.Say("Studio en el navegador: " + withoutFragment(*url), false);
     };
   });

@@ -51,11 +51,12 @@ struct Message {
 
 // What the studio needs from outside the play screen.
 struct Setup {
-  StudioOpener Opener;                       // absent: this client has no studio
-  std::function<void(std::string)> OpenURL;  // the system browser; absent: nothing opens
-  const clock::Monotonic* Clock = nullptr;   // the system's when absent
-  const clock::Wall* Wall = nullptr;         // for history times in the local zone
-  tasks::Crew* Crew = nullptr;               // counts the picture cache's task; its own when absent
+  StudioOpener Opener;  // absent: this client has no studio
+  // The system browser; absent: nothing opens.
+  std::function<Result<void>(std::string)> OpenURL;
+  const clock::Monotonic* Clock = nullptr;  // the system's when absent
+  const clock::Wall* Wall = nullptr;        // for history times in the local zone
+  tasks::Crew* Crew = nullptr;              // counts the picture cache's task; its own when absent
 };
 
 class Studio {

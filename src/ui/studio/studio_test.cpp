@@ -106,9 +106,14 @@ class StudioTest : public ::testing::Test {
   std::shared_ptr<FakeAgent> agent_ = std::make_shared<FakeAgent>();
   std::shared_ptr<StudioSession> session_ = std::make_shared<StudioSession>();
   std::string opened_;
+  std::string openFails_;  // the browser's error, when it cannot open
   Studio studio_{studiomode::Setup{.Opener = [this](clientcore::Link&, const tasks::StopToken&)
                                        -> Result<std::shared_ptr<StudioSession>> { return session_; },
-                                   .OpenURL = [this](std::string url) { opened_ = std::move(url); }}};
+                                   .OpenURL = [this](std::string url) -> Result<void> {
+                                     if (!openFails_.empty()) return Fail("{}", openFails_);
+                                     opened_ = std::move(url);
+                                     return {};
+                                   }}};
   clientcore::Game game_{clientcore::GameContent{}};
   int64_t tick_ = 0;
   std::mutex mutex_;
@@ -186,6 +191,14 @@ TEST_F(StudioTest, TheWebPagesKeyStaysOutOfTheNotice) {
   EXPECT_EQ(studio_.Notice(), "Studio en el navegador: http://127.0.0.1:4321/");
   for (const std::string& line : console()) EXPECT_EQ(line.find("#k="), std::string::npos) << line;
   EXPECT_EQ(console().back(), "Studio: Studio en el navegador: http://127.0.0.1:4321/");
+
+  // A browser that could not be opened is told as such, never as the page being open.
+  openFails_ = "no pude escribir la página que abre el navegador";
+  studio_.Dismiss();
+  studio_.Web();
+  ASSERT_TRUE(until([&] { return !studio_.Notice().empty(); }));
+  EXPECT_EQ(studio_.Notice(), "El navegador: no pude escribir la página que abre el navegador");
+  EXPECT_TRUE(studio_.NoticeBad());
 }
 
 TEST_F(StudioTest, TheSetterSendsInOrderAndRefusesPast64) {
