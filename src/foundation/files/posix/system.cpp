@@ -221,9 +221,16 @@ Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purp
   open_how how{};
   how.flags = static_cast<uint64_t>(flagsFor(purpose));
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const long fd = syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
-  const int error = errno;
-  if (fd >= 0 || (error != ENOSYS && error != EPERM)) {
+  // A name with ".." in it (a link's target, say) may be refused with EAGAIN while something
+  // anywhere on the system renames files: the lookup cannot prove it stayed beneath. Ask again,
+  // and if the system stays that busy, walk the elements instead.
+  long fd = -1;
+  int error = EAGAIN;
+  for (int tries = 0; tries < 64 && fd < 0 && error == EAGAIN; ++tries) {
+    fd = syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
+    error = fd >= 0 ? 0 : errno;
+  }
+  if (fd >= 0 || (error != ENOSYS && error != EPERM && error != EAGAIN)) {
     if (fd >= 0) {
       close(rootFd);
       return purpose == Beneath::kRead ? regularOnly(static_cast<int>(fd), name) : Result<Handle>(Handle{fd});
@@ -242,7 +249,8 @@ Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purp
     close(rootFd);
     return Fail(error == EXDEV ? outside(name) : errnoError(error, "open", name));
   }
-  // No openat2 (an old kernel, or a filter that forbids it): fall through to the element walk.
+  // No openat2 (an old kernel, or a filter that forbids it), or a system too busy renaming: fall
+  // through to the element walk.
 #endif
   auto opened = openByElements(rootFd, relative, purpose);
   close(rootFd);
