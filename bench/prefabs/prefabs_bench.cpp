@@ -10,11 +10,9 @@
 #include <fmt/format.h>
 
 #include "bench/support/hidden_window.h"
+#include "bench/support/scene_frame.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
-#include "foundation/files/disk_tree.h"
-#include "game/render/images.h"
-#include "game/scene/build.h"
 #include "model/content/shared.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/draw.h"
@@ -57,57 +55,36 @@ double nowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The classic view's frame: the scene around the map's middle, its sprites queued.
-class WorldFrame {
- public:
-  WorldFrame() : tree_(sample().base), images_(tree_), screen_(gfx::Image::New(800, 600)) {
-    Sample& s = sample();
-    const grid::Grid& map = s.shared.Maps.at(kMapNumber);
-    const content::Anim& anim = s.shared.Animations;
-    for (int i = 0; i < 30; ++i) {
-      const auto pick = [&](size_t n) { return n > 1 ? int64_t(1 + i % (n - 1)) : 0; };
-      names_.push_back(fmt::format("Vecino {}", i));
-      actors_.push_back({.X = map.Width() / 2 - kCols / 2 + 1 + (i * 7) % (kCols - 2),
-                         .Y = map.Height() / 2 - kRows / 2 + 1 + (i * 5) % (kRows - 2),
-                         .Heading = 1 + i % 4,
-                         .Body = pick(anim.Bodies.size()),
-                         .Head = pick(anim.Heads.size()),
-                         .NameColor = {255, 255, 255, 255}});
-      actors_.back().Name = names_.back();
-    }
-    view_ = {.Shared = &s.shared,
-             .Grid = &map,
-             .X = map.Width() / 2,
-             .Y = map.Height() / 2,
-             .Actors = actors_,
-             .Cols = kCols,
-             .Rows = kRows};
-    for (int i = 0; i < 30; ++i) Frame();
-    Finish();
+// The classic view's frame: the scene around the map's middle with 30 actors, its sprites queued
+// at the game area's place.
+bench::SceneFrame makeWorldFrame() {
+  Sample& s = sample();
+  const grid::Grid& map = s.shared.Maps.at(kMapNumber);
+  const content::Anim& anim = s.shared.Animations;
+  std::vector<std::string> names;
+  std::vector<scene::Actor> actors;
+  for (int i = 0; i < 30; ++i) {
+    const auto pick = [&](size_t n) { return n > 1 ? int64_t(1 + i % (n - 1)) : 0; };
+    names.push_back(fmt::format("Vecino {}", i));
+    actors.push_back({.X = map.Width() / 2 - kCols / 2 + 1 + (i * 7) % (kCols - 2),
+                      .Y = map.Height() / 2 - kRows / 2 + 1 + (i * 5) % (kRows - 2),
+                      .Heading = 1 + i % 4,
+                      .Body = pick(anim.Bodies.size()),
+                      .Head = pick(anim.Heads.size()),
+                      .NameColor = {255, 255, 255, 255}});
   }
-  void Frame() {
-    view_.Tick = ++tick_;
-    scene::Build(view_, scene_);
-    images_.Sprites(render::Canvas(screen_).Clip({4, 136, 4 + kCols * 32, 136 + kRows * 32}),
-                    scene_.Sprites(), 4, 136);
-  }
-  void Finish() { benchmark::DoNotOptimize(gfx::ReadPixels(screen_.Sub({0, 0, 1, 1}))); }
-  const gfx::Image& Screen() const { return screen_; }
-  const scene::View& View() const { return view_; }
+  for (size_t i = 0; i < actors.size(); ++i) actors[i].Name = names[i];
+  return bench::SceneFrame(s.base, 800, 600, 4, 136, std::move(names), std::move(actors),
+                           {.Shared = &s.shared,
+                            .Grid = &map,
+                            .X = map.Width() / 2,
+                            .Y = map.Height() / 2,
+                            .Cols = kCols,
+                            .Rows = kRows});
+}
 
- private:
-  files::DiskTree tree_;
-  render::Images images_;
-  gfx::Image screen_;
-  std::vector<std::string> names_;
-  std::vector<scene::Actor> actors_;
-  scene::View view_;
-  scene::Scene scene_;
-  int64_t tick_ = 0;
-};
-
-WorldFrame& worldFrame() {
-  static WorldFrame f;
+bench::SceneFrame& worldFrame() {
+  static bench::SceneFrame f = makeWorldFrame();
   return f;
 }
 
@@ -135,7 +112,7 @@ studiomode::Placing stampWithClashes() {
 // Times `work` with the driver's time left out; the GPU is waited for before each one, untimed.
 template <class Work>
 void timed(benchmark::State& state, Work work) {
-  WorldFrame& f = worldFrame();
+  bench::SceneFrame& f = worldFrame();
   for (auto _ : state) {
     f.Finish();
     const double driverBefore = gfx::Stats().DriverSeconds;
@@ -147,12 +124,12 @@ void timed(benchmark::State& state, Work work) {
 }
 
 void FrameWithoutPlacer(benchmark::State& state) {
-  WorldFrame& f = worldFrame();
+  bench::SceneFrame& f = worldFrame();
   timed(state, [&] { f.Frame(); });
 }
 
 void StampOverlay12x12With40Clashes(benchmark::State& state) {
-  WorldFrame& f = worldFrame();
+  bench::SceneFrame& f = worldFrame();
   studiomode::Placing placing = stampWithClashes();
   const scene::View& v = f.View();
   const play::WorldView view{.Screen = {4, 136, 4 + kCols * 32, 136 + kRows * 32},

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "bench/support/hidden_window.h"
+#include "bench/support/scene_frame.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "bench/support/tiled_map.h"
@@ -258,46 +259,27 @@ class SpectatorFrame {
   int64_t tick_ = 0;
 };
 
-// The scene benchmark's large frame: 120 x 68 with 60 actors, built and queued.
-class SceneFrame {
- public:
-  SceneFrame() : tree_(sample().base), images_(tree_), screen_(gfx::Image::New(120 * 32, 68 * 32)) {
-    Sample& s = sample();
-    actors_ = actorsIn(120, 68, 60, names_);
-    view_ = {.Shared = &s.shared,
-             .Grid = &s.map,
-             .X = s.map.Width() / 2,
-             .Y = s.map.Height() / 2,
-             .Actors = actors_,
-             .Cols = 120,
-             .Rows = 68};
-    for (int i = 0; i < 30; ++i) Frame();
-    Finish();
-  }
-  void Frame() {
-    view_.Tick = ++tick_;
-    scene::Build(view_, scene_);
-    images_.Sprites(render::Canvas(screen_), scene_.Sprites(), 0, 0);
-  }
-  void Finish() { benchmark::DoNotOptimize(gfx::ReadPixels(screen_.Sub({0, 0, 1, 1}))); }
-
- private:
-  files::DiskTree tree_;
-  render::Images images_;
-  gfx::Image screen_;
-  std::vector<std::string> names_;
-  std::vector<scene::Actor> actors_;
-  scene::View view_;
-  scene::Scene scene_;
-  int64_t tick_ = 0;
-};
-
 SpectatorFrame& spectatorFrame() {
   static SpectatorFrame f;
   return f;
 }
-SceneFrame& sceneFrame() {
-  static SceneFrame f;
+
+// The scene benchmark's large frame: 120 x 68 with 60 actors, built and queued.
+bench::SceneFrame makeSceneFrame() {
+  Sample& s = sample();
+  std::vector<std::string> names;
+  std::vector<scene::Actor> actors = actorsIn(120, 68, 60, names);
+  return bench::SceneFrame(s.base, 120 * 32, 68 * 32, 0, 0, std::move(names), std::move(actors),
+                           {.Shared = &s.shared,
+                            .Grid = &s.map,
+                            .X = s.map.Width() / 2,
+                            .Y = s.map.Height() / 2,
+                            .Cols = 120,
+                            .Rows = 68});
+}
+
+bench::SceneFrame& sceneFrame() {
+  static bench::SceneFrame f = makeSceneFrame();
   return f;
 }
 
@@ -320,7 +302,7 @@ void SpectatorFrameAtZoom4(benchmark::State& state) {
   timed(state, [&] { f.Frame(); }, [&] { f.Finish(); });
 }
 void SceneFrame120x68(benchmark::State& state) {
-  SceneFrame& f = sceneFrame();
+  bench::SceneFrame& f = sceneFrame();
   timed(state, [&] { f.Frame(); }, [&] { f.Finish(); });
 }
 
