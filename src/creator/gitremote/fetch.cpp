@@ -1,0 +1,284 @@
+// Fetching: the commits of versions rebuilt in the repository, every blob checked before it is written.
+#include <fmt/format.h>
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include "creator/gitremote/plumbing.h"
+#include "creator/gitremote/remote.h"
+#include "creator/gitremote/run.h"
+#include "creator/gitremote/state.h"
+#include "foundation/crypto/sha256.h"
+#include "foundation/files/file.h"
+#include "foundation/text/encoding.h"
+#include "foundation/text/numbers.h"
+#include "foundation/text/times.h"
+#include "foundation/text/words.h"
+#include "online/idclient/client.h"
+#include "online/repos/lock.h"
+#include "online/repos/manifest.h"
+#include "platform/http/client.h"
+
+namespace tarvik::gitremote::detail {
+namespace {
+
+constexpr int kDownloadWorkers = 4;
+
+}  // namespace
+
+Result<void> Helper::fetch(const std::vector<std::string>& commits) {
+  for (const std::string& commit : commits) {
+    const auto listed = listedCommit_.find(commit);
+    if (listed == listedCommit_.end()) return Fail("git pidió {}, que Tarvik no listó", commit);
+    TRY(std::string made, materialise(listed->second));
+    if (made != commit) {
+      return Fail("la versión {} de Tarvik no rehace el commit {} (da {})", listed->second, commit, made);
+    }
+  }
+  return state_.Save(stateFile_);
+}
+
+Result<std::string> Helper::manifestBytes(const std::string& version) {
+  if (auto known = manifests_.find(version); known != manifests_.end()) return known->second;
+  TRY(std::string bytes, client_.Version({}, token(), owner(), name(), version));
+  manifests_[version] = bytes;
+  return bytes;
+}
+
+bool Helper::hasObject(const std::string& id) { return git_.Run({"cat-file", "-e", id}).has_value(); }
+
+Result<std::string> Helper::materialise(const std::string& version) {
+  if (auto known = state_.CommitOfVersion.find(version);
+      known != state_.CommitOfVersion.end() && hasObject(known->second)) {
+    return known->second;
+  }
+  TRY(std::string bytes, manifestBytes(version));
+  repos::Manifest manifest;
+  TRY_VOID(repos::Parse(bytes, manifest).transform_error(Wrap("versión " + version)));
+  std::vector<std::string> parents;
+  for (const std::string& parent : manifest.Parents) {
+    TRY(std::string commit, materialise(parent));
+    parents.push_back(commit);
+  }
+  std::vector<repos::File> own;
+  for (const repos::File& file : manifest.Files) {
+    if (!file.Pack) own.push_back(file);  // pack media stay out of the repository, as ignored files
+  }
+  TRY_VOID(download(own));
+  std::vector<std::pair<std::string, std::string>> tree;
+  for (const repos::File& file : own) tree.emplace_back(file.Path, state_.BlobOfSha256.at(file.SHA256));
+  TRY(std::string treeID, buildTree(tree));
+
+  std::string text = manifest.Commit;
+  if (text.empty()) {
+    // A version that no commit made: the same commit on every machine, from the version alone.
+    TRY(text::Time when, text::ParseRfc3339(manifest.Time));
+    const int offset = when.OffsetSeconds();
+    const std::string zone = fmt::format("{}{:02}{:02}", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
+                                         std::abs(offset) / 60 % 60);
+    const std::string who =
+        fmt::format("{} <{}@tarvik.invalid> {} {}",
+                    manifest.Author.Name.empty() ? manifest.Author.Account : manifest.Author.Name,
+                    manifest.Author.Account, when.Unix(), zone);
+    text = "tree " + treeID + "\n";
+    for (const std::string& parent : parents) text += "parent " + parent + "\n";
+    text += "author " + who + "\ncommitter " + who + "\n\n" + manifest.Message;
+  } else {
+    // The commit's own text must name the tree and parents rebuilt here.
+    std::string expected = "tree " + treeID + "\n";
+    for (const std::string& parent : parents) expected += "parent " + parent + "\n";
+    if (!text.starts_with(expected) || text.compare(expected.size(), 7, "parent ") == 0) {
+      return Fail("la versión {} de Tarvik no coincide con el commit que guarda", version);
+    }
+  }
+  TRY(std::string id, git_.Run({"hash-object", "-t", "commit", "-w", "--stdin"}, text));
+  const std::string commit(text::TrimSpace(id));
+  state_.AddVersion(version, commit);
+  return commit;
+}
+
+Result<void> Helper::download(const std::vector<repos::File>& files) {
+  // What the repository already holds needs no transfer.
+  std::vector<repos::File> wanted;
+  std::set<std::string> seen;
+  for (const repos::File& file : files) {
+    if (seen.insert(file.SHA256).second) wanted.push_back(file);
+  }
+  if (!wanted.empty()) {
+    std::string ask;
+    std::vector<size_t> asked;
+    std::vector<bool> present(wanted.size(), false);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (auto blob = state_.BlobOfSha256.find(wanted[i].SHA256); blob != state_.BlobOfSha256.end()) {
+        if (present_.contains(blob->second)) {
+          present[i] = true;  // objects are never taken away while the helper runs
+          continue;
+        }
+        ask += blob->second + "\n";
+        asked.push_back(i);
+      }
+    }
+    if (!asked.empty()) {
+      TRY(std::string said, git_.Run({"cat-file", "--batch-check=%(objectname) %(objecttype)"}, ask));
+      size_t at = 0;
+      std::string_view rest = said;
+      while (at < asked.size() && !rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const size_t i = asked[at++];
+        present[i] = line.ends_with(" blob");
+        if (present[i]) present_.insert(state_.BlobOfSha256.at(wanted[i].SHA256));
+      }
+    }
+    std::vector<repos::File> fetchNow;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (!present[i]) fetchNow.push_back(wanted[i]);
+    }
+    wanted = std::move(fetchNow);
+  }
+  if (wanted.empty()) return {};
+
+  const files::Path temp = options_.StateDir / "incoming";
+  (void)files::RemoveAll(temp);
+  TRY_VOID(files::MakeFolders(temp));
+  std::atomic<size_t> next = 0;
+  std::mutex mutex;
+  std::optional<Error> failed;
+  auto worker = [&] {
+    while (true) {
+      const size_t i = next++;
+      if (i >= wanted.size()) return;
+      {
+        std::lock_guard lock(mutex);
+        if (failed) return;
+      }
+      const repos::File& file = wanted[i];
+      auto fail = [&](Error error) {
+        std::lock_guard lock(mutex);
+        if (!failed) failed = std::move(error);
+      };
+      auto answer = client_.Blob({}, token(), owner(), name(), file.SHA256);
+      if (!answer) return fail(answer.error().Wrap(file.Path));
+      const files::Path path = temp / file.SHA256;
+      std::FILE* out = std::fopen(files::ToUtf8(path).c_str(), "wb");
+      if (!out) return fail(Errorf("no se pudo escribir {}", files::ToUtf8(path)));
+      crypto::Sha256 hasher;
+      int64_t size = 0;
+      uint8_t chunk[1 << 16];
+      bool ok = true;
+      while (true) {
+        auto got = answer->Body.Read(chunk);
+        if (!got) {
+          if (got.error().Is(kEndOfStream)) break;
+          fail(got.error().Wrap(file.Path));
+          ok = false;
+          break;
+        }
+        size = text::SatAdd(size, int64_t(*got));
+        if (size > file.Size) break;  // more than the version says: refused below
+        hasher.Update(std::string_view(reinterpret_cast<const char*>(chunk), *got));
+        if (std::fwrite(chunk, 1, *got, out) != *got) {
+          fail(Errorf("no se pudo escribir {}", files::ToUtf8(path)));
+          ok = false;
+          break;
+        }
+      }
+      if (std::fclose(out) != 0 && ok) {
+        fail(Errorf("no se pudo escribir {}", files::ToUtf8(path)));
+        ok = false;
+      }
+      if (!ok) return;
+      if (size != file.Size || sha256Hex(hasher) != file.SHA256) {
+        return fail(
+            Errorf("{}: lo que llegó de Tarvik no es ese archivo (sha256 o tamaño distintos)", file.Path));
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < kDownloadWorkers; ++i) workers.emplace_back(worker);
+  for (std::thread& w : workers) w.join();
+  if (failed) {
+    (void)files::RemoveAll(temp);
+    return Fail(*failed);
+  }
+  std::string paths;
+  for (const repos::File& file : wanted) paths += files::ToUtf8(temp / file.SHA256) + "\n";
+  auto written = git_.Run({"hash-object", "-w", "--no-filters", "--stdin-paths"}, paths);
+  (void)files::RemoveAll(temp);
+  if (!written) return Fail(written.error());
+  std::string_view rest = *written;
+  for (const repos::File& file : wanted) {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return Fail("git hash-object answered too few ids");
+    present_.insert(std::string(rest.substr(0, end)));
+    state_.AddBlob(std::string(rest.substr(0, end)), {file.SHA256, file.Size});
+    rest.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+Result<std::string> Helper::buildTree(const std::vector<std::pair<std::string, std::string>>& files) {
+  // Folders by path ("" is the top), each with its entries; deeper folders are made first.
+  struct Folder {
+    std::map<std::string, std::pair<bool, std::string>> entries;  // name -> (is folder, id)
+  };
+  std::map<std::string, Folder> folders;
+  folders[""];
+  for (const auto& [path, blob] : files) {
+    std::string parent;
+    size_t start = 0;
+    while (true) {
+      const size_t slash = path.find('/', start);
+      if (slash == std::string::npos) {
+        folders[parent].entries[path.substr(start)] = {false, blob};
+        break;
+      }
+      const std::string folder = path.substr(0, slash);
+      folders[parent].entries.emplace(path.substr(start, slash - start), std::pair{true, std::string()});
+      folders[folder];
+      parent = folder;
+      start = slash + 1;
+    }
+  }
+  std::vector<std::string> order;
+  for (const auto& [path, folder] : folders) order.push_back(path);
+  std::ranges::sort(order, [](const std::string& a, const std::string& b) {
+    return std::ranges::count(a, '/') + !a.empty() > std::ranges::count(b, '/') + !b.empty();
+  });
+  std::map<std::string, std::string> made;
+  for (const std::string& path : order) {
+    std::string input;
+    for (const auto& [entry, what] : folders[path].entries) {
+      const std::string full = path.empty() ? entry : path + "/" + entry;
+      if (what.first) {
+        input += fmt::format("040000 tree {}\t{}", made.at(full), entry);
+      } else {
+        input += fmt::format("100644 blob {}\t{}", what.second, entry);
+      }
+      input += '\0';
+    }
+    // Folders that did not change since the last version already have their tree.
+    if (auto known = trees_.find(input); known != trees_.end()) {
+      made[path] = known->second;
+      continue;
+    }
+    if (!treeWriter_) {
+      TRY(treeWriter_, TreeWriter::Open(git_));
+    }
+    TRY(std::string id, treeWriter_->Make(input));
+    made[path] = std::string(text::TrimSpace(id));
+    trees_[input] = made[path];
+  }
+  return made.at("");
+}
+
+// ---- push
+
+}  // namespace tarvik::gitremote::detail

@@ -1,0 +1,108 @@
+// One run of the remote helper, shared by the files that carry it out: the conversation with
+// git, and the record of the run that the listing (helper.cpp), fetching (fetch.cpp) and pushing
+// (push.cpp) work on.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "creator/gitremote/plumbing.h"
+#include "creator/gitremote/remote.h"
+#include "creator/gitremote/state.h"
+#include "foundation/crypto/sha256.h"
+#include "foundation/error/error.h"
+#include "foundation/text/encoding.h"
+#include "online/idclient/client.h"
+#include "online/repos/manifest.h"
+#include "platform/http/client.h"
+
+namespace tarvik::gitremote::detail {
+
+inline std::string sha256Hex(crypto::Sha256& hasher) { return text::Hex(hasher.Finish()); }
+
+// One entry of a commit's tree, as ls-tree lists it.
+struct Entry {
+  std::string Mode, Type, ID, Path;
+};
+
+// The lines git sends, read from a descriptor without buffering past what is asked, so that
+// whether git is still there can be told from the descriptor itself.
+class Conversation {
+ public:
+  Conversation(int in, int out) : in_(in), out_(out) {}
+
+  // The next line without its line feed; nothing at the end of the input.
+  std::optional<std::string> Line();
+  Result<void> Say(std::string_view text);
+  // Git still waits for our answer: its side of the input is open (a git that was ended closes it).
+  bool GitStillThere();
+
+ private:
+  int in_, out_;
+  std::string pending_;
+};
+
+class Helper {
+ public:
+  explicit Helper(const Options& options)
+      : options_(options),
+        git_{options.Git},
+        http_(std::make_unique<http::Client>(
+            http::ClientOptions{.timeout = std::chrono::minutes(10), .redirect = idclient::keepSession})),
+        client_{.URL = options.Who.Service, .HTTP = http_.get()},
+        project_(options.Remote.Owner + "/" + options.Remote.Name),
+        stateFile_(options.StateDir / (options.Remote.Owner + "." + options.Remote.Name)),
+        state_(State::Load(stateFile_)) {}
+
+  Result<void> Run(Conversation& talk);
+
+ private:
+  const std::string& token() const { return options_.Who.Token; }
+  const std::string& owner() const { return options_.Remote.Owner; }
+  const std::string& name() const { return options_.Remote.Name; }
+
+  Result<std::string> list();
+  Result<void> fetch(const std::vector<std::string>& commits);
+  Result<std::string> push(Conversation& talk, const std::vector<std::string>& specs);
+  Result<std::string> pushOne(Conversation& talk, const std::string& spec);
+
+  // Fetching: the commit of a version, made in the repository with everything it needs.
+  Result<std::string> materialise(const std::string& version);
+  Result<std::string> manifestBytes(const std::string& version);
+  Result<void> download(const std::vector<repos::File>& files);
+  Result<std::string> buildTree(const std::vector<std::pair<std::string, std::string>>& files);
+  bool hasObject(const std::string& id);
+
+  // Pushing: the version a commit becomes, with the manifest it is.
+  Result<repos::Manifest> manifestOf(const std::string& commit);
+  Result<std::string> versionOf(const std::string& commit);
+  Result<std::vector<Entry>> treeOf(const std::string& commit);
+  Result<void> hashBlobs(const std::vector<std::string>& blobs);
+  Result<std::vector<repos::File>> packMedia(const std::string& lockBlob);
+  Result<void> upload(const std::vector<std::string>& sha256s);
+
+  const Options& options_;
+  Plumbing git_;
+  std::unique_ptr<http::Client> http_;  // one for every call, so that connections are kept
+  idclient::Client client_;
+  std::string project_;
+  files::Path stateFile_;
+  State state_;
+  std::map<std::string, std::string> refVersion_;    // branch -> version, as listed
+  std::map<std::string, std::string> refCommit_;     // branch -> commit, as listed
+  std::map<std::string, std::string> listedCommit_;  // commit -> version, as listed
+  std::map<std::string, std::string> manifests_;     // version -> canonical bytes
+  std::map<std::string, repos::Manifest> built_;     // commit -> manifest (pushing)
+  std::map<std::string, std::vector<repos::File>> packs_;
+  std::map<std::string, std::string> trees_;  // mktree input -> tree id, made in this run
+  std::set<std::string> present_;             // blobs written or found in the repository in this run
+  std::unique_ptr<TreeWriter> treeWriter_;
+};
+
+}  // namespace tarvik::gitremote::detail
