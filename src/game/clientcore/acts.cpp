@@ -53,6 +53,7 @@ std::optional<protocol::Message> Game::UseSelected(bool click) {
   if (Inventory[Selected].Item == 0) return std::nullopt;
   const rules::Act act = click ? rules::Act::UseByClick : rules::Act::UseByKey;
   if (!rules::Try(clock_ ? &*clock_ : nullptr, act, NowMillis())) return std::nullopt;
+  // The server fills slots by byte numbers, so a slot that holds an item fits the byte it travels in.
   return protocol::Message(protocol::Use{.Slot = static_cast<uint8_t>(Selected), .Click = click});
 }
 

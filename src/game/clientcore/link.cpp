@@ -198,9 +198,15 @@ void Link::OnStudio(StudioHandler handler) {
   studio_.store(std::make_shared<const StudioHandler>(std::move(handler)));
 }
 
-size_t Link::Outstanding() const {
+Link::PingBook Link::Pings() const {
   std::scoped_lock lock(pingMu_);
-  return sent_.size();
+  PingBook book{.Sent = seq_, .Outstanding = sent_.size()};
+  bool first = true;
+  for (const auto& [id, at] : sent_) {
+    if (first || at < book.Oldest) book.Oldest = at;
+    first = false;
+  }
+  return book;
 }
 
 }  // namespace tarvik::clientcore

@@ -105,8 +105,14 @@ class Link {
   // reply over; replies that arrive without a handler are dropped.
   void OnStudio(StudioHandler handler);
 
-  // Pings sent and not yet answered (for tests of the pruning).
-  size_t Outstanding() const;
+  // The keep-alive's book of pings, read under one lock (for tests of the pruning): how many
+  // were sent, how many are still unanswered, and when the oldest unanswered one was sent.
+  struct PingBook {
+    uint32_t Sent = 0;
+    size_t Outstanding = 0;
+    clock::Nanos Oldest = 0;  // 0 with none unanswered
+  };
+  PingBook Pings() const;
 
  private:
   Link(std::unique_ptr<transport::Conn> conn, LinkTimes times);

@@ -307,12 +307,21 @@ TEST(Link, OldPingsArePrunedBeyond256) {
                           {.Clock = &clock, .AwaitLimit = clock::kSecond, .PingEvery = clock::kMillisecond});
   ASSERT_TRUE(link);
   while (pings < 300) std::this_thread::sleep_for(1ms);
-  EXPECT_GE((*link)->Outstanding(), 300u);  // all younger than 30 seconds: kept
+  const Link::PingBook kept = (*link)->Pings();
+  EXPECT_GE(kept.Outstanding, 300u);  // all younger than 30 seconds: kept
   clock.Advance(31 * clock::kSecond);
-  const int before = pings;
-  while (pings < before + 3) std::this_thread::sleep_for(1ms);
-  // Only pings sent since the jump remain; how many are in flight depends on the machine's load.
-  EXPECT_LT((*link)->Outstanding(), 100u);
+  const clock::Nanos jump = clock.Now();
+  // Every ping numbered from here on is stamped after the jump, and the first of them finds more
+  // than 256 unanswered, so it forgets every one stamped before.
+  const uint32_t from = (*link)->Pings().Sent;
+  Link::PingBook book = (*link)->Pings();
+  while (book.Sent <= from) {
+    std::this_thread::sleep_for(1ms);
+    book = (*link)->Pings();
+  }
+  EXPECT_GE(book.Oldest, jump);
+  EXPECT_GE(book.Outstanding, 1u);
+  EXPECT_LE(book.Outstanding, book.Sent - kept.Sent);  // none of those counted before the jump
 }
 
 TEST(Link, PingIDsCountModulo32Bits) {
