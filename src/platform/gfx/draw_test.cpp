@@ -201,6 +201,23 @@ TEST_F(GfxTest, PathsFillAndStrokeWithCoverage) {
   StrokePath(untouched, huge, Stroke{2}, {255, 255, 255, 255});
   EXPECT_EQ(ReadPixels(untouched).At(3, 3), Color{});
 
+  // Lines of no length, alone or among others, draw nothing of their own and break nothing.
+  for (const LineCap cap : {LineCap::Butt, LineCap::Round, LineCap::Square}) {
+    Image dots = Image::New(16, 16);
+    Path still;
+    still.MoveTo(5, 5);
+    still.LineTo(5, 5);
+    still.MoveTo(9, 9);
+    still.MoveTo(2, 12);
+    still.LineTo(12, 12);
+    still.LineTo(12, 12);
+    StrokePath(dots, still, Stroke{2, cap}, {255, 255, 255, 255});
+    StrokeLine(dots, 3, 3, 3, 3, 2, {255, 255, 255, 255});
+    const image::Picture d = ReadPixels(dots);
+    EXPECT_EQ(d.At(7, 12).A, 255) << static_cast<int>(cap);
+    EXPECT_EQ(d.At(9, 9).A, 0) << static_cast<int>(cap);
+  }
+
   // Destination-in with an anti-aliased rounded rectangle cuts corners round.
   Image card = solidImage(20, 20, {255, 255, 255, 255});
   FillPath(card, Path::RoundedRect(0, 0, 20, 20, 8), {255, 255, 255, 255}, {.Mode = Blend::DestinationIn});

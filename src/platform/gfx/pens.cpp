@@ -7,6 +7,7 @@
 #include FT_STROKER_H
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 
@@ -178,31 +179,52 @@ struct FillSink {
   void finish() { end(); }
 };
 
+// Segments of no length are left out, and a subpath begins only with its first segment that has
+// a length: the stroker cannot cap or join a piece that has no direction, and crashes on one.
 struct StrokeSink {
   FT_Stroker stroker;
   bool open = false;
-  void move(PointF p, bool closed) {
+  bool pending = false;
+  bool closed = false;
+  FT_Vector start{};
+  FT_Vector at{};
+  void move(PointF p, bool closedPath) {
     finish();
-    FT_Vector v = vec(p);
-    FT_Stroker_BeginSubPath(stroker, &v, closed ? 0 : 1);
-    open = true;
+    start = at = vec(p);
+    closed = closedPath;
+    pending = true;
+  }
+  static bool same(const FT_Vector& a, const FT_Vector& b) { return a.x == b.x && a.y == b.y; }
+  // Whether a segment through these points goes anywhere; begins the subpath if so.
+  bool moves(std::initializer_list<FT_Vector> points) {
+    bool any = false;
+    for (const FT_Vector& v : points) any = any || !same(v, at);
+    if (!any) return false;
+    if (pending) {
+      FT_Stroker_BeginSubPath(stroker, &start, closed ? 0 : 1);
+      pending = false;
+      open = true;
+    }
+    at = *(points.end() - 1);
+    return true;
   }
   void line(PointF p) {
     FT_Vector v = vec(p);
-    FT_Stroker_LineTo(stroker, &v);
+    if (moves({v})) FT_Stroker_LineTo(stroker, &v);
   }
   void quad(PointF c, PointF p) {
     FT_Vector a = vec(c), b = vec(p);
-    FT_Stroker_ConicTo(stroker, &a, &b);
+    if (moves({a, b})) FT_Stroker_ConicTo(stroker, &a, &b);
   }
   void cubic(PointF c1, PointF c2, PointF p) {
     FT_Vector a = vec(c1), b = vec(c2), d = vec(p);
-    FT_Stroker_CubicTo(stroker, &a, &b, &d);
+    if (moves({a, b, d})) FT_Stroker_CubicTo(stroker, &a, &b, &d);
   }
   void close() { finish(); }
   void finish() {
     if (open) FT_Stroker_EndSubPath(stroker);
     open = false;
+    pending = false;
   }
 };
 
