@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/render/blit.h"
 #include "game/render/pens.h"
 #include "game/render/test_ink.h"
@@ -43,6 +45,12 @@ TEST(Canvas, ClipsCoverTheDevicePixelsTheirEdgesReach) {
   const Rect right = screen.Clip({7, 0, 15, 10}).Bounds();
   EXPECT_EQ(left.X1, right.X0);
   EXPECT_EQ(left, (Rect{0, 0, 7, 10}));
+  // Edges scaled past what a pixel number holds still clip to the image.
+  constexpr int kMost = std::numeric_limits<int>::max();
+  EXPECT_EQ(Canvas::Screen(Image::New(300, 300), 2).Clip({10, 10, kMost, kMost}).Target().Bounds(),
+            (Rect{20, 20, 300, 300}));
+  EXPECT_TRUE(
+      Canvas::Screen(Image::New(300, 300), 2).Clip({-kMost, 0, -kMost / 2, 10}).Target().Bounds().Empty());
   // Without a lens a clip is the plain part.
   EXPECT_EQ(Canvas(Image::New(50, 50)).Clip({5, 6, 70, 20}).Target().Bounds(), (Rect{5, 6, 50, 20}));
 }
