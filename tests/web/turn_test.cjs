@@ -273,6 +273,7 @@ function drawnLines(page) {
 async function shot(page, name) {
   if (!shots) return;
   fs.mkdirSync(shots, {recursive: true});
+  await page.waitForTimeout(300);  // a narrower layout slides the file list away
   await page.screenshot({path: path.join(shots, name + '.png')});
 }
 
