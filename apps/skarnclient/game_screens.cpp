@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "creator/web/server.h"
 #include "ui/creation/form.h"
 #include "ui/creation/screen.h"
 #include "ui/enter/enter.h"
@@ -47,24 +46,27 @@ creation::Host creationHost(app::App& app, tasks::Crew& crew, const widgets::San
 
 // Every play screen watches: a game master spectates live, and a playback attaches its recording.
 // Every play screen has the studio too, which stays off until a game master opens it.
-play::PlayModes playModes(app::App& app, tasks::Crew& crew, const studiomode::StudioOpener& studio) {
+play::PlayModes playModes(app::App& app, tasks::Crew& crew, const studiomode::StudioOpener& studio,
+                          const URLOpener& openURL) {
   app::App::Watched watched = app.TakeWatched();
   play::PlayModes modes;
   modes.push_back(std::make_unique<spectator::Spectator>(spectator::Attached{
       .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))}));
-  modes.push_back(std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{
-      .Opener = studio, .OpenURL = [](const std::string& url) { return web::Open(url); }, .Crew = &crew}));
+  modes.push_back(std::make_unique<studiomode::StudioPlayMode>(
+      studiomode::Setup{.Opener = studio, .OpenURL = openURL, .Crew = &crew}));
   return modes;
 }
 
 }  // namespace
 
-app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio) {
+app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio,
+                                 URLOpener openURL) {
   return {.Enter = [&crew, sans](app::App& app, std::string character,
                                  bool create) -> std::unique_ptr<app::Screen> {
             return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);
           },
-          .Play = play::PlayScreens([&crew, studio](app::App& app) { return playModes(app, crew, studio); }),
+          .Play = play::PlayScreens(
+              [&crew, studio, openURL](app::App& app) { return playModes(app, crew, studio, openURL); }),
           .Create = [&crew, sans](app::App& app,
                                   std::unique_ptr<clientcore::Link> link) -> std::unique_ptr<app::Screen> {
             return creation::OpenCreateScreen(app, std::move(link), creationHost(app, crew, sans));

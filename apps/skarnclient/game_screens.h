@@ -3,6 +3,9 @@
 // handed one ticket), and the play screen.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "foundation/tasks/crew.h"
 #include "ui/app/app.h"
 #include "ui/studio/session.h"
@@ -10,8 +13,13 @@
 
 namespace tarvik::skarnclient {
 
+// How the screens open a web address in the system's browser; none: they open nothing.
+using URLOpener = std::function<Result<void>(std::string)>;
+
 // The crew runs the screens' background jobs and outlives them; the face writes their texts.
-// Each play screen gets the studio mode over the opener (none: the client has no studio).
-app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio = {});
+// Each play screen gets the studio mode over the opener (none: the client has no studio) and the
+// way of opening addresses (play mode's is the system browser; elsewhere none).
+app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio = {},
+                                 URLOpener openURL = {});
 
 }  // namespace tarvik::skarnclient

@@ -251,7 +251,8 @@ shell::ShellConfig::VisitFunction VisitorOf(const install::Library& library) {
       resource::LocalArtifactsAllowed(std::getenv(std::string(resource::kLocalArtifactsSetting).c_str()));
   return shell::Visitor(library,
                         {.Mirror = resource::NewMirrorClient(allowLocal),
-                         .ImporterTable = std::make_shared<const install::Importers>(importing::Registry()),
+                         .ImporterTable = std::make_shared<const install::Importers>(
+                             importing::Registry(importing::DefaultPlaces())),
                          .BuiltInKit = clientscript::ClientFiles(),
                          .AllowLocal = allowLocal},
                         [library](const std::string& address, const std::string& key) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "creator/web/server.h"
 #include "foundation/log/log_file.h"
 #include "foundation/tasks/crew.h"
 #include "game_screens.h"
@@ -129,8 +130,9 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   cfg.Open = [&crew, &log, configDir, library, scriptsHere, context, control,
               face = faces.Text](const shell::Server& server) {
     return openGame(server, configDir, library, scriptsHere, context,
-                    GameScreens(crew, face, studioOpener(library, server, configDir, log)), control, face,
-                    log);
+                    GameScreens(crew, face, studioOpener(library, server, configDir, log),
+                                [](const std::string& url) { return web::Open(url); }),
+                    control, face, log);
   };
   std::unique_ptr<shell::Shell> sh =
       shell::NewGameShell(std::move(cfg), handed, faces, log, shell::ControlOf(*window));

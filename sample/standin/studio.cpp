@@ -137,7 +137,11 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presen
       if (!studio::Editable(path)) continue;  // maps are the map tools'
       auto contents = w.Read(path);
       if (!contents) continue;  // not editable
-      studio::File file{.Path = path, .Section = section(path), .Pending = contents->Pending};
+      // Live as the server's own editor reckons it: server-only files are taken up at once.
+      studio::File file{.Path = path,
+                        .Section = section(path),
+                        .Live = base::ServerOnly(path),
+                        .Pending = contents->Pending};
       if (contents->Bytes) {
         file.Size = int64_t(contents->Bytes->size());
         file.Sha256 = studio::Sum(*contents->Bytes);

@@ -6,7 +6,12 @@
 // A turn it is asked for reads, edits rules/intervals.toml through the carrier and reports it,
 // over about a second, so that a page can watch it run and stop it.
 //
-//   studio_page_main <work folder>
+// With --assistant, the assistant is the real driver instead: it runs the assistant program found
+// on the search path, with game tools of its own (a fixed "donde_estoy", as there is no game
+// screen, and "espera", which waits to be cancelled) behind the given program's relay mode, over
+// a mirror in the work folder.
+//
+//   studio_page_main <work folder> [--assistant <program with the studio-mcp mode>]
 // prints "ready" when the page has been opened, and "closed" when it is gone.
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "creator/agent/agent.h"
+#include "creator/gametools/tools.h"
 #include "creator/studio/agent.h"
 #include "creator/studio/remote.h"
 #include "creator/web/server.h"
@@ -192,7 +199,40 @@ class ScriptedAgent final : public studio::StudioAgent {
   std::thread turn_;
 };
 
-int run(const files::Path& work) {
+// Where the harness's game master stands, as the game's own tool would tell it.
+constexpr std::string_view kHere =
+    R"({"modo_estudio":true,"mapa":1,"nombre_mapa":"Pueblo","x":50,"y":50,"mira":"norte"})";
+
+std::shared_ptr<agent::Agent> realAgent(const files::Path& work,
+                                        std::shared_ptr<studio::assist::Caller> carrier,
+                                        const std::string& relay) {
+  auto made = agent::Agent::Make(
+      {.Studio = std::move(carrier),
+       .Mirror = work / "mirror",
+       .Config = work / "config",
+       .Prepare = [](const files::Path& folder) { return gametools::Skills(gametools::OwnSkills(), folder); },
+       .Game = "Pueblo",
+       .Bridge = {relay, "studio-mcp"},
+       .Temp = work / "tmp",
+       .SecretService = false,
+       .Home = work / "home"});
+  made->SetTools(
+      {{.Name = "donde_estoy",
+        .Description = "Dónde está el GM ahora y qué tiene cerca.",
+        .Input = R"({"type":"object","properties":{}})",
+        .Run = [](const tasks::StopToken&, std::string_view) { return Result<std::string>(kHere); }},
+       // A tool that answers only when its call is cancelled, for stopping a run midway.
+       {.Name = "espera",
+        .Description = "Espera a que la corten.",
+        .Input = R"({"type":"object","properties":{}})",
+        .Run = [](const tasks::StopToken& context, std::string_view) -> Result<std::string> {
+          while (!context.Done()) (void)context.Sleep(10 * clock::kMillisecond);
+          return std::string("cortada");
+        }}});
+  return made;
+}
+
+int run(const files::Path& work, const std::string& relay) {
   std::filesystem::remove_all(work / "base");
   std::filesystem::create_directories(work);
   const sample::World world = sample::MakeWorld();
@@ -231,16 +271,25 @@ int run(const files::Path& work) {
   });
   auto carrier = std::make_shared<Carrier>();
   carrier->remote = &remote;
-  auto agent = std::make_shared<ScriptedAgent>(carrier);
+  auto scripted = std::make_shared<ScriptedAgent>(carrier);
+  std::shared_ptr<agent::Agent> real;
+  if (!relay.empty()) {
+    std::filesystem::create_directories(work / "tmp");
+    std::filesystem::create_directories(work / "home");
+    real = realAgent(work, carrier, relay);
+  }
+  std::shared_ptr<studio::StudioAgent> agent = real;
+  if (!real) agent = scripted;
   auto page = web::Server::Start(carrier, agent);
   if (!page) return std::cerr << page.error().Text() << "\n", 1;
   if (auto opened = web::Open((*page)->URL()); !opened) return std::cerr << opened.error().Text() << "\n", 1;
   std::cout << "ready " << (*page)->Host() << std::endl;
   for (std::string line; std::getline(std::cin, line) && line != "quit";) {
-    agent->Set(line);
+    scripted->Set(line);
     std::cout << "ok" << std::endl;
   }
   (*page)->Close();
+  if (real) real->Close();
   std::cout << "closed" << std::endl;
   return 0;
 }
@@ -249,9 +298,10 @@ int run(const files::Path& work) {
 }  // namespace tarvik::standin
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: studio_page <work folder>\n";
+  const bool real = argc == 4 && std::string_view(argv[2]) == "--assistant";
+  if (argc != 2 && !real) {
+    std::cerr << "usage: studio_page <work folder> [--assistant <program>]\n";
     return 2;
   }
-  return tarvik::standin::run(tarvik::files::FromUtf8(argv[1]));
+  return tarvik::standin::run(tarvik::files::FromUtf8(argv[1]), real ? argv[3] : "");
 }

@@ -218,6 +218,11 @@ TEST_F(StudioTest, FilesAreListedReadWrittenDeletedAndCheckedInTheDraft) {
   const auto data = std::ranges::find(files->Files, "server/data.json", &studio::File::Path);
   ASSERT_NE(data, files->Files.end());
   EXPECT_EQ(data->Section, "server");
+  // Server-only files are live; what players download is not.
+  EXPECT_TRUE(data->Live);
+  const auto text = std::ranges::find(files->Files, "text/es.toml", &studio::File::Path);
+  ASSERT_NE(text, files->Files.end());
+  EXPECT_FALSE(text->Live);
   EXPECT_EQ(std::ranges::count(files->Files, "shared/maps/1.map", &studio::File::Path), 0)
       << "maps are the tools'";
 

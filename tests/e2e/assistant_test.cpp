@@ -1,8 +1,8 @@
 // The assistant asked from the game: a game master in studio mode writes a request in the
 // studio panel's field, and the client's own driver runs the stand-in assistant program (found first on the
 // search path) against the stand-in model service; the program reaches the game's real tools
-// (the prefab search here) through this client's relay, edits a rules file of the mirror, and the driver
-// uploads it to the stand-in server's editor.
+// (where the game master is, and the prefab search) through this client's relay, edits a rules
+// file of the mirror, and the driver uploads it to the stand-in server's editor.
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -97,6 +97,8 @@ TEST_F(AssistantInGame, ATurnAskedInThePanelCallsAGameToolEditsARulesFileAndUplo
   edit.Set("old_string", json::Value::String(line));
   edit.Set("new_string", json::Value::String(line + "  # más fuerte"));
   model(fmt::format(R"([
+    {{"content": [{{"type": "tool_use", "id": "t0", "name": "mcp__estudio__donde_estoy", "input": {{}}}}],
+      "stop_reason": "tool_use"}},
     {{"content": [{{"type": "tool_use", "id": "t1", "name": "mcp__estudio__prefab_buscar", "input": {{"texto": "fuente"}}}}],
       "stop_reason": "tool_use"}},
     {{"content": [{{"type": "tool_use", "id": "t2", "name": "Edit", "input": {}}}], "stop_reason": "tool_use"}},
@@ -115,18 +117,32 @@ TEST_F(AssistantInGame, ATurnAskedInThePanelCallsAGameToolEditsARulesFileAndUplo
                      << "\nmodel requests: " << modelRequests().size();
 
   const std::vector<std::string> asked = modelRequests();
-  ASSERT_EQ(asked.size(), 3u);
+  ASSERT_EQ(asked.size(), 4u);
   auto first = json::Parse(asked[0]);
   ASSERT_TRUE(first);
+  EXPECT_NE(asked[0].find("\"mcp__estudio__donde_estoy\""), std::string::npos);
   EXPECT_NE(asked[0].find("\"mcp__estudio__prefab_buscar\""), std::string::npos);
   EXPECT_NE(asked[0].find("<juego>"), std::string::npos) << "the studio's situation block";
-  // The real tool answered through the relay, without an error.
-  auto second = json::Parse(asked[1]);
-  ASSERT_TRUE(second);
-  const json::Value& messages = *second->Find("messages");
-  const json::Value& results = *messages.Items().back().Find("content");
-  ASSERT_EQ(results.Items().size(), 1u);
-  EXPECT_FALSE(results.Items()[0].Find("is_error")->AsBool()) << asked[1];
+  // The real tools answered through the relay, without an error; the first tells where the game
+  // master stands, as the server has it.
+  std::vector<std::string> answers;
+  for (size_t i : {1u, 2u}) {
+    auto request = json::Parse(asked[i]);
+    ASSERT_TRUE(request);
+    const json::Value& results = *request->Find("messages")->Items().back().Find("content");
+    ASSERT_EQ(results.Items().size(), 1u);
+    EXPECT_FALSE(results.Items()[0].Find("is_error")->AsBool()) << asked[i];
+    std::string text;
+    for (const json::Value& piece : results.Items()[0].Find("content")->Items())
+      text += piece.Find("text")->Text();
+    answers.push_back(std::move(text));
+  }
+  const auto there = server_->Where(standin::kFirstPlayer);
+  EXPECT_NE(answers[0].find(fmt::format(R"({{"modo_estudio":true,"mapa":{},)", there.Map)), std::string::npos)
+      << answers[0];
+  EXPECT_NE(answers[0].find(fmt::format(R"("x":{},"y":{},)", there.X, there.Y)), std::string::npos)
+      << answers[0];
+  EXPECT_NE(answers[1].find("fuente"), std::string::npos) << answers[1];
   const std::vector<std::string> seen = ops();
   EXPECT_NE(std::find(seen.begin(), seen.end(), "files"), seen.end());
   const files::Path mirror = root() / "library" / "studio" / std::string(kServerID);

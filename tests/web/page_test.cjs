@@ -7,13 +7,13 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {spawn, execFileSync} = require('node:child_process');
+const {spawn} = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
-const {chromium} = require(path.join(__dirname, '../../deps/npm/node_modules/playwright-core'));
+const {waitFor, checker, opener, commandLines, launch, watch: watchPage, finish} = require('./browser.cjs');
 
 const program = process.argv[2];
 const shots = process.argv[3] || '';
@@ -22,46 +22,13 @@ if (!program) {
   process.exit(2);
 }
 
-function onPath(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const file = path.join(dir, name);
-    try {
-      fs.accessSync(file, fs.constants.X_OK);
-      return file;
-    } catch (e) {
-      // not here
-    }
-  }
-  return '';
-}
-
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'studio-page-'));
-const bin = path.join(work, 'bin');
-fs.mkdirSync(bin);
-const opened = path.join(work, 'opened');
-fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > "${opened}.tmp" && mv "${opened}.tmp" "${opened}"\n`, {mode: 0o755});
+const {bin, opened} = opener(work);
 
 let harness;
 let lines;
 let context;
-const failures = [];
-
-function check(name, fn) {
-  return Promise.resolve().then(fn).then(() => console.log('ok   ' + name), (e) => {
-    failures.push(name);
-    console.log('FAIL ' + name + '\n     ' + (e && e.stack ? e.stack.split('\n').slice(0, 4).join('\n     ') : e));
-  });
-}
-
-async function waitFor(fn, ms = 10000, what = 'condition') {
-  const until = Date.now() + ms;
-  for (;;) {
-    const got = await fn();
-    if (got) return got;
-    if (Date.now() > until) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+const {check, failures} = checker();
 
 function nextLine() {
   return new Promise((resolve) => lines.once('line', resolve));
@@ -83,19 +50,6 @@ function rawGet(host, target, headers) {
     req.on('error', reject);
     req.end();
   });
-}
-
-function commandLines() {
-  const out = [];
-  for (const pid of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      out.push(fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1'));
-    } catch (e) {
-      // gone
-    }
-  }
-  return out;
 }
 
 function baseFile(name) {
@@ -137,25 +91,11 @@ async function main() {
   const forward = fs.readFileSync(handed, 'utf8');
   const key = /#k=([0-9a-f]{48})/.exec(forward)[1];
 
-  const browser = onPath('chromium');
-  assert.ok(browser, 'chromium is not on the search path');
-  const profile = path.join(work, 'profile');
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: browser,
-    headless: true,
-    viewport: {width: 1280, height: 800},
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-      '--no-first-run', '--disable-default-apps'],
-  });
+  context = await launch(path.join(work, 'profile'));
   const requests = [];
   const violations = [];
   context.on('request', (r) => requests.push(r.url()));
-  const watch = (page) => {
-    page.on('console', (m) => {
-      if (/Content Security Policy|Refused to/i.test(m.text())) violations.push(m.text());
-    });
-    page.on('pageerror', (e) => violations.push('page error: ' + e.message));
-  };
+  const watch = (page) => watchPage(page, violations);
   const page = context.pages()[0] || (await context.newPage());
   watch(page);
   await page.goto('file://' + handed);
@@ -341,6 +281,32 @@ async function main() {
     await page.locator('.starter').first().waitFor();
   });
 
+  await check('a stored width out of range is ignored; a hidden panel asks nothing and catches up', async () => {
+    await page.evaluate(() => localStorage.setItem('studio.agent.w', '1000'));
+    await page.reload();
+    await page.locator('.starter').first().waitFor();
+    assert.equal(await page.evaluate(() => document.documentElement.style.getPropertyValue('--agent-w')), '390px');
+    assert.equal(Math.round((await page.locator('#agent').boundingBox()).width), 390);
+    await page.locator('#agent-toggle').click();
+    await page.locator('#agent').waitFor({state: 'hidden'});
+    await page.waitForTimeout(200);
+    const asked = [];
+    const seen = (r) => r.url().includes('/api/agent/events') && asked.push(r.url());
+    context.on('request', seen);
+    const sent = await page.evaluate(async () => (await fetch('/api/agent/message', {method: 'POST',
+      headers: {'X-Studio-Key': sessionStorage.getItem('studio.key')}, body: JSON.stringify({text: 'Mientras no miro'})})).status);
+    assert.equal(sent, 200);
+    await waitFor(async () => !(await (await page.request.get(origin + '/api/agent', {headers: {'X-Studio-Key': key}})).json()).running,
+        10000, 'the turn to end');
+    context.off('request', seen);
+    assert.deepEqual(asked, []);
+    await page.locator('#agent-toggle').click();
+    await page.locator('.line.result', {hasText: 'Listo'}).waitFor();
+    await page.waitForTimeout(1500);
+    assert.equal(await page.locator('.msg.user', {hasText: 'Mientras no miro'}).count(), 1);
+    assert.equal(await page.locator('.line.result').count(), 1);
+  });
+
   await check('the token form: empty, refused, saved, removed', async () => {
     await tell('auth none');
     await page.locator('#agent-toggle').click();
@@ -450,14 +416,5 @@ main().catch((e) => {
 }).finally(async () => {
   if (context) await context.close().catch(() => {});
   if (harness && harness.exitCode === null) harness.kill();
-  try {
-    execFileSync('rm', ['-rf', work]);
-  } catch (e) {
-    // left behind
-  }
-  if (failures.length) {
-    console.log(failures.length + ' failed: ' + failures.join(', '));
-    process.exit(1);
-  }
-  console.log('all passed');
+  finish(work, failures);
 });

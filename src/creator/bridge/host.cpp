@@ -109,6 +109,15 @@ class Conversation {
     (void)c_.Write(std::string_view(line));
   }
   void fail(std::string_view id, int code, std::string_view message) { write(ErrorReply(id, code, message)); }
+  // A call's reply goes out slice by slice, under one hold so that no other line cuts in.
+  void writeCall(std::string_view id, const std::vector<studio::Content>& content, bool failed) {
+    const std::lock_guard lock(writing_);
+    bool gone = false;
+    WriteCallReply(id, content, failed, [this, &gone](std::string_view slice) {
+      // The peer may be gone; the rest of a reply it cannot take is dropped.
+      if (!gone && !c_.Write(slice)) gone = true;
+    });
+  }
 
   Host& h_;
   net::Stream& c_;
@@ -197,7 +206,7 @@ void Conversation::call(const Message& message) {
     const bool failed = !pieces.has_value();
     const std::vector<studio::Content> content =
         failed ? std::vector<studio::Content>{{.Text = pieces.error().Text()}} : std::move(*pieces);
-    write(CallReply(id, content, failed));
+    writeCall(id, content, failed);
   });
 }
 

@@ -1,5 +1,6 @@
 // Lines of a stream, read through one 64 KiB buffer, each at most a given length: the host's
-// requests, and what its tests read back.
+// requests, the assistant program's output, and what their tests read back. The buffer keeps
+// the room the longest line took.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,10 @@ class Lines {
       if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
         if (end > limit_) return tooLong();
         scanned_ = 0;
-        if (end + 1 == pending_.size()) {  // the usual case, a line a read: no copy
+        // The usual case, a line a read, is handed over whole. A longer one is copied out and the
+        // buffer kept: growing a buffer anew for every long line (a picture) costs more in fresh
+        // pages than the copy does.
+        if (end + 1 == pending_.size() && pending_.size() <= chunk_.size()) {
           pending_.pop_back();
           return std::exchange(pending_, std::string());
         }

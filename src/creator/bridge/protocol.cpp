@@ -18,6 +18,9 @@ constexpr std::string_view kInstructions =
     "Las herramientas del juego donde está el GM: dónde está, pedirle que marque un lugar, llevarlo a "
     "otro, y lo que el juego sume (mapas, gráficos). Corren en el juego del GM, ya.";
 
+// A picture is encoded this many bytes at a time (a multiple of three): about kReplySlice of text.
+constexpr size_t kPictureSlice = kReplySlice / 4 * 3;
+
 std::string quoted(std::string_view text) {
   json::Writer writer(json::kCompact);
   writer.String(text);
@@ -93,11 +96,19 @@ std::string InitializeResult(std::string_view asked) {
          quoted(kInstructions) + "}";
 }
 
-std::string CallReply(std::string_view id, const std::vector<studio::Content>& pieces, bool failed) {
+void WriteCallReply(std::string_view id, const std::vector<studio::Content>& pieces, bool failed,
+                    const std::function<void(std::string_view)>& put) {
   size_t size = id.size() + 100;
   for (const studio::Content& piece : pieces) size += piece.Text.size() + piece.Image.size() / 3 * 4 + 64;
   std::string line;
-  line.reserve(size);
+  line.reserve(std::min(size, kReplySlice + kReplySlice / 8));
+  // Hands over what has gathered once it reaches a slice (or at the end, with `last`).
+  const auto flush = [&](bool last) {
+    if (last || line.size() >= kReplySlice) {
+      put(line);
+      line.clear();
+    }
+  };
   line.append(R"({"jsonrpc":"2.0","id":)")
       .append(id.empty() ? "null" : id)
       .append(R"(,"result":{"content":[)");
@@ -106,15 +117,21 @@ std::string CallReply(std::string_view id, const std::vector<studio::Content>& p
     if (i > 0) line += ',';
     if (!piece.Image.empty()) {
       line += R"({"type":"image","data":")";
-      text::AppendBase64(line, std::as_bytes(std::span(piece.Image)));
+      // Whole groups of three bytes a slice, so that the slices' texts join into the picture's.
+      const auto bytes = std::as_bytes(std::span(piece.Image));
+      for (size_t at = 0; at < bytes.size(); at += kPictureSlice) {
+        text::AppendBase64(line, bytes.subspan(at, std::min(kPictureSlice, bytes.size() - at)));
+        flush(false);
+      }
       line.append(R"(","mimeType":)").append(quoted(piece.MIME)) += '}';
     } else {
       line.append(R"({"type":"text","text":)").append(quoted(piece.Text)) += '}';
     }
+    flush(false);
   }
   if (pieces.empty()) line += R"({"type":"text","text":""})";
-  line.append(R"(],"isError":)").append(failed ? "true" : "false") += "}}";
-  return line;
+  line.append(R"(],"isError":)").append(failed ? "true" : "false") += "}}\n";
+  flush(true);
 }
 
 std::string Reply(std::string_view id, std::string_view result) {

@@ -4,6 +4,8 @@
 // for byte; everything else goes through the JSON writer.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +34,16 @@ std::string ToolList(const std::vector<studio::Tool>& tools);
 // The result of "initialize": the version asked for when it is one offered, else the latest.
 std::string InitializeResult(std::string_view asked);
 
-// The reply line to a call: its pieces as text and image blocks (one empty text block for none).
-// A picture's bytes are written once, straight into the line, which may be megabytes long.
-std::string CallReply(std::string_view id, const std::vector<studio::Content>& pieces, bool failed);
+// About how much of a reply line is handed over at a time.
+inline constexpr size_t kReplySlice = 256 * 1024;
+
+// The reply line to a call, its line feed included: its pieces as text and image blocks (one
+// empty text block for none). The line, which a picture makes megabytes long, is handed to
+// `put` in slices of about kReplySlice, each picture encoded as it goes, so that it never sits
+// whole in memory beside the picture and its first bytes are on their way while the rest is
+// encoded.
+void WriteCallReply(std::string_view id, const std::vector<studio::Content>& pieces, bool failed,
+                    const std::function<void(std::string_view)>& put);
 
 // Whole reply lines without their line feed. An empty id is written null.
 std::string Reply(std::string_view id, std::string_view result);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/files/file.h"
+#include "platform/os/folders.h"
 #include "platform/os/process.h"
 
 namespace tarvik::importing {
@@ -23,6 +24,15 @@ std::string firstSoundFont(const files::Path& folder) {
 
 }  // namespace
 
+Places DefaultPlaces() {
+  Places places;
+  if (const std::string system = os::SoundFontFolder(); !system.empty())
+    places.SoundFonts.push_back(files::FromUtf8(system));
+  if (auto program = os::ExecutablePath())
+    places.SoundFonts.push_back(files::FromUtf8(*program).parent_path());
+  return places;
+}
+
 Result<std::string> CheckSources(const install::Sources& sources, const Places& places, files::Writer& log) {
   if (!sources.NoAudio) {
     auto ffmpeg =
@@ -33,7 +43,10 @@ Result<std::string> CheckSources(const install::Sources& sources, const Places& 
   if (!soundFont.empty() && !files::Exists(files::FromUtf8(soundFont))) {
     return Fail(kNotFound, "importing: the SoundFont {} is not there", soundFont);
   }
-  if (soundFont.empty()) soundFont = firstSoundFont(places.SoundFonts);
+  for (const files::Path& folder : places.SoundFonts) {
+    if (!soundFont.empty()) break;
+    soundFont = firstSoundFont(folder);
+  }
   if (soundFont.empty())
     TRY_VOID(log.Write(files::AsBytes("warning: no SoundFont found, music is skipped (see README)\n")));
   return soundFont;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "foundation/error/error.h"
 #include "online/install/session.h"
@@ -22,16 +23,19 @@ inline constexpr ErrorKind kCannotConvert{"importing: cannot convert this game y
 
 // Where the importers look for the programs and files they need.
 struct Places {
-  // The folder searched for a SoundFont ("*.sf2") when Sources names none; empty: none.
-  files::Path SoundFonts;
+  // The folders searched in turn for a SoundFont ("*.sf2") when Sources names none.
+  std::vector<files::Path> SoundFonts;
 };
+
+// The program's own places: the system's SoundFont folder, then the folder the program is in.
+Places DefaultPlaces();
 
 // The table of every importer, by key.
 install::Importers Registry(const Places& places = {});
 
 // The checks every importer makes before converting: the converter program when audio is
-// wanted, and the SoundFont (given, or the first found in places.SoundFonts; else a warning in
-// the log). The SoundFont found, or empty.
+// wanted, and the SoundFont (given, or the first by name in the first of places.SoundFonts that
+// holds one; else a warning in the log). The SoundFont found, or empty.
 Result<std::string> CheckSources(const install::Sources& sources, const Places& places, files::Writer& log);
 
 }  // namespace tarvik::importing

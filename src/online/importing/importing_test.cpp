@@ -6,6 +6,7 @@
 
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
+#include "platform/os/folders.h"
 
 namespace tarvik::importing {
 namespace {
@@ -37,15 +38,28 @@ TEST_F(ImportingTest, ChecksTheConverterAndTheSoundFont) {
   EXPECT_TRUE(missing.error().Is(kNotFound));
 
   ASSERT_TRUE(files::MakeFolders(root() / "fonts"));
+  ASSERT_TRUE(files::MakeFolders(root() / "empty"));
+  ASSERT_TRUE(files::MakeFolders(root() / "later"));
   ASSERT_TRUE(files::WriteInPlace(root() / "fonts/b.sf2", "sf"));
   ASSERT_TRUE(files::WriteInPlace(root() / "fonts/a.sf2", "sf"));
-  auto found = CheckSources({.NoAudio = true}, {.SoundFonts = root() / "fonts"}, log);
+  ASSERT_TRUE(files::WriteInPlace(root() / "later/0.sf2", "sf"));
+  // The first folder that holds one, by name; a missing folder is passed over.
+  auto found = CheckSources(
+      {.NoAudio = true},
+      {.SoundFonts = {root() / "missing", root() / "empty", root() / "fonts", root() / "later"}}, log);
   EXPECT_EQ(std::move(found).value_or(""), files::ToUtf8(root() / "fonts/a.sf2"));
   EXPECT_EQ(log.Text(), "");
   EXPECT_EQ(CheckSources({.SoundFont = files::ToUtf8(root() / "fonts/b.sf2"), .NoAudio = true}, {}, log)
                 .value_or(""),
             files::ToUtf8(root() / "fonts/b.sf2"));
   EXPECT_FALSE(CheckSources({.SoundFont = files::ToUtf8(root() / "none.sf2"), .NoAudio = true}, {}, log));
+}
+
+TEST(ImportingPlaces, TheSystemFolderThenTheProgramsOwn) {
+  std::vector<files::Path> expected;
+  if (!os::SoundFontFolder().empty()) expected.push_back(files::FromUtf8(os::SoundFontFolder()));
+  expected.push_back(files::FromUtf8(os::ExecutablePath().value()).parent_path());
+  EXPECT_EQ(DefaultPlaces().SoundFonts, expected);
 }
 
 }  // namespace

@@ -17,5 +17,8 @@ std::string TempFolder();
 Result<std::string> HomeFolder();
 // The absolute path of the running program.
 Result<std::string> ExecutablePath();
+// Where the system keeps SoundFonts for every program (/usr/share/sounds/sf2); empty where the
+// system has no such folder (Windows).
+std::string SoundFontFolder();
 
 }  // namespace tarvik::os

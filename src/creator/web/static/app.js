@@ -1954,7 +1954,8 @@
   }
 
   const TOOL_ICONS = {Edit: '✎', Write: '✎', MultiEdit: '✎', Read: '▤', Glob: '⌕', Grep: '⌕'};
-  const BAD_SYNC = /error|fall|rechaz|no se pudo|conflicto/i;
+  // Judged by the text alone; "no se sube" is the driver's own word for a file it never sends.
+  const BAD_SYNC = /error|fall|rechaz|no se pudo|no se sube|conflicto/i;
 
   function pathLink(path) {
     const b = button(path, 'link path', () => openFile(path));

@@ -39,4 +39,6 @@ Result<std::string> ExecutablePath() {
   return std::string(buffer, static_cast<size_t>(size));
 }
 
+std::string SoundFontFolder() { return "/usr/share/sounds/sf2"; }
+
 }  // namespace tarvik::os

@@ -40,4 +40,6 @@ Result<std::string> ExecutablePath() {
   }
 }
 
+std::string SoundFontFolder() { return ""; }
+
 }  // namespace tarvik::os
