@@ -132,19 +132,29 @@ Backdrop::Backdrop(Kit& kit) : kit_(kit) {
   kit_.ShowThrough([this] { return Blurred(); });
 }
 
+namespace {
+
+gfx::Image heroAt(Kit& kit, int64_t scale64) {
+  const double s = double(scale64) / 64;
+  gfx::Image picture = gfx::Image::New(int(std::ceil(kW * s)), int(std::ceil(kH * s)));
+  drawHero(kit, render::Canvas::Screen(picture, s));
+  return picture;
+}
+
+}  // namespace
+
 const gfx::Image& Backdrop::Hero(double scale) {
   const int64_t key = std::llround((scale > 0 ? scale : 1) * 64);
-  auto found = heroes_.find(key);
-  if (found != heroes_.end()) return found->second;
-  const double s = double(key) / 64;
-  gfx::Image picture = gfx::Image::New(int(std::ceil(kW * s)), int(std::ceil(kH * s)));
-  drawHero(kit_, render::Canvas::Screen(picture, s));
-  return heroes_.emplace(key, std::move(picture)).first->second;
+  if (!hero_ || heroScale_ != key) {
+    hero_ = heroAt(kit_, key);
+    heroScale_ = key;
+  }
+  return hero_;
 }
 
 const gfx::Image& Backdrop::Blurred() {
   if (blurred_) return blurred_;
-  gfx::Image step = Hero(1);
+  gfx::Image step = hero_ && heroScale_ == 64 ? hero_ : heroAt(kit_, 64);
   for (int i = 0; i < 4; ++i) {
     const int w = step.Width() / 2, h = step.Height() / 2;
     gfx::Image smaller = gfx::Image::New(w, h);
@@ -170,7 +180,7 @@ void Backdrop::Scenery(const render::Canvas& dst, uint64_t frame) {
            dst.LensOf() ? -dst.LensOf()->Origin.X : 0, dst.LensOf() ? -dst.LensOf()->Origin.Y : 0)),
        .Mode = gfx::Blend::Copy,
        .Sampling = k == 1 ? gfx::Filter::Nearest : gfx::Filter::Linear});
-  const double n = double(frame);
+  const double n = double(Ambient(frame));
   for (int i = 0; i < 7; ++i) {
     const double px = kWindows[i].x * kSx, py = kWindows[i].y * kSy;
     const double wave = std::sin(n / (Rnd(i) * 9 + 7) + Rnd(i + 50) * 6);

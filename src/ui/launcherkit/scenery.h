@@ -1,12 +1,11 @@
 // The picture every launcher screen is drawn over: a dusk landscape with a sun, two ridges and a
 // castle on a hill, darkened towards the left and the bottom where the panels sit. It is drawn
 // once with paths and kept; each frame only the moving parts are added (flickering windows, a
-// waving flag, rising embers), all a function of the frame counter. A blurred copy, also made
+// waving flag, rising embers), all a function of the frame counter's ambient step. A blurred copy, also made
 // once, is what the glass panels show through.
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "game/render/canvas.h"
 #include "ui/launcherkit/kit.h"
@@ -18,9 +17,11 @@ class Backdrop {
   // The kit must outlive the backdrop; the kit's glass shows this backdrop's blurred copy.
   explicit Backdrop(Kit& kit);
 
-  // The still picture, 1024 by 600 logical pixels, built for a drawing scale on first use.
+  // The still picture, 1024 by 600 logical pixels, built for a drawing scale on first use. Only
+  // the last scale asked for is kept.
   const gfx::Image& Hero(double scale);
-  // The blurred copy, 1024 by 600; builds the picture at scale 1 first when needed.
+  // The blurred copy, 1024 by 600, made from the picture at scale 1 (kept only when that is
+  // the scale drawn at).
   const gfx::Image& Blurred();
   // The picture at the canvas's origin, replacing whatever the canvas held (no clear is needed
   // first), and the moving parts of the frame.
@@ -28,7 +29,8 @@ class Backdrop {
 
  private:
   Kit& kit_;
-  std::map<int64_t, gfx::Image> heroes_;  // by scale in 1/64
+  int64_t heroScale_ = 0;  // in 1/64
+  gfx::Image hero_;
   gfx::Image blurred_;
 };
 
