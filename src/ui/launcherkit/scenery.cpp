@@ -152,22 +152,24 @@ const gfx::Image& Backdrop::Hero(double scale) {
   return hero_;
 }
 
-const gfx::Image& Backdrop::Blurred() {
-  if (blurred_) return blurred_;
-  gfx::Image step = hero_ && heroScale_ == 64 ? hero_ : heroAt(kit_, 64);
-  for (int i = 0; i < 4; ++i) {
-    const int w = step.Width() / 2, h = step.Height() / 2;
-    gfx::Image smaller = gfx::Image::New(w, h);
-    gfx::DrawImage(smaller, step,
-                   {.Geo = gfx::Matrix::Scaling(double(w) / step.Width(), double(h) / step.Height()),
-                    .Sampling = gfx::Filter::Linear});
-    step = std::move(smaller);
+gfx::Image Backdrop::Blurred() {
+  if (!blurSeed_) {
+    gfx::Image step = hero_ && heroScale_ == 64 ? hero_ : heroAt(kit_, 64);
+    for (int i = 0; i < 4; ++i) {
+      const int w = step.Width() / 2, h = step.Height() / 2;
+      gfx::Image smaller = gfx::Image::New(w, h);
+      gfx::DrawImage(smaller, step,
+                     {.Geo = gfx::Matrix::Scaling(double(w) / step.Width(), double(h) / step.Height()),
+                      .Sampling = gfx::Filter::Linear});
+      step = std::move(smaller);
+    }
+    blurSeed_ = std::move(step);
   }
-  blurred_ = gfx::Image::New(1024, 600);
-  gfx::DrawImage(blurred_, step,
-                 {.Geo = gfx::Matrix::Scaling(1024.0 / step.Width(), 600.0 / step.Height()),
+  gfx::Image blurred = gfx::Image::New(1024, 600);
+  gfx::DrawImage(blurred, blurSeed_,
+                 {.Geo = gfx::Matrix::Scaling(1024.0 / blurSeed_.Width(), 600.0 / blurSeed_.Height()),
                   .Sampling = gfx::Filter::Linear});
-  return blurred_;
+  return blurred;
 }
 
 void Backdrop::Scenery(const render::Canvas& dst, uint64_t frame) {

@@ -21,8 +21,9 @@ class Backdrop {
   // the last scale asked for is kept.
   const gfx::Image& Hero(double scale);
   // The blurred copy, 1024 by 600, made from the picture at scale 1 (kept only when that is
-  // the scale drawn at).
-  const gfx::Image& Blurred();
+  // the scale drawn at). Only its last small step is kept: glass is built rarely, and each
+  // call enlarges that step into a fresh picture.
+  gfx::Image Blurred();
   // The picture at the canvas's origin, replacing whatever the canvas held (no clear is needed
   // first), and the moving parts of the frame.
   void Scenery(const render::Canvas& dst, uint64_t frame);
@@ -31,7 +32,7 @@ class Backdrop {
   Kit& kit_;
   int64_t heroScale_ = 0;  // in 1/64
   gfx::Image hero_;
-  gfx::Image blurred_;
+  gfx::Image blurSeed_;  // the picture at scale 1 halved four times
 };
 
 // The scenery's pseudo-random number of k, in [0, 1).
