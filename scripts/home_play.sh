@@ -23,7 +23,7 @@ mkdir -p "$folder/world" "$folder/config" "$folder/library"
 setsid bash -c '
   "$1/idservice" 127.0.0.1:0 >"$2/idservice.log" 2>&1 &
   id=$!
-  for _ in $(seq 1 100); do grep -q "issuer key" "$2/idservice.log" && break; sleep 0.1; done
+  for _ in $(seq 1 1000); do grep -q "issuer key" "$2/idservice.log" && break; sleep 0.01; done
   url=$(grep -m1 "serving on" "$2/idservice.log" | awk "{print \$4}")
   issuer=$(grep -m1 "issuer key" "$2/idservice.log" | awk "{print \$3}")
   echo "$url" >"$2/url"
@@ -34,30 +34,35 @@ setsid bash -c '
   wait
 ' home-play "$bin" "$folder" "$bases/ferrow" "$$" </dev/null >/dev/null 2>&1 &
 
-for _ in $(seq 1 100); do [ -s "$folder/url" ] && break; sleep 0.1; done
-url="$(cat "$folder/url")"
-# A confirmed account and its session, as a sign-in would leave them.
-python3 - "$url" "$folder/idservice.log" "$folder/config/options.json" <<'EOF'
+# A confirmed account and its session, as a sign-in would leave them. Python starts while the
+# identity service does, and waits for its address itself.
+python3 - "$folder/url" "$folder/idservice.log" "$folder/config/options.json" <<'EOF'
 import json, os, re, sys, time, urllib.request
-url, log, prefs = sys.argv[1:4]
+where, log, prefs = sys.argv[1:4]
+for _ in range(1000):
+    if os.path.exists(where) and open(where).read().strip():
+        break
+    time.sleep(0.01)
+url = open(where).read().strip()
 email, password = "jugador@ejemplo.com", "sample-password-1"
 def post(path, body):
     request = urllib.request.Request(url + path, json.dumps(body).encode(), {"Content-Type": "application/json"})
     return json.load(urllib.request.urlopen(request))
 post("/v1/accounts", {"email": email, "name": "Jugador", "password": password})
 codes = []
-for _ in range(50):
+for _ in range(500):
     codes = re.findall(r"mail to " + re.escape(email) + r": code (\w+)", open(log).read())
     if codes:
         break
-    time.sleep(0.1)
+    time.sleep(0.01)
 post("/v1/accounts/verify", {"email": email, "code": codes[-1]})
 session = post("/v1/sessions", {"email": email, "password": password})["data"]["session"]
 with open(prefs, "w") as f:
     json.dump({"account": email, "session": session}, f, indent=2)
 os.chmod(prefs, 0o600)
 EOF
-for _ in $(seq 1 100); do grep -q "listed as" "$folder/standin.log" 2>/dev/null && break; sleep 0.1; done
+url="$(cat "$folder/url")"
+for _ in $(seq 1 1000); do grep -q "listed as" "$folder/standin.log" 2>/dev/null && break; sleep 0.01; done
 
 exec "$bin/skarnclient" --id "$url" --prefs "$folder/config/options.json" --library "$folder/library" \
   --no-update "$@"

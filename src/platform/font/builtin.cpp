@@ -14,7 +14,7 @@ Result<std::shared_ptr<const Font>> loadOnly(const files::EmbeddedTree& tree, co
                 what);
   }
   const files::EmbeddedFile& file = tree.Files().front();
-  return Font::Load(file.data).transform_error(Wrap(fmt::format("{} face {}", what, file.path)));
+  return Font::LoadLasting(file.data).transform_error(Wrap(fmt::format("{} face {}", what, file.path)));
 }
 
 }  // namespace

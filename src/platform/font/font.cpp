@@ -91,7 +91,8 @@ std::atomic<uint64_t> nextFontId{1};
 
 struct Font::Impl {
   uint64_t id = nextFontId.fetch_add(1);
-  std::vector<std::byte> bytes;
+  std::vector<std::byte> bytes;     // the file's copy, when the font owns one
+  std::span<const std::byte> file;  // what FreeType reads
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   hb_face_t* shaping = nullptr;
@@ -156,9 +157,20 @@ Font::~Font() = default;
 Result<std::shared_ptr<const Font>> Font::Load(std::span<const std::byte> data) {
   auto impl = std::make_unique<Impl>();
   impl->bytes.assign(data.begin(), data.end());
+  impl->file = impl->bytes;
+  return open(std::move(impl));
+}
+
+Result<std::shared_ptr<const Font>> Font::LoadLasting(std::span<const std::byte> data) {
+  auto impl = std::make_unique<Impl>();
+  impl->file = data;
+  return open(std::move(impl));
+}
+
+Result<std::shared_ptr<const Font>> Font::open(std::unique_ptr<Impl> impl) {
   if (FT_Init_FreeType(&impl->library) != 0) return Fail(kBadFont, "font: cannot start FreeType");
-  FT_Error err = FT_New_Memory_Face(impl->library, reinterpret_cast<const FT_Byte*>(impl->bytes.data()),
-                                    static_cast<FT_Long>(impl->bytes.size()), 0, &impl->face);
+  FT_Error err = FT_New_Memory_Face(impl->library, reinterpret_cast<const FT_Byte*>(impl->file.data()),
+                                    static_cast<FT_Long>(impl->file.size()), 0, &impl->face);
   if (err != 0) return Fail(kBadFont, "font: not a font file (FreeType error {})", err);
   if (!FT_IS_SCALABLE(impl->face)) return Fail(kBadFont, "font: not a scalable font");
   FT_MM_Var* mm = nullptr;

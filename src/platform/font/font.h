@@ -73,6 +73,8 @@ class Font {
  public:
   // Parses a font file; the bytes are copied.
   static Result<std::shared_ptr<const Font>> Load(std::span<const std::byte> data);
+  // Parses a font file whose bytes outlive the font (the program's own), reading them in place.
+  static Result<std::shared_ptr<const Font>> LoadLasting(std::span<const std::byte> data);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -94,6 +96,7 @@ class Font {
  private:
   struct Impl;
   explicit Font(std::unique_ptr<Impl> impl);
+  static Result<std::shared_ptr<const Font>> open(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -170,7 +170,8 @@ void WritePixels(Image& target, const image::Picture& pixels) {
 
 DrawStats Stats() {
   Device* dev = Device::Current();
-  return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn(), dev->DriverSeconds()} : DrawStats{};
+  return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn(), dev->DriverSeconds(), dev->FramesInPart()}
+             : DrawStats{};
 }
 
 image::Picture ReadPixels(const Image& image) {

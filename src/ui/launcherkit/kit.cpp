@@ -377,7 +377,7 @@ gfx::Rect Kit::Chip(const render::Canvas& dst, std::string_view text, int x, int
 
 void Kit::Beacon(const render::Canvas& dst, double x, double y, bool live, uint64_t tick) {
   if (live) {
-    Glow(dst, kGreen, x, y, 11, 0.5 + (0.5 * std::sin(double(tick) / 18) + 0.5) * 0.5);
+    Glow(dst, kGreen, x, y, 11, 0.5 + (0.5 * std::sin(double(Ambient(tick)) / 18) + 0.5) * 0.5);
     Disc(dst, x, y, 4, kGreen);
   } else {
     Disc(dst, x, y, 4, kFaint);

@@ -63,6 +63,13 @@ Realm RealmOf(std::string_view stackId);
 // blanks start a new word).
 std::string Initials(std::string_view text);
 
+// The frame that the ambient motion (the backdrop's windows, flag and embers, the beacons'
+// pulse) shows at a frame counter: it steps every kAmbientStep frames, 30 times a second at the
+// loop's 60, so that the frames between repeat the one before and the device neither draws nor
+// presents them. Motion this slow looks the same at either rate.
+inline constexpr uint64_t kAmbientStep = 2;
+constexpr uint64_t Ambient(uint64_t frame) { return frame - frame % kAmbientStep; }
+
 // Words at runs of white space filled greedily by the measured width; a word wider than the
 // width stands alone. A blank text gives no lines.
 std::vector<std::string> WrapWords(std::string_view text, double width,

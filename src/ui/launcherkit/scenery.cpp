@@ -132,32 +132,44 @@ Backdrop::Backdrop(Kit& kit) : kit_(kit) {
   kit_.ShowThrough([this] { return Blurred(); });
 }
 
-const gfx::Image& Backdrop::Hero(double scale) {
-  const int64_t key = std::llround((scale > 0 ? scale : 1) * 64);
-  auto found = heroes_.find(key);
-  if (found != heroes_.end()) return found->second;
-  const double s = double(key) / 64;
+namespace {
+
+gfx::Image heroAt(Kit& kit, int64_t scale64) {
+  const double s = double(scale64) / 64;
   gfx::Image picture = gfx::Image::New(int(std::ceil(kW * s)), int(std::ceil(kH * s)));
-  drawHero(kit_, render::Canvas::Screen(picture, s));
-  return heroes_.emplace(key, std::move(picture)).first->second;
+  drawHero(kit, render::Canvas::Screen(picture, s));
+  return picture;
 }
 
-const gfx::Image& Backdrop::Blurred() {
-  if (blurred_) return blurred_;
-  gfx::Image step = Hero(1);
-  for (int i = 0; i < 4; ++i) {
-    const int w = step.Width() / 2, h = step.Height() / 2;
-    gfx::Image smaller = gfx::Image::New(w, h);
-    gfx::DrawImage(smaller, step,
-                   {.Geo = gfx::Matrix::Scaling(double(w) / step.Width(), double(h) / step.Height()),
-                    .Sampling = gfx::Filter::Linear});
-    step = std::move(smaller);
+}  // namespace
+
+const gfx::Image& Backdrop::Hero(double scale) {
+  const int64_t key = std::llround((scale > 0 ? scale : 1) * 64);
+  if (!hero_ || heroScale_ != key) {
+    hero_ = heroAt(kit_, key);
+    heroScale_ = key;
   }
-  blurred_ = gfx::Image::New(1024, 600);
-  gfx::DrawImage(blurred_, step,
-                 {.Geo = gfx::Matrix::Scaling(1024.0 / step.Width(), 600.0 / step.Height()),
+  return hero_;
+}
+
+gfx::Image Backdrop::Blurred() {
+  if (!blurSeed_) {
+    gfx::Image step = hero_ && heroScale_ == 64 ? hero_ : heroAt(kit_, 64);
+    for (int i = 0; i < 4; ++i) {
+      const int w = step.Width() / 2, h = step.Height() / 2;
+      gfx::Image smaller = gfx::Image::New(w, h);
+      gfx::DrawImage(smaller, step,
+                     {.Geo = gfx::Matrix::Scaling(double(w) / step.Width(), double(h) / step.Height()),
+                      .Sampling = gfx::Filter::Linear});
+      step = std::move(smaller);
+    }
+    blurSeed_ = std::move(step);
+  }
+  gfx::Image blurred = gfx::Image::New(1024, 600);
+  gfx::DrawImage(blurred, blurSeed_,
+                 {.Geo = gfx::Matrix::Scaling(1024.0 / blurSeed_.Width(), 600.0 / blurSeed_.Height()),
                   .Sampling = gfx::Filter::Linear});
-  return blurred_;
+  return blurred;
 }
 
 void Backdrop::Scenery(const render::Canvas& dst, uint64_t frame) {
@@ -170,7 +182,7 @@ void Backdrop::Scenery(const render::Canvas& dst, uint64_t frame) {
            dst.LensOf() ? -dst.LensOf()->Origin.X : 0, dst.LensOf() ? -dst.LensOf()->Origin.Y : 0)),
        .Mode = gfx::Blend::Copy,
        .Sampling = k == 1 ? gfx::Filter::Nearest : gfx::Filter::Linear});
-  const double n = double(frame);
+  const double n = double(Ambient(frame));
   for (int i = 0; i < 7; ++i) {
     const double px = kWindows[i].x * kSx, py = kWindows[i].y * kSy;
     const double wave = std::sin(n / (Rnd(i) * 9 + 7) + Rnd(i + 50) * 6);

@@ -1,12 +1,11 @@
 // The picture every launcher screen is drawn over: a dusk landscape with a sun, two ridges and a
 // castle on a hill, darkened towards the left and the bottom where the panels sit. It is drawn
 // once with paths and kept; each frame only the moving parts are added (flickering windows, a
-// waving flag, rising embers), all a function of the frame counter. A blurred copy, also made
+// waving flag, rising embers), all a function of the frame counter's ambient step. A blurred copy, also made
 // once, is what the glass panels show through.
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "game/render/canvas.h"
 #include "ui/launcherkit/kit.h"
@@ -18,18 +17,22 @@ class Backdrop {
   // The kit must outlive the backdrop; the kit's glass shows this backdrop's blurred copy.
   explicit Backdrop(Kit& kit);
 
-  // The still picture, 1024 by 600 logical pixels, built for a drawing scale on first use.
+  // The still picture, 1024 by 600 logical pixels, built for a drawing scale on first use. Only
+  // the last scale asked for is kept.
   const gfx::Image& Hero(double scale);
-  // The blurred copy, 1024 by 600; builds the picture at scale 1 first when needed.
-  const gfx::Image& Blurred();
+  // The blurred copy, 1024 by 600, made from the picture at scale 1 (kept only when that is
+  // the scale drawn at). Only its last small step is kept: glass is built rarely, and each
+  // call enlarges that step into a fresh picture.
+  gfx::Image Blurred();
   // The picture at the canvas's origin, replacing whatever the canvas held (no clear is needed
   // first), and the moving parts of the frame.
   void Scenery(const render::Canvas& dst, uint64_t frame);
 
  private:
   Kit& kit_;
-  std::map<int64_t, gfx::Image> heroes_;  // by scale in 1/64
-  gfx::Image blurred_;
+  int64_t heroScale_ = 0;  // in 1/64
+  gfx::Image hero_;
+  gfx::Image blurSeed_;  // the picture at scale 1 halved four times
 };
 
 // The scenery's pseudo-random number of k, in [0, 1).
