@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/commands.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "creator/localgame/bases.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+namespace bench = tarvik::bench;
 using tarvik::bench::Must;
 using tarvik::files::Path;
 
@@ -28,19 +30,6 @@ constexpr size_t kMediaBytes = 8 * 1024;
 tarvik::bench::ScratchFolder& scratch() {
   static tarvik::bench::ScratchFolder made("facts");
   return made;
-}
-
-void git(const Path& folder, std::vector<std::string> args) {
-  args.insert(args.begin(),
-              {"-c", "user.name=B", "-c", "user.email=b@b.invalid", "-c", "commit.gpgsign=false"});
-  tarvik::os::Command command{.program = "git", .args = std::move(args)};
-  command.folder = tarvik::files::ToUtf8(folder);
-  auto ran = tarvik::os::Run(std::move(command));
-  Must(ran);
-  if (!ran->exit.Success()) {
-    std::fprintf(stderr, "git failed: %s\n", ran->err.c_str());
-    std::exit(1);
-  }
 }
 
 // The library with its games, each a repository with one version and its media beside it.
@@ -66,9 +55,9 @@ const tarvik::localgame::Library& library() {
         Must(tarvik::files::WriteInPlace(file, bytes));
       }
       Must(tarvik::files::WriteInPlace(base / ".gitignore", "graficos/\n"));
-      git(base, {"init", "-q", "-b", "main"});
-      git(base, {"add", "-A"});
-      git(base, {"commit", "-q", "-m", "primera"});
+      bench::Git(base, {"init", "-q", "-b", "main"});
+      bench::Git(base, {"add", "-A"});
+      bench::Git(base, {"commit", "-q", "-m", "primera"});
       Must(tarvik::localgame::Save(game));
     }
     // The first look hashes every media file once.

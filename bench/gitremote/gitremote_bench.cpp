@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/commands.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "foundation/clock/clock.h"
@@ -89,14 +90,7 @@ std::vector<std::string> environment() {
 
 void git(std::vector<std::string> args, const Path& folder) {
   static const std::vector<std::string> env = environment();
-  tarvik::os::Command command{.program = "git", .args = std::move(args), .environment = env};
-  command.folder = tarvik::files::ToUtf8(folder);
-  auto ran = tarvik::os::Run(std::move(command));
-  Must(ran);
-  if (!ran->exit.Success()) {
-    std::fprintf(stderr, "git failed: %s\n", ran->err.c_str());
-    std::exit(1);
-  }
+  tarvik::bench::Git(folder, std::move(args), env);
 }
 
 const Path& repository() {

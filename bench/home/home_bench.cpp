@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bench/support/allocations.h"
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/target.h"
 #include "platform/font/builtin.h"
@@ -18,10 +19,6 @@
 namespace {
 
 using namespace tarvik;
-
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct Screen {
   Screen() {
@@ -77,22 +74,14 @@ Screen& screen() {
   return s;
 }
 
-template <class Draw>
-double cpuOf(Draw draw) {
-  const double driverBefore = gfx::Stats().DriverSeconds;
-  const double start = nowSeconds();
-  draw();
-  return (nowSeconds() - start) - (gfx::Stats().DriverSeconds - driverBefore);
-}
-
 // The frame's time beyond the background's, both measured in each iteration.
 void HomeFrameOverBackground(benchmark::State& state) {
   Screen& s = screen();
   uint64_t frame = 0;
   for (auto _ : state) {
     ++frame;
-    const double whole = cpuOf([&] { s.Frame(frame); });
-    const double background = cpuOf([&] { s.Background(frame); });
+    const double whole = bench::OutsideDriver([&] { s.Frame(frame); });
+    const double background = bench::OutsideDriver([&] { s.Background(frame); });
     state.SetIterationTime(std::max(1e-9, whole - background));
     if (frame % 3 == 0) s.Finish();
   }

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/commands.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "creator/localgame/bases.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+namespace bench = tarvik::bench;
 using tarvik::bench::Must;
 using tarvik::files::Path;
 
@@ -74,18 +76,6 @@ double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void run(std::vector<std::string> args, const Path& folder = {}) {
-  tarvik::os::Command command{.program = args.front(), .args = {args.begin() + 1, args.end()}};
-  command.folder = tarvik::files::ToUtf8(folder);
-  command.output = tarvik::os::Redirect::Null();
-  auto ran = tarvik::os::Run(std::move(command));
-  Must(ran);
-  if (!ran->exit.Success()) {
-    std::fprintf(stderr, "%s failed: %s\n", args.front().c_str(), ran->err.c_str());
-    std::exit(1);
-  }
-}
-
 void CreateFromBase(benchmark::State& state) {
   const tarvik::localgame::Library library{.Dir = scratch().Root() / "juegos"};
   const std::vector<tarvik::localgame::Source> sources{
@@ -110,14 +100,12 @@ void CopyHashCommit(benchmark::State& state) {
   const std::string ignore = tarvik::localgame::Gitignore();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    run({"cp", "-r", tarvik::files::ToUtf8(base()), tarvik::files::ToUtf8(copy)});
-    run({"sh", "-c", "find . -type f -print0 | xargs -0 sha256sum > /dev/null"}, copy);
+    bench::MustRun({"cp", "-r", tarvik::files::ToUtf8(base()), tarvik::files::ToUtf8(copy)});
+    bench::MustRun({"sh", "-c", "find . -type f -print0 | xargs -0 sha256sum > /dev/null"}, copy);
     Must(tarvik::files::WriteInPlace(copy / ".gitignore", ignore));
-    run({"git", "init", "-q"}, copy);
-    run({"git", "add", "-A"}, copy);
-    run({"git", "-c", "user.name=b", "-c", "user.email=b@b.invalid", "-c", "commit.gpgsign=false", "commit",
-         "-q", "-m", "x"},
-        copy);
+    bench::Git(copy, {"init", "-q"});
+    bench::Git(copy, {"add", "-A"});
+    bench::Git(copy, {"commit", "-q", "-m", "x"});
     state.SetIterationTime(seconds(start));
     Must(tarvik::files::RemoveAll(copy));
   }

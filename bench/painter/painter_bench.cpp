@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/target.h"
 #include "foundation/files/memory_tree.h"
@@ -146,19 +147,11 @@ Screen& screen() {
   return s;
 }
 
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void PaintEveryWindow(benchmark::State& state) {
   Screen& s = screen();
   int frames = 0;
   for (auto _ : state) {
-    const double driverBefore = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    s.Paint();
-    const double spent = nowSeconds() - start;
-    state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
+    state.SetIterationTime(bench::OutsideDriver([&] { s.Paint(); }));
     if (++frames % 3 == 0) s.Finish();
   }
   state.counters["items"] = double(s.list.size());

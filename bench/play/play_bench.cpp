@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/play_session.h"
 #include "bench/support/target.h"
@@ -32,19 +33,11 @@ using namespace tarvik;
 
 using bench::Session;
 
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void run(benchmark::State& state, Session& s, bool change) {
   int frames = 0;
   const gfx::DrawStats first = gfx::Stats();
   for (auto _ : state) {
-    const double driverBefore = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    s.Frame(change);
-    const double spent = nowSeconds() - start;
-    state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
+    state.SetIterationTime(bench::OutsideDriver([&] { s.Frame(change); }));
     if (++frames % 3 == 0) benchmark::DoNotOptimize(gfx::ReadPixels(s.target.Sub({0, 0, 1, 1})));
   }
   // What reached the driver, per frame: GPU calls, and the seconds it took them.

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/scene_frame.h"
 #include "bench/support/scratch.h"
@@ -49,10 +50,6 @@ struct Sample {
 Sample& sample() {
   static Sample made;
   return made;
-}
-
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The classic view's frame: the scene around the map's middle with 30 actors, its sprites queued
@@ -113,14 +110,7 @@ studiomode::Placing stampWithClashes() {
 template <class Work>
 void timed(benchmark::State& state, Work work) {
   bench::SceneFrame& f = worldFrame();
-  for (auto _ : state) {
-    f.Finish();
-    const double driverBefore = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    work();
-    const double spent = nowSeconds() - start;
-    state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
-  }
+  bench::TimeEachOutsideDriver(state, [&] { f.Finish(); }, work);
 }
 
 void FrameWithoutPlacer(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/commands.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
 #include "creator/localgame/library.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+namespace bench = tarvik::bench;
 using tarvik::bench::Must;
 using tarvik::files::Path;
 
@@ -27,20 +29,6 @@ constexpr size_t kFileBytes = 4096;
 tarvik::bench::ScratchFolder& scratch() {
   static tarvik::bench::ScratchFolder made("publish");
   return made;
-}
-
-void git(const Path& folder, std::vector<std::string> args) {
-  args.insert(args.begin(),
-              {"-c", "user.name=b", "-c", "user.email=b@b.invalid", "-c", "commit.gpgsign=false"});
-  tarvik::os::Command command{.program = "git", .args = std::move(args)};
-  command.folder = tarvik::files::ToUtf8(folder);
-  command.output = tarvik::os::Redirect::Null();
-  auto ran = tarvik::os::Run(std::move(command));
-  Must(ran);
-  if (!ran->exit.Success()) {
-    std::fprintf(stderr, "git failed: %s\n", ran->err.c_str());
-    std::exit(1);
-  }
 }
 
 // The origin: a bare repository holding one version of the base.
@@ -63,12 +51,12 @@ const std::string& origin() {
     Must(listing);
     Must(tarvik::base::Write(*listing, dir));
     const Path bare = scratch().Root() / "origen.git";
-    git(scratch().Root(), {"init", "-q", "--bare", "-b", "main", tarvik::files::ToUtf8(bare)});
-    git(dir, {"init", "-q", "-b", "main"});
-    git(dir, {"add", "-A"});
-    git(dir, {"commit", "-q", "-m", "primera"});
+    bench::Git(scratch().Root(), {"init", "-q", "--bare", "-b", "main", tarvik::files::ToUtf8(bare)});
+    bench::Git(dir, {"init", "-q", "-b", "main"});
+    bench::Git(dir, {"add", "-A"});
+    bench::Git(dir, {"commit", "-q", "-m", "primera"});
     const std::string url = "file://" + tarvik::files::ToUtf8(bare);
-    git(dir, {"push", "-q", url, "main"});
+    bench::Git(dir, {"push", "-q", url, "main"});
     return url;
   }();
   return address;
@@ -98,15 +86,15 @@ void PublishOneChange(benchmark::State& state) {
 void FetchAndPush(benchmark::State& state) {
   const Path clone = scratch().Root() / "clon";
   if (!tarvik::files::Exists(clone))
-    git(scratch().Root(), {"clone", "-q", origin(), tarvik::files::ToUtf8(clone)});
-  git(clone, {"pull", "-q", "--rebase", "origin", "main"});
+    bench::Git(scratch().Root(), {"clone", "-q", origin(), tarvik::files::ToUtf8(clone)});
+  bench::Git(clone, {"pull", "-q", "--rebase", "origin", "main"});
   int round = 0;
   for (auto _ : state) {
     Must(tarvik::files::WriteInPlace(clone / "shared/datos/00/0000.json", fmt::format("{}\n", ++round)));
-    git(clone, {"commit", "-q", "-am", "cambio"});
+    bench::Git(clone, {"commit", "-q", "-am", "cambio"});
     const auto start = std::chrono::steady_clock::now();
-    git(clone, {"fetch", "-q", "origin", "main"});
-    git(clone, {"push", "-q", "origin", "HEAD:refs/heads/main"});
+    bench::Git(clone, {"fetch", "-q", "origin", "main"});
+    bench::Git(clone, {"push", "-q", "origin", "HEAD:refs/heads/main"});
     state.SetIterationTime(seconds(start));
   }
 }

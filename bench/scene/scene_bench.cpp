@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/allocations.h"
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
@@ -182,12 +183,6 @@ World& large() {
   return w;
 }
 
-// Wall time, the clock the drawing statistics measure the driver with. On a busy machine it also
-// counts the time other programs take this thread's core, which only makes the figures worse.
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 constexpr int kQueuedFrames = 3;
 
 enum class Driver { Apart, Counted };
@@ -201,12 +196,8 @@ void timed(benchmark::State& state, World& world, Part part, Rest rest, Driver d
   for (auto _ : state) {
     world.Advance();
     rest(world, true);
-    const double driverBefore = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    part(world);
-    const double spent = nowSeconds() - start;
-    const double inDriver = gfx::Stats().DriverSeconds - driverBefore;
-    state.SetIterationTime(driver == Driver::Apart ? spent - inDriver : spent);
+    const bench::Spent spent = bench::TimeWork([&] { part(world); });
+    state.SetIterationTime(driver == Driver::Apart ? spent.OutsideDriver() : spent.Seconds);
     rest(world, false);
     // Waiting for the GPU after every frame would leave each timed frame with caches the driver
     // has just emptied; a screen waits once a frame at most, and the driver keeps a few queued.
@@ -280,11 +271,11 @@ bool oneDrawPerRun(const char* name, World& world) {
   world.Finish();
   world.Advance();
   const gfx::DrawStats before = gfx::Stats();
-  const double t0 = nowSeconds();
+  const double t0 = bench::NowSeconds();
   world.Build();
-  const double t1 = nowSeconds();
+  const double t1 = bench::NowSeconds();
   world.Draw();
-  const double t2 = nowSeconds();
+  const double t2 = bench::NowSeconds();
   const double driver = gfx::Stats().DriverSeconds - before.DriverSeconds;
   world.Finish();
   const uint64_t draws = gfx::Stats().Batches - before.Batches;

@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/scene_frame.h"
 #include "bench/support/scratch.h"
@@ -71,10 +72,6 @@ struct Sample {
 Sample& sample() {
   static Sample made;
   return made;
-}
-
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Actors spread over a view of cols x rows around the map's middle.
@@ -223,8 +220,7 @@ class SpectatorFrame {
  private:
   void mark(int stage) {
     if (!timing_) return;
-    const double now =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double now = bench::NowSeconds();
     const double driver = gfx::Stats().DriverSeconds;
     if (stage >= 0) parts_[size_t(stage)] += (now - last_) - (driver - lastDriver_);
     last_ = now;
@@ -287,14 +283,7 @@ bench::SceneFrame& sceneFrame() {
 // so that no frame waits for the work an earlier one queued.
 template <class Work, class Wait>
 void timed(benchmark::State& state, Work work, Wait wait) {
-  for (auto _ : state) {
-    wait();
-    const double driverBefore = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    work();
-    const double spent = nowSeconds() - start;
-    state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
-  }
+  bench::TimeEachOutsideDriver(state, wait, work);
 }
 
 void SpectatorFrameAtZoom4(benchmark::State& state) {

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/play_session.h"
 #include "bench/support/target.h"
@@ -121,24 +122,14 @@ Played& studioOff() {
   return p;
 }
 
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Each iteration times one frame with studio off and one with it on; the time kept is the
 // difference, the studio's share, with the graphics driver's own time left out of both.
 void share(benchmark::State& state, bool scroll) {
   Played& on = studioOn();
   Played& off = studioOff();
-  const auto timed = [](const std::function<void()>& frame) {
-    const double driver = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    frame();
-    return nowSeconds() - start - (gfx::Stats().DriverSeconds - driver);
-  };
   for (auto _ : state) {
-    const double without = timed([&] { off.Frame(false); });
-    const double with = timed([&] { on.Frame(scroll); });
+    const double without = bench::OutsideDriver([&] { off.Frame(false); });
+    const double with = bench::OutsideDriver([&] { on.Frame(scroll); });
     state.SetIterationTime(std::max(with - without, 0.0));
   }
 }
@@ -147,12 +138,7 @@ void StudioIdleShare(benchmark::State& state) { share(state, false); }
 void StudioScrollShare(benchmark::State& state) { share(state, true); }
 void StudioOffFrame(benchmark::State& state) {
   Played& off = studioOff();
-  for (auto _ : state) {
-    const double driver = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    off.Frame(false);
-    state.SetIterationTime(nowSeconds() - start - (gfx::Stats().DriverSeconds - driver));
-  }
+  for (auto _ : state) state.SetIterationTime(bench::OutsideDriver([&] { off.Frame(false); }));
 }
 
 BENCHMARK(StudioIdleShare)->UseManualTime()->MinTime(0.3)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "bench/support/driver_time.h"
 #include "bench/support/hidden_window.h"
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
@@ -27,10 +28,6 @@ using namespace tarvik;
 using bench::Must;
 
 constexpr int64_t kRepeat = 10;
-
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // A session whose editor agrees to everything.
 std::shared_ptr<studiomode::StudioSession> agreeing() {
@@ -151,14 +148,7 @@ Played& played() {
 }
 
 void timed(benchmark::State& state, Played& p) {
-  for (auto _ : state) {
-    p.Finish();
-    const double driverBefore = gfx::Stats().DriverSeconds;
-    const double start = nowSeconds();
-    p.Once();
-    const double spent = nowSeconds() - start;
-    state.SetIterationTime(spent - (gfx::Stats().DriverSeconds - driverBefore));
-  }
+  bench::TimeEachOutsideDriver(state, [&] { p.Finish(); }, [&] { p.Once(); });
 }
 
 void WorldViewWidest(benchmark::State& state) {

@@ -53,26 +53,46 @@ Result<std::string> Helper::manifestBytes(const std::string& version) {
 
 bool Helper::hasObject(const std::string& id) { return git_.Run({"cat-file", "-e", id}).has_value(); }
 
-Result<std::string> Helper::materialise(const std::string& version) {
-  if (auto known = state_.CommitOfVersion.find(version);
-      known != state_.CommitOfVersion.end() && hasObject(known->second)) {
-    return known->second;
-  }
+bool Helper::madeHere(const std::string& version) {
+  const auto known = state_.CommitOfVersion.find(version);
+  return known != state_.CommitOfVersion.end() && hasObject(known->second);
+}
+
+Result<void> Helper::unmade(const std::string& version, std::set<std::string>& seen,
+                            std::vector<std::pair<std::string, repos::Manifest>>& out) {
+  if (!seen.insert(version).second || madeHere(version)) return {};
   TRY(std::string bytes, manifestBytes(version));
   repos::Manifest manifest;
   TRY_VOID(repos::Parse(bytes, manifest).transform_error(Wrap("versión " + version)));
-  std::vector<std::string> parents;
-  for (const std::string& parent : manifest.Parents) {
-    TRY(std::string commit, materialise(parent));
-    parents.push_back(commit);
-  }
+  for (const std::string& parent : manifest.Parents) TRY_VOID(unmade(parent, seen, out));
+  out.emplace_back(version, std::move(manifest));
+  return {};
+}
+
+Result<std::string> Helper::materialise(const std::string& version) {
+  // The versions without a commit here, parents first; the files of all of them come in one
+  // download, so that a long history costs one transfer rather than one for each version.
+  std::vector<std::pair<std::string, repos::Manifest>> chain;
+  std::set<std::string> seen;
+  TRY_VOID(unmade(version, seen, chain));
   std::vector<repos::File> own;
-  for (const repos::File& file : manifest.Files) {
-    if (!file.Pack) own.push_back(file);  // pack media stay out of the repository, as ignored files
+  for (const auto& [made, manifest] : chain) {
+    for (const repos::File& file : manifest.Files) {
+      if (!file.Pack) own.push_back(file);  // pack media stay out of the repository, as ignored files
+    }
   }
   TRY_VOID(download(own));
+  for (const auto& [made, manifest] : chain) TRY_VOID(makeCommit(made, manifest));
+  return state_.CommitOfVersion.at(version);
+}
+
+Result<void> Helper::makeCommit(const std::string& version, const repos::Manifest& manifest) {
+  std::vector<std::string> parents;
+  for (const std::string& parent : manifest.Parents) parents.push_back(state_.CommitOfVersion.at(parent));
   std::vector<std::pair<std::string, std::string>> tree;
-  for (const repos::File& file : own) tree.emplace_back(file.Path, state_.BlobOfSha256.at(file.SHA256));
+  for (const repos::File& file : manifest.Files) {
+    if (!file.Pack) tree.emplace_back(file.Path, state_.BlobOfSha256.at(file.SHA256));
+  }
   TRY(std::string treeID, buildTree(tree));
 
   std::string text = manifest.Commit;
@@ -97,10 +117,18 @@ Result<std::string> Helper::materialise(const std::string& version) {
       return Fail("la versión {} de Tarvik no coincide con el commit que guarda", version);
     }
   }
-  TRY(std::string id, git_.Run({"hash-object", "-t", "commit", "-w", "--stdin"}, text));
-  const std::string commit(text::TrimSpace(id));
-  state_.AddVersion(version, commit);
-  return commit;
+  // One writer for every commit of the run: the text goes through a file of the state folder.
+  if (!commitWriter_) {
+    TRY(commitWriter_,
+        Answering::Open(git_, {"hash-object", "-t", "commit", "-w", "--no-filters", "--stdin-paths"}));
+  }
+  const files::Path file = options_.StateDir / "commit";
+  TRY_VOID(files::WriteInPlace(file, text));
+  auto id = commitWriter_->Ask(files::ToUtf8(file) + "\n");
+  (void)files::Remove(file);
+  if (!id) return Fail(id.error());
+  state_.AddVersion(version, std::string(text::TrimSpace(*id)));
+  return {};
 }
 
 Result<void> Helper::download(const std::vector<repos::File>& files) {
@@ -151,7 +179,11 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
   std::atomic<size_t> next = 0;
   std::mutex mutex;
   std::optional<Error> failed;
+  std::vector<std::string> ids(wanted.size());
+  // Each worker writes what it checked into the repository itself, through a git of its own, while
+  // the others still download: compressing the objects overlaps the transfers.
   auto worker = [&] {
+    std::unique_ptr<Answering> writer;
     while (true) {
       const size_t i = next++;
       if (i >= wanted.size()) return;
@@ -199,27 +231,25 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
         return fail(
             Errorf("{}: lo que llegó de Tarvik no es ese archivo (sha256 o tamaño distintos)", file.Path));
       }
+      if (!writer) {
+        auto opened = Answering::Open(git_, {"hash-object", "-w", "--no-filters", "--stdin-paths"});
+        if (!opened) return fail(opened.error());
+        writer = std::move(*opened);
+      }
+      auto id = writer->Ask(files::ToUtf8(path) + "\n");
+      if (!id) return fail(id.error());
+      ids[i] = std::string(text::TrimSpace(*id));
+      (void)files::Remove(path);
     }
   };
   std::vector<std::thread> workers;
   for (int i = 0; i < kDownloadWorkers; ++i) workers.emplace_back(worker);
   for (std::thread& w : workers) w.join();
-  if (failed) {
-    (void)files::RemoveAll(temp);
-    return Fail(*failed);
-  }
-  std::string paths;
-  for (const repos::File& file : wanted) paths += files::ToUtf8(temp / file.SHA256) + "\n";
-  auto written = git_.Run({"hash-object", "-w", "--no-filters", "--stdin-paths"}, paths);
   (void)files::RemoveAll(temp);
-  if (!written) return Fail(written.error());
-  std::string_view rest = *written;
-  for (const repos::File& file : wanted) {
-    const size_t end = rest.find('\n');
-    if (end == std::string_view::npos) return Fail("git hash-object answered too few ids");
-    present_.insert(std::string(rest.substr(0, end)));
-    state_.AddBlob(std::string(rest.substr(0, end)), {file.SHA256, file.Size});
-    rest.remove_prefix(end + 1);
+  if (failed) return Fail(*failed);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    present_.insert(ids[i]);
+    state_.AddBlob(ids[i], {wanted[i].SHA256, wanted[i].Size});
   }
   return {};
 }
@@ -270,10 +300,9 @@ Result<std::string> Helper::buildTree(const std::vector<std::pair<std::string, s
       continue;
     }
     if (!treeWriter_) {
-      TRY(treeWriter_, TreeWriter::Open(git_));
+      TRY(treeWriter_, Answering::Open(git_, {"mktree", "-z", "--batch"}));
     }
-    TRY(std::string id, treeWriter_->Make(input));
-    made[path] = std::string(text::TrimSpace(id));
+    TRY(made[path], MakeTree(*treeWriter_, input));
     trees_[input] = made[path];
   }
   return made.at("");

@@ -126,21 +126,22 @@ Result<std::string> Batch::ReadAll() {
   }
 }
 
-Result<std::unique_ptr<TreeWriter>> TreeWriter::Open(const Plumbing& git) {
-  std::unique_ptr<TreeWriter> writer(new TreeWriter());
+Result<std::unique_ptr<Answering>> Answering::Open(const Plumbing& git, std::vector<std::string> args) {
+  std::unique_ptr<Answering> answering(new Answering());
+  answering->shown_ = "git " + args.front();
   os::Command command{.program = git.Git,
-                      .args = {"mktree", "-z", "--batch"},
+                      .args = std::move(args),
                       .input = os::Redirect::Pipe(),
                       .output = os::Redirect::Pipe(),
                       .error = os::Redirect::Inherit()};
-  TRY(os::Child child, os::Child::Start(std::move(command)).transform_error(Wrap("git mktree")));
-  writer->child_.emplace(std::move(child));
-  writer->in_ = writer->child_->TakeInput();
-  writer->out_ = writer->child_->TakeOutput();
-  return writer;
+  TRY(os::Child child, os::Child::Start(std::move(command)).transform_error(Wrap(answering->shown_)));
+  answering->child_.emplace(std::move(child));
+  answering->in_ = answering->child_->TakeInput();
+  answering->out_ = answering->child_->TakeOutput();
+  return answering;
 }
 
-TreeWriter::~TreeWriter() {
+Answering::~Answering() {
   if (in_) in_->Close();
   if (out_) out_->Close();
   if (child_) {
@@ -149,22 +150,28 @@ TreeWriter::~TreeWriter() {
   }
 }
 
-Result<std::string> TreeWriter::Make(std::string_view entries) {
-  std::string request(entries);
-  request += '\0';  // an empty record ends the tree
+Result<std::string> Answering::Ask(std::string_view request) {
   TRY_VOID(in_->Write({reinterpret_cast<const uint8_t*>(request.data()), request.size()})
-               .transform_error(Wrap("git mktree")));
+               .transform_error(Wrap(shown_)));
   while (true) {
     if (const size_t end = pending_.find('\n'); end != std::string::npos) {
-      std::string id = pending_.substr(0, end);
+      std::string answer = pending_.substr(0, end);
       pending_.erase(0, end + 1);
-      return id;
+      return answer;
     }
-    if (pending_.size() > 4096) return Fail("git mktree: an answer line too long");
+    if (pending_.size() > 4096) return Fail("{}: an answer line too long", shown_);
     uint8_t chunk[256];
-    TRY(size_t got, out_->Read(chunk).transform_error(Wrap("git mktree ended early")));
+    TRY(size_t got, out_->Read(chunk).transform_error(Wrap(shown_ + " ended early")));
+    if (got == 0) return Fail("{} ended early", shown_);
     pending_.append(reinterpret_cast<const char*>(chunk), got);
   }
+}
+
+Result<std::string> MakeTree(Answering& mktree, std::string_view entries) {
+  std::string request(entries);
+  request += '\0';  // an empty record ends the tree
+  TRY(std::string id, mktree.Ask(request));
+  return std::string(text::TrimSpace(id));
 }
 
 }  // namespace tarvik::gitremote

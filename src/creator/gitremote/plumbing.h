@@ -52,22 +52,29 @@ class Batch {
   bool trailer_ = false;  // the line feed after the current object is still to be read
 };
 
-// One `mktree --batch` for many trees: each is written whole, then its id is read back.
-class TreeWriter {
+// A git command kept running for many requests, each answered with one line: `mktree --batch`
+// (a tree's records, each ended by a NUL, then an empty one) and `hash-object --stdin-paths` (a
+// path and a line feed). Git answers each before it reads the next, so nothing waits on a full
+// pipe, and one start serves a whole fetch.
+class Answering {
  public:
-  static Result<std::unique_ptr<TreeWriter>> Open(const Plumbing& git);
-  ~TreeWriter();
-  TreeWriter(const TreeWriter&) = delete;
-  TreeWriter& operator=(const TreeWriter&) = delete;
+  static Result<std::unique_ptr<Answering>> Open(const Plumbing& git, std::vector<std::string> args);
+  ~Answering();
+  Answering(const Answering&) = delete;
+  Answering& operator=(const Answering&) = delete;
 
-  // `entries`: "MODE TYPE ID\tNAME" records, each ended by a NUL.
-  Result<std::string> Make(std::string_view entries);
+  // The answer, without its line feed.
+  Result<std::string> Ask(std::string_view request);
 
  private:
-  TreeWriter() = default;
+  Answering() = default;
+  std::string shown_;
   std::optional<os::Child> child_;
   std::unique_ptr<net::Stream> in_, out_;
   std::string pending_;
 };
+
+// `entries`: "MODE TYPE ID\tNAME" records, each ended by a NUL; the id of the tree they make.
+Result<std::string> MakeTree(Answering& mktree, std::string_view entries);
 
 }  // namespace tarvik::gitremote

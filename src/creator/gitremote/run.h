@@ -74,6 +74,12 @@ class Helper {
 
   // Fetching: the commit of a version, made in the repository with everything it needs.
   Result<std::string> materialise(const std::string& version);
+  // Whether the version's commit is known and in the repository.
+  bool madeHere(const std::string& version);
+  // The versions below and including this one that have no commit here, parents before children.
+  Result<void> unmade(const std::string& version, std::set<std::string>& seen,
+                      std::vector<std::pair<std::string, repos::Manifest>>& out);
+  Result<void> makeCommit(const std::string& version, const repos::Manifest& manifest);
   Result<std::string> manifestBytes(const std::string& version);
   Result<void> download(const std::vector<repos::File>& files);
   Result<std::string> buildTree(const std::vector<std::pair<std::string, std::string>>& files);
@@ -102,7 +108,8 @@ class Helper {
   std::map<std::string, std::vector<repos::File>> packs_;
   std::map<std::string, std::string> trees_;  // mktree input -> tree id, made in this run
   std::set<std::string> present_;             // blobs written or found in the repository in this run
-  std::unique_ptr<TreeWriter> treeWriter_;
+  std::unique_ptr<Answering> treeWriter_;     // mktree
+  std::unique_ptr<Answering> commitWriter_;   // hash-object of commits
 };
 
 }  // namespace tarvik::gitremote::detail

@@ -3,12 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <tuple>
+#include <unordered_map>
 
 #include "creator/gitremote/remote.h"
 #include "creator/localgame/git.h"
@@ -35,12 +33,21 @@ struct Stamp {
   std::string Path;
   int64_t Size = 0;
   int64_t Modified = 0;  // nanoseconds
-  auto operator<=>(const Stamp&) const = default;
+  bool operator==(const Stamp&) const = default;
+};
+
+// The paths of one game share a long beginning: hashed, a look-up reads each path once rather
+// than comparing it again at every step down a tree.
+struct StampHash {
+  size_t operator()(const Stamp& stamp) const {
+    const size_t path = std::hash<std::string>()(stamp.Path);
+    return path ^ (std::hash<int64_t>()(stamp.Size * 31 + stamp.Modified) + 0x9e3779b97f4a7c15 + (path << 6));
+  }
 };
 
 std::mutex cacheMutex;
-std::map<Stamp, std::string>& hashCache() {
-  static std::map<Stamp, std::string> cache;
+std::unordered_map<Stamp, std::string, StampHash>& hashCache() {
+  static std::unordered_map<Stamp, std::string, StampHash> cache;
   return cache;
 }
 
@@ -104,24 +111,19 @@ struct Found {
   files::FileInfo Info;  // as the walk saw it, without following a link
 };
 
-// Media files below a folder, in lexical order, skipping hidden folders at the top.
+// Media files below a folder, in lexical order, skipping hidden folders at the top. Each folder's
+// listing tells its entries' facts: a game has thousands of media files, each looked at on every
+// visit of the own-games tab.
 void walkMedia(const files::Path& folder, const std::string& relative, std::vector<Found>& out) {
-  std::error_code error;
-  std::vector<std::string> names;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    names.push_back(files::ToUtf8(it->path().filename()));
-  }
-  std::ranges::sort(names);
-  for (const std::string& name : names) {
-    const std::string path = relative.empty() ? name : relative + "/" + name;
-    const files::Path full = folder / files::FromUtf8(name);
-    auto info = files::LinkInfo(full);
-    if (!info) continue;  // passed over
-    if (info->Type == files::FileType::kFolder) {
-      if (relative.empty() && name.starts_with(".")) continue;
-      walkMedia(full, path, out);
-    } else if (info->Type == files::FileType::kFile && base::Media(path)) {
-      out.push_back({path, *info});
+  auto listed = files::ListInfo(folder);
+  if (!listed) return;  // passed over
+  for (const files::Listed& entry : *listed) {
+    const std::string path = relative.empty() ? entry.Name : relative + "/" + entry.Name;
+    if (entry.Info.Type == files::FileType::kFolder) {
+      if (relative.empty() && entry.Name.starts_with(".")) continue;
+      walkMedia(folder / files::FromUtf8(entry.Name), path, out);
+    } else if (entry.Info.Type == files::FileType::kFile && base::Media(path)) {
+      out.push_back({path, entry.Info});
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "foundation/files/file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -279,52 +280,15 @@ Result<void> FileWriter::Close() {
   return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);
 }
 
-namespace {
+Result<FileInfo> LinkInfo(const Path& path) { return sys::PathInfo(path, false); }
+Result<FileInfo> Info(const Path& path) { return sys::PathInfo(path, true); }
 
-int64_t unixNanos(std::filesystem::file_time_type time) {
-  const auto system = std::chrono::file_clock::to_sys(time);
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
+Result<std::vector<Listed>> ListInfo(const Path& folder) {
+  TRY(const sys::Handle handle, sys::OpenFolder(folder));
+  TRY(auto entries, sys::ListFolderInfo(handle, ToUtf8(folder)));
+  std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) { return a.Name < b.Name; });
+  return entries;
 }
-
-FileType typeOf(std::filesystem::file_type type) {
-  switch (type) {
-    case std::filesystem::file_type::regular:
-      return FileType::kFile;
-    case std::filesystem::file_type::directory:
-      return FileType::kFolder;
-    case std::filesystem::file_type::symlink:
-      return FileType::kLink;
-    default:
-      return FileType::kOther;
-  }
-}
-
-Result<FileInfo> infoOf(const Path& path, bool follow) {
-  std::error_code code;
-  const auto status =
-      follow ? std::filesystem::status(path, code) : std::filesystem::symlink_status(path, code);
-  if (code) return Fail(sys::SystemError(code, "stat", ToUtf8(path)));
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return Fail(
-        sys::SystemError(std::make_error_code(std::errc::no_such_file_or_directory), "stat", ToUtf8(path)));
-  }
-  FileInfo info;
-  info.Type = typeOf(status.type());
-  info.ModeBits = static_cast<uint32_t>(status.permissions()) & 07777;
-  if (info.Type == FileType::kFile) {
-    const auto size = std::filesystem::file_size(path, code);
-    if (!code) info.Size = static_cast<int64_t>(size);
-  }
-  // Time of the link itself is not portable through std::filesystem; a link reports its target's.
-  const auto time = std::filesystem::last_write_time(path, code);
-  if (!code) info.ModifiedUnixNanos = unixNanos(time);
-  return info;
-}
-
-}  // namespace
-
-Result<FileInfo> LinkInfo(const Path& path) { return infoOf(path, false); }
-Result<FileInfo> Info(const Path& path) { return infoOf(path, true); }
 
 bool Exists(const Path& path) { return LinkInfo(path).has_value(); }
 

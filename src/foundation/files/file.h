@@ -138,6 +138,16 @@ Result<FileInfo> Info(const Path& path);
 bool Exists(const Path& path);
 bool IsFolder(const Path& path);
 
+struct Listed {
+  std::string Name;  // the last element only
+  FileInfo Info;     // of the entry itself: a link is kLink, not followed
+};
+// A folder's entries with the facts of each, in ascending byte order of their names. The folder
+// is opened once and each entry looked at through it: far cheaper than LinkInfo of each full
+// path when a caller needs to know about every file of a tree. An entry that cannot be looked
+// at fails the listing.
+Result<std::vector<Listed>> ListInfo(const Path& folder);
+
 // Creates the folder and any missing parents with the mode; an existing folder is fine.
 Result<void> MakeFolders(const Path& path, Mode mode = kFolderMode);
 Result<void> SetMode(const Path& path, Mode mode);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "foundation/files/test_folder.h"
 
 namespace tarvik::files {
@@ -82,6 +85,37 @@ TEST_F(FileTest, LinkInfoDoesNotFollow) {
   EXPECT_EQ(LinkInfo(root() / "link")->Type, FileType::kLink);
   EXPECT_EQ(Info(root() / "link")->Type, FileType::kFile);
   EXPECT_EQ(Info(root() / "link")->Size, 3);
+  EXPECT_TRUE(LinkInfo(root() / "target/inside").error().Is(kNotFound));  // a file in the way
+}
+
+// What one listing says of each entry is what a look at its full path says.
+TEST_F(FileTest, ListInfoGivesEachEntrysFactsInNameOrder) {
+  put("b.png", "12345");
+  put("a/x", "1");
+  put("B", "");
+  std::filesystem::create_symlink(root() / "a", root() / "c");
+  std::filesystem::last_write_time(
+      root() / "b.png", std::filesystem::last_write_time(root() / "b.png") - std::chrono::hours(30));
+  const auto listed = ListInfo(root());
+  ASSERT_TRUE(listed.has_value()) << listed.error().Text();
+  std::vector<std::string> names;
+  for (const Listed& entry : *listed) {
+    names.push_back(entry.Name);
+    const auto alone = LinkInfo(root() / entry.Name);
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(entry.Info.Type, alone->Type) << entry.Name;
+    EXPECT_EQ(entry.Info.Size, alone->Size) << entry.Name;
+    EXPECT_EQ(entry.Info.ModifiedUnixNanos, alone->ModifiedUnixNanos) << entry.Name;
+    EXPECT_EQ(entry.Info.ModeBits, alone->ModeBits) << entry.Name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "b.png", "c"}));
+  EXPECT_EQ(listed->at(2).Info.Size, 5);
+  EXPECT_LT(listed->at(2).Info.ModifiedUnixNanos,
+            listed->at(0).Info.ModifiedUnixNanos - 29 * 3600'000'000'000);
+  EXPECT_EQ(listed->at(1).Info.Type, FileType::kFolder);
+  EXPECT_EQ(listed->at(3).Info.Type, FileType::kLink);
+  EXPECT_TRUE(ListInfo(root() / "none").error().Is(kNotFound));
+  EXPECT_FALSE(ListInfo(root() / "b.png").has_value());
 }
 
 }  // namespace

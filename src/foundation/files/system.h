@@ -35,6 +35,8 @@ Result<void> WriteAll(Handle handle, std::span<const std::byte> bytes, std::stri
 Result<void> Sync(Handle handle, std::string_view name);
 Result<void> Close(Handle handle, std::string_view name);
 Result<FileInfo> Info(Handle handle, std::string_view name);
+// The facts of a path with one look: of what it leads to when `follow`, else of the path itself.
+Result<FileInfo> PathInfo(const Path& path, bool follow);
 // Moves the read position to `offset` bytes from the start.
 Result<void> Seek(Handle handle, int64_t offset, std::string_view name);
 // Makes a rename inside the folder survive a crash; best effort where the system has no way.
@@ -45,6 +47,10 @@ void SyncFolder(const Path& folder);
 Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purpose);
 // The entries of an open folder, in no order; the handle is consumed.
 Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name);
+Result<Handle> OpenFolder(const Path& path);
+// As ListFolder, with the facts of each entry itself (a link is not followed), each looked at
+// through the open folder rather than by its full path.
+Result<std::vector<Listed>> ListFolderInfo(Handle folder, std::string_view name);
 
 // Exclusive advisory lock on an open file; without waiting, a held lock fails with kLockHeld.
 Result<void> LockExclusive(Handle handle, bool wait, std::string_view name);

@@ -16,6 +16,7 @@ struct WalkEntry {
   Path Full;             // the root joined with the relative name
   std::string Relative;  // "/"-separated from the root; "." for the root itself
   FileType Type;         // of the entry itself: a link is kLink
+  FileInfo Info;         // of the entry itself, as its folder's listing saw it
 };
 
 enum class WalkStep { kContinue, kSkipFolder };

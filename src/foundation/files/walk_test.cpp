@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "foundation/files/confined.h"
 #include "foundation/files/test_folder.h"
 
@@ -42,6 +44,21 @@ TEST_F(WalkTest, ReportsLinksWithoutFollowingThem) {
   EXPECT_EQ(visit(root()),
             (std::vector<std::string>{".:folder", "alias:link", "inside:folder", "inside/f:file"}));
   EXPECT_EQ(visit(root() / "alias"), (std::vector<std::string>{".:link"}));
+}
+
+TEST_F(WalkTest, TellsEachEntrysFactsAsItsFolderListsThem) {
+  put("a/b.txt", "12345");
+  put("c", "1");
+  std::map<std::string, FileInfo> seen;
+  ASSERT_TRUE(Walk(root(), [&](const WalkEntry& entry) -> Result<WalkStep> {
+    seen[entry.Relative] = entry.Info;
+    EXPECT_EQ(entry.Info.Type, entry.Type) << entry.Relative;
+    return WalkStep::kContinue;
+  }));
+  EXPECT_EQ(seen.at("a/b.txt").Size, 5);
+  EXPECT_EQ(seen.at("c").Size, 1);
+  EXPECT_EQ(seen.at("a/b.txt").ModifiedUnixNanos, LinkInfo(root() / "a/b.txt")->ModifiedUnixNanos);
+  EXPECT_EQ(seen.at(".").Type, FileType::kFolder);
 }
 
 TEST_F(WalkTest, StopsAtTheVisitorsErrorAndAtAMissingRoot) {

@@ -111,9 +111,7 @@ Result<int64_t> sizeOf(const files::Path& path) {
   int64_t total = 0;
   if (!files::LinkInfo(path)) return Fail(kNotFound, "{} is gone", files::ToUtf8(path));
   (void)(files::Walk(path, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
-    if (entry.Type == files::FileType::kFile) {
-      if (const auto info = files::LinkInfo(entry.Full)) total += info->Size;
-    }
+    if (entry.Type == files::FileType::kFile) total += entry.Info.Size;
     return files::WalkStep::kContinue;
   }));
   return total;
@@ -300,11 +298,10 @@ Candidates keepables(const Library& lib, const Keep& keep) {
     (void)files::Walk(lib.Cache().Dir, [&](const files::WalkEntry& entry) -> Result<files::WalkStep> {
       if (entry.Type != files::FileType::kFile) return files::WalkStep::kContinue;
       const auto hash = resource::CachedName(files::ToUtf8(entry.Full.filename()));
-      const auto info = files::LinkInfo(entry.Full);
-      if (hash && info && !out.counts.contains(*hash) && info->ModifiedUnixNanos < cutoff) {
+      if (hash && !out.counts.contains(*hash) && entry.Info.ModifiedUnixNanos < cutoff) {
         out.list.push_back({.path = entry.Full,
-                            .used = info->ModifiedUnixNanos,
-                            .size = info->Size,
+                            .used = entry.Info.ModifiedUnixNanos,
+                            .size = entry.Info.Size,
                             .hashes = {*hash},
                             .file = true});
       }

@@ -1,10 +1,12 @@
 #include "online/resource/cache.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 
 #include "foundation/crypto/sha256.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/files/temporary.h"
 #include "foundation/files/walk.h"
@@ -71,15 +73,43 @@ bool Cache::Has(const Hash& hash) const {
 }
 
 std::vector<uint8_t> Cache::HasEach(std::span<const Hash> hashes) const {
+  // Asked by folder: a folder holding several of the hashes is listed once, which costs far less
+  // than a look at each file's own path.
+  std::array<std::vector<size_t>, 256> byFolder;
+  for (size_t i = 0; i < hashes.size(); ++i) byFolder[hashes[i][0]].push_back(i);
+  std::vector<size_t> folders;
+  for (size_t f = 0; f < byFolder.size(); ++f) {
+    if (!byFolder[f].empty()) folders.push_back(f);
+  }
   std::vector<uint8_t> out(hashes.size());
+  const auto askEach = [&](const std::vector<size_t>& asked) {
+    for (const size_t i : asked) out[i] = Has(hashes[i]) ? 1 : 0;
+  };
   std::atomic<size_t> next{0};
   const auto askSome = [&] {
-    constexpr size_t kRun = 64;
-    for (size_t from; (from = next.fetch_add(kRun)) < hashes.size();) {
-      for (size_t i = from; i < std::min(from + kRun, hashes.size()); ++i) out[i] = Has(hashes[i]) ? 1 : 0;
+    for (size_t at; (at = next.fetch_add(1)) < folders.size();) {
+      const std::vector<size_t>& asked = byFolder[folders[at]];
+      if (asked.size() == 1) {
+        askEach(asked);
+        continue;
+      }
+      const std::string folder = HexOf(hashes[asked.front()]).substr(0, 2);
+      const auto listed = files::ListBeneath(Dir, folder);
+      if (!listed) {
+        if (!listed.error().Is(kNotFound)) askEach(asked);  // each path answers for itself
+        continue;
+      }
+      const auto less = [](const files::FolderEntry& entry, std::string_view name) {
+        return entry.Name < name;
+      };
+      for (const size_t i : asked) {
+        const std::string name = HexOf(hashes[i]);
+        const auto found = std::lower_bound(listed->begin(), listed->end(), std::string_view(name), less);
+        out[i] = found != listed->end() && found->Name == name ? 1 : 0;
+      }
     }
   };
-  tasks::OnSeveral(hashes.size(), 256, askSome);
+  tasks::OnSeveral(folders.size(), 16, askSome);
   return out;
 }
 

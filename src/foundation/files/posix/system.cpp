@@ -32,6 +32,13 @@ FileType typeOf(mode_t mode) {
   return FileType::kOther;
 }
 
+FileInfo infoOf(const struct stat& facts) {
+  const FileType type = typeOf(facts.st_mode);
+  return FileInfo{type, type == FileType::kFile ? static_cast<int64_t>(facts.st_size) : 0,
+                  int64_t{facts.st_mtim.tv_sec} * 1'000'000'000 + facts.st_mtim.tv_nsec,
+                  static_cast<uint32_t>(facts.st_mode & 07777)};
+}
+
 // Reads open without blocking (a named pipe with no writer would wait for one for good); the
 // flag is cleared once the descriptor is known to be a regular file.
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -195,9 +202,17 @@ Result<void> Close(Handle handle, std::string_view name) {
 Result<FileInfo> Info(Handle handle, std::string_view name) {
   struct stat facts{};
   if (fstat(static_cast<int>(handle), &facts) != 0) return Fail(LastError("stat", name));
-  return FileInfo{typeOf(facts.st_mode), static_cast<int64_t>(facts.st_size),
-                  int64_t{facts.st_mtim.tv_sec} * 1'000'000'000 + facts.st_mtim.tv_nsec,
-                  static_cast<uint32_t>(facts.st_mode & 07777)};
+  return infoOf(facts);
+}
+
+Result<FileInfo> PathInfo(const Path& path, bool follow) {
+  struct stat facts{};
+  const char* name = path.empty() ? "." : path.c_str();
+  if ((follow ? stat(name, &facts) : lstat(name, &facts)) != 0) {
+    // A file where a folder of the path should be: nothing is there, as on other systems.
+    return Fail(errnoError(errno == ENOTDIR ? ENOENT : errno, "stat", ToUtf8(path)));
+  }
+  return infoOf(facts);
 }
 
 Result<void> Seek(Handle handle, int64_t offset, std::string_view name) {
@@ -257,45 +272,79 @@ Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purp
   return opened;
 }
 
-Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name) {
+namespace {
+
+FileType typeOfEntry(DIR* dir, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return FileType::kFile;
+    case DT_DIR:
+      return FileType::kFolder;
+    case DT_LNK:
+      return FileType::kLink;
+    case DT_UNKNOWN: {
+      struct stat facts{};
+      if (fstatat(dirfd(dir), entry.d_name, &facts, AT_SYMLINK_NOFOLLOW) == 0) return typeOf(facts.st_mode);
+      return FileType::kOther;
+    }
+    default:
+      return FileType::kOther;
+  }
+}
+
+// Calls `each(dir, entry)` for every entry of the open folder but "." and "..", until one fails;
+// the handle is consumed.
+template <class Each>
+Result<void> eachEntry(Handle folder, std::string_view name, Each each) {
   DIR* dir = fdopendir(static_cast<int>(folder));
   if (dir == nullptr) {
     Error error = LastError("open", name);
     close(static_cast<int>(folder));
     return Fail(std::move(error));
   }
-  std::vector<FolderEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
     if (entry == nullptr) break;
     const std::string_view entryName = entry->d_name;
     if (entryName == "." || entryName == "..") continue;
-    FileType type = FileType::kOther;
-    switch (entry->d_type) {
-      case DT_REG:
-        type = FileType::kFile;
-        break;
-      case DT_DIR:
-        type = FileType::kFolder;
-        break;
-      case DT_LNK:
-        type = FileType::kLink;
-        break;
-      case DT_UNKNOWN: {
-        struct stat facts{};
-        if (fstatat(dirfd(dir), entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) == 0)
-          type = typeOf(facts.st_mode);
-        break;
-      }
-      default:
-        break;
+    if (auto done = each(dir, *entry); !done) {
+      closedir(dir);
+      return done;
     }
-    entries.push_back({std::string(entryName), type});
   }
   const int error = errno;
   closedir(dir);
   if (error != 0) return Fail(errnoError(error, "read", name));
+  return {};
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name) {
+  std::vector<FolderEntry> entries;
+  TRY_VOID(eachEntry(folder, name, [&](DIR* dir, const dirent& entry) -> Result<void> {
+    entries.push_back({std::string(entry.d_name), typeOfEntry(dir, entry)});
+    return {};
+  }));
+  return entries;
+}
+
+Result<Handle> OpenFolder(const Path& path) {
+  const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(LastError("open", ToUtf8(path)));
+  return Handle{fd};
+}
+
+Result<std::vector<Listed>> ListFolderInfo(Handle folder, std::string_view name) {
+  std::vector<Listed> entries;
+  TRY_VOID(eachEntry(folder, name, [&](DIR* dir, const dirent& entry) -> Result<void> {
+    struct stat facts{};
+    if (fstatat(dirfd(dir), entry.d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0)
+      return Fail(LastError("stat", fmt::format("{}/{}", name, entry.d_name)));
+    entries.push_back({std::string(entry.d_name), infoOf(facts)});
+    return {};
+  }));
   return entries;
 }
 

@@ -89,6 +89,18 @@ FileType typeOf(DWORD attributes) {
   return FileType::kFile;
 }
 
+// `written` in 100 ns ticks since 1601, as the system keeps times.
+FileInfo infoOf(DWORD attributes, int64_t size, int64_t written) {
+  FileInfo info;
+  info.Type = typeOf(attributes);
+  info.Size = info.Type == FileType::kFile ? size : 0;
+  info.ModifiedUnixNanos = (written - kUnixEpochIn100ns) * 100;
+  info.ModeBits = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  return info;
+}
+
+int64_t joined(DWORD high, DWORD low) { return static_cast<int64_t>(high) << 32 | low; }
+
 }  // namespace
 
 Error LastError(std::string_view op, std::string_view name) { return winError(GetLastError(), op, name); }
@@ -147,15 +159,26 @@ Result<void> Close(Handle handle, std::string_view name) {
 Result<FileInfo> Info(Handle handle, std::string_view name) {
   BY_HANDLE_FILE_INFORMATION facts{};
   if (!GetFileInformationByHandle(raw(handle), &facts)) return Fail(LastError("stat", name));
-  const int64_t ticks = (static_cast<int64_t>(facts.ftLastWriteTime.dwHighDateTime) << 32 |
-                         facts.ftLastWriteTime.dwLowDateTime) -
-                        kUnixEpochIn100ns;
-  FileInfo info;
-  info.Type = typeOf(facts.dwFileAttributes);
-  info.Size = static_cast<int64_t>(facts.nFileSizeHigh) << 32 | facts.nFileSizeLow;
-  info.ModifiedUnixNanos = ticks * 100;
-  info.ModeBits = (facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  return info;
+  return infoOf(facts.dwFileAttributes, joined(facts.nFileSizeHigh, facts.nFileSizeLow),
+                joined(facts.ftLastWriteTime.dwHighDateTime, facts.ftLastWriteTime.dwLowDateTime));
+}
+
+Result<FileInfo> PathInfo(const Path& path, bool follow) {
+  const std::string name = ToUtf8(path);
+  if (follow) {
+    // Only the attributes are read, so a file another program holds open is still looked at.
+    const HANDLE handle = CreateFileW(path.empty() ? L"." : path.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Fail(LastError("stat", name));
+    auto info = Info(wrap(handle), name);
+    CloseHandle(handle);
+    return info;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA facts{};
+  if (!GetFileAttributesExW(path.empty() ? L"." : path.c_str(), GetFileExInfoStandard, &facts))
+    return Fail(LastError("stat", name));
+  return infoOf(facts.dwFileAttributes, joined(facts.nFileSizeHigh, facts.nFileSizeLow),
+                joined(facts.ftLastWriteTime.dwHighDateTime, facts.ftLastWriteTime.dwLowDateTime));
 }
 
 Result<void> Seek(Handle handle, int64_t offset, std::string_view name) {
@@ -196,27 +219,50 @@ Result<Handle> OpenBeneath(const Path& root, std::string_view name, Beneath purp
   return openExisting(at, name, purpose != Beneath::kRead);
 }
 
-Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name) {
-  std::vector<FolderEntry> entries;
+namespace {
+
+// Calls `each` with every entry of the open folder but "." and "..", then closes it.
+template <class Each>
+Result<void> eachEntry(Handle folder, std::string_view name, Each each) {
   alignas(8) std::byte buffer[64 * 1024];
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   for (;;) {
     if (!GetFileInformationByHandleEx(raw(folder), kind, buffer, sizeof buffer)) {
       const DWORD error = GetLastError();
       CloseHandle(raw(folder));
-      if (error == ERROR_NO_MORE_FILES) return entries;
+      if (error == ERROR_NO_MORE_FILES) return {};
       return Fail(winError(error, "read", name));
     }
     kind = FileIdBothDirectoryInfo;
     for (auto* info = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(buffer);;) {
       const std::wstring wide(info->FileName, info->FileNameLength / sizeof(WCHAR));
-      if (wide != L"." && wide != L"..")
-        entries.push_back({ToUtf8(Path(wide)), typeOf(info->FileAttributes)});
+      if (wide != L"." && wide != L"..") each(ToUtf8(Path(wide)), *info);
       if (info->NextEntryOffset == 0) break;
       info = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<std::byte*>(info) +
                                                       info->NextEntryOffset);
     }
   }
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> ListFolder(Handle folder, std::string_view name) {
+  std::vector<FolderEntry> entries;
+  TRY_VOID(eachEntry(folder, name, [&](std::string entry, const FILE_ID_BOTH_DIR_INFO& info) {
+    entries.push_back({std::move(entry), typeOf(info.FileAttributes)});
+  }));
+  return entries;
+}
+
+Result<Handle> OpenFolder(const Path& path) { return openExisting(path, ToUtf8(path), true); }
+
+Result<std::vector<Listed>> ListFolderInfo(Handle folder, std::string_view name) {
+  std::vector<Listed> entries;
+  TRY_VOID(eachEntry(folder, name, [&](std::string entry, const FILE_ID_BOTH_DIR_INFO& info) {
+    entries.push_back({std::move(entry),
+                       infoOf(info.FileAttributes, info.EndOfFile.QuadPart, info.LastWriteTime.QuadPart)});
+  }));
+  return entries;
 }
 
 Result<void> LockExclusive(Handle handle, bool wait, std::string_view name) {
