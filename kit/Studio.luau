@@ -87,10 +87,11 @@ local function head(c, state, x, y, w)
 	})
 end
 
+-- The tab row over `state.Tab`, with the count of drafted changes `state.Drafted`.
 local function tabRow(c, state, x, y, w)
 	c:box(x, y, w, kTabRow, "head", { layer = Kit.layer.plate })
 	c:box(x, y + kTabRow - 1, w, 1, "line", { layer = Kit.layer.plate })
-	local counts = { cambios = #list(state.Drafted) }
+	local counts = { cambios = state.Drafted }
 	local widths, total = {}, 0
 	for i, tab in kTabs do
 		local width = Kit.width(tab[2], Kit.size.small, true)
@@ -157,37 +158,97 @@ local function askBox(c, state, x, foot, w)
 	return top
 end
 
+-- The panel's parts, each drawn on a canvas of its own and redrawn only when its own values
+-- change: scrolling a tab's list redraws the body alone, typing in the ask box the box alone.
+-- Their pieces count on from different numbers so that their order holds across the parts.
+local kHeadFrom, kNoticeFrom, kBodyFrom, kAskFrom = 0, 20000, 30000, 80000
+
+local Frame = React.memo(function(p)
+	local c = Kit.canvas(kHeadFrom)
+	c:box(p.x, p.y, p.w, p.h, "bg", { layer = Kit.layer.panel })
+	c:box(p.x, p.y, 1, p.h, "line", { layer = Kit.layer.panel })
+	c:click(p.x, p.y, p.w, p.h, nil, { under = true })
+	head(c, p, p.x, p.y, p.w)
+	tabRow(c, p, p.x, p.y + kHead, p.w)
+	return c:fragment()
+end)
+
+local Notice = React.memo(function(p)
+	local c = Kit.canvas(kNoticeFrom)
+	c:notice(p.Notice, p.x, p.y, p.w, if p.Error then "danger" else "success", {
+		lines = if p.Error then 5 else 2,
+		close = "studio:dismiss",
+	})
+	return c:fragment()
+end)
+
+local Ask = React.memo(function(p)
+	local c = Kit.canvas(kAskFrom)
+	local input = { Text = p.Text, Hint = p.Hint, Focus = p.Focus, Secret = p.Secret }
+	askBox(c, { Busy = p.Busy, Last = p.Last, Input = input }, p.x, p.foot, p.w)
+	return c:fragment()
+end)
+
+local function Body(p)
+	local c = Kit.canvas(kBodyFrom)
+	local body = bodies[p.tab]
+	if body then
+		body.draw(c, p.state, p.x, p.top, p.w, p.bottom)
+	else
+		StudioAgent.draw(c, p.state, p.x, p.top, p.w, p.bottom)
+	end
+	return c:fragment()
+end
+
+-- The ask box's height for a state, as askBox draws it.
+local function askHeight(state): number
+	local line = state.Busy or str(state.Last) ~= ""
+	return 12 + Kit.height.field + 12 + (if line then Kit.lineHeight(Kit.size.small) + 6 else 0)
+end
+
 local function draw(state)
 	local side = list(state.Side)
 	local x, y, w, h = side[1] or 0, side[2] or 0, side[3] or 380, side[4] or 600
-	local c = Kit.canvas()
-	c:box(x, y, w, h, "bg", { layer = Kit.layer.panel })
-	c:box(x, y, 1, h, "line", { layer = Kit.layer.panel })
-	c:click(x, y, w, h, nil, { under = true })
-	head(c, state, x, y, w)
-	tabRow(c, state, x, y + kHead, w)
+	local parts = {}
+	parts.Frame = e(Frame, {
+		x = x,
+		y = y,
+		w = w,
+		h = h,
+		Title = state.Title,
+		Draft = state.Draft,
+		View = state.View,
+		ViewKey = state.ViewKey,
+		Tab = state.Tab,
+		Drafted = #list(state.Drafted),
+	})
 	local top = y + kHead + kTabRow + 12
 	local foot = y + h
 	local inner = w - 2 * Kit.PAD
 	if str(state.Notice) ~= "" then
-		local nh =
-			c:notice(state.Notice, x + Kit.PAD, top, inner, if state.Error then "danger" else "success", {
-				lines = if state.Error then 5 else 2,
-				close = "studio:dismiss",
-			})
-		top += nh + Kit.GAP
+		parts.Notice =
+			e(Notice, { x = x + Kit.PAD, y = top, w = inner, Notice = state.Notice, Error = state.Error })
+		top += Kit.noticeHeight(state.Notice, inner, if state.Error then 5 else 2, true) + Kit.GAP
 	end
 	local tab = str(state.Tab)
+	local bottom = foot - 12
 	if withAsk(tab) then
-		local askTop = askBox(c, state, x, foot, w)
-		local body = bodies[tab]
-		if body then
-			body.draw(c, state, x + Kit.PAD, top, inner, askTop - 10)
-		end
-	else
-		StudioAgent.draw(c, state, x + Kit.PAD, top, inner, foot - 12)
+		local input = state.Input or {}
+		parts.Ask = e(Ask, {
+			x = x,
+			foot = foot,
+			w = w,
+			Busy = state.Busy,
+			Last = state.Last,
+			Text = input.Text,
+			Hint = input.Hint,
+			Focus = input.Focus,
+			Secret = input.Secret,
+		})
+		bottom = foot - askHeight(state) - 10
 	end
-	return c:fragment()
+	parts.Body = e(Body, { tab = tab, state = state, x = x + Kit.PAD, top = top, w = inner, bottom = bottom })
+	return e(React.Fragment, nil, parts)
 end
 
 local function decode(text: string?)

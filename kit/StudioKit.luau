@@ -260,8 +260,10 @@ end
 local Canvas = {}
 Canvas.__index = Canvas
 
-function Kit.canvas()
-	return setmetatable({ items = {}, n = 0, wheels = {} }, Canvas)
+-- A canvas whose pieces count on from `from` (0 when absent): canvases drawn side by side as
+-- parts of one screen keep their pieces' order across each other.
+function Kit.canvas(from: number?)
+	return setmetatable({ items = {}, n = from or 0, first = from or 0, wheels = {} }, Canvas)
 end
 
 -- Adds an element on a layer; it lies above what the layer already holds, or under all of it.
@@ -272,7 +274,7 @@ end
 
 -- Takes over what another canvas holds; its pieces keep the drawing order they were given there.
 function Canvas:adopt(other)
-	for i = 1, other.n do
+	for i = other.first + 1, other.n do
 		local item = other.items["p" .. i]
 		if item then
 			self.n += 1
@@ -516,12 +518,22 @@ function Canvas:section(title: string, x: number, y: number, w: number, right: s
 end
 
 -- A soft box of a tone with a bar at its left and small text; returns its height.
+-- The lines of a notice `w` wide with at most `max` lines (3 when absent), and its height.
+local function noticeLines(text: string, w: number, max: number?, close: boolean?): ({ string }, number)
+	local room = w - 20 - (if close then 18 else 0)
+	local lines = Kit.bounded(text, room, Kit.size.small, false, max or 3)
+	return lines, #lines * Kit.lineHeight(Kit.size.small) + 12
+end
+
+function Kit.noticeHeight(text: string, w: number, max: number?, close: boolean?): number
+	local _, h = noticeLines(text, w, max, close)
+	return h
+end
+
 function Canvas:notice(text: string, x: number, y: number, w: number, tone: string?, p: any?): number
 	local o = p or {}
 	local pair = tones[tone or "info"] or tones.info
-	local room = w - 20 - (if o.close then 18 else 0)
-	local lines = Kit.bounded(text, room, Kit.size.small, false, o.lines or 3)
-	local h = #lines * Kit.lineHeight(Kit.size.small) + 12
+	local lines, h = noticeLines(text, w, o.lines, o.close ~= nil)
 	self:box(x, y, w, h, pair[2], { radius = Kit.RADIUS })
 	self:box(x, y, 3, h, pair[1])
 	for i, line in lines do

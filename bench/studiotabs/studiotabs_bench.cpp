@@ -90,6 +90,11 @@ struct Played {
     studiomode::Studio& studio = mode->Session();
     studio.Toggle();
     frames([&] { return studio.On() && mode->SidePanel().Core().Running(); });
+    // The frame is drawn into an image widened for the panel, as the window is, so that the
+    // panel's painting counts too.
+    const uilayout::Layout& layout = session->app->Layout();
+    session->target =
+        gfx::Image::New(int(layout.Screen.Width) + app::kStudioPanelWidth, int(layout.Screen.Height));
     for (int i = 0; i < 300; ++i)
       studio.Tell(i % 2 ? "agente" : "tu", fmt::format("mensaje {} de la conversación", i));
     mode->SidePanel().Press("studio:tab:cambios");

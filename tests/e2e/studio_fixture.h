@@ -3,18 +3,33 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "creator/studio/request.h"
+#include "foundation/files/file.h"
 #include "foundation/json/json.h"
+#include "sample/library.h"
 #include "tests/e2e/play_fixture.h"
 
 namespace tarvik::e2e {
 
 class StudioInGame : public PlayFromHandoff {
  protected:
+  void TearDown() override {
+    PlayFromHandoff::TearDown();
+    if (library_) unsetenv("VEXAL_BIBLIOTECA");
+  }
+  // The sample asset library beside the base, where the game process started next finds it.
+  void useLibrary() {
+    auto library = sample::MakeLibrary(sample::MakeWorld(), root() / "base");
+    ASSERT_TRUE(library) << library.error().Text();
+    ASSERT_TRUE(library->Write(root() / "biblioteca"));
+    setenv("VEXAL_BIBLIOTECA", files::ToUtf8(root() / "biblioteca").c_str(), 1);
+    library_ = true;
+  }
   // The editor requests the stand-in received, in order; one that does not read has the op "?".
   std::vector<studio::Request> requests() const {
     std::vector<studio::Request> out;
@@ -76,6 +91,9 @@ class StudioInGame : public PlayFromHandoff {
     ASSERT_TRUE(waitFor("say", 1)) << said();
     std::this_thread::sleep_for(1500ms);
   }
+
+ private:
+  bool library_ = false;
 };
 
 }  // namespace tarvik::e2e

@@ -1,12 +1,9 @@
 // The studio's Library tab in the real window: walking the sample's asset library down to a leaf
 // folder, opening a graphic and painting it over an area dragged on the world; the stand-in's
 // draft then holds the painted map.
-#include <cstdlib>
-
 #include "foundation/files/file.h"
 #include "model/content/world_file.h"
 #include "model/grid/map_file.h"
-#include "sample/library.h"
 #include "tests/e2e/studio_fixture.h"
 
 namespace tarvik::e2e {
@@ -16,16 +13,7 @@ class StudioLibrary : public StudioInGame {
  protected:
   void SetUp() override {
     StudioInGame::SetUp();
-    if (HasFatalFailure()) return;
-    auto library = sample::MakeLibrary(sample::MakeWorld(), root() / "base");
-    ASSERT_TRUE(library) << library.error().Text();
-    ASSERT_TRUE(library->Write(root() / "biblioteca"));
-    // The game process finds the library where the variable names it.
-    setenv("VEXAL_BIBLIOTECA", files::ToUtf8(root() / "biblioteca").c_str(), 1);
-  }
-  void TearDown() override {
-    StudioInGame::TearDown();
-    unsetenv("VEXAL_BIBLIOTECA");
+    if (!HasFatalFailure()) useLibrary();
   }
 
   // The editor requests of one op that the stand-in received, whole.

@@ -18,6 +18,11 @@ constexpr double kInner = 380 - 28;
 
 class StudioPrefabs : public StudioInGame {
  protected:
+  // The rows' pictures come from the asset library's loader.
+  void SetUp() override {
+    StudioInGame::SetUp();
+    if (!HasFatalFailure()) useLibrary();
+  }
   void at(double x, double y, double scale) {
     display_->MoveTo(int(x * scale), int(y * scale));
     std::this_thread::sleep_for(150ms);
@@ -34,6 +39,17 @@ class StudioPrefabs : public StudioInGame {
     for (const studio::Request& r : requests())
       if (r.Op == op) out.push_back(r);
     return out;
+  }
+  // Pixels inside the first row's picture well that are not its sunken back (0x0b0d11).
+  int drawnInFirstWell(double scale) {
+    const image::Picture shot = display_->Screen();
+    int n = 0;
+    for (int y = int((kRowsY + 7) * scale); y < int((kRowsY + 7 + 52) * scale); ++y)
+      for (int x = int((kPanel + 2) * scale); x < int((kPanel + 2 + 52) * scale); ++x) {
+        const image::Color c = shot.At(x, y);
+        n += std::abs(c.R - 0x0b) + std::abs(c.G - 0x0d) + std::abs(c.B - 0x11) > 24;
+      }
+    return n;
   }
   bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 10s) const {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -88,6 +104,8 @@ class StudioPrefabs : public StudioInGame {
     clickAt(kPrefabsTabX, 73, scale);
     dismiss(scale);  // the entry's
     std::this_thread::sleep_for(500ms);
+    // The first row's picture is drawn once the library's loader has made it.
+    EXPECT_TRUE(waitUntil([&] { return drawnInFirstWell(scale) > int(200 * scale * scale); })) << said();
     keepScreen("prefabs-tab-" + tag);
 
     // A stamp where it fits: the server is asked first, then a click lays it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <ranges>
 
 #include <fmt/ranges.h>
 
@@ -16,6 +17,7 @@
 #include "ui/studio/marking.h"
 #include "ui/studio/shaping.h"
 #include "ui/widgets/text.h"
+#include "ui/widgets/wrap.h"
 
 namespace tarvik::studiomode {
 namespace {
@@ -28,6 +30,42 @@ std::optional<int64_t> number(std::string_view text) {
   const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (failed != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return n;
+}
+
+// The tabs drawn above the ask box; any other shows the conversation.
+constexpr std::array<std::string_view, 6> kTabsWithAsk{"juego",  "biblioteca", "prefabs",
+                                                       "reglas", "bots",       "cambios"};
+
+constexpr double kFailureSize = 11;
+constexpr int64_t kFailureLine = 15;
+
+// The failure text in the panel's column: each of its lines wrapped to the column's width less 12
+// units on each side, and only as many as fit above the panel's foot, the last of them then "…".
+// A report of the kit is several lines long, and one line would run off the window.
+std::vector<std::string> failureLines(std::string_view text, exchange::Box side, const widgets::Sans& sans) {
+  const font::Face face = widgets::BoldFace(sans, kFailureSize);
+  const double width = double(side[2] - 24);
+  const auto measure = [&](std::string_view piece) { return font::Measure(face, piece); };
+  std::vector<std::string> lines;
+  for (const std::string& wrapped : widgets::WrapWidth(text, width, measure)) {
+    // A word wider than the column (a module's path) is cut between characters.
+    size_t start = 0;
+    for (size_t at = 0; at < wrapped.size();) {
+      const size_t next = at + std::max<size_t>(text::DecodeAt(wrapped, at).Size, 1);
+      if (at > start && measure(std::string_view(wrapped).substr(start, next - start)) > width) {
+        lines.push_back(wrapped.substr(start, at - start));
+        start = at;
+      }
+      at = next;
+    }
+    lines.push_back(wrapped.substr(start));
+  }
+  const size_t fit = size_t(std::max<int64_t>(1, (side[3] - 40) / kFailureLine));
+  if (lines.size() > fit) {
+    lines.resize(fit);
+    lines.back() = "…";
+  }
+  return lines;
 }
 
 }  // namespace
@@ -100,9 +138,15 @@ exchange::StudioState Panel::State(exchange::Box side, const std::string& viewKe
                               .Busy = s.Busy(),
                               .Auth = s.Auth(),
                               .Claude = s.Claude()};
-  for (const Message& m : s.Messages()) {
-    state.Messages.push_back({.Who = m.Who, .Text = valid(m.Text)});
-    if (m.Who == "agente") state.Last = state.Messages.back().Text;
+  // The conversation and the history go only with the tab that lists them: a frame of another
+  // tab neither encodes nor decodes 300 messages.
+  const bool talking = std::ranges::find(kTabsWithAsk, std::string_view(s.Tab)) == kTabsWithAsk.end();
+  if (talking)
+    for (const Message& m : s.Messages()) state.Messages.push_back({.Who = m.Who, .Text = valid(m.Text)});
+  for (const Message& m : s.Messages() | std::views::reverse) {
+    if (m.Who != "agente") continue;
+    state.Last = valid(m.Text);
+    break;
   }
   state.Input = {.Text = focus_.Input(), .Focus = focus_.Asking(), .Hint = "Pedile algo a Diradi 1…"};
   if (const Tab* shown = Shown()) {
@@ -123,16 +167,18 @@ exchange::StudioState Panel::State(exchange::Box side, const std::string& viewKe
     state.Drafted.push_back(
         {.Label = valid(d.Label.empty() ? FileLabel(d.Path) : d.Label), .Action = valid(d.Action)});
   const int32_t offset = s.Wall().Now().OffsetSeconds;
-  for (const studio::Change& c : s.History()) {
-    const bool undone =
-        std::ranges::any_of(s.History(), [&](const studio::Change& o) { return o.Reverts == c.ID; });
-    state.History.push_back({.ID = c.ID,
-                             .When = LocalClock(c.Time, offset),
-                             .Who = valid(c.Who),
-                             .Label = valid(FileLabel(c.Path)),
-                             .Action = valid(c.Action),
-                             .Undone = undone,
-                             .Revert = c.Action == "revert"});
+  if (s.Tab == "cambios") {
+    for (const studio::Change& c : s.History()) {
+      const bool undone =
+          std::ranges::any_of(s.History(), [&](const studio::Change& o) { return o.Reverts == c.ID; });
+      state.History.push_back({.ID = c.ID,
+                               .When = LocalClock(c.Time, offset),
+                               .Who = valid(c.Who),
+                               .Label = valid(FileLabel(c.Path)),
+                               .Action = valid(c.Action),
+                               .Undone = undone,
+                               .Revert = c.Action == "revert"});
+    }
   }
   state.Confirm = s.Confirm();
   if (const auto* picker = dynamic_cast<const Picker*>(Pointer.get()); picker != nullptr && picker->Asking())
@@ -186,7 +232,10 @@ void Panel::Press(std::string_view action) {
   } else if (verb == "scroll") {
     if (const auto steps = number(arg)) s.ScrollBy(*steps);
   } else if (verb == "select") {
-    if (arg == "cancel" && dynamic_cast<Picker*>(Pointer.get()) != nullptr)
+    // The banner's "Cancelar" is drawn only for the assistant's marking: a press left from it
+    // ends no other tool that took the slot since.
+    if (const auto* picker = dynamic_cast<const Picker*>(Pointer.get());
+        arg == "cancel" && picker != nullptr && picker->Asking())
       std::exchange(Pointer, nullptr)->End(s);
   } else if (verb == "publish") {
     s.Publish();
@@ -231,11 +280,12 @@ void Panel::Frame(play::PlayHost& host, std::span<const dmgui::InputEvent> event
     auto core = [&]() -> Result<std::unique_ptr<exchange::Engine>> {
       if (auto loaded = hostproc::FaceMeasurer::Load()) measurer_ = std::move(*loaded);
       exchange::UI ui = app.ScreenUI(app::App::EncodeLayout(host.Layout()), "studio", true);
+      const exchange::Package kit = studio_.PanelKit().value_or(clientscript::KitPackage());
       if (!measurer_) {
-        TRY(auto game, clientscript::NewCore(ui.Layout, ui.SizeOf, "studio"));
+        TRY(auto game, clientscript::NewKit(ui.Layout, ui.SizeOf, "studio", kit));
         return std::unique_ptr<exchange::Engine>(std::move(game));
       }
-      return clientscript::InProcessMeasuring(*measurer_)({clientscript::KitPackage()}, {}, ui);
+      return clientscript::InProcessMeasuring(*measurer_)({kit}, {}, ui);
     }();
     if (!core) {
       app.Log().Printf("studio panel: {}", core.error().Text());
@@ -321,8 +371,13 @@ void Panel::Draw(play::PlayHost& host, const render::Canvas& canvas) {
   if (!core_.Running()) {
     std::string failure = core_.Failure();
     if (failure.empty()) failure = app::kKitStopped;
-    widgets::Write(canvas, host.Assets().Text, std::string(kPanelFailed) + failure, double(side[0] + 12), 20,
-                   gfx::Color{235, 235, 235, 255}, gfx::Align::Start, 11);
+    const widgets::Sans& sans = host.Assets().Text;
+    if (!sans) return;
+    const std::vector<std::string> lines = failureLines(std::string(kPanelFailed) + failure, side, sans);
+    for (size_t i = 0; i < lines.size(); ++i)
+      widgets::Write(canvas, sans, lines[i], double(side[0] + 12),
+                     double(side[1] + 20 + kFailureLine * int64_t(i)), gfx::Color{235, 235, 235, 255},
+                     gfx::Align::Start, kFailureSize);
     return;
   }
   host.PaintKit(canvas, core_.GUI(), INT64_MIN, INT64_MAX);

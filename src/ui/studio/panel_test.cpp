@@ -5,6 +5,7 @@
 #include "foundation/text/utf8.h"
 #include "model/uilayout/keys.h"
 #include "model/uilayout/layout.h"
+#include "ui/studio/marking.h"
 
 namespace tarvik::studiomode {
 namespace {
@@ -62,6 +63,56 @@ TEST_F(PanelTest, PressesScrollWithinBoundsAndFocusTheBox) {
   panel_.Press("studio:dismiss");
   EXPECT_TRUE(studio_.Notice().empty());
   EXPECT_FALSE(studio_.NoticeBad());
+}
+
+TEST_F(PanelTest, TheConversationGoesOnlyWithTheTabThatListsIt) {
+  studio_.Tell("agente", "primera");
+  studio_.Tell("tu", "pregunta");
+  studio_.Tell("agente", "última");
+  studio_.Tell("sistema", "aviso");
+  for (const auto& [tab, messages] : std::initializer_list<std::pair<const char*, size_t>>{
+           {"agente", 4}, {"juego", 0}, {"cambios", 0}, {"desconocida", 4}}) {
+    studio_.Tab = tab;
+    const auto state = panel_.State({800, 0, 380, 600}, "F9", false);
+    EXPECT_EQ(state.Messages.size(), messages) << tab;
+    EXPECT_EQ(state.Last, "última") << tab;
+  }
+}
+
+// A tool that only counts its ends.
+struct Counted final : PointerTool {
+  explicit Counted(int& ends) : ends(ends) {}
+  void End(Studio&) override { ++ends; }
+  int& ends;
+};
+
+TEST_F(PanelTest, TheMarkingsCancelEndsOnlyTheAssistantsMarking) {
+  AnswerQueue answer = std::make_shared<tasks::Channel<Selection>>(1);
+  int ends = 0, painted = 0;
+  const auto painting = [&](Studio&, const Selection&) { ++painted; };
+  struct Row {
+    const char* what;
+    std::function<std::unique_ptr<PointerTool>()> tool;
+    bool ended;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"another tool", [&] { return std::make_unique<Counted>(ends); }, false},
+           {"the library's marking",
+            [&] { return std::make_unique<Picker>(Picker::Request{.Prompt = "¿Dónde?", .Done = painting}); },
+            false},
+           {"the assistant's marking",
+            [&] { return std::make_unique<Picker>(Picker::Request{.Prompt = "¿Dónde?", .Answer = answer}); },
+            true}}) {
+    panel_.Pointer = row.tool();
+    panel_.Press("studio:select:cancel");
+    EXPECT_EQ(panel_.Pointer == nullptr, row.ended) << row.what;
+    panel_.Pointer.reset();
+  }
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(painted, 0);
+  const auto got = answer->TryReceive();
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->Cancelled);
 }
 
 TEST_F(PanelTest, TypingCountsCharactersAndEnterEmptiesTheBox) {

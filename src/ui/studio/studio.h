@@ -23,6 +23,7 @@
 #include "foundation/tasks/crew.h"
 #include "game/clientcore/game.h"
 #include "game/clientcore/link.h"
+#include "scripting/exchange/package.h"
 #include "scripting/exchange/states.h"
 #include "ui/studio/prefab_index.h"
 #include "ui/studio/session.h"
@@ -57,6 +58,8 @@ struct Setup {
   const clock::Monotonic* Clock = nullptr;  // the system's when absent
   const clock::Wall* Wall = nullptr;        // for history times in the local zone
   tasks::Crew* Crew = nullptr;              // counts the picture cache's task; its own when absent
+  // The panel's kit; the built-in one when absent (tests hand one that fails).
+  std::optional<exchange::Package> PanelKit;
 };
 
 class Studio {
@@ -137,6 +140,7 @@ class Studio {
   clientcore::Game* Game() const { return game_; }
   const clock::Wall& Wall() const { return *wall_; }
   tasks::Crew* Crew() const { return setup_.Crew; }
+  const std::optional<exchange::Package>& PanelKit() const { return setup_.PanelKit; }
   // Hooks of the panel and the tabs, all run on the frame loop: the draft changed (the tab that
   // shows an entry reads it again); studio mode was left or closed; the situation block of a
   // question; a creature to open in the Game tab.
