@@ -26,7 +26,9 @@
 #include "ui/enter/joiner.h"
 #include "ui/entry/flags.h"
 #include "ui/entry/handoff.h"
+#include "ui/shell/engines.h"
 #include "ui/shell/game_shell.h"
+#include "wire/engineid/engineid.h"
 #include "wire/transport/dial.h"
 
 namespace tarvik::skarnclient {
@@ -126,6 +128,12 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   cfg.PrefsPath = files::ToUtf8(configDir / "options.json");
   cfg.Box = box ? &*box : nullptr;
   cfg.Visit = VisitorOf(library);
+  // After a restart the server may need another engine build: a relaunch with that one.
+  cfg.Moved = shell::Mover(engineid::Current(),
+                           shell::Prober([library](const std::string& address, const std::string& key) {
+                             return PinnedDial(library, address, key);
+                           }),
+                           &log);
   audio::Context* context = sound ? &*sound : nullptr;
   cfg.Open = [&crew, &log, configDir, library, scriptsHere, context, control,
               face = faces.Text](const shell::Server& server) {

@@ -21,6 +21,7 @@ using namespace protocol;
 Server::Server(Options options, const clock::Wall& wall)
     : options_(std::move(options)),
       wall_(wall),
+      engine_(options_.EngineCode),
       accounts_(options_.Accounts),
       world_(options_.Start,
              {.Map = options_.MapSize,
@@ -105,6 +106,7 @@ void Server::AnnounceRestart(const RestartPlan& plan) {
     sessions = sessions_;
     downUntil_ = std::chrono::steady_clock::now() + plan.Down;
     downRefusal_ = plan.Refuse;
+    if (plan.Engine) engine_ = *plan.Engine;
   }
   if (plan.Content) Restart(*plan.Content);
   const int64_t until = wall_.Now().UnixSeconds() + (plan.Window == 0 ? 300 : plan.Window);
@@ -170,6 +172,11 @@ Result<> Server::ChangeCertificate() {
 std::string Server::CertificateFingerprint() const {
   std::lock_guard lock(mutex_);
   return fingerprint_;
+}
+
+std::string Server::EngineCode() const {
+  std::lock_guard lock(mutex_);
+  return engine_;
 }
 
 std::string Server::Address() const { return listener_ ? listener_->Address() : "pipe"; }

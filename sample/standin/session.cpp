@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -42,9 +43,9 @@ const T& as(MessageRef message) {
 }
 
 // The raw answer to the engine preamble: the magic, version 1, a little-endian length, JSON.
-std::vector<std::byte> preambleAnswer(const Options& options) {
+std::vector<std::byte> preambleAnswer(const Options& options, const std::string& code) {
   const std::string body = nlohmann::json{
-      {"code", options.EngineCode},
+      {"code", code},
       {"commit", options.EngineCommit},
       {"built", options.EngineBuilt},
       {"protocol",
@@ -175,7 +176,7 @@ bool Server::Session::answerPreamble() {
     done += *got;
   }
   if (question != PreambleRequest()) return false;
-  return conn_->WriteRaw(preambleAnswer(server_.options_)).has_value();
+  return conn_->WriteRaw(preambleAnswer(server_.options_, server_.EngineCode())).has_value();
 }
 
 Result<> Server::Session::send(std::initializer_list<MessageRef> messages) {
@@ -218,6 +219,8 @@ Result<> Server::Session::manifest(uint16_t page) {
 Result<> Server::Session::chunk(const GetChunk& ask) {
   const auto served = server_.served();
   ContentFaults& faults = server_.contents_;
+  if (const int pause = faults.ChunkPauseMs; pause > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
   const int64_t index = faults.ChunksSent++;
   const auto& hashes = served->Hashes;
   // A client asks for one content's chunks in a row: look where the last one was first.

@@ -120,6 +120,7 @@ struct ContentFaults {
                                           // full, names a content one byte larger)
   std::atomic<int> Pages = 0;             // >0: every manifest page claims this page count
   std::atomic<bool> HostilePath = false;  // the first listed file is placed at "../escape"
+  std::atomic<int> ChunkPauseMs = 0;      // each chunk answer waits this long first (a slow line)
 
   std::atomic<int64_t> PagesSent = 0;
   std::atomic<int64_t> ChunksSent = 0;  // chunk answers, failures included
@@ -135,6 +136,7 @@ struct RestartPlan {
   std::chrono::milliseconds Down{1000};
   uint8_t Refuse = uint8_t(Refusal::kBusy);
   std::optional<standin::Content> Content;
+  std::optional<std::string> Engine;  // the engine code it comes back with
 };
 
 class Server {
@@ -171,6 +173,8 @@ class Server {
   void Restart(standin::Content content);
   // The content being served now.
   standin::Content Serving() const { return served()->Content; }
+  // The engine code the preamble answers with now.
+  std::string EngineCode() const;
   // Announces a restart to the players and drops them; Resume with a token takes one back.
   void AnnounceRestart(const RestartPlan& plan);
 
@@ -262,6 +266,7 @@ class Server {
     int64_t Until = 0;  // Unix seconds
   };
   std::map<std::string, Comeback> comebacks_;
+  std::string engine_;  // guarded by mutex_: a restart may change it
   std::chrono::steady_clock::time_point downUntil_{};
   uint8_t downRefusal_ = 0;
   std::map<std::string, std::vector<std::string>> accounts_;

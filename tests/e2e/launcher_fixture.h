@@ -6,6 +6,8 @@
 #include <csignal>
 
 #include "online/repos/lock.h"
+#include "platform/os/system_name.h"
+#include "sample/artifacts/store.h"
 #include "sample/idservice/idservice.h"
 #include "tests/e2e/play_fixture.h"
 
@@ -41,6 +43,58 @@ inline int ChildWith(int parent, std::string_view word) {
   });
 }
 
+// The processes whose program lies inside the folder or whose command line names it: what the
+// test's own launcher and game processes leave running, wherever they were reparented.
+inline std::vector<int> ProcessesOf(const std::filesystem::path& folder) {
+  const std::string name = folder.string();
+  std::vector<int> found;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.empty() || !std::ranges::all_of(pid, [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::error_code unreadable;
+    const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", unreadable).string();
+    if (exe.starts_with(name) || procText(entry.path() / "cmdline").find(name) != std::string::npos)
+      found.push_back(std::stoi(pid));
+  }
+  return found;
+}
+
+// The value of every entry of the process's environment that sets `name`.
+inline std::vector<std::string> SettingsOf(int pid, std::string_view name) {
+  std::istringstream environment(procText(std::filesystem::path("/proc") / std::to_string(pid) / "environ"));
+  std::vector<std::string> values;
+  const std::string prefix = std::string(name) + "=";
+  for (std::string setting; std::getline(environment, setting, '\0');) {
+    if (setting.starts_with(prefix)) values.push_back(setting.substr(prefix.size()));
+  }
+  return values;
+}
+
+// Whether the process runs (a zombie does not).
+inline bool Running(int pid) {
+  const std::string stat = procText(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// The program the process runs.
+inline std::string ProgramOf(int pid) {
+  std::error_code ignored;
+  return std::filesystem::read_symlink(std::filesystem::path("/proc") / std::to_string(pid) / "exe", ignored)
+      .string();
+}
+
+// Waits until `done` holds, at most `limit`.
+inline bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
 class LauncherFixture : public files::TestFolder {
  public:
   void SetUp() override {
@@ -65,18 +119,21 @@ class LauncherFixture : public files::TestFolder {
     if (child_) child_->Kill();
   }
 
-  // The launcher over the stand-ins, with its own configuration and library; more options,
-  // another environment and another working folder when given.
+  // The launcher over the stand-ins, with its own configuration, library and temporary folder
+  // (where the hand-off folders go); more options, another environment and another working
+  // folder when given. It looks for updates only when `updates_` is on.
   void start(std::vector<std::string> more = {}, std::optional<std::vector<std::string>> environment = {},
              std::string folder = {}) {
-    std::vector<std::string> args{"--id",       service_->URL(),
-                                  "--prefs",    files::ToUtf8(root() / "config" / "options.json"),
-                                  "--library",  files::ToUtf8(root() / "library"),
-                                  "--no-update"};
+    std::vector<std::string> args{"--id",      service_->URL(),
+                                  "--prefs",   files::ToUtf8(root() / "config" / "options.json"),
+                                  "--library", files::ToUtf8(root() / "library")};
+    if (!updates_) args.push_back("--no-update");
     args.insert(args.end(), more.begin(), more.end());
-    auto child = os::Child::Start({.program = SKARNCLIENT,
+    ASSERT_TRUE(files::MakeFolders(root() / "tmp"));
+    auto child = os::Child::Start({.program = program_,
                                    .args = std::move(args),
-                                   .environment = std::move(environment),
+                                   .environment = os::WithVariable(environment.value_or(os::Environment()),
+                                                                   "TMPDIR", files::ToUtf8(root() / "tmp")),
                                    .folder = std::move(folder),
                                    .output = os::Redirect::AppendTo(files::ToUtf8(root() / "out")),
                                    .error = os::Redirect::AppendTo(files::ToUtf8(root() / "err"))});
@@ -117,6 +174,21 @@ class LauncherFixture : public files::TestFolder {
     return picture;
   }
 
+  // No hand-off folder, which holds the ticket, is left in the temporary folder (others, such as
+  // the sound server's, may be).
+  std::vector<std::string> handOffsLeft() const {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(root() / "tmp", ignored)) {
+      if (entry.path().filename().string().starts_with("vexal-entrega-"))
+        names.push_back(entry.path().string());
+    }
+    return names;
+  }
+  bool handOffsGone() const { return handOffsLeft().empty(); }
+
+  std::string program_ = SKARNCLIENT;
+  bool updates_ = false;
   clock::SystemWall wall_;
   std::unique_ptr<idservice::Service> service_;
   idclient::Client client_;
@@ -124,6 +196,152 @@ class LauncherFixture : public files::TestFolder {
   std::unique_ptr<XDisplay> display_;
   std::optional<os::Child> child_;
   std::vector<repos::Pack> packs_;  // the media packs the service holds
+};
+
+// The launcher over one listed game server, the stand-in on the sample base, which knows the
+// account's character.
+class ServedLauncher : public LauncherFixture {
+ public:
+  void SetUp() override {
+    LauncherFixture::SetUp();
+    if (HasFatalFailure()) return;
+    const sample::World world = sample::MakeWorld();
+    auto base = sample::MakeBase(world);
+    ASSERT_TRUE(base && base->Write(root() / "base"));
+
+    auto played = standin::LoadBaseWorld(root() / "base", 1);
+    ASSERT_TRUE(played) << played.error().Text();
+    auto content = standin::ServedContent(root() / "base");
+    ASSERT_TRUE(content) << content.error().Text();
+    standin::Options game;
+    game.Folder = root() / "server";
+    game.Issuer = service_->IssuerKey();
+    game.Schema = played->Schema;
+    game.Start = played->Start;
+    game.Scenery = played->Scenery;
+    game.Elsewhere = played->Elsewhere;
+    game.Accounts = {{account_, {"Ana"}}};
+    const idclient::Listing listing{"Ferrow", "", content->Base, content->Hash, "", "", false};
+    game.Content = std::move(*content);
+    adjust(game);
+    auto server = standin::Server::Start(std::move(game), wall_);
+    ASSERT_TRUE(server) << server.error().Text();
+    server_ = std::move(*server);
+    idclient::Listing here = listing;
+    here.Address = server_->Address();
+    auto id = server_->Announce(client_, here);
+    ASSERT_TRUE(id) << id.error().Text();
+    ASSERT_TRUE(server_->Beat(client_));
+    ASSERT_TRUE(server_->ReportCharacters(client_, account_));
+  }
+
+  void TearDown() override {
+    LauncherFixture::TearDown();
+    if (server_) server_->Close();
+  }
+
+  // What a case changes of the server before it starts.
+  virtual void adjust(standin::Options&) {}
+
+  // Waits until the launcher's log holds the text.
+  bool logged(std::string_view text, std::chrono::seconds limit = 30s) const {
+    return Eventually(
+        [&] {
+          return files::Read(root() / "config" / "client.log").value_or("").find(text) != std::string::npos;
+        },
+        limit);
+  }
+
+  // Starts the launcher and signs in on its log-in screen.
+  void signIn(std::vector<std::string> more = {}) {
+    start(std::move(more));
+    std::this_thread::sleep_for(2000ms);
+    display_->MoveTo(512, 300);
+    const image::Picture login = shot("launcher-login");
+    EXPECT_GT(GoldIn(login, 0, 0, 1024, 600), 2000) << "the log-in screen's gilded button";
+    display_->Tap("Tab");  // the e-mail is filled in from the preferences
+    display_->Type(kPassword);
+    display_->Tap("Return");
+    ASSERT_TRUE(signedIn()) << said();
+  }
+
+  // Escape on the home screen with no dialog open ends the launcher; nothing of ours is left
+  // running and no hand-off folder stays behind.
+  void quitsCleanly() {
+    display_->MoveTo(512, 300);
+    display_->Tap("Escape");
+    EXPECT_EQ(ending(), 0) << said();
+    EXPECT_TRUE(Eventually([this] { return ProcessesOf(root()).empty(); }, 10s))
+        << ProcessesOf(root()).size() << " processes left";
+    EXPECT_EQ(handOffsLeft(), std::vector<std::string>{});
+  }
+
+  std::unique_ptr<standin::Server> server_;
+};
+
+// The launcher as a build that knows its revision and engine code: a copy of the first stamped
+// link in a folder of its own, where an update replaces it, beside the sample's artifact store,
+// whose test key the stamped links trust.
+class StampedLauncher : public ServedLauncher {
+ public:
+  // A debug build of the client is larger than any file the program itself reads whole.
+  static constexpr size_t kProgramCap = size_t{2} << 30;
+
+  void SetUp() override {
+    ServedLauncher::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(storestandin::KeyText(storestandin::TestKey().Public), STAMPED_KEY)
+        << "the stamped links trust the sample store's test key";
+    auto store = storestandin::FileServer::Start();
+    ASSERT_TRUE(store) << store.error().Text();
+    store_ = std::move(*store);
+    auto first = files::Read(STAMPED_FIRST, kProgramCap);
+    auto second = files::Read(STAMPED_SECOND, kProgramCap);
+    ASSERT_TRUE(first && second);
+    first_ = std::move(*first);
+    second_ = std::move(*second);
+    ASSERT_TRUE(files::MakeFolders(root() / "app"));
+    ASSERT_TRUE(files::WriteInPlace(root() / "app" / "skarnclient", first_, files::Mode{0755}));
+    program_ = files::ToUtf8(root() / "app" / "skarnclient");
+  }
+
+  void TearDown() override {
+    ServedLauncher::TearDown();
+    // A restarted launcher is nobody's child: it ends with the case, by its id.
+    for (const int pid : ProcessesOf(root())) ::kill(pid, SIGKILL);
+    if (store_) store_->Close();
+  }
+
+  // The second link, published as the client's latest version or as the engine build it is.
+  void publishUpdate() {
+    storestandin::PublishUpdate(*store_, "cliente", STAMPED_SECOND_REVISION, STAMPED_SECOND_TIME,
+                                {{std::string(os::SystemName()), second_}, {"windows-amd64", "MZ"}});
+  }
+  void publishEngine() {
+    storestandin::PublishEngine(*store_, {.Code = STAMPED_SECOND_ENGINE,
+                                          .Commit = STAMPED_SECOND_REVISION,
+                                          .Built = STAMPED_SECOND_TIME,
+                                          .Programs = {{"linux-amd64", second_}, {"windows-amd64", "MZ"}}});
+    storestandin::PublishMinimum(*store_, "2025-01-01T00:00:00Z");
+  }
+
+  // The one process that runs the program file of the launcher's folder, once there is one.
+  int runningLauncher(std::chrono::milliseconds limit = 30s) const {
+    int found = 0;
+    Eventually(
+        [&] {
+          for (const int pid : ProcessesOf(root() / "app")) {
+            if (ProgramOf(pid) == program_ && Running(pid)) found = pid;
+          }
+          return found != 0;
+        },
+        limit);
+    return found;
+  }
+
+  std::unique_ptr<storestandin::FileServer> store_;
+  std::string first_;
+  std::string second_;
 };
 
 }  // namespace tarvik::e2e

@@ -5,75 +5,13 @@
 // launcher words for the player.
 #include <csignal>
 
+#include "foundation/crypto/sha256.h"
 #include "tests/e2e/launcher_fixture.h"
 
 namespace tarvik::e2e {
 namespace {
 
-class LauncherRoad : public LauncherFixture {
- public:
-  void SetUp() override {
-    LauncherFixture::SetUp();
-    if (HasFatalFailure()) return;
-    const sample::World world = sample::MakeWorld();
-    auto base = sample::MakeBase(world);
-    ASSERT_TRUE(base && base->Write(root() / "base"));
-
-    auto played = standin::LoadBaseWorld(root() / "base", 1);
-    ASSERT_TRUE(played) << played.error().Text();
-    auto content = standin::ServedContent(root() / "base");
-    ASSERT_TRUE(content) << content.error().Text();
-    standin::Options game;
-    game.Folder = root() / "server";
-    game.Issuer = service_->IssuerKey();
-    game.Schema = played->Schema;
-    game.Start = played->Start;
-    game.Scenery = played->Scenery;
-    game.Elsewhere = played->Elsewhere;
-    game.Accounts = {{account_, {"Ana"}}};
-    const idclient::Listing listing{"Ferrow", "", content->Base, content->Hash, "", "", false};
-    game.Content = std::move(*content);
-    auto server = standin::Server::Start(std::move(game), wall_);
-    ASSERT_TRUE(server) << server.error().Text();
-    server_ = std::move(*server);
-    idclient::Listing here = listing;
-    here.Address = server_->Address();
-    auto id = server_->Announce(client_, here);
-    ASSERT_TRUE(id) << id.error().Text();
-    ASSERT_TRUE(server_->Beat(client_));
-    ASSERT_TRUE(server_->ReportCharacters(client_, account_));
-  }
-
-  void TearDown() override {
-    LauncherFixture::TearDown();
-    if (server_) server_->Close();
-  }
-
-  // Waits until the launcher's log holds the text.
-  bool logged(std::string_view text, std::chrono::seconds limit = 30s) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (files::Read(root() / "config" / "client.log").value_or("").find(text) != std::string::npos)
-        return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  void signIn() {
-    start();
-    std::this_thread::sleep_for(2000ms);
-    display_->MoveTo(512, 300);
-    const image::Picture login = shot("launcher-login");
-    EXPECT_GT(GoldIn(login, 0, 0, 1024, 600), 2000) << "the log-in screen's gilded button";
-    display_->Tap("Tab");  // the e-mail is filled in from the preferences
-    display_->Type(kPassword);
-    display_->Tap("Return");
-    ASSERT_TRUE(signedIn()) << said();
-  }
-
-  std::unique_ptr<standin::Server> server_;
-};
+using LauncherRoad = ServedLauncher;
 
 TEST_F(LauncherRoad, SignsInInstallsAndPlaysInTheGameProcessThenComesHome) {
   signIn();
@@ -91,8 +29,7 @@ TEST_F(LauncherRoad, SignsInInstallsAndPlaysInTheGameProcessThenComesHome) {
   std::this_thread::sleep_for(1500ms);
   const image::Picture home = shot("launcher-back");
   EXPECT_GT(GoldIn(home, 0, 0, 1024, 600), 500) << "the launcher shows again";
-  display_->Tap("Escape");  // no dialog open: the launcher ends
-  EXPECT_EQ(ending(), 0) << said();
+  quitsCleanly();  // no dialog open: the launcher ends
 }
 
 // A game process that dies mid-play: the launcher comes back with its own words and nothing of
@@ -112,9 +49,8 @@ TEST_F(LauncherRoad, AKilledGameProcessBringsTheLauncherBackWithItsNotice) {
   EXPECT_GT(RedIn(back, 400, 150, 900, 220), 50) << "the failed notice at the top";
   EXPECT_NE(files::Read(root() / "err").value_or("").find("play"), std::string::npos);
   EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
-  display_->MoveTo(512, 300);
-  display_->Tap("Escape");
-  EXPECT_EQ(ending(), 0) << said();
+  EXPECT_TRUE(handOffsGone());
+  quitsCleanly();
 }
 
 // A server that cannot prove it is the listed one is never told the ticket; the launcher comes
@@ -129,10 +65,7 @@ TEST_F(LauncherRoad, AServerWithAWrongProofNeverGetsTheTicket) {
   EXPECT_GT(RedIn(shot("launcher-wrong-proof"), 400, 150, 900, 220), 50) << "the failed notice";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Authenticate>().empty()) << "the ticket stays with the player";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
-
-  display_->MoveTo(512, 300);
-  display_->Tap("Escape");
-  EXPECT_EQ(ending(), 0) << said();
+  quitsCleanly();
 }
 
 // A session the service no longer honours sends the player back to sign in, saying why.
@@ -155,6 +88,93 @@ TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
             std::string::npos);
   display_->Tap("Escape");
   EXPECT_EQ(ending(), 0) << said();
+}
+
+// The server shows another certificate than the one pinned at the first contact: nothing is
+// installed or handed to a game process, the player is told, and nothing is left running.
+TEST_F(LauncherRoad, AChangedCertificateIsRefusedWithItsNotice) {
+  signIn();
+  // The home screen's visit meets the server first and pins its certificate.
+  ASSERT_TRUE(Eventually([this] {
+    return files::Read(root() / "library" / "pins").value_or("").find("key:") != std::string::npos;
+  })) << said();
+  ASSERT_TRUE(server_->ChangeCertificate());
+  std::this_thread::sleep_for(1000ms);
+  display_->Tap("Return");
+  ASSERT_TRUE(Eventually([this] { return RedIn(shot("launcher-certificate"), 400, 150, 900, 220) > 50; }))
+      << said();
+  EXPECT_TRUE(server_->ReceivedOf<protocol::Authenticate>().empty()) << "the ticket stays with the player";
+  EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
+  quitsCleanly();
+}
+
+// The server goes away in the middle of the play without a word: the game process ends, the
+// launcher shows again with the lost connection as a failed notice.
+TEST_F(LauncherRoad, ADroppedConnectionBringsThePlayerHomeWithItsNotice) {
+  signIn();
+  std::this_thread::sleep_for(2500ms);
+  display_->Tap("Return");
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
+  std::this_thread::sleep_for(2000ms);
+  server_->Close();
+  ASSERT_TRUE(logged("game: ended with error", 60s)) << said();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_GT(RedIn(shot("launcher-dropped"), 400, 150, 900, 220), 50) << "the failed notice";
+  EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
+  EXPECT_TRUE(handOffsGone());
+  quitsCleanly();
+}
+
+// The bytes of the content files that the library's file cache holds.
+int64_t cachedBytes(const files::Path& library, const standin::Content& content) {
+  int64_t kept = 0;
+  std::error_code ignored;
+  std::set<std::string> held;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(library / "files", ignored))
+    held.insert(entry.path().filename().string());
+  for (const auto& file : content.Files) {
+    if (held.contains(text::Hex(crypto::Sha256Of(file.Bytes)))) kept += int64_t(file.Bytes.size());
+  }
+  return kept;
+}
+
+// The launcher killed in the middle of an install keeps every file it had finished; the next
+// start asks the server only for the rest.
+TEST_F(LauncherRoad, AKillDuringAnInstallLosesNothingAndTheNextStartFetchesOnlyWhatIsMissing) {
+  const standin::Content content = server_->Serving();
+  int64_t total = 0;
+  for (const auto& file : content.Files) total += int64_t(file.Bytes.size());
+  server_->Contents().ChunkPauseMs = 10;
+  signIn();
+  std::this_thread::sleep_for(2500ms);
+  display_->Tap("Return");
+  ASSERT_TRUE(Eventually([&] { return server_->Contents().ChunkBytes > total / 3; }, 120s)) << said();
+  ASSERT_EQ(::kill(child_->Pid(), SIGKILL), 0);
+  (void)ending();
+  // The server answers what the dead launcher had asked for until its writes fail.
+  int64_t before = -1;
+  ASSERT_TRUE(Eventually([&] {
+    const int64_t now = server_->Contents().ChunkBytes;
+    return std::exchange(before, now) == now;
+  }));
+  const int64_t kept = cachedBytes(root() / "library", content);
+  EXPECT_GT(kept, 0) << "finished files stay";
+  EXPECT_LT(before, total);
+
+  server_->Contents().ChunkPauseMs = 0;
+  start();  // still signed in: the home screen
+  std::this_thread::sleep_for(3000ms);
+  display_->Tap("Return");
+  ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
+  const int64_t fetched = server_->Contents().ChunkBytes - before;
+  EXPECT_GT(fetched, 0);
+  EXPECT_LE(fetched, total - kept) << "only what was missing";
+  std::this_thread::sleep_for(1500ms);
+  display_->MoveTo(512, 300);
+  display_->Tap("Escape");
+  ASSERT_TRUE(logged("game: ended with volver")) << said();
+  std::this_thread::sleep_for(1500ms);
+  quitsCleanly();
 }
 
 }  // namespace

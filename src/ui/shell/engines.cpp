@@ -74,4 +74,17 @@ Result<Engine> EngineChooser::Ready(const Context& context, const Server& server
   return Engine{.Code = code, .Program = program};
 }
 
+ShellConfig::MovedFunction Mover(engineid::Info own, ProbeFunction probe, log::Logger* log) {
+  return [own = std::move(own), probe = std::move(probe), log](
+             const Context& context, const Server& server) -> Result<ShellConfig::MovedTo> {
+    if (own.Dev() || !probe) return ShellConfig::MovedTo{};
+    auto asked = probe(context, server);
+    if (!asked && asked.error().Is(clientcore::kNoEngine)) return ShellConfig::MovedTo{};
+    if (!asked) return Unexpected(asked.error());
+    if (*asked == own.Code || *asked == "dev" || !engineid::ValidCode(*asked)) return ShellConfig::MovedTo{};
+    logf(log, "engine: {} came back with engine {:.12}", server.Name, *asked);
+    return ShellConfig::MovedTo{.Elsewhere = true, .Engine = *asked};
+  };
+}
+
 }  // namespace tarvik::shell

@@ -35,4 +35,8 @@ struct EngineChooser {
                        const tasks::ReportProgress& progress) const;
 };
 
+// The game process's check after a server restart: whether the server came back with another
+// engine build than this program's own.
+ShellConfig::MovedFunction Mover(engineid::Info own, ProbeFunction probe, log::Logger* log = nullptr);
+
 }  // namespace tarvik::shell

@@ -130,6 +130,38 @@ TEST(EngineChooser, ADevelopmentBuildAndAForcedProgramNeverProbe) {
   EXPECT_EQ(none.error().Text(), "corre otra versión del juego y este cliente no tiene de dónde bajarla");
 }
 
+// After a restart the game process moves only to a valid engine code other than its own.
+TEST(Mover, MovesOnlyForAnotherValidCode) {
+  const struct {
+    std::string_view name;
+    std::string own;
+    Result<std::string> answer;
+    std::string want;  // the code moved to; "" not moved; "!" + text for a failure
+  } cases[] = {
+      {"another engine", "own-1", std::string("other-3"), "other-3"},
+      {"its own code", "own-1", std::string("own-1"), ""},
+      {"dev", "own-1", std::string("dev"), ""},
+      {"an invalid code", "own-1", std::string("Other"), ""},
+      {"older than the preamble", "own-1", Fail(clientcore::kNoEngine, "no engine"), ""},
+      {"unreachable", "own-1", Fail("dial: refused"), "!dial: refused"},
+      {"a development build never asks", "dev", Fail("dial: refused"), ""},
+  };
+  for (const auto& c : cases) {
+    Chooser chooser;
+    chooser.answer = c.answer;
+    const auto moved = Mover({.Code = c.own}, chooser.make(c.own).Probe)({}, Server{});
+    if (c.want.starts_with("!")) {
+      ASSERT_FALSE(moved.has_value()) << c.name;
+      EXPECT_EQ(moved.error().Text(), c.want.substr(1)) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(moved.has_value()) << c.name << ": " << moved.error().Text();
+    EXPECT_EQ(moved->Elsewhere, !c.want.empty()) << c.name;
+    EXPECT_EQ(moved->Engine, c.want) << c.name;
+    EXPECT_EQ(chooser.probes, c.own == "dev" ? 0 : 1) << c.name;
+  }
+}
+
 TEST(SelfUpdate, ManifestAddressesAreTrustedOnesOnly) {
   clock::SystemWall wall;
   log::Logger log(wall);

@@ -36,12 +36,15 @@ std::string Problem(const Error& error) {
   return "No se pudo conectar: " + error.Text();
 }
 
+// A server whose certificate is not the pinned one is told the same way wherever it is met: the
+// error's own text names the pin file and how to undo the pin, which is not for the player.
+constexpr std::string_view kOtherCertificate =
+    "El servidor presenta otro certificado que la última vez: por seguridad no entramos. Avisale a quien lo "
+    "administra.";
+
 std::string CardProblem(const Error& error) {
   if (auto text = contentRefusal(error)) return std::string(*text);
-  if (error.Is(transport::kCertificateChanged)) {
-    return "El servidor presenta otro certificado que la última vez: por seguridad no entramos. Avisale a "
-           "quien lo administra.";
-  }
+  if (error.Is(transport::kCertificateChanged)) return std::string(kOtherCertificate);
   if (error.Is(net::kRefused) || error.Is(kTimeout) || net::OpOf(error) == net::Op::kDial) {
     return "El servidor no contesta: puede estar apagado o reiniciándose. Probá de nuevo en un rato.";
   }
@@ -50,6 +53,7 @@ std::string CardProblem(const Error& error) {
 
 std::string DownloadProblem(const Error& error) {
   if (auto text = contentRefusal(error)) return std::string(*text);
+  if (error.Is(transport::kCertificateChanged)) return std::string(kOtherCertificate);
   if (error.Is(kEndOfStream) || error.Is(kUnexpectedEnd) || error.Is(net::kReset) || error.Is(kTimeout) ||
       error.Is(net::kNetwork)) {
     return "La descarga se cortó: el servidor dejó de contestar. Lo que ya bajó queda guardado; probá de "

@@ -51,6 +51,9 @@ TEST(DownloadProblem, ACutStreamSaysWhatIsKept) {
   } cases[] = {
       {Error(resource::kChanged, "changed"), kChanged},
       {Error(resource::kBusy, "busy").Wrap("files"), kBusy},
+      {Error(transport::kCertificateChanged, "pin").Wrap("dial").Wrap("install"),
+       "El servidor presenta otro certificado que la última vez: por seguridad no entramos. Avisale a quien "
+       "lo administra."},
       {Error(kUnexpectedEnd, "unexpected EOF").Wrap("files"), kCut},
       {net::EndOfStream().Wrap("files"), kCut},
       {readTimedOut().Wrap("install"), kCut},
