@@ -24,36 +24,57 @@ double Actor::Opacity() const {
   }
 }
 
+namespace {
+
+template <class Index>
+auto slot(Index& index, uint32_t id) {
+  return std::lower_bound(index.begin(), index.end(), id,
+                          [](const auto& entry, uint32_t key) { return entry.first < key; });
+}
+
+}  // namespace
+
 Actor& Actors::Put(Actor actor) {
   const uint32_t id = actor.ID;
   auto [at, fresh] = byID_.insert_or_assign(id, std::move(actor));
-  if (fresh) order_.push_back(id);
+  if (fresh) {
+    order_.push_back(id);
+    index_.insert(slot(index_, id), {id, &at->second});
+  }
   return at->second;
 }
 
 void Actors::Remove(uint32_t id) {
-  byID_.erase(id);
+  if (byID_.erase(id) == 0) return;
   std::erase(order_, id);
+  index_.erase(slot(index_, id));
 }
 
 void Actors::Clear() {
   byID_.clear();
   order_.clear();
+  index_.clear();
 }
 
 Actor* Actors::Find(uint32_t id) {
-  const auto found = byID_.find(id);
-  return found == byID_.end() ? nullptr : &found->second;
+  const auto found = slot(index_, id);
+  return found == index_.end() || found->first != id ? nullptr : found->second;
 }
 
 const Actor* Actors::Find(uint32_t id) const {
-  const auto found = byID_.find(id);
-  return found == byID_.end() ? nullptr : &found->second;
+  const auto found = slot(index_, id);
+  return found == index_.end() || found->first != id ? nullptr : found->second;
+}
+
+void Actors::reindex() {
+  index_.clear();
+  index_.reserve(byID_.size());
+  for (auto& [id, actor] : byID_) index_.emplace_back(id, &actor);
 }
 
 bool Actors::StandsOn(int64_t x, int64_t y, uint32_t except) const {
-  return std::ranges::any_of(byID_, [&](const auto& entry) {
-    return entry.first != except && entry.second.Mover.X == x && entry.second.Mover.Y == y;
+  return std::ranges::any_of(index_, [&](const auto& entry) {
+    return entry.first != except && entry.second->Mover.X == x && entry.second->Mover.Y == y;
   });
 }
 

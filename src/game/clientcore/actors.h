@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/clientcore/mover.h"
@@ -27,24 +29,25 @@ struct ShownFX {
 };
 
 struct Actor {
+  // What every tick reads comes first, close together: the world ticks thousands of actors.
   clientcore::Mover Mover;
   uint32_t ID = 0;
-  std::string Name;
   protocol::Look Look;
-  std::string Bubble;
-  std::string Guild;
   uint8_t BubbleMode = 0;
-  protocol::Bytes Attrs;
-  int64_t FX = 0;       // effect shown; 0 none
-  int64_t FXTicks = 0;  // ticks since it began
-  int64_t FXLeft = 0;   // ticks it has left; negative: until replaced
+  bool SecondFoot = false;  // the next footstep sounds the second of the tile's pair
+  int64_t FX = 0;           // effect shown; 0 none
+  int64_t FXTicks = 0;      // ticks since it began
+  int64_t FXLeft = 0;       // ticks it has left; negative: until replaced
   int64_t BubbleLeft = 0;
-  int64_t Blinked = 0;    // ticks spent blinking while invisible
-  std::vector<Hit> Hits;  // damage numbers shown over it
+  int64_t Blinked = 0;       // ticks spent blinking while invisible
+  int64_t ParticleAura = 0;  // the aura system its emissions follow; 0 none
+  std::vector<Hit> Hits;     // damage numbers shown over it
   // Its particle emitters, drawn in this order: the look's aura and what the server attached.
   std::vector<Emission> Emissions;
-  int64_t ParticleAura = 0;  // the aura system its emissions follow; 0 none
-  bool SecondFoot = false;   // the next footstep sounds the second of the tile's pair
+  std::string Name;
+  std::string Bubble;
+  std::string Guild;
+  protocol::Bytes Attrs;
 
   // The running effect, else the look's aura unless the aura is shown as particles; frames at
   // 18 a second from the tick count.
@@ -56,6 +59,19 @@ struct Actor {
 
 class Actors {
  public:
+  Actors() = default;
+  Actors(const Actors& other) : byID_(other.byID_), order_(other.order_) { reindex(); }
+  Actors& operator=(const Actors& other) {
+    if (this != &other) {
+      byID_ = other.byID_;
+      order_ = other.order_;
+      reindex();
+    }
+    return *this;
+  }
+  Actors(Actors&&) noexcept = default;
+  Actors& operator=(Actors&&) noexcept = default;
+
   // Replaces any actor of that id; a new id goes to the end of the order.
   Actor& Put(Actor actor);
   void Remove(uint32_t id);
@@ -63,14 +79,20 @@ class Actors {
   Actor* Find(uint32_t id);
   const Actor* Find(uint32_t id) const;
   const std::map<uint32_t, Actor>& All() const { return byID_; }
-  std::map<uint32_t, Actor>& All() { return byID_; }
   const std::vector<uint32_t>& Order() const { return order_; }
+  // Every actor by id ascending, as All() holds them, for walks that run every tick: a flat
+  // list, where walking the tree's nodes would wander through memory.
+  std::span<const std::pair<uint32_t, Actor*>> ByID() { return index_; }
   // Whether an actor other than `except` stands on the tile.
   bool StandsOn(int64_t x, int64_t y, uint32_t except) const;
 
  private:
+  void reindex();
+
   std::map<uint32_t, Actor> byID_;
   std::vector<uint32_t> order_;
+  // The actors of byID_ in its order; the tree keeps them in place, this finds them fast.
+  std::vector<std::pair<uint32_t, Actor*>> index_;
 };
 
 }  // namespace tarvik::clientcore

@@ -135,8 +135,8 @@ void Game::on(const protocol::Spawn& m) { spawn(m); }
 void Game::spawn(const protocol::Spawn& m) {
   Actor actor{.Mover = Mover(m.X, m.Y, FacingOf(m.Heading)),
               .ID = m.ID,
-              .Name = m.Name,
               .Look = m.Look,
+              .Name = m.Name,
               .Guild = m.Guild};
   if (Grid()) actor.Mover.SetPerTick(walkPerTick(1000));
   if (m.ID == self_) {
@@ -336,16 +336,40 @@ void Game::on(const protocol::ScriptMessage& m) {
   if (scriptInbox_.size() < kMaxScriptNotes) scriptInbox_.push_back({m.Channel, m.Data});
 }
 
+namespace {
+
+constexpr size_t kAhead = 8;
+
+// Brings the parts of an actor that a tick reads towards the processor, without waiting.
+void prefetch([[maybe_unused]] const Actor* actor) {
+#if defined(__GNUC__) || defined(__clang__)
+  const auto* bytes = reinterpret_cast<const char*>(actor);
+  // The fields read every tick come first in an actor and span about four cache lines.
+  for (size_t at = 0; at < std::min<size_t>(sizeof(Actor), 256); at += 64) __builtin_prefetch(bytes + at, 1);
+#endif
+}
+
+}  // namespace
+
 void Game::Tick() {
   countDown();
   std::erase_if(Flights, [](const Flight& flight) { return flight.Age > 19; });
   for (Flight& flight : Flights) ++flight.Age;
-  for (auto& [id, actor] : Actors.All()) {
+  // Actors lie apart in memory and each is read only briefly: the first few are asked for at
+  // once, then each one a few places ahead while an earlier one is worked on.
+  const auto walkers = Actors.ByID();
+  for (size_t i = 0; i < std::min(kAhead, walkers.size()); ++i) prefetch(walkers[i].second);
+  for (size_t i = 0; i < walkers.size(); ++i) {
+    if (i + kAhead < walkers.size()) prefetch(walkers[i + kAhead].second);
+    Actor& actor = *walkers[i].second;
     std::erase_if(actor.Hits, [](const Hit& hit) { return hit.Age > 59; });
     for (Hit& hit : actor.Hits) ++hit.Age;
     actor.Mover.Tick();
     Particles.GiveOff(actor.Emissions, actor.ParticleAura, actor.Look);
-    actor.Blinked = (actor.Look.Flags & protocol::kLookFaint) != 0 ? actor.Blinked + 1 : 0;
+    if ((actor.Look.Flags & protocol::kLookFaint) != 0)
+      ++actor.Blinked;
+    else if (actor.Blinked != 0)
+      actor.Blinked = 0;
     if (actor.FX != 0) {
       ++actor.FXTicks;
       if (actor.FXLeft-- == 1) actor.FX = 0;

@@ -40,6 +40,38 @@ class GameTest : public ::testing::Test {
   Game game;
 };
 
+TEST(Actors, FindsByIDThroughPutsRemovalsAndCopies) {
+  Actors actors;
+  for (const uint32_t id : {5u, 2u, 9u, 7u}) actors.Put(Actor{.ID = id, .Name = std::to_string(id)});
+  actors.Remove(9);
+  actors.Remove(4);  // not there: nothing happens
+  actors.Put(Actor{.ID = 2, .Name = "otra vez"});
+  std::vector<uint32_t> walked;
+  for (const auto& [id, actor] : actors.ByID()) {
+    EXPECT_EQ(actor, actors.Find(id));
+    walked.push_back(actor->ID);
+  }
+  EXPECT_EQ(walked, (std::vector<uint32_t>{2, 5, 7}));
+  EXPECT_EQ(actors.Order(), (std::vector<uint32_t>{5, 2, 7}));
+  EXPECT_EQ(actors.Find(2)->Name, "otra vez");
+  EXPECT_EQ(actors.Find(9), nullptr);
+  EXPECT_EQ(actors.Find(1), nullptr);
+
+  // A copy finds its own actors, not the original's.
+  Actors copy = actors;
+  copy.Find(5)->Name = "copia";
+  copy.Remove(7);
+  EXPECT_EQ(actors.Find(5)->Name, "5");
+  ASSERT_NE(actors.Find(7), nullptr);
+  EXPECT_EQ(copy.Find(7), nullptr);
+  actors = copy;
+  EXPECT_EQ(actors.Find(5)->Name, "copia");
+  EXPECT_NE(actors.Find(5), copy.Find(5));
+  actors.Clear();
+  EXPECT_EQ(actors.Find(5), nullptr);
+  EXPECT_TRUE(actors.ByID().empty());
+}
+
 TEST_F(GameTest, SpawnKeepsOrderAndResetsTheActor) {
   apply(protocol::Spawn{.ID = 2, .X = 10, .Y = 10});
   apply(protocol::Spawn{.ID = 3, .X = 11, .Y = 10});

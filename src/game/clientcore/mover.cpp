@@ -61,8 +61,9 @@ void Mover::Place(int64_t x, int64_t y) {
 
 void Mover::Tick() {
   if (remaining_ <= 0) {
-    spare_ = 0;
-    walked_ = 0;
+    // Standing still is the common case: the fields are left untouched when already clear.
+    if (spare_ != 0) spare_ = 0;
+    if (walked_ != 0) walked_ = 0;
     return;
   }
   ++walked_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace tarvik::playback {
@@ -22,7 +23,22 @@ void Apply(clientcore::Game& game, std::span<const uint8_t> message) {
 void RecordedWorld::Sync(Span t) {
   if (synced_ && t >= at_ && t - at_ <= kReplayAtMost) {
     if (t == at_) return;
-    for (const auto& delivery : rec_->Sent(at_, t)) Apply(Game(delivery.To), delivery.Data.Span());
+    // An event sent to many characters comes as deliveries in a row that share its bytes: it is
+    // decoded once and applied to each recipient.
+    const uint8_t* last = nullptr;
+    size_t lastSize = 0;
+    std::optional<protocol::Message> decoded;
+    for (const auto& delivery : rec_->Sent(at_, t)) {
+      const auto bytes = delivery.Data.Span();
+      if (!last || bytes.data() != last || bytes.size() != lastSize) {
+        last = bytes.data();
+        lastSize = bytes.size();
+        auto message = protocol::Decode(bytes);
+        decoded = message ? std::optional(std::move(*message)) : std::nullopt;
+      }
+      clientcore::Game& game = Game(delivery.To);
+      if (decoded) game.Apply(*decoded);
+    }
     at_ = t;
     return;
   }
@@ -41,22 +57,25 @@ void RecordedWorld::Rewind(Span t) {
 }
 
 clientcore::Game& RecordedWorld::Game(uint32_t id) {
-  auto& slot = games_[id];
-  if (!slot) {
-    slot = newGame_();
-    ids_.insert(std::lower_bound(ids_.begin(), ids_.end(), id), id);
+  const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+  const auto i = at - ids_.begin();
+  if (at == ids_.end() || *at != id) {
+    auto made = newGame_();
+    ids_.insert(at, id);
+    games_.insert(games_.begin() + i, std::move(made));
   }
-  return *slot;
+  return *games_[size_t(i)];
 }
 
 void RecordedWorld::Tick(int64_t map) {
-  for (const uint32_t id : ids_)
-    if (auto& g = *games_.at(id); g.MapID == map) g.Tick();
+  for (const auto& g : games_)
+    if (g->MapID == map) g->Tick();
 }
 
 std::vector<clientcore::Game*> RecordedWorld::Games() {
   std::vector<clientcore::Game*> out;
-  for (const uint32_t id : ids_) out.push_back(games_.at(id).get());
+  out.reserve(games_.size());
+  for (const auto& g : games_) out.push_back(g.get());
   return out;
 }
 
@@ -68,8 +87,8 @@ std::vector<const clientcore::Game*> RecordedWorld::On(int64_t map,
   for (const auto* g : extras)
     if (onMap(g)) out.push_back(g);
   const size_t extraCount = out.size();
-  for (const uint32_t id : ids_)
-    if (const auto* g = games_.at(id).get(); onMap(g)) out.push_back(g);
+  for (const auto& g : games_)
+    if (onMap(g.get())) out.push_back(g.get());
   std::stable_sort(out.begin() + std::ptrdiff_t(extraCount), out.end(), [&](const auto* a, const auto* b) {
     return distance(*a->Self(), x, y) < distance(*b->Self(), x, y);
   });
@@ -79,8 +98,8 @@ std::vector<const clientcore::Game*> RecordedWorld::On(int64_t map,
 Census RecordedWorld::Census() const {
   playback::Census census;
   std::set<int64_t> disagree;
-  for (const uint32_t id : ids_) {
-    const auto& g = *games_.at(id);
+  for (const auto& game : games_) {
+    const auto& g = *game;
     if (g.MapID == 0 || g.Self() == nullptr) continue;
     ++census.Counts[g.MapID];
     const auto [name, added] = census.Names.emplace(g.MapID, g.MapName);

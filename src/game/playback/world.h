@@ -65,8 +65,8 @@ class RecordedWorld {
  private:
   std::shared_ptr<const recording::Recorded> rec_;
   GameMaker newGame_;
-  std::map<uint32_t, std::unique_ptr<clientcore::Game>> games_;
   std::vector<uint32_t> ids_;
+  std::vector<std::unique_ptr<clientcore::Game>> games_;  // the game of ids_[i] at i
   recording::Span at_{};
   bool synced_ = false;
 };

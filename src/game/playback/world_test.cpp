@@ -133,6 +133,29 @@ TEST(RecordedWorld, GamesOnAMapActorsAndCensus) {
   EXPECT_EQ(census.Names, (std::map<int64_t, std::string>{{2, "Sur"}}));  // map 1's names disagree
 }
 
+TEST(RecordedWorld, OneEventReachesEveryRecipient) {
+  // An event to 10, 11 and 15 (who has no frame), then a broken one to 10 and 16, then one of
+  // the same kind to 11 alone that moves actor 30 elsewhere.
+  std::vector<TestEvent> events{
+      {1000, spawn(30, 7, 7), {20, 22, 30}}, {1000, "\xff\xff", {20, 32}}, {2000, spawn(30, 9, 9), {22}}};
+  auto rec = *recording::Recording::FromBytes(File(
+      kHeader,
+      {BlockOf(0, 60000, {{10, "A", arrive(10, 1, "Norte", 5, 5)}, {11, "B", arrive(11, 1, "Norte", 6, 6)}},
+               events)}));
+  RecordedWorld world(rec, [] { return std::make_unique<clientcore::Game>(clientcore::SessionContent()); });
+  world.Sync(0ms);
+  world.Sync(2000ms);
+  EXPECT_EQ(world.Ids(), (std::vector<uint32_t>{10, 11, 15, 16}));
+  const auto at = [&](uint32_t game) -> std::pair<int64_t, int64_t> {
+    const auto* actor = world.Game(game).Actors.Find(30);
+    return actor ? std::pair{actor->Mover.X, actor->Mover.Y} : std::pair<int64_t, int64_t>{-1, -1};
+  };
+  EXPECT_EQ(at(10), (std::pair<int64_t, int64_t>{7, 7}));
+  EXPECT_EQ(at(11), (std::pair<int64_t, int64_t>{9, 9}));
+  EXPECT_EQ(at(15), (std::pair<int64_t, int64_t>{7, 7}));
+  EXPECT_EQ(at(16), (std::pair<int64_t, int64_t>{-1, -1}));  // made, though nothing decoded
+}
+
 TEST(RecordedWorld, KeptTilesAndPlaceNames) {
   // Map 1 holds at most 100 by 100 tiles: anyone on it hears all of it. A big map hears only
   // neighbouring blocks of 32 by 32; a map the content lacks hears nothing.
