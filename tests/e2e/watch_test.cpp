@@ -339,7 +339,8 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
     hands.Click({static_cast<int>(l.Box[0] + 12 + 10), static_cast<int>(l.RowsY - 11)});
   });
   hands.Wait("sorted by the first column", [&] {
-    const auto& columns = state().Bots->List->Columns;
+    const auto shown = state();  // a copy: the columns live in it
+    const auto& columns = shown.Bots->List->Columns;
     return !columns.empty() && columns[0].Sorted != 0;
   });
   hands.Do([&] {
