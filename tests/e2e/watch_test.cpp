@@ -28,6 +28,7 @@
 #include "platform/os/process.h"
 #include "sample/base.h"
 #include "sample/recorder.h"
+#include "tests/e2e/sanitizer_reports.h"
 #include "tests/e2e/x_display.h"
 #include "ui/app/open_game.h"
 #include "ui/play/play_screen.h"
@@ -449,6 +450,7 @@ TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) 
     ASSERT_TRUE(ran) << ran.error().Text();
     const std::string log = files::Read(config / "tarvik" / "client.log").value_or("");
     EXPECT_EQ(ran->exit.code, 0) << c.recording << ": " << ran->err << log;
+    EXPECT_EQ(SanitizerReports(ran->err), "") << ran->err;
     EXPECT_EQ(log.find(warning) != std::string::npos, c.warned) << c.recording << ": " << log;
 
     auto png = files::Read(shot);
