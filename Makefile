@@ -79,10 +79,12 @@ bench:
 	@bench/run build/release/bin
 
 # Every test program runs, the end-to-end ones under Xvfb with the stand-ins, the game process and
-# the script host they start. Each process writes its reports into the build's reports folder (the
-# preset's log_path), read back after the tests: a child's fault fails the run even where its
-# parent only saw it end. The confined script host cannot open that folder; its reports go to its
-# standard error, which the end-to-end tests read. Besides the tests, the program itself walks
+# the script host they start. Each process writes its address and leak reports into the build's
+# reports folder (the preset's log_path), read back after the tests: a child's fault fails the run
+# even where its parent only saw it end. GCC's undefined-behaviour runtime, linked beside the
+# address one, ignores log_path: its reports stay on standard error and end the process. The
+# confined script host cannot open that folder either; its reports go to its standard error,
+# which the end-to-end tests read. Besides the tests, the program itself walks
 # the sample base once and writes a screenshot, so that a fault on the way out (or in the GL
 # driver it loads) fails the run too.
 sanitize:

@@ -25,9 +25,13 @@ endif()
 
 # Sanitizers and fuzzing coverage apply to everything built, Luau included, so that a fault that
 # crosses into the VM is still caught.
+# A sanitized program runs several times slower (ThreadSanitizer the most): the time limits of
+# the tests are multiplied by TARVIK_TIME_SCALE there.
+set(TARVIK_TIME_SCALE 1)
 if(TARVIK_SANITIZE)
   add_compile_options(-fsanitize=${TARVIK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${TARVIK_SANITIZE})
+  set(TARVIK_TIME_SCALE 5)
 endif()
 if(TARVIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
