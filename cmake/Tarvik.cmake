@@ -246,9 +246,10 @@ function(tarvik_finish)
       target_link_libraries(${layer}_tests PRIVATE tarvik_testgame)
     endif()
     add_test(NAME ${layer} COMMAND ${layer}_tests)
+    math(EXPR limit "600 * ${TARVIK_TIME_SCALE}")
     set_tests_properties(${layer} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      TIMEOUT 600)
+      TIMEOUT ${limit})
   endforeach()
 endfunction()
 
