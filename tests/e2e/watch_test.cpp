@@ -340,7 +340,8 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
     hands.Click({static_cast<int>(l.Box[0] + 12 + 10), static_cast<int>(l.RowsY - 11)});
   });
   hands.Wait("sorted by the first column", [&] {
-    const auto& columns = state().Bots->List->Columns;
+    const auto now = state();  // a copy: the columns are read from it, not from a temporary
+    const auto& columns = now.Bots->List->Columns;
     return !columns.empty() && columns[0].Sorted != 0;
   });
   hands.Do([&] {
