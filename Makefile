@@ -78,12 +78,21 @@ bench:
 	@cmake --build build/release -j $(JOBS) --target benchmarks
 	@bench/run build/release/bin
 
-# Besides the tests, the program itself walks the sample base once and writes a screenshot, so
-# that a fault on the way out (or in the GL driver it loads) fails the run too.
+# Every test program runs, the end-to-end ones under Xvfb with the stand-ins, the game process and
+# the script host they start. Each process writes its address and leak reports into the build's
+# reports folder (the preset's log_path), read back after the tests: a child's fault fails the run
+# even where its parent only saw it end. GCC's undefined-behaviour runtime, linked beside the
+# address one, ignores log_path: its reports stay on standard error and end the process. The
+# confined script host cannot open that folder either; its reports go to its standard error,
+# which the end-to-end tests read. Besides the tests, the program itself walks
+# the sample base once and writes a screenshot, so that a fault on the way out (or in the GL
+# driver it loads) fails the run too.
 sanitize:
 	@$(call prepare,sanitize)
 	@cmake --build build/sanitize -j $(JOBS)
-	@ctest --preset sanitize -j $(JOBS) $(ctest_filter)
+	@rm -rf build/sanitize/reports && mkdir -p build/sanitize/reports
+	@ctest --preset sanitize -j $(JOBS) $(ctest_filter); tests=$$?; \
+	  scripts/sanitizer_reports.sh build/sanitize/reports && exit $$tests
 	@[ -f "$${SKARN_BASES_SRC:-build/bases-src}/ferrow/base.toml" ] || scripts/assets.sh assets build/sanitize/bin
 	@scripts/sanitized_walk.sh build/sanitize/bin
 
@@ -91,14 +100,18 @@ sanitize:
 # foundation (jobs, crews, channels, clocks), platform (sockets, HTTP, processes, sound), wire
 # (connections, pins), online (service and download servers, stall timers), game (the client's
 # link), the stand-ins of the game server, the artifact store and the identity service, and the
-# install runs against them, and the studio's steps and tools in the user interface layer's
-# program. The preset's test filter names the same programs.
+# install runs against them, the script host's channel (with this program as the host), and of
+# the user interface layer's program the studio's steps and tools and the launcher's jobs and
+# game process. The preset's test filter names the same programs; their reports are read back
+# as in sanitize.
 tsan_tests := foundation_tests platform_tests wire_tests online_tests game_tests standin_tests \
-  storestandin_tests idservice_tests installs_tests ui_tests
+  storestandin_tests idservice_tests installs_tests scripting_tests skarnclient ui_tests
 tsan:
 	@$(call prepare,tsan)
 	@cmake --build build/tsan -j $(JOBS) --target $(tsan_tests)
-	@ctest --preset tsan -j $(JOBS) $(ctest_filter)
+	@rm -rf build/tsan/reports && mkdir -p build/tsan/reports
+	@ctest --preset tsan -j $(JOBS) $(ctest_filter); tests=$$?; \
+	  scripts/sanitizer_reports.sh build/tsan/reports && exit $$tests
 
 fuzz:
 	@$(call prepare,fuzz)

@@ -25,9 +25,13 @@ endif()
 
 # Sanitizers and fuzzing coverage apply to everything built, Luau included, so that a fault that
 # crosses into the VM is still caught.
+# A sanitized program runs several times slower (ThreadSanitizer the most): the time limits of
+# the tests are multiplied by TARVIK_TIME_SCALE there.
+set(TARVIK_TIME_SCALE 1)
 if(TARVIK_SANITIZE)
   add_compile_options(-fsanitize=${TARVIK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${TARVIK_SANITIZE})
+  set(TARVIK_TIME_SCALE 5)
 endif()
 if(TARVIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -242,9 +246,10 @@ function(tarvik_finish)
       target_link_libraries(${layer}_tests PRIVATE tarvik_testgame)
     endif()
     add_test(NAME ${layer} COMMAND ${layer}_tests)
+    math(EXPR limit "600 * ${TARVIK_TIME_SCALE}")
     set_tests_properties(${layer} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      TIMEOUT 600)
+      TIMEOUT ${limit})
   endforeach()
 endfunction()
 

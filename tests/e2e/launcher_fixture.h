@@ -117,6 +117,8 @@ class LauncherFixture : public files::TestFolder {
 
   void TearDown() override {
     if (child_) child_->Kill();
+    const std::string err = files::Read(root() / "err").value_or("");
+    EXPECT_EQ(SanitizerReports(err), "") << err;
   }
 
   // The launcher over the stand-ins, with its own configuration, library and temporary folder

@@ -31,6 +31,7 @@
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
 #include "scripting/clientscript/game.h"
+#include "tests/e2e/sanitizer_reports.h"
 #include "tests/e2e/x_display.h"
 #include "ui/entry/handoff.h"
 #include "wire/identity/identity.h"
@@ -108,6 +109,8 @@ class PlayFromHandoff : public files::TestFolder {
   void TearDown() override {
     if (child_) child_->Kill();
     if (server_) server_->Close();
+    const std::string err = files::Read(root() / "err").value_or("");
+    EXPECT_EQ(SanitizerReports(err), "") << err;
   }
 
   entry::Entrega request(std::string_view character) {

@@ -28,6 +28,7 @@
 #include "platform/os/process.h"
 #include "sample/base.h"
 #include "sample/recorder.h"
+#include "tests/e2e/sanitizer_reports.h"
 #include "tests/e2e/x_display.h"
 #include "ui/app/open_game.h"
 #include "ui/play/play_screen.h"
@@ -339,8 +340,8 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
     hands.Click({static_cast<int>(l.Box[0] + 12 + 10), static_cast<int>(l.RowsY - 11)});
   });
   hands.Wait("sorted by the first column", [&] {
-    const auto shown = state();  // a copy: the columns live in it
-    const auto& columns = shown.Bots->List->Columns;
+    const auto now = state();  // a copy: the columns are read from it, not from a temporary
+    const auto& columns = now.Bots->List->Columns;
     return !columns.empty() && columns[0].Sorted != 0;
   });
   hands.Do([&] {
@@ -450,6 +451,7 @@ TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) 
     ASSERT_TRUE(ran) << ran.error().Text();
     const std::string log = files::Read(config / "tarvik" / "client.log").value_or("");
     EXPECT_EQ(ran->exit.code, 0) << c.recording << ": " << ran->err << log;
+    EXPECT_EQ(SanitizerReports(ran->err), "") << ran->err;
     EXPECT_EQ(log.find(warning) != std::string::npos, c.warned) << c.recording << ": " << log;
 
     auto png = files::Read(shot);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "foundation/files/file.h"
 
@@ -242,6 +243,36 @@ TEST(RecordingCache, EmptiedWholeAndBytesOutliveIt) {
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].Text(), "m0");
   EXPECT_EQ(rec->Inflations(), 5u);
+}
+
+// The playback server's task and the frame loop read one recording at once: each walks the
+// blocks its own way, so that one empties the cache while the other holds bytes of a block.
+TEST(RecordingCache, TwoReadersAtOnceKeepTheirBytes) {
+  constexpr int kBlocks = 8;
+  std::vector<std::string> records;
+  for (int i = 0; i < kBlocks; ++i)
+    records.push_back(BlockRecord(
+        i * 100, i * 100 + 100, Deflated(Payload({FrameBytes(1, "A", {New("m" + std::to_string(i))})}, {}))));
+  const auto rec = open(File(kHeader, records));
+  ASSERT_TRUE(rec);
+  auto walk = [&rec](bool forward) {
+    int wrong = 0;
+    std::vector<Bytes> held;
+    for (int round = 0; round < 50; ++round) {
+      for (int k = 0; k < kBlocks; ++k) {
+        const int i = forward ? k : kBlocks - 1 - k;
+        const auto msgs = rec->Seek(1, std::chrono::milliseconds(i * 100 + 50)).Msgs;
+        if (msgs.size() != 1 || msgs[0].Text() != "m" + std::to_string(i)) ++wrong;
+        if (!msgs.empty()) held.push_back(msgs[0]);
+      }
+    }
+    for (size_t n = 0; n < held.size(); ++n)
+      if (held[n].Text() != "m" + std::to_string(forward ? n % kBlocks : kBlocks - 1 - n % kBlocks)) ++wrong;
+    return wrong;
+  };
+  auto other = std::async(std::launch::async, walk, false);
+  EXPECT_EQ(walk(true), 0);
+  EXPECT_EQ(other.get(), 0);
 }
 
 TEST(RecordingCache, BrokenBlocksAreRetriedButOversizedOnesAreNot) {
