@@ -25,7 +25,7 @@ for p in json.load(sys.stdin)["packages"]:
         print("deps: crate %s %s" % (p["name"], p["version"]))'
 done
 
-debian=(utf8proc libarchive libsdl2-image tiff curl cpp-httplib)
+debian=(utf8proc libarchive libsdl2-image tiff curl cpp-httplib brotli libjpeg-turbo)
 state=build/windows/apt
 sources=build/windows/sources
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
