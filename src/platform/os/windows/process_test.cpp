@@ -64,14 +64,16 @@ std::string readAll(HANDLE from) {
     ExitProcess(0);
   }
   if (mode == "parent") {
-    // Starts a sleeping grandchild (tied to this process when asked), prints its id, sleeps.
+    // Starts a sleeping grandchild (tied to this process when asked), prints its id; then
+    // sleeps, or ends at once when the grandchild is tied to it.
     const auto self = ExecutablePath();
     Command command{*self, {}, WithVariable(Environment(), "TARVIK_OS_CHILD", "sleep")};
-    command.diesWithStarter = Getenv("TARVIK_OS_TIED").has_value();
-    const auto started = Child::StartDetached(command);
+    const bool tied = Getenv("TARVIK_OS_TIED").has_value();
+    command.diesWithStarter = tied;
+    auto started = Child::Start(std::move(command));
     if (!started) ExitProcess(90);
-    writeAll(out, std::to_string(*started) + "\n");
-    if (!Getenv("TARVIK_OS_TIED")) Sleep(30000);
+    writeAll(out, std::to_string(started->Pid()) + "\n");
+    if (!tied) Sleep(30000);
     ExitProcess(0);
   }
   ExitProcess(98);

@@ -25,7 +25,7 @@ class SealedKeyTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
   std::string keyBytes() const {
-    std::ifstream file(Wide(options_.keyFile), std::ios::binary);
+    std::ifstream file(fs::path(Wide(options_.keyFile)), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
   }
   fs::path folder_;
@@ -45,16 +45,20 @@ TEST_F(SealedKeyTest, TheKeyIsKeptSealedAndOpensInTheNextRun) {
   EXPECT_EQ(reopened->Unprotect(sealed).value_or(""), "token-ñ");
 }
 
+// The blob ends with its encrypted key and the signature over it: a change to either is refused.
 TEST_F(SealedKeyTest, ATamperedSealedKeyIsRefusedAndKept) {
   ASSERT_TRUE(SecretBox::Open(options_));
-  std::string tampered = keyBytes();
-  ASSERT_GT(tampered.size(), 100u);
-  tampered[tampered.size() / 2] ^= 0x5A;
-  std::ofstream(Wide(options_.keyFile), std::ios::binary | std::ios::trunc) << tampered;
-  auto box = SecretBox::Open(options_);
-  ASSERT_FALSE(box);
-  EXPECT_TRUE(box.error().Is(kSecretDamaged)) << box.error().Text();
-  EXPECT_EQ(keyBytes(), tampered) << "never overwritten";
+  const std::string original = keyBytes();
+  ASSERT_GT(original.size(), 100u);
+  for (const size_t back : {size_t(1), size_t(30)}) {
+    std::string tampered = original;
+    tampered[tampered.size() - back] ^= 0x5A;
+    std::ofstream(fs::path(Wide(options_.keyFile)), std::ios::binary | std::ios::trunc) << tampered;
+    auto box = SecretBox::Open(options_);
+    ASSERT_FALSE(box) << "byte " << back << " from the end";
+    EXPECT_TRUE(box.error().Is(kSecretDamaged)) << box.error().Text();
+    EXPECT_EQ(keyBytes(), tampered) << "never overwritten";
+  }
 }
 
 }  // namespace
