@@ -33,7 +33,10 @@ class OpenSslTest : public testing::Test {
     der_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     ASSERT_GT(der_.size(), 100u);
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    std::error_code ignored;  // Windows may still hold a killed peer's input file for a moment
+    fs::remove_all(folder_, ignored);
+  }
 
   std::string path(const char* name) const { return (folder_ / name).string(); }
   static int freePort() {
@@ -87,7 +90,7 @@ TEST_F(OpenSslTest, DialsSServerPinsItsCertificateAndTalks) {
 TEST_F(OpenSslTest, SClientReachesOurServer) {
   auto listener = ListenTls("127.0.0.1:0", certificate_);
   ASSERT_TRUE(listener);
-  std::ofstream(folder_ / "input.txt") << "from s_client\n";
+  std::ofstream(folder_ / "input.txt", std::ios::binary) << "from s_client\n";  // no CR on Windows
   OpenSsl client({"s_client", "-connect", (*listener)->Address(), "-tls1_3", "-quiet", "-ign_eof"},
                  path("input.txt"));
   auto accepted = (*listener)->Accept();
