@@ -130,8 +130,12 @@ tidy:
 	@$(call prepare,debug)
 	@scripts/tidy.sh build/debug -j $(JOBS)
 
+# The outside libraries are built once, one at a time (OUTSIDE_JOBS each, default 4), before the
+# preset's first configure; the tests run under Wine.
 windows:
-	@$(call prepare,windows,windows)
+	@scripts/deps.sh windows
+	@scripts/windows_outside.sh
+	@[ -f build/windows/build.ninja ] || cmake --preset windows $(CMAKE_ARGS)
 	@cmake --build build/windows -j $(JOBS)
 	@ctest --preset windows -j $(JOBS) $(ctest_filter)
 

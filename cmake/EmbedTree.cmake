@@ -14,7 +14,7 @@ foreach(file IN LISTS files)
   file(RELATIVE_PATH rel ${ROOT} ${file})
   file(SHA256 ${file} digest)
   set(sym "tarvik_embed_${NAME}_${index}")
-  string(APPEND asm "// ${rel} sha256 ${digest}\nasm(\".section \" TARVIK_EMBED_SECTION \"\\n.balign 16\\n${sym}:\\n.incbin \\\"${file}\\\"\\n${sym}_end:\\n.byte 0\\n.previous\");\n")
+  string(APPEND asm "// ${rel} sha256 ${digest}\nasm(\".section \" TARVIK_EMBED_SECTION \"\\n.balign 16\\n${sym}:\\n.incbin \\\"${file}\\\"\\n${sym}_end:\\n.byte 0\\n\" TARVIK_EMBED_BACK);\n")
   string(APPEND table "  {\"${rel}\", ${sym}, ${sym}_end},\n")
   string(APPEND externs "extern \"C\" const unsigned char ${sym}[], ${sym}_end[];\n")
   math(EXPR index "${index} + 1")
@@ -25,10 +25,14 @@ set(content "// Generated at build time: the embedded tree ${NAME}.
 
 #include \"foundation/files/embedded.h\"
 
+// The data goes in the read-only section, and the assembler goes back to code after it (COFF's
+// assembler has no .previous; nothing but code precedes these lines).
 #if defined(_WIN32)
 #define TARVIK_EMBED_SECTION \".rdata,\\\"dr\\\"\"
+#define TARVIK_EMBED_BACK \".text\"
 #else
 #define TARVIK_EMBED_SECTION \".rodata\"
+#define TARVIK_EMBED_BACK \".previous\"
 #endif
 
 ${asm}

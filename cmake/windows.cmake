@@ -10,13 +10,19 @@ set(CMAKE_C_COMPILER ${TARVIK_MINGW}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TARVIK_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${TARVIK_MINGW}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${TARVIK_MINGW})
+# Debian's MinGW packages (zlib), and the outside libraries that scripts/windows_outside.sh builds
+# from source; the same file serves those builds.
+get_filename_component(TARVIK_OUTSIDE ${CMAKE_CURRENT_LIST_DIR}/../build/windows/outside ABSOLUTE)
+set(CMAKE_FIND_ROOT_PATH /usr/${TARVIK_MINGW} ${TARVIK_OUTSIDE})
+# Everything links statically but the C++ runtime, zlib included.
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests run under Wine when it is installed.
+# Tests run under Wine when it is installed, and so do the configure-time checks of the outside
+# libraries that run what they compile.
 find_program(TARVIK_WINE NAMES wine64 wine)
 if(TARVIK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${TARVIK_WINE})

@@ -6,7 +6,8 @@
 # command that would and fails.
 #
 #   scripts/deps.sh            what every preset needs
-#   scripts/deps.sh windows    also the MinGW cross compiler of the windows preset
+#   scripts/deps.sh windows    also the MinGW cross compiler of the windows preset, Wine, and
+#                              the outside libraries' sources (scripts/windows_sources.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +25,7 @@ packages=(
 )
 for extra in "$@"; do
   case "$extra" in
-    windows) packages+=(mingw-w64 libz-mingw-w64-dev wine wine64) ;;
+    windows) packages+=(mingw-w64 libz-mingw-w64-dev wine wine64 dpkg-dev) ;;
     *) echo "deps: unknown extra '$extra' (known: windows)" >&2; exit 2 ;;
   esac
 done
@@ -73,3 +74,7 @@ if [ ! -f "$stamp" ] || [ deps/npm/package-lock.json -nt "$stamp" ]; then
   echo "deps: installing the locked npm packages"
   (cd deps/npm && npm ci --no-audit --no-fund --loglevel=error)
 fi
+
+for extra in "$@"; do
+  [ "$extra" = windows ] && scripts/windows_sources.sh
+done

@@ -1,7 +1,5 @@
 // Fetching: the commits of versions rebuilt in the repository, every blob checked before it is written.
 #include <fmt/format.h>
-#include <poll.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

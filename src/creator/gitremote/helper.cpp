@@ -1,7 +1,5 @@
 // The conversation with git, and the listing: what git asks, and the branches as commit ids.
 #include <fmt/format.h>
-#include <poll.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -34,34 +32,26 @@ std::optional<std::string> Conversation::Line() {
       return line;
     }
     char chunk[4096];
-    const ssize_t got = ::read(in_, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;
-    pending_.append(chunk, size_t(got));
+    const size_t got = readSome(chunk, sizeof chunk);
+    if (got == 0) return std::nullopt;
+    pending_.append(chunk, got);
   }
+}
+
+bool Conversation::takeWaiting() {
+  char chunk[4096];
+  const size_t got = readSome(chunk, sizeof chunk);
+  pending_.append(chunk, got);
+  return got > 0;
 }
 
 Result<void> Conversation::Say(std::string_view text) {
   while (!text.empty()) {
-    const ssize_t put = ::write(out_, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return Fail(kClosed, "git closed the conversation");
-    text.remove_prefix(size_t(put));
+    const size_t put = writeSome(text);
+    if (put == 0) return Fail(kClosed, "git closed the conversation");
+    text.remove_prefix(put);
   }
   return {};
-}
-
-bool Conversation::GitStillThere() {
-  if (!pending_.empty()) return true;
-  pollfd fd{.fd = in_, .events = POLLIN, .revents = 0};
-  const int ready = ::poll(&fd, 1, 0);
-  if (ready == 0) return true;
-  if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
-  char chunk[4096];
-  const ssize_t got = ::read(in_, chunk, sizeof chunk);
-  if (got <= 0) return false;
-  pending_.append(chunk, size_t(got));
-  return true;
 }
 
 Result<void> Helper::Run(Conversation& talk) {

@@ -1,7 +1,5 @@
 // Pushing: commits turned into versions, their missing files uploaded, and one branch move.
 #include <fmt/format.h>
-#include <poll.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

@@ -44,6 +44,13 @@ class Conversation {
   bool GitStillThere();
 
  private:
+  // One read or write on the system's streams (posix/, windows/): the bytes moved, 0 at the end
+  // or when the other side is gone.
+  size_t readSome(char* into, size_t size);
+  size_t writeSome(std::string_view text);
+  // Reads what is waiting into the pending bytes; false at the end.
+  bool takeWaiting();
+
   int in_, out_;
   std::string pending_;
 };

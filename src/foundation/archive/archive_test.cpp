@@ -125,11 +125,13 @@ TEST(ArchiveReader, ReadsAZipFileOnDisk) {
   const files::Path path =
       std::filesystem::temp_directory_path() / fmt::format("tarvik-archive-{}.zip", getpid());
   ASSERT_TRUE(files::WriteInPlace(path, make(kItems, true)).has_value());
-  auto reader = ArchiveReader::OpenFile(path, Format::kZip, {});
-  ASSERT_TRUE(reader.has_value()) << reader.error().Text();
-  int entries = 0;
-  while (reader->Next().value()) ++entries;
-  EXPECT_EQ(entries, 3);
+  {
+    auto reader = ArchiveReader::OpenFile(path, Format::kZip, {});
+    ASSERT_TRUE(reader.has_value()) << reader.error().Text();
+    int entries = 0;
+    while (reader->Next().value()) ++entries;
+    EXPECT_EQ(entries, 3);
+  }  // closed before the removal: an open file cannot be removed on Windows
   std::filesystem::remove(path);
   EXPECT_TRUE(ArchiveReader::OpenFile(path, Format::kZip, {}).error().Is(kNotFound));
 }

@@ -80,6 +80,7 @@ TEST_F(FileTest, ReadsInPieces) {
 }
 
 TEST_F(FileTest, LinkInfoDoesNotFollow) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("target", "abc");
   std::filesystem::create_symlink(root() / "target", root() / "link");
   EXPECT_EQ(LinkInfo(root() / "link")->Type, FileType::kLink);

@@ -39,6 +39,8 @@ Result<FileInfo> Info(Handle handle, std::string_view name);
 Result<FileInfo> PathInfo(const Path& path, bool follow);
 // Moves the read position to `offset` bytes from the start.
 Result<void> Seek(Handle handle, int64_t offset, std::string_view name);
+// Sets the modification time of a file or folder (nanoseconds since 1970).
+Result<void> SetModified(const Path& path, int64_t unixNanos);
 // Makes a rename inside the folder survive a crash; best effort where the system has no way.
 void SyncFolder(const Path& folder);
 

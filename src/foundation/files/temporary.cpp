@@ -105,13 +105,7 @@ bool MadeFrom(std::string_view name, std::string_view pattern) {
 }
 
 Result<void> SetModified(const files::Path& path, int64_t unixNanos) {
-  const auto system = std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(unixNanos));
-  const auto time = std::chrono::file_clock::from_sys(system);
-  std::error_code code;
-  std::filesystem::last_write_time(
-      path, std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(time), code);
-  if (code) return Fail(sys::SystemError(code, "touch", ToUtf8(path)));
-  return {};
+  return sys::SetModified(path, unixNanos);
 }
 
 }  // namespace tarvik::files

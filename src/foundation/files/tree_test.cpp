@@ -123,6 +123,7 @@ TEST(MemoryTree, RefusesFilesWhereFoldersAreAndTheReverse) {
 using DiskTreeTest = TestFolder;
 
 TEST_F(DiskTreeTest, DoesNotLeaveItsRootThroughLinks) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("secret", "key");
   put("game/f", "");
   std::filesystem::create_symlink("../secret", root() / "game" / "s");

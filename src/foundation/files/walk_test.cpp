@@ -39,6 +39,7 @@ TEST_F(WalkTest, GoesDepthFirstInNameOrder) {
 }
 
 TEST_F(WalkTest, ReportsLinksWithoutFollowingThem) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("inside/f");
   std::filesystem::create_symlink(root() / "inside", root() / "alias");
   EXPECT_EQ(visit(root()),
@@ -80,6 +81,7 @@ TEST_F(WalkTest, StopsAtTheVisitorsErrorAndAtAMissingRoot) {
 using ConfinedTest = TestFolder;
 
 TEST_F(ConfinedTest, ReadsBeneathTheRootAndFollowsLinksThatStayInside) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("game/maps/1.map", "map");
   std::filesystem::create_symlink("maps/1.map", root() / "game" / "first.map");
   const Path game = root() / "game";
@@ -100,6 +102,7 @@ TEST_F(ConfinedTest, ReadsBeneathTheRootAndFollowsLinksThatStayInside) {
 }
 
 TEST_F(ConfinedTest, RefusesEveryWayOut) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("secret", "key");
   put("game/f", "");
   const Path game = root() / "game";

@@ -89,7 +89,7 @@ std::vector<files::Path> archivesIn(const files::Path& folder) {
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const files::Path& path = it->path();
     std::error_code typeError;
-    if (path.filename().native().ends_with(".skarnpack") && it->is_regular_file(typeError))
+    if (files::ToUtf8(path.filename()).ends_with(".skarnpack") && it->is_regular_file(typeError))
       paths.push_back(path);
   }
   std::ranges::sort(paths,

@@ -130,8 +130,8 @@ TEST(TerrenoSeams, WhenEveryFillIsRefusedTheLeastCutOneIsReported) {
   // Each fill alone reports its own share; both together report the smaller one.
   const auto share = [](const std::string& text) {
     const size_t at = text.find("quedarían ");
-    int64_t cut = 0, counted = 0;
-    EXPECT_EQ(std::sscanf(text.c_str() + at, "quedarían %ld de %ld", &cut, &counted), 2) << text;
+    long long cut = 0, counted = 0;
+    EXPECT_EQ(std::sscanf(text.c_str() + at, "quedarían %lld de %lld", &cut, &counted), 2) << text;
     return double(cut) / double(counted);
   };
   EXPECT_NE(texts[0], texts[1]);

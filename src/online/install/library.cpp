@@ -76,7 +76,7 @@ std::optional<std::vector<Entry>> entriesOf(const Library& lib) {
                    .rel = std::move(rel),
                    .owner = owner,
                    .folder = isFolder(path),
-                   .staging = path.filename().string().ends_with(kStagingSuffix)});
+                   .staging = files::ToUtf8(path.filename()).ends_with(kStagingSuffix)});
   };
   for (const std::string& name : top) {
     const files::Path path = lib.Bases() / files::FromUtf8(name);

@@ -38,10 +38,15 @@ FT_Pos fixed(double v) { return static_cast<FT_Pos>(std::lround(v * 64)); }
 
 // Builds an FT outline (y up, 26.6) of the path, mapped by m and then into the mask's frame:
 // device (x, y) becomes ((x - x0), (y1 - y)).
+// FreeType 2.13 made an outline's counts, tags and contour ends unsigned; these follow its header.
+using Tag = std::remove_pointer_t<decltype(FT_Outline::tags)>;
+using ContourEnd = std::remove_pointer_t<decltype(FT_Outline::contours)>;
+using Count = decltype(FT_Outline::n_points);
+
 struct Outline {
   std::vector<FT_Vector> points;
-  std::vector<char> tags;
-  std::vector<short> contours;
+  std::vector<Tag> tags;
+  std::vector<ContourEnd> contours;
 };
 
 template <class Sink>
@@ -153,7 +158,7 @@ struct FillSink {
   Outline& o;
   bool open = false;
   void end() {
-    if (open && !o.points.empty()) o.contours.push_back(static_cast<short>(o.points.size() - 1));
+    if (open && !o.points.empty()) o.contours.push_back(static_cast<ContourEnd>(o.points.size() - 1));
     open = false;
   }
   void put(PointF p, char tag) {
@@ -272,8 +277,8 @@ void FillPath(Image& target, const Path& path, Color color, const PathOptions& o
   walk(path, options.Geo, FillSink{o});
   if (o.points.size() > kMostPoints) return;
   FT_Outline outline{};
-  outline.n_points = static_cast<short>(o.points.size());
-  outline.n_contours = static_cast<short>(o.contours.size());
+  outline.n_points = static_cast<Count>(o.points.size());
+  outline.n_contours = static_cast<Count>(o.contours.size());
   outline.points = o.points.data();
   outline.tags = o.tags.data();
   outline.contours = o.contours.data();
@@ -296,8 +301,8 @@ void StrokePath(Image& target, const Path& path, const Stroke& stroke, Color col
     return;
   }
   std::vector<FT_Vector> pts(points);
-  std::vector<char> tags(points);
-  std::vector<short> ends(contours);
+  std::vector<Tag> tags(points);
+  std::vector<ContourEnd> ends(contours);
   FT_Outline outline{};
   outline.points = pts.data();
   outline.tags = tags.data();

@@ -163,8 +163,11 @@ TEST(ImageCodec, WritePngMakesFolders) {
   std::filesystem::remove_all(dir);
   auto path = dir / "a" / "b" / "shot.png";
   ASSERT_TRUE(WritePng(path, sample()).has_value());
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> raw((std::istreambuf_iterator<char>(in)), {});
+  std::vector<char> raw;
+  {
+    std::ifstream in(path, std::ios::binary);  // closed before the removal below (Windows)
+    raw.assign(std::istreambuf_iterator<char>(in), {});
+  }
   auto back = Decode(std::as_bytes(std::span(raw)));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->At(0, 0), (Color{255, 0, 0, 255}));

@@ -1,10 +1,6 @@
-// Interoperation with a real TLS 1.3 peer: the openssl program's s_server and s_client.
-#include <fcntl.h>
+// Interoperation with a real TLS 1.3 peer: the openssl program's s_server and s_client (on
+// Windows the openssl.exe built with the outside libraries, beside this test program).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +8,8 @@
 
 #include "platform/net/dial.h"
 #include "platform/net/errors.h"
+#include "platform/net/openssl_child_testing.h"
 #include "platform/net/tls.h"
-
-extern char** environ;
 
 namespace tarvik::net {
 namespace {
@@ -22,41 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The openssl program as a child, killed when the test ends.
-class OpenSsl {
- public:
-  explicit OpenSsl(std::vector<std::string> args, const std::string& input = "/dev/null") {
-    args.insert(args.begin(), "openssl");
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    EXPECT_EQ(posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~OpenSsl() {
-    if (pid_ <= 0) return;  // never kill(-1): that would reach every process of the user
-    ::kill(pid_, SIGKILL);
-    Wait();
-  }
-  int Wait() {
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 class OpenSslTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / fmt::format("tarvik-openssl-{}", getpid());
+    folder_ = fs::temp_directory_path() / fmt::format("tarvik-openssl-{}", OwnProcessId());
     fs::create_directories(folder_);
     auto certificate = MakeSelfSigned("localhost");
     ASSERT_TRUE(certificate);
@@ -69,7 +33,10 @@ class OpenSslTest : public testing::Test {
     der_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     ASSERT_GT(der_.size(), 100u);
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    std::error_code ignored;  // Windows may still hold a killed peer's input file for a moment
+    fs::remove_all(folder_, ignored);
+  }
 
   std::string path(const char* name) const { return (folder_ / name).string(); }
   static int freePort() {
@@ -123,7 +90,7 @@ TEST_F(OpenSslTest, DialsSServerPinsItsCertificateAndTalks) {
 TEST_F(OpenSslTest, SClientReachesOurServer) {
   auto listener = ListenTls("127.0.0.1:0", certificate_);
   ASSERT_TRUE(listener);
-  std::ofstream(folder_ / "input.txt") << "from s_client\n";
+  std::ofstream(folder_ / "input.txt", std::ios::binary) << "from s_client\n";  // no CR on Windows
   OpenSsl client({"s_client", "-connect", (*listener)->Address(), "-tls1_3", "-quiet", "-ign_eof"},
                  path("input.txt"));
   auto accepted = (*listener)->Accept();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/net/dial.h"
@@ -40,6 +41,23 @@ Pair tcpPair() {
   auto listener = ListenTcp("127.0.0.1:0");
   EXPECT_TRUE(listener) << listener.error().Text();
   return connectThrough(**listener, [&] { return DialTcp((*listener)->Address(), After(5s)); });
+}
+
+// Why this system makes no local sockets here, or nothing when it does; probed once. (Wine does
+// not offer them.)
+const std::optional<std::string>& localSocketsRefused() {
+  static const std::optional<std::string> refused = []() -> std::optional<std::string> {
+    const std::string path = fmt::format("{}/tarvik-net-probe-{}.sock",
+                                         std::filesystem::temp_directory_path().string(), std::rand());
+    auto listener = ListenLocal(path);
+    if (listener) {
+      listener->reset();
+      std::filesystem::remove(path);
+      return std::nullopt;
+    }
+    return "this system makes no local sockets: " + listener.error().Text();
+  }();
+  return refused;
 }
 
 Pair localPair() {
@@ -88,6 +106,7 @@ struct Kind {
 class StreamTest : public testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
+    if (GetParam().make == localPair && localSocketsRefused()) GTEST_SKIP() << *localSocketsRefused();
     pair_ = GetParam().make();
     ASSERT_TRUE(pair_.client && pair_.server);
   }
@@ -218,6 +237,7 @@ TEST_P(StreamTest, ReadFullTellsEndFromUnexpectedEnd) {
 // A half-closed socket: the peer reads the end while answers still come back the other way.
 TEST(HalfClose, TheWritingSideEndsAndTheReadingSideStays) {
   for (Pair (*make)() : {tcpPair, localPair}) {
+    if (make == localPair && localSocketsRefused()) continue;  // said below
     Pair pair = make();
     ASSERT_TRUE(pair.client->Write(std::string_view("ask")));
     ASSERT_TRUE(pair.client->CloseWrite());
@@ -234,6 +254,7 @@ TEST(HalfClose, TheWritingSideEndsAndTheReadingSideStays) {
   auto refused = pipes.client->CloseWrite();
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().Is(kInvalid));
+  if (localSocketsRefused()) GTEST_SKIP() << "TCP and pipes only: " << *localSocketsRefused();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StreamTest,

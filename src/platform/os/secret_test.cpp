@@ -33,9 +33,11 @@ TEST_F(SecretTest, ProtectsAndOpensAcrossRuns) {
   auto box = SecretBox::Open(options_);
   ASSERT_TRUE(box) << box.error().Text();
   EXPECT_EQ(box->KeptIn(), options_.keyFile);
+#ifndef _WIN32  // modes are POSIX's; Windows keeps the key sealed for the user instead
   EXPECT_EQ(fs::status(options_.keyFile).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(folder_ / "keys").permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
 
   auto sealed = box->Protect("session-token-ñ");
   ASSERT_TRUE(sealed);
@@ -92,9 +94,11 @@ TEST_F(SecretTest, AnEmptyKeyFileIsReplacedAnyOtherWrongOneIsAnError) {
   std::ofstream(options_.keyFile).flush();  // what a maker killed after creating it left
   auto box = SecretBox::Open(options_);
   ASSERT_TRUE(box) << box.error().Text();
+#ifndef _WIN32  // the plain key and its mode; Windows keeps it sealed
   EXPECT_EQ(fs::file_size(options_.keyFile), 65u);
   EXPECT_EQ(fs::status(options_.keyFile).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+#endif
   const std::string sealed = box->Protect("token").value();
   EXPECT_EQ(SecretBox::Open(options_)->Unprotect(sealed).value_or(""), "token");
 

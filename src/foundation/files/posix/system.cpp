@@ -366,4 +366,11 @@ bool ProcessAlive(int64_t pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+Result<void> SetModified(const Path& path, int64_t unixNanos) {
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {time_t(unixNanos / 1'000'000'000), long(unixNanos % 1'000'000'000)}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return Fail(LastError("touch", ToUtf8(path)));
+  return {};
+}
+
 }  // namespace tarvik::files::sys

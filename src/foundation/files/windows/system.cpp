@@ -286,4 +286,22 @@ bool ProcessAlive(int64_t pid) {
   return running;
 }
 
+// A folder opens only with backup semantics, which the C runtime's time setting lacks.
+Result<void> SetModified(const Path& path, int64_t unixNanos) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Fail(LastError("touch", ToUtf8(path)));
+  // 100-nanosecond steps since 1601.
+  const uint64_t ticks = uint64_t(unixNanos / 100 + 116'444'736'000'000'000LL);
+  const FILETIME time{DWORD(ticks), DWORD(ticks >> 32)};
+  if (!SetFileTime(handle, nullptr, nullptr, &time)) {
+    Error error = LastError("touch", ToUtf8(path));
+    CloseHandle(handle);
+    return Fail(std::move(error));
+  }
+  CloseHandle(handle);
+  return {};
+}
+
 }  // namespace tarvik::files::sys

@@ -1,0 +1,1 @@
+// Placeholder crate: cargo needs a target to resolve the source packages.
