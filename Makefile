@@ -6,7 +6,7 @@
 #                      and one offline walk's screenshot
 #   make tsan          the test programs that start tasks   make tidy      clang-tidy over our sources
 #                      under ThreadSanitizer (clang)
-#   make fuzz          each fuzz target for FUZZ_SECONDS
+#   make fuzz          each fuzz target for FUZZ_SECONDS, JOBS of them at once
 #   make format        clang-format and StyLua              make format-check
 #   make assets        the sample world                     make bases     the sample bases
 #   make biblioteca    the sample asset library (after assets)
@@ -116,7 +116,7 @@ tsan:
 fuzz:
 	@$(call prepare,fuzz)
 	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run build/fuzz/bin
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) tests/fuzz/run build/fuzz/bin
 
 format:
 	@scripts/deps.sh

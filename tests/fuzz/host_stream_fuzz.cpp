@@ -16,6 +16,15 @@ namespace {
 
 using namespace tarvik;
 
+// Draw lists compared by their bytes on the stream: a draw item holding a NaN is not equal to
+// its own copy.
+bool sameList(const std::vector<dmgui::Draw>& a, const std::vector<dmgui::Draw>& b) {
+  exchange::Output x, y;
+  x.GUI = a;
+  y.GUI = b;
+  return hostproc::Encode(x) == hostproc::Encode(y);
+}
+
 template <class T>
 void roundTrip(std::span<const uint8_t> body) {
   auto decoded = hostproc::Decode<T>(body);
@@ -35,7 +44,7 @@ void roundTrip(std::span<const uint8_t> body) {
     std::vector<dmgui::Draw> held(3);
     const bool changes = again->Changes.has_value(), set = again->Out.GUISet;
     auto out = hostproc::Apply(std::move(*again), held);
-    if (out && ((set && out->GUI != held) || (changes && held.size() != 3))) std::abort();
+    if (out && ((set && !sameList(out->GUI, held)) || (changes && held.size() != 3))) std::abort();
   }
 }
 

@@ -164,7 +164,9 @@ bool IsBeach(const Terrain& terrain) {
 }
 
 Result<std::string> Encode(const Rules& rules) {
-  std::string out = "{\"base\":" + text::Quote(rules.Base) + ",\"terrains\":[\n";
+  // The base as JSON text without the HTML escapes of the records, so that "<" stays as it is.
+  TRY(const std::string base, json::Encode(rules.Base, json::kCanonical));
+  std::string out = "{\"base\":" + base + ",\"terrains\":[\n";
   const auto terrains = Items(rules.Terrains);
   for (size_t i = 0; i < terrains.size(); ++i) {
     Terrain head = terrains[i];

@@ -95,9 +95,26 @@ TEST(TerrenoRules, EncodeLayoutOfEmptyAndSmallSets) {
   rules.BesideGroups.reset();
   const std::string text = *Encode(rules);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9) << text;
-  // A control character in the base is escaped by the quoter.
+  // Quotes, backslashes and controls in the base are escaped as JSON escapes them.
   rules.Base = "a\"b\\\n";
   EXPECT_TRUE(Encode(rules)->starts_with("{\"base\":\"a\\\"b\\\\\\n\",")) << *Encode(rules);
+}
+
+// Whatever the base's name holds, the file written reads back to the same name and writes the
+// same bytes again: controls that only messages escape (\a, \v, DEL, ...) must not reach it.
+TEST(TerrenoRules, AnyBaseNameReadsBack) {
+  for (const std::string& base :
+       std::vector<std::string>{"a\"b\\\n", "del\x7f", "bell\a tab\t vt\v", std::string("nul\0x\x01", 6),
+                                "esc\x1b[1m", "<&> clásica"}) {
+    Rules rules;
+    rules.Base = base;
+    const auto first = Encode(rules);
+    ASSERT_TRUE(first) << first.error().Text();
+    const auto back = Read(*first);
+    ASSERT_TRUE(back) << *first << ": " << back.error().Text();
+    EXPECT_EQ(back->Base, base);
+    EXPECT_EQ(*Encode(*back), *first);
+  }
 }
 
 TEST(TerrenoRules, ReadIsLenient) {
