@@ -306,6 +306,7 @@ TEST_F(StudioModeTest, DraftUndoPublishAndDiscard) {
   EXPECT_EQ(studio_->History()[0].Action, "revert");
   EXPECT_EQ(studio_->History()[0].Reverts, made);
   studiomode::Panel panel(*studio_);
+  studio_->Tab = "cambios";  // the history goes in the state only with the tab that lists it
   const auto state = panel.State({800, 0, 380, 600}, "F9", false);
   ASSERT_EQ(state.History.size(), 2u);
   EXPECT_TRUE(state.History[0].Revert);
