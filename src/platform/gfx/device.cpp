@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace tarvik::gfx::detail {
@@ -70,77 +69,6 @@ bool blendsCustom(SDL_Renderer* renderer) {
   SDL_DestroyTexture(probe);
   return ok;
 }
-
-using GpuVertex = Device::GpuVertex;
-
-// The pixels whose centres a run of corners can enclose, a pixel wider on every side.
-class Corners {
- public:
-  void Add(const GpuVertex& v) {
-    x0_ = std::min(x0_, v.x), y0_ = std::min(y0_, v.y);
-    x1_ = std::max(x1_, v.x), y1_ = std::max(y1_, v.y);
-  }
-  Rect Pixels(const Rect& clip) const {
-    if (!(x0_ <= x1_ && y0_ <= y1_)) return {};
-    static constexpr float kFar = 1 << 24;
-    const auto at = [](float f) { return static_cast<int>(std::clamp(f, -kFar, kFar)); };
-    return Rect{at(std::floor(x0_)) - 1, at(std::floor(y0_)) - 1, at(std::ceil(x1_)) + 1,
-                at(std::ceil(y1_)) + 1}
-        .Intersect(clip);
-  }
-
- private:
-  float x0_ = INFINITY, y0_ = INFINITY, x1_ = -INFINITY, y1_ = -INFINITY;
-};
-
-Rect triangleOn(const GpuVertex* vertices, const int* corners, const Rect& clip) {
-  Corners c;
-  for (int k = 0; k < 3; ++k) c.Add(vertices[corners[k]]);
-  return c.Pixels(clip);
-}
-
-int64_t areaOf(const Rect& r) { return int64_t{r.Width()} * r.Height(); }
-Rect unite(const Rect& a, const Rect& b) {
-  return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
-}
-
-// Disjoint rectangles, at most `most`: a new one swallows those it meets, and past the count
-// the two whose union adds the least area become one.
-class Areas {
- public:
-  explicit Areas(size_t most) : most_(most) {}
-  void Add(Rect r) {
-    if (r.Empty()) return;
-    for (auto met = rects_.begin(); met != rects_.end();) {
-      if (met->Intersect(r).Empty()) {
-        ++met;
-        continue;
-      }
-      r = unite(r, *met);
-      rects_.erase(met);
-      met = rects_.begin();
-    }
-    rects_.push_back(r);
-    if (rects_.size() <= most_) return;
-    size_t best = 0, with = 1;
-    int64_t least = INT64_MAX;
-    for (size_t a = 0; a < rects_.size(); ++a) {
-      for (size_t b = a + 1; b < rects_.size(); ++b) {
-        const int64_t added = areaOf(unite(rects_[a], rects_[b])) - areaOf(rects_[a]) - areaOf(rects_[b]);
-        if (added < least) least = added, best = a, with = b;
-      }
-    }
-    const Rect joined = unite(rects_[best], rects_[with]);
-    rects_.erase(rects_.begin() + static_cast<ptrdiff_t>(with));
-    rects_.erase(rects_.begin() + static_cast<ptrdiff_t>(best));
-    Add(joined);
-  }
-  const std::vector<Rect>& Rects() const { return rects_; }
-
- private:
-  size_t most_;
-  std::vector<Rect> rects_;
-};
 
 }  // namespace
 
@@ -448,83 +376,6 @@ bool Device::HeldFrame::Repeats(const HeldFrame& other) const {
          std::memcmp(vertices.data(), other.vertices.data(), vertices.size() * sizeof(GpuVertex)) == 0;
 }
 
-std::optional<std::vector<Rect>> Device::HeldFrame::ChangedAreas(const HeldFrame& last, SDL_Texture* into,
-                                                                 const Rect& whole) const {
-  if (batches.size() != last.batches.size()) return std::nullopt;
-  Areas areas(kMostAreas);
-  const GpuVertex *v = vertices.data(), *w = last.vertices.data();
-  const int *i = indices.data(), *j = last.indices.data();
-  const auto corners = [](const GpuVertex* run, size_t count, const Rect& clip) {
-    Corners c;
-    for (size_t k = 0; k < count; ++k) c.Add(run[k]);
-    return c.Pixels(clip);
-  };
-  for (size_t b = 0; b < batches.size(); ++b) {
-    const Entry &now = batches[b], &was = last.batches[b];
-    if (now.into != was.into || now.key.texture == into || was.key.texture == into) return std::nullopt;
-    const bool sameIndices = now.indices == was.indices && std::equal(i, i + now.indices, j);
-    const bool sameCorners =
-        now.vertices == was.vertices && std::memcmp(v, w, now.vertices * sizeof(GpuVertex)) == 0;
-    if (!(now == was && sameIndices && sameCorners)) {
-      if (now.into != into) return std::nullopt;
-      if (now == was && sameIndices) {
-        // Only the triangles with a corner that moved or changed colour.
-        for (size_t t = 0; t + 2 < now.indices; t += 3) {
-          bool moved = false;
-          for (size_t k = 0; k < 3; ++k) {
-            const int corner = i[t + k];
-            if (corner < 0 || static_cast<size_t>(corner) >= now.vertices) return std::nullopt;
-            moved = moved || std::memcmp(&v[corner], &w[corner], sizeof(GpuVertex)) != 0;
-          }
-          if (!moved) continue;
-          areas.Add(triangleOn(v, i + t, now.key.clip));
-          areas.Add(triangleOn(w, i + t, was.key.clip));
-        }
-      } else {
-        areas.Add(corners(v, now.vertices, now.key.clip));
-        areas.Add(corners(w, was.vertices, was.key.clip));
-      }
-    }
-    v += now.vertices, w += was.vertices;
-    i += now.indices, j += was.indices;
-  }
-  int64_t covered = 0;
-  std::vector<Rect> out;
-  for (const Rect& r : areas.Rects()) {
-    const Rect in = r.Intersect(whole);
-    if (in.Empty()) continue;
-    covered += areaOf(in);
-    out.push_back(in);
-  }
-  // Past half the picture, drawing the batches once per area costs more than it saves.
-  if (2 * covered > areaOf(whole)) return std::nullopt;
-  return out;
-}
-
-void Device::sendHeldIn(SDL_Texture* into, const std::vector<Rect>& areas) {
-  const GpuVertex* v = held_.vertices.data();
-  const int* i = held_.indices.data();
-  for (const HeldFrame::Entry& e : held_.batches) {
-    if (e.into != into) {
-      send(e.key, e.into, v, e.vertices, i, e.indices);
-    } else {
-      for (const Rect& area : areas) {
-        BatchKey key = e.key;
-        key.clip = e.key.clip.Intersect(area);
-        if (key.clip.Empty()) continue;
-        partIndices_.clear();
-        for (size_t t = 0; t + 2 < e.indices; t += 3) {
-          if (!triangleOn(v, i + t, key.clip).Empty())
-            partIndices_.insert(partIndices_.end(), i + t, i + t + 3);
-        }
-        if (!partIndices_.empty()) send(key, e.into, v, e.vertices, partIndices_.data(), partIndices_.size());
-      }
-    }
-    v += e.vertices;
-    i += e.indices;
-  }
-}
-
 void Device::sendHeld() {
   const GpuVertex* v = held_.vertices.data();
   const int* i = held_.indices.data();
@@ -550,22 +401,10 @@ void Device::HoldFrame() {
   framing_ = holding_ = true;
 }
 
-bool Device::SendFrame(bool force, const Root* shown) {
+bool Device::SendFrame(bool force) {
   Flush();
-  const bool comparable = holding_ && !force && !touched_ && sentValid_;
-  const bool repeated = comparable && held_.Repeats(sent_);
-  if (holding_ && !repeated) {
-    std::optional<std::vector<Rect>> areas;
-    if (comparable && shown && shown->texture) {
-      areas = held_.ChangedAreas(sent_, shown->texture, Rect{0, 0, shown->width, shown->height});
-    }
-    if (areas) {
-      sendHeldIn(shown->texture, *areas);
-      ++framesInPart_;
-    } else {
-      sendHeld();
-    }
-  }
+  const bool repeated = holding_ && !force && !touched_ && sentValid_ && held_.Repeats(sent_);
+  if (holding_ && !repeated) sendHeld();
   framing_ = holding_ = false;
   if (repeated) {
     ++framesRepeated_;
@@ -590,15 +429,6 @@ void Device::EndFrame() {
   for (SDL_Texture* t : frameTextures_) SDL_DestroyTexture(t);
   frameTextures_.clear();
   maskAtlas_.Reset();
-  quietFrames_ = masksThisFrame_ > 0 ? 0 : quietFrames_ + 1;
-  masksThisFrame_ = 0;
-  if (maskTexture_ != nullptr && quietFrames_ >= kQuietFrames && maskAtlas_.Height() > kAtlasFirstHeight) {
-    // Long without masks after the atlas grew: most screens fill no path from frame to frame,
-    // and the next that does starts small again.
-    grave_->Bury(maskTexture_);
-    maskTexture_ = nullptr;
-    maskAtlas_.SetHeight(kAtlasFirstHeight);
-  }
   std::vector<SDL_Texture*> dead;
   {
     std::lock_guard lock(grave_->mu);
@@ -648,19 +478,16 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
     maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
     if (maskTexture_ == nullptr) return {};
   }
-  ++masksThisFrame_;
   std::optional<Rect> slot = maskAtlas_.Place(w, h);
   // The frame's masks so far are drawn from the old texture, which lasts to the end of the
-  // frame: the taller one need not hold them. The atlas grows for many small masks only; a
-  // mask taller than its first height takes a texture of its own, so that the few large paths
-  // of a picture drawn once do not leave a large atlas behind.
-  while (!slot && h <= kAtlasFirstHeight) {
+  // frame: the taller one need not hold them.
+  while (!slot) {
     SDL_Texture* taller = growAtlas(maskAtlas_, maskTexture_, false);
     if (taller == nullptr) break;
     maskTexture_ = taller;
     slot = maskAtlas_.Place(w, h);
   }
-  if (!slot && h <= kAtlasFirstHeight) {
+  if (!slot) {
     // Full: draw what uses the atlas, then start it again.
     Flush();
     maskAtlas_.Reset();

@@ -185,17 +185,11 @@ class Device {
   // shows nothing new either. Anything that touches the GPU otherwise while a frame is held
   // (an upload, a new texture, a read) sends what was held first and the rest of the frame
   // goes out as drawn. `force` sends in any case (the window was exposed or resized).
-  //
-  // `shown` is the image that the frame ends on and that is then presented. When the frame
-  // differs from the last one sent only in batches drawn onto it, it is drawn only over the
-  // few rectangles that those batches covered then or cover now: every pixel outside them
-  // would come out as it already is.
   void HoldFrame();
-  bool SendFrame(bool force, const Root* shown = nullptr);
-  // Frames that SendFrame sent, that it found repeated, and that it sent over a part only.
+  bool SendFrame(bool force);
+  // Frames that SendFrame sent, and that it found repeated.
   uint64_t FramesSent() const { return framesSent_; }
   uint64_t FramesRepeated() const { return framesRepeated_; }
-  uint64_t FramesInPart() const { return framesInPart_; }
   image::Picture Read(Root& root, const Rect& bounds);
   void Write(Root& root, const image::Picture& pixels);
   uint64_t Batches() const { return batches_; }
@@ -307,24 +301,14 @@ class Device {
       indices.clear();
     }
     bool Repeats(const HeldFrame& other) const;
-    // The rectangles of `into` outside which this frame draws what `last` did, disjoint and at
-    // most kMostAreas; none when that cannot be told (the frames' batches differ in number or
-    // target, a batch differs on another texture, a batch reads `into`) or when they would
-    // cover most of `whole`.
-    std::optional<std::vector<Rect>> ChangedAreas(const HeldFrame& last, SDL_Texture* into,
-                                                  const Rect& whole) const;
   };
-  static constexpr size_t kMostAreas = 8;
   void sendHeld();
-  // Sends the held frame with every batch onto `into` cut to the areas.
-  void sendHeldIn(SDL_Texture* into, const std::vector<Rect>& areas);
   HeldFrame held_, sent_;
   bool framing_ = false;    // between HoldFrame and SendFrame
   bool holding_ = false;    // and nothing has touched the GPU since HoldFrame
   bool sentValid_ = false;  // sent_ is the whole last frame sent
   bool touched_ = true;     // the GPU changed outside of the held frames since sent_
-  uint64_t framesSent_ = 0, framesRepeated_ = 0, framesInPart_ = 0;
-  std::vector<int> partIndices_;  // the triangles of one batch that meet one area
+  uint64_t framesSent_ = 0, framesRepeated_ = 0;
   void append(const BatchKey& key, std::span<const QueuedVertex> vertices, std::span<const uint32_t> indices,
               int pass);
   Batch batch_;
@@ -346,9 +330,6 @@ class Device {
 
   SDL_Texture* maskTexture_ = nullptr;
   Atlas maskAtlas_{2048, kAtlasFirstHeight};
-  int masksThisFrame_ = 0;
-  int quietFrames_ = 0;  // loop turns in a row that placed no mask
-  static constexpr int kQuietFrames = 120;
   std::vector<SDL_Texture*> frameTextures_;
   std::vector<QueuedVertex> scratch_;
 };

@@ -170,8 +170,7 @@ void WritePixels(Image& target, const image::Picture& pixels) {
 
 DrawStats Stats() {
   Device* dev = Device::Current();
-  return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn(), dev->DriverSeconds(), dev->FramesInPart()}
-             : DrawStats{};
+  return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn(), dev->DriverSeconds()} : DrawStats{};
 }
 
 image::Picture ReadPixels(const Image& image) {

@@ -100,8 +100,6 @@ struct DrawStats {
   // Time spent in the graphics driver's calls that draw batches: with a driver that draws on
   // the CPU, its share of the frame.
   double DriverSeconds = 0;
-  // Frames that differed from the last one only in a part, and were drawn over that part.
-  uint64_t FramesInPart = 0;
 };
 DrawStats Stats();
 

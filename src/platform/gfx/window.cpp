@@ -185,7 +185,7 @@ struct Window::Impl {
     // Not the renderer's output size, which is a texture's while one is the target.
     Size out;
     SDL_GetWindowSizeInPixels(window, &out.Width, &out.Height);
-    if (!device->SendFrame(exposed || out != shownOutput, screen.Rep()->root.get())) return;
+    if (!device->SendFrame(exposed || out != shownOutput)) return;
     exposed = false;
     shownOutput = out;
     present();

@@ -157,60 +157,6 @@ TEST_F(GfxTest, ARepeatedFrameIsNotShown) {
   window_->Hide();
 }
 
-// A picture copied over the screen, a small translucent square that moves every frame and a
-// translucent veil over everything: each frame differs from the last only around the square.
-// Every other frame first reads back the screen, which then holds the frame before.
-class MovingGame : public CountingGame {
- public:
-  Image ground;
-  std::vector<std::pair<int, image::Picture>> seen;  // a frame's number and its pixels
-  MovingGame() {
-    image::Picture p(64, 64);
-    for (int y = 0; y < 64; ++y) {
-      for (int x = 0; x < 64; ++x) p.Set(x, y, {uint8_t(x * 4), uint8_t(y * 4), 128, 255});
-    }
-    ground = Image::FromPicture(p);
-  }
-  static void Paint(Image& target, const Image& ground, int frame) {
-    DrawImage(target, ground, {.Mode = Blend::Copy});
-    FillRect(target, static_cast<float>(4 + (5 * frame) % 48), 20.5f, 7, 5, {90, 0, 0, 160});
-    FillRect(target, 0, 0, 64, 64, {0, 20, 0, 60});
-  }
-  void Draw(Image& screen) override {
-    ++frames;
-    if (frames % 2 == 0) seen.emplace_back(frames - 1, ReadPixels(screen));
-    Paint(screen, ground, frames);
-  }
-  Size Layout(int w, int h) override { return {w, h}; }
-};
-
-TEST_F(GfxTest, AFrameThatChangesInPartIsDrawnOverThatPart) {
-  window_->Show();
-  MovingGame game;
-  game.endAfter = 24;
-  uint64_t inPart = 0;
-  LoopOptions options{.TicksPerSecond = 240, .Inject = [&](Input&) { inPart = Stats().FramesInPart; }};
-  const uint64_t shownBefore = window_->FramesShown();
-  ASSERT_TRUE(window_->Run(game, options).has_value());
-  window_->Hide();
-  ASSERT_GE(game.seen.size(), 3u);
-  EXPECT_EQ(window_->FramesShown() - shownBefore, static_cast<uint64_t>(game.frames));
-  // The reading frames are drawn whole; most of those after them in part.
-  EXPECT_GE(inPart, game.seen.size() - 2);
-
-  auto bind = window_->Bind();
-  for (const auto& [frame, pixels] : game.seen) {
-    Image whole = Image::New(64, 64);
-    MovingGame::Paint(whole, game.ground, frame);
-    const image::Picture want = ReadPixels(whole);
-    int wrong = 0;
-    for (int y = 0; y < 64; ++y) {
-      for (int x = 0; x < 64; ++x) wrong += pixels.At(x, y) == want.At(x, y) ? 0 : 1;
-    }
-    EXPECT_EQ(wrong, 0) << "frame " << frame;
-  }
-}
-
 TEST_F(GfxTest, SystemEventsReachTheFirstTick) {
   SDL_Event key{};
   key.type = SDL_KEYDOWN;
