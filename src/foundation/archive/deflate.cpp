@@ -173,4 +173,15 @@ Result<std::string> Deflate(std::string_view data, Wrapping wrapping, int level)
   return out.Take();
 }
 
+uint32_t Crc32(std::span<const std::byte> bytes, uint32_t running) {
+  // zlib takes lengths as 32-bit numbers: longer spans go in pieces.
+  uLong crc = running;
+  while (!bytes.empty()) {
+    const size_t piece = std::min(bytes.size(), size_t{1} << 30);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(piece));
+    bytes = bytes.subspan(piece);
+  }
+  return uint32_t(crc);
+}
+
 }  // namespace tarvik::archive

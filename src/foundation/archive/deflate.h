@@ -61,4 +61,7 @@ class DeflateWriter final : public files::Writer {
 
 Result<std::string> Deflate(std::string_view data, Wrapping wrapping, int level = kDefaultLevel);
 
+// The CRC-32 of zip and gzip (and of git's pack index), continued from `running` over `bytes`.
+uint32_t Crc32(std::span<const std::byte> bytes, uint32_t running = 0);
+
 }  // namespace tarvik::archive

@@ -38,6 +38,13 @@ TEST(Deflate, ZlibLevelNineMatchesZlibsOwnOneShot) {
   EXPECT_EQ(Deflate(text, Wrapping::kZlib, kBestLevel).value(), expected);
 }
 
+TEST(Crc32, MatchesTheCheckValueAndContinuesAcrossPieces) {
+  const std::string_view check = "123456789";
+  EXPECT_EQ(Crc32(std::as_bytes(std::span(check.data(), check.size()))), 0xCBF43926u);
+  const uint32_t first = Crc32(std::as_bytes(std::span(check.data(), 4)));
+  EXPECT_EQ(Crc32(std::as_bytes(std::span(check.data() + 4, 5)), first), 0xCBF43926u);
+}
+
 TEST(Inflate, StopsABombAtTheLimit) {
   std::string zeros;
   zeros.resize(10'000'000);

@@ -6,6 +6,7 @@
 #include "foundation/crypto/compare.h"
 #include "foundation/crypto/ed25519.h"
 #include "foundation/crypto/random.h"
+#include "foundation/crypto/sha1.h"
 #include "foundation/crypto/sha256.h"
 
 namespace tarvik::crypto {
@@ -52,6 +53,26 @@ TEST(Sha256, StreamsInPiecesAndStartsAgainAfterFinish) {
   hasher.Update("abc");
   EXPECT_EQ(bytes(hasher.Finish()),
             fromHex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+TEST(Sha1, MatchesThePublishedVectorsInPieces) {
+  struct Row {
+    std::string message;
+    std::string_view digest;
+  };
+  const Row rows[] = {
+      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+  };
+  Sha1 hasher;
+  for (const Row& row : rows) {
+    for (size_t at = 0, step = 1; at < row.message.size(); at += step, step += 2) {
+      hasher.Update(std::string_view(row.message).substr(at, step));
+    }
+    EXPECT_EQ(bytes(hasher.Finish()), fromHex(row.digest)) << row.message;
+  }
 }
 
 TEST(Sha256, HashesAStreamAndCountsItsBytes) {
