@@ -109,6 +109,11 @@ TEST_F(HelperTest, PushedHistoryClonesBackTheSameAndPullsReturn) {
   EXPECT_EQ(ok("copia", {"log", "--format=%H %s"}), ok("juego", {"log", "--format=%H %s"}));
   EXPECT_EQ(files::Read(root() / "copia/mapas/1.map").value(), "mapa dos\n");
   EXPECT_EQ(ok("copia", {"status", "--porcelain"}), "");
+  // Everything came as packs the helper wrote itself, which git checks whole.
+  ok("copia", {"fsck", "--strict", "--full", "--no-dangling"});
+  const std::string counted = ok("copia", {"count-objects", "-v"});
+  EXPECT_NE(counted.find("count: 0\n"), std::string::npos) << counted;
+  EXPECT_EQ(counted.find("in-pack: 0\n"), std::string::npos) << counted;
 
   // A change made in the clone arrives by a pull.
   ok("copia", {"remote", "add", "tarvik", address()});
@@ -286,6 +291,22 @@ TEST_F(HelperTest, AVersionMadeWithoutGitClonesTheSameEverywhere) {
   EXPECT_EQ(versions(), 2);
   ok("otra", {"pull", "-q", "--ff-only", "origin", "main"});
   EXPECT_EQ(files::Read(root() / "otra/leeme.txt").value(), "chau\n");
+}
+
+TEST_F(HelperTest, ARepositoryOfSha256IdsGoesThroughGitsOwnWriters) {
+  files::MakeFolders(root() / "juego").value();
+  ok("juego", {"init", "-q", "-b", "main", "--object-format=sha256"});
+  commitFiles("juego", {{"base.toml", "id = \"juego\"\n"}, {"mapas/1.map", "uno\n"}}, "Primera");
+  ok("juego", {"push", "-q", address(), "main:main"});
+  EXPECT_EQ(versions(), 1);
+
+  files::MakeFolders(root() / "otro").value();
+  ok("otro", {"init", "-q", "-b", "main", "--object-format=sha256"});
+  ok("otro", {"pull", "-q", address(), "main"});
+  EXPECT_EQ(ok("otro", {"rev-parse", "HEAD"}), ok("juego", {"rev-parse", "HEAD"}));
+  EXPECT_EQ(files::Read(root() / "otro/mapas/1.map").value(), "uno\n");
+  ok("otro", {"fsck", "--strict", "--no-dangling"});
+  EXPECT_NE(ok("otro", {"count-objects", "-v"}).find("packs: 0"), std::string::npos);  // no pack of ours
 }
 
 TEST(RemoteAddress, Forms) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include "creator/gitremote/pack.h"
 #include "creator/gitremote/plumbing.h"
 #include "creator/gitremote/remote.h"
 #include "creator/gitremote/run.h"
@@ -28,7 +29,60 @@ namespace {
 
 constexpr int kDownloadWorkers = 4;
 
+// Where one downloaded blob goes as it arrives: into a worker's pack, or into a file that git's
+// hash-object then takes.
+class BlobSink {
+ public:
+  static Result<BlobSink> Open(PackWriter* pack, const files::Path& file, int64_t size) {
+    BlobSink sink;
+    sink.pack_ = pack;
+    sink.path_ = file;
+    if (pack != nullptr) {
+      TRY_VOID(pack->Begin(ObjectType::kBlob, size));
+      return sink;
+    }
+    sink.out_ = std::fopen(files::ToUtf8(file).c_str(), "wb");
+    if (sink.out_ == nullptr) return Fail("no se pudo escribir {}", files::ToUtf8(file));
+    return sink;
+  }
+  BlobSink(BlobSink&& other) noexcept
+      : pack_(other.pack_), out_(std::exchange(other.out_, nullptr)), path_(std::move(other.path_)) {}
+  BlobSink& operator=(BlobSink&&) = delete;
+  ~BlobSink() {
+    if (out_ != nullptr) std::fclose(out_);
+  }
+
+  Result<void> Write(std::string_view bytes) {
+    if (pack_ != nullptr) return pack_->Write(bytes);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) return failed();
+    return {};
+  }
+  // The blob's id from the pack; for a file, nothing once it is closed whole.
+  Result<std::string> End() {
+    if (pack_ != nullptr) return pack_->End();
+    const bool closed = std::fclose(std::exchange(out_, nullptr)) == 0;
+    if (!closed) return failed();
+    return std::string();
+  }
+
+ private:
+  BlobSink() = default;
+  Unexpected failed() const { return Fail("no se pudo escribir {}", files::ToUtf8(path_)); }
+
+  PackWriter* pack_ = nullptr;
+  std::FILE* out_ = nullptr;
+  files::Path path_;
+};
+
 }  // namespace
+
+Result<const Repository*> Helper::repo() {
+  if (!repository_) {
+    TRY(Repository asked, AskRepository(git_));
+    repository_ = std::move(asked);
+  }
+  return &*repository_;
+}
 
 Result<void> Helper::fetch(const std::vector<std::string>& commits) {
   for (const std::string& commit : commits) {
@@ -79,8 +133,25 @@ Result<std::string> Helper::materialise(const std::string& version) {
       if (!file.Pack) own.push_back(file);  // pack media stay out of the repository, as ignored files
     }
   }
-  TRY_VOID(download(own));
-  for (const auto& [made, manifest] : chain) TRY_VOID(makeCommit(made, manifest));
+  if (chain.empty()) return state_.CommitOfVersion.at(version);
+  TRY(const Repository* repository, repo());
+  // In a SHA-1 repository every object of this fetch goes into packs of its own (one for each
+  // download worker, the trees and commits in the first), which git sees only once all are whole.
+  writing_.clear();
+  if (repository->Sha1) {
+    for (int i = 0; i < kDownloadWorkers; ++i) {
+      TRY(std::unique_ptr<PackWriter> pack, PackWriter::Open(repository->Objects));
+      writing_.push_back(std::move(pack));
+    }
+  }
+  auto made = [&]() -> Result<void> {
+    TRY_VOID(download(own));
+    for (const auto& [made, manifest] : chain) TRY_VOID(makeCommit(made, manifest));
+    for (const auto& pack : writing_) TRY_VOID(pack->Finish());
+    return {};
+  }();
+  writing_.clear();  // unfinished packs are removed
+  if (!made) return Fail(made.error());
   return state_.CommitOfVersion.at(version);
 }
 
@@ -114,6 +185,11 @@ Result<void> Helper::makeCommit(const std::string& version, const repos::Manifes
     if (!text.starts_with(expected) || text.compare(expected.size(), 7, "parent ") == 0) {
       return Fail("la versión {} de Tarvik no coincide con el commit que guarda", version);
     }
+  }
+  if (!writing_.empty()) {
+    TRY(std::string id, writing_.front()->Add(ObjectType::kCommit, text));
+    state_.AddVersion(version, id);
+    return {};
   }
   // One writer for every commit of the run: the text goes through a file of the state folder.
   if (!commitWriter_) {
@@ -172,16 +248,19 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
   if (wanted.empty()) return {};
 
   const files::Path temp = options_.StateDir / "incoming";
-  (void)files::RemoveAll(temp);
-  TRY_VOID(files::MakeFolders(temp));
+  if (writing_.empty()) {
+    (void)files::RemoveAll(temp);
+    TRY_VOID(files::MakeFolders(temp));
+  }
   std::atomic<size_t> next = 0;
   std::mutex mutex;
   std::optional<Error> failed;
   std::vector<std::string> ids(wanted.size());
-  // Each worker writes what it checked into the repository itself, through a git of its own, while
-  // the others still download: compressing the objects overlaps the transfers.
-  auto worker = [&] {
+  // Each worker writes what it checked into the repository itself (into its own pack, or through
+  // a git of its own) while the others still download: compressing overlaps the transfers.
+  auto worker = [&](size_t slot) {
     std::unique_ptr<Answering> writer;
+    PackWriter* pack = writing_.empty() ? nullptr : writing_[slot].get();
     while (true) {
       const size_t i = next++;
       if (i >= wanted.size()) return;
@@ -197,38 +276,35 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
       auto answer = client_.Blob({}, token(), owner(), name(), file.SHA256);
       if (!answer) return fail(answer.error().Wrap(file.Path));
       const files::Path path = temp / file.SHA256;
-      std::FILE* out = std::fopen(files::ToUtf8(path).c_str(), "wb");
-      if (!out) return fail(Errorf("no se pudo escribir {}", files::ToUtf8(path)));
+      auto sink = BlobSink::Open(pack, path, file.Size);
+      if (!sink) return fail(sink.error());
       crypto::Sha256 hasher;
       int64_t size = 0;
       uint8_t chunk[1 << 16];
-      bool ok = true;
       while (true) {
         auto got = answer->Body.Read(chunk);
         if (!got) {
           if (got.error().Is(kEndOfStream)) break;
-          fail(got.error().Wrap(file.Path));
-          ok = false;
-          break;
+          return fail(got.error().Wrap(file.Path));
         }
+        if (*got == 0) break;
         size = text::SatAdd(size, int64_t(*got));
         if (size > file.Size) break;  // more than the version says: refused below
-        hasher.Update(std::string_view(reinterpret_cast<const char*>(chunk), *got));
-        if (std::fwrite(chunk, 1, *got, out) != *got) {
-          fail(Errorf("no se pudo escribir {}", files::ToUtf8(path)));
-          ok = false;
-          break;
-        }
+        const std::string_view piece(reinterpret_cast<const char*>(chunk), *got);
+        hasher.Update(piece);
+        if (auto put = sink->Write(piece); !put) return fail(put.error());
       }
-      if (std::fclose(out) != 0 && ok) {
-        fail(Errorf("no se pudo escribir {}", files::ToUtf8(path)));
-        ok = false;
-      }
-      if (!ok) return;
       if (size != file.Size || sha256Hex(hasher) != file.SHA256) {
         return fail(
             Errorf("{}: lo que llegó de Tarvik no es ese archivo (sha256 o tamaño distintos)", file.Path));
       }
+      if (pack != nullptr) {
+        auto id = sink->End();
+        if (!id) return fail(id.error());
+        ids[i] = std::move(*id);
+        continue;
+      }
+      if (auto closed = sink->End(); !closed) return fail(closed.error());
       if (!writer) {
         auto opened = Answering::Open(git_, {"hash-object", "-w", "--no-filters", "--stdin-paths"});
         if (!opened) return fail(opened.error());
@@ -241,9 +317,9 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
     }
   };
   std::vector<std::thread> workers;
-  for (int i = 0; i < kDownloadWorkers; ++i) workers.emplace_back(worker);
+  for (int i = 0; i < kDownloadWorkers; ++i) workers.emplace_back(worker, size_t(i));
   for (std::thread& w : workers) w.join();
-  (void)files::RemoveAll(temp);
+  if (writing_.empty()) (void)files::RemoveAll(temp);
   if (failed) return Fail(*failed);
   for (size_t i = 0; i < wanted.size(); ++i) {
     present_.insert(ids[i]);
@@ -251,6 +327,31 @@ Result<void> Helper::download(const std::vector<repos::File>& files) {
   }
   return {};
 }
+
+namespace {
+
+// A tree object's content: its entries in git's order, where a folder sorts as if its name
+// ended in "/", each "MODE NAME", a NUL and the raw id.
+Result<std::string> treeContent(const std::map<std::string, std::pair<bool, std::string>>& entries,
+                                const std::map<std::string, std::string>& made, const std::string& folder) {
+  std::vector<std::pair<std::string, const std::pair<bool, std::string>*>> order;
+  for (const auto& [name, what] : entries) order.emplace_back(what.first ? name + "/" : name, &what);
+  std::ranges::sort(order, {}, &decltype(order)::value_type::first);
+  std::string content;
+  for (const auto& [key, what] : order) {
+    const bool isFolder = what->first;
+    const std::string name = isFolder ? key.substr(0, key.size() - 1) : key;
+    const std::string& id = isFolder ? made.at(folder.empty() ? name : folder + "/" + name) : what->second;
+    TRY(std::vector<std::byte> raw, text::ParseHex(id));
+    content += isFolder ? "40000 " : "100644 ";
+    content += name;
+    content += '\0';
+    content += files::AsText(raw);
+  }
+  return content;
+}
+
+}  // namespace
 
 Result<std::string> Helper::buildTree(const std::vector<std::pair<std::string, std::string>>& files) {
   // Folders by path ("" is the top), each with its entries; deeper folders are made first.
@@ -297,10 +398,15 @@ Result<std::string> Helper::buildTree(const std::vector<std::pair<std::string, s
       made[path] = known->second;
       continue;
     }
-    if (!treeWriter_) {
-      TRY(treeWriter_, Answering::Open(git_, {"mktree", "-z", "--batch"}));
+    if (!writing_.empty()) {
+      TRY(std::string content, treeContent(folders[path].entries, made, path));
+      TRY(made[path], writing_.front()->Add(ObjectType::kTree, content));
+    } else {
+      if (!treeWriter_) {
+        TRY(treeWriter_, Answering::Open(git_, {"mktree", "-z", "--batch"}));
+      }
+      TRY(made[path], MakeTree(*treeWriter_, input));
     }
-    TRY(made[path], MakeTree(*treeWriter_, input));
     trees_[input] = made[path];
   }
   return made.at("");

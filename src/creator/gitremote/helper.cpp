@@ -10,6 +10,7 @@
 #include <thread>
 #include "creator/gitremote/plumbing.h"
 #include "creator/gitremote/remote.h"
+#include "creator/gitremote/requests.h"
 #include "creator/gitremote/run.h"
 #include "creator/gitremote/state.h"
 #include "foundation/crypto/sha256.h"
@@ -55,38 +56,42 @@ Result<void> Conversation::Say(std::string_view text) {
 }
 
 Result<void> Helper::Run(Conversation& talk) {
-  while (auto line = talk.Line()) {
-    if (*line == "capabilities") {
-      TRY_VOID(talk.Say("fetch\npush\noption\n\n"));
-    } else if (line->starts_with("option ")) {
-      TRY_VOID(talk.Say("unsupported\n"));
-    } else if (*line == "list" || *line == "list for-push") {
-      TRY(std::string listed, list());
-      TRY_VOID(talk.Say(listed));
-    } else if (line->starts_with("fetch ")) {
-      std::vector<std::string> commits;
-      for (std::optional<std::string> next = line; next && !next->empty(); next = talk.Line()) {
-        const auto words = text::SplitWords(*next);
-        if (words.size() < 2 || words[0] != "fetch") return Fail("git asked {:?} inside a fetch", *next);
-        commits.emplace_back(words[1]);
+  const NextLine next = [&talk] { return talk.Line(); };
+  while (true) {
+    TRY(Request request, ReadRequest(next));
+    switch (request.What) {
+      case Request::Kind::kEnd:
+        return {};
+      case Request::Kind::kCapabilities:
+        TRY_VOID(talk.Say("fetch\npush\noption\nobject-format\n\n"));
+        break;
+      case Request::Kind::kOption:
+        // Git asks to be told the object format when it can take ids of more than one kind:
+        // the listing then names the repository's own, and its ids are of that kind.
+        if (request.Items[0] == "object-format" && request.Items[1] == "true") {
+          sayFormat_ = true;
+          TRY_VOID(talk.Say("ok\n"));
+        } else {
+          TRY_VOID(talk.Say("unsupported\n"));
+        }
+        break;
+      case Request::Kind::kList:
+      case Request::Kind::kListForPush: {
+        TRY(std::string listed, list());
+        TRY_VOID(talk.Say(listed));
+        break;
       }
-      TRY_VOID(fetch(commits));
-      TRY_VOID(talk.Say("\n"));
-    } else if (line->starts_with("push ")) {
-      std::vector<std::string> specs;
-      for (std::optional<std::string> next = line; next && !next->empty(); next = talk.Line()) {
-        if (!next->starts_with("push ")) return Fail("git asked {:?} inside a push", *next);
-        specs.push_back(next->substr(5));
+      case Request::Kind::kFetch:
+        TRY_VOID(fetch(request.Items));
+        TRY_VOID(talk.Say("\n"));
+        break;
+      case Request::Kind::kPush: {
+        TRY(std::string said, push(talk, request.Items));
+        TRY_VOID(talk.Say(said + "\n"));
+        break;
       }
-      TRY(std::string said, push(talk, specs));
-      TRY_VOID(talk.Say(said + "\n"));
-    } else if (line->empty()) {
-      return {};
-    } else {
-      return Fail("git asked for {:?}, which this helper does not do", *line);
     }
   }
-  return {};
 }
 
 // ---- list
@@ -94,6 +99,10 @@ Result<void> Helper::Run(Conversation& talk) {
 Result<std::string> Helper::list() {
   TRY(idclient::Project project, client_.Project({}, token(), owner(), name()));
   std::string out;
+  if (sayFormat_) {
+    TRY(const Repository* repository, repo());
+    if (!repository->Format.empty()) out += ":object-format " + repository->Format + "\n";
+  }
   refVersion_.clear();
   for (const auto& [branch, version] : project.Refs) {
     if (!repos::IsSha256(version))
@@ -106,8 +115,13 @@ Result<std::string> Helper::list() {
       repos::Manifest manifest;
       TRY_VOID(repos::Parse(bytes, manifest));
       if (!manifest.Commit.empty()) {
-        TRY(std::string id, git_.Run({"hash-object", "-t", "commit", "--stdin"}, manifest.Commit));
-        commit = std::string(text::TrimSpace(id));
+        TRY(const Repository* repository, repo());
+        if (repository->Sha1) {
+          commit = ObjectID(ObjectType::kCommit, manifest.Commit);
+        } else {
+          TRY(std::string id, git_.Run({"hash-object", "-t", "commit", "--stdin"}, manifest.Commit));
+          commit = std::string(text::TrimSpace(id));
+        }
       } else {
         TRY(commit, materialise(version));  // a version made elsewhere: its commit is built now
       }

@@ -20,7 +20,7 @@ Result<std::string> Plumbing::Run(std::vector<std::string> args, std::string inp
   return std::move(output.out);
 }
 
-Result<std::unique_ptr<Batch>> Batch::Open(const Plumbing& git, std::vector<std::string> ids) {
+Result<std::unique_ptr<Batch>> Batch::start(const Plumbing& git) {
   std::unique_ptr<Batch> batch(new Batch());
   os::Command command{.program = git.Git,
                       .args = {"cat-file", "--batch"},
@@ -31,6 +31,17 @@ Result<std::unique_ptr<Batch>> Batch::Open(const Plumbing& git, std::vector<std:
   batch->child_.emplace(std::move(child));
   batch->out_ = batch->child_->TakeOutput();
   batch->buffer_.resize(1 << 16);
+  return batch;
+}
+
+Result<std::unique_ptr<Batch>> Batch::OpenAsking(const Plumbing& git) {
+  TRY(std::unique_ptr<Batch> batch, start(git));
+  batch->in_ = batch->child_->TakeInput();
+  return batch;
+}
+
+Result<std::unique_ptr<Batch>> Batch::Open(const Plumbing& git, std::vector<std::string> ids) {
+  TRY(std::unique_ptr<Batch> batch, start(git));
   std::shared_ptr<net::Stream> in(batch->child_->TakeInput().release());
   batch->writer_ = std::thread([in, ids = std::move(ids)] {
     std::string chunk;
@@ -49,6 +60,7 @@ Result<std::unique_ptr<Batch>> Batch::Open(const Plumbing& git, std::vector<std:
 }
 
 Batch::~Batch() {
+  if (in_) in_->Close();
   if (out_) out_->Close();
   if (child_) child_->Kill();
   if (writer_.joinable()) writer_.join();
@@ -82,7 +94,7 @@ Result<std::string> Batch::line() {
   }
 }
 
-Result<int64_t> Batch::Next(const std::string& id) {
+Result<void> Batch::skipRest() {
   while (left_ > 0) {  // the rest of an object the caller did not read
     uint8_t skip[4096];
     TRY(size_t got, Read(skip));
@@ -93,6 +105,30 @@ Result<int64_t> Batch::Next(const std::string& id) {
     if (!rest.empty()) return Fail("git cat-file: an object without its end");
     trailer_ = false;
   }
+  return {};
+}
+
+Result<std::optional<Batch::Object>> Batch::Ask(std::string_view name, std::string_view type) {
+  if (!in_) return Fail("git cat-file: this batch does not take questions");
+  if (name.empty() || name.find_first_of("\n\r") != std::string_view::npos) return std::optional<Object>();
+  TRY_VOID(skipRest());
+  const std::string request = std::string(name) + "\n";
+  TRY_VOID(in_->Write({reinterpret_cast<const uint8_t*>(request.data()), request.size()})
+               .transform_error(Wrap("git cat-file")));
+  TRY(std::string header, line());
+  const auto words = text::SplitWords(header);
+  // "NAME missing" (or "ambiguous"), else "ID TYPE SIZE" and the content.
+  if (words.size() == 2 || (words.size() > 2 && header.ends_with(" missing"))) return std::optional<Object>();
+  if (words.size() != 3) return Fail("git cat-file: unexpected answer {:?} for {}", header, name);
+  TRY(int64_t size, text::ParseInt(words[2], 0, INT64_MAX));
+  left_ = size;
+  trailer_ = true;
+  if (words[1] != type) return std::optional<Object>();
+  return std::optional<Object>(Object{.ID = std::string(words[0]), .Size = size});
+}
+
+Result<int64_t> Batch::Next(const std::string& id) {
+  TRY_VOID(skipRest());
   TRY(std::string header, line());
   const auto words = text::SplitWords(header);
   if (words.size() == 2 && words[1] == "missing") return Fail("el objeto {} no está en el repositorio", id);

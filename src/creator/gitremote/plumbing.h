@@ -27,6 +27,10 @@ class Batch {
  public:
   // Starts reading these objects, in this order.
   static Result<std::unique_ptr<Batch>> Open(const Plumbing& git, std::vector<std::string> ids);
+  // A batch that reads one object at a time, as Ask names them: one git for every question of a
+  // run. Each answer is small to ask for and read whole before the next, so nothing waits on a
+  // full pipe without a writer of its own.
+  static Result<std::unique_ptr<Batch>> OpenAsking(const Plumbing& git);
   ~Batch();
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
@@ -38,13 +42,24 @@ class Batch {
   // The whole current object.
   Result<std::string> ReadAll();
 
+  // Asking: the object a name stands for (an id, or any name git takes, like "main^{commit}"),
+  // of that type; nothing when there is none. Its content is read as after Next.
+  struct Object {
+    std::string ID;
+    int64_t Size = 0;
+  };
+  Result<std::optional<Object>> Ask(std::string_view name, std::string_view type);
+
  private:
   Batch() = default;
   Result<void> fill();
   Result<std::string> line();
+  Result<void> skipRest();  // of the current object, and the line feed after it
+  static Result<std::unique_ptr<Batch>> start(const Plumbing& git);
 
   std::optional<os::Child> child_;
   std::unique_ptr<net::Stream> out_;
+  std::unique_ptr<net::Stream> in_;  // asking only
   std::thread writer_;
   std::vector<uint8_t> buffer_;
   size_t start_ = 0, end_ = 0;

@@ -10,6 +10,7 @@
 #include <thread>
 #include "creator/gitremote/plumbing.h"
 #include "creator/gitremote/remote.h"
+#include "creator/gitremote/requests.h"
 #include "creator/gitremote/run.h"
 #include "creator/gitremote/state.h"
 #include "foundation/crypto/sha256.h"
@@ -37,12 +38,62 @@ Unexpected refusal(std::string why) {
   return Unexpected(Error::Detailed(Refused{std::move(why)}, std::move(text)));
 }
 
+// The parent ids a commit's text names, in its header.
+std::vector<std::string> parentsOf(std::string_view commit) {
+  std::vector<std::string> parents;
+  const std::string_view header = commit.substr(0, commit.find("\n\n"));
+  for (size_t start = 0; start < header.size();) {
+    const size_t end = std::min(header.find('\n', start), header.size());
+    const std::string_view line = header.substr(start, end - start);
+    if (line.starts_with("parent ")) parents.emplace_back(line.substr(7));
+    start = end + 1;
+  }
+  return parents;
+}
+
 bool isConflict(const Error& error) {
   const idclient::Error* refused = error.Find<idclient::Error>();
   return refused && (refused->Status == 409 || refused->Code == "ref_cambio");
 }
 
 }  // namespace
+
+Result<Batch*> Helper::asking() {
+  if (!asking_) {
+    TRY(asking_, Batch::OpenAsking(git_));
+  }
+  return asking_.get();
+}
+
+Result<std::string> Helper::commitText(const std::string& commit) {
+  if (auto known = commits_.find(commit); known != commits_.end()) return known->second;
+  TRY(Batch * objects, asking());
+  TRY(std::optional<Batch::Object> found, objects->Ask(commit, "commit"));
+  if (!found) return Fail("el commit {} no está en el repositorio", commit);
+  TRY(std::string text, objects->ReadAll());
+  commits_[commit] = text;
+  return text;
+}
+
+Result<int64_t> Helper::BlobReader::Next(const std::string& blob) {
+  if (own) return batch->Next(blob);
+  TRY(std::optional<Batch::Object> found, batch->Ask(blob, "blob"));
+  if (!found) return Fail("el objeto {} no está en el repositorio o no es un archivo", blob);
+  return found->Size;
+}
+
+Result<Helper::BlobReader> Helper::blobReader(const std::vector<std::string>& blobs) {
+  // A few blobs are asked of the batch already running; many are streamed by a batch of their
+  // own, whose questions are all written at once.
+  constexpr size_t kFew = 32;
+  if (blobs.size() <= kFew) {
+    TRY(Batch * objects, asking());
+    return BlobReader{.batch = objects};
+  }
+  TRY(std::unique_ptr<Batch> own, Batch::Open(git_, blobs));
+  Batch* batch = own.get();
+  return BlobReader{.own = std::move(own), .batch = batch};
+}
 
 Result<std::string> Helper::push(Conversation& talk, const std::vector<std::string>& specs) {
   std::string said;
@@ -79,10 +130,11 @@ Result<void> Helper::hashBlobs(const std::vector<std::string>& blobs) {
     if (!state_.Blobs.contains(blob) && seen.insert(blob).second) unknown.push_back(blob);
   }
   if (unknown.empty()) return {};
-  TRY(std::unique_ptr<Batch> batch, Batch::Open(git_, unknown));
+  TRY(BlobReader reading, blobReader(unknown));
   uint8_t chunk[1 << 16];
   for (const std::string& blob : unknown) {
-    TRY(int64_t size, batch->Next(blob));
+    TRY(int64_t size, reading.Next(blob));
+    Batch* batch = reading.batch;
     crypto::Sha256 hasher;
     while (true) {
       TRY(size_t got, batch->Read(chunk));
@@ -95,10 +147,10 @@ Result<void> Helper::hashBlobs(const std::vector<std::string>& blobs) {
 }
 
 Result<std::vector<repos::File>> Helper::packMedia(const std::string& lockBlob) {
-  TRY(std::unique_ptr<Batch> batch, Batch::Open(git_, {lockBlob}));
-  TRY(int64_t size, batch->Next(lockBlob));
+  TRY(BlobReader reading, blobReader({lockBlob}));
+  TRY(int64_t size, reading.Next(lockBlob));
   if (size > int64_t(kMaxLockBytes)) return refusal("packs.lock es demasiado grande");
-  TRY(std::string text, batch->ReadAll());
+  TRY(std::string text, reading.batch->ReadAll());
   auto lock = repos::ParseLock(text);
   if (!lock) return refusal(lock.error().Text());
   std::vector<repos::File> media = lock->Files;
@@ -123,7 +175,7 @@ Result<std::vector<repos::File>> Helper::packMedia(const std::string& lockBlob) 
 
 Result<repos::Manifest> Helper::manifestOf(const std::string& commit) {
   if (auto made = built_.find(commit); made != built_.end()) return made->second;
-  TRY(std::string text, git_.Run({"cat-file", "commit", commit}));
+  TRY(std::string text, commitText(commit));
   repos::Manifest manifest{.Project = project_, .Commit = text};
   const size_t headerEnd = text.find("\n\n");
   const std::string_view header = std::string_view(text).substr(0, headerEnd);
@@ -221,10 +273,10 @@ Result<void> Helper::upload(const std::vector<std::string>& sha256s) {
       return Fail("Tarvik pidió un archivo {} que este push no tiene", sha256);
     blobs.push_back(blob->second);
   }
-  TRY(std::unique_ptr<Batch> batch, Batch::Open(git_, blobs));
+  TRY(BlobReader blobsRead, blobReader(blobs));
   for (size_t i = 0; i < blobs.size(); ++i) {
-    TRY(int64_t size, batch->Next(blobs[i]));
-    Batch* reading = batch.get();
+    TRY(int64_t size, blobsRead.Next(blobs[i]));
+    Batch* reading = blobsRead.batch;
     TRY_VOID(client_.PutBlob(
         {}, token(), owner(), name(), sha256s[i],
         [reading](std::span<uint8_t> into) { return reading->Read(into); }, size));
@@ -233,36 +285,46 @@ Result<void> Helper::upload(const std::vector<std::string>& sha256s) {
 }
 
 Result<std::string> Helper::pushOne(Conversation& talk, const std::string& spec) {
-  std::string_view rest = spec;
-  const bool force = rest.starts_with('+');
-  if (force) rest.remove_prefix(1);
-  const size_t colon = rest.find(':');
-  if (colon == std::string_view::npos) return Fail("git pidió un push raro: {:?}", spec);
-  const std::string src(rest.substr(0, colon)), dst(rest.substr(colon + 1));
+  const std::optional<PushSpec> parsed = ParsePushSpec(spec);
+  if (!parsed) return Fail("git pidió un push raro: {:?}", spec);
+  const bool force = parsed->Force;
+  const std::string &src = parsed->Source, &dst = parsed->Destination;
   auto refuse = [&](std::string_view why) { return fmt::format("error {} {}", dst, why); };
   if (!dst.starts_with("refs/heads/")) return refuse("Tarvik solo guarda ramas");
   const std::string branch = dst.substr(11);
   if (src.empty()) return refuse("Tarvik no borra ramas desde git");
   if (options_.Who.Token.empty()) return refuse("entrá con tu cuenta de Tarvik para subir (falta la sesión)");
 
-  TRY(std::string tip, git_.Run({"rev-parse", "--verify", src + "^{commit}"}));
-  tip = std::string(text::TrimSpace(tip));
+  TRY(Batch * objects, asking());
+  TRY(std::optional<Batch::Object> found, objects->Ask(src + "^{commit}", "commit"));
+  if (!found) return Fail("git pidió subir {}, que no es un commit", src);
+  const std::string tip = found->ID;
+  TRY(commits_[tip], objects->ReadAll());
   const std::string expect = refVersion_.contains(branch) ? refVersion_.at(branch) : std::string();
-  // Only fast-forwards, unless forced; git words these two refusals itself.
+  // Only fast-forwards, unless forced; git words these two refusals itself. A branch moved on by
+  // commits on top of the listed one, the usual case, is seen from the tip's own parents.
   if (const auto listed = refCommit_.find(branch);
-      !force && listed != refCommit_.end() && listed->second != tip) {
-    if (!hasObject(listed->second)) return refuse("fetch first");
+      !force && listed != refCommit_.end() && listed->second != tip &&
+      std::ranges::count(parentsOf(commits_[tip]), listed->second) == 0) {
+    TRY(std::optional<Batch::Object> there, objects->Ask(listed->second, "commit"));
+    if (!there) return refuse("fetch first");
     if (!git_.Run({"merge-base", "--is-ancestor", listed->second, tip})) return refuse("non-fast forward");
   }
 
-  // The commits the service lacks, oldest first.
-  std::string revs = tip + "\n";
-  for (const auto& [commit, version] : listedCommit_) revs += "^" + commit + "\n";
-  for (const auto& [commit, version] : state_.VersionOfCommit) revs += "^" + commit + "\n";
-  TRY(std::string order,
-      git_.Run({"rev-list", "--reverse", "--topo-order", "--ignore-missing", "--stdin"}, revs));
+  // The commits the service lacks, oldest first. When every parent of the tip is a version
+  // already (one new commit, the usual push), that is the tip alone and git need not walk.
+  auto known = [&](const std::string& commit) {
+    return listedCommit_.contains(commit) || state_.VersionOfCommit.contains(commit);
+  };
   std::vector<std::string> fresh;
-  for (const std::string_view id : text::SplitWords(order)) fresh.emplace_back(id);
+  if (!std::ranges::all_of(parentsOf(commits_[tip]), known)) {
+    std::string revs = tip + "\n";
+    for (const auto& [commit, version] : listedCommit_) revs += "^" + commit + "\n";
+    for (const auto& [commit, version] : state_.VersionOfCommit) revs += "^" + commit + "\n";
+    TRY(std::string order,
+        git_.Run({"rev-list", "--reverse", "--topo-order", "--ignore-missing", "--stdin"}, revs));
+    for (const std::string_view id : text::SplitWords(order)) fresh.emplace_back(id);
+  }
   if (fresh.empty()) fresh.push_back(tip);  // a commit the service knows: only the branch moves
 
   std::vector<repos::Manifest> chain;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "creator/gitremote/pack.h"
 #include "creator/gitremote/plumbing.h"
 #include "creator/gitremote/remote.h"
 #include "creator/gitremote/state.h"
@@ -91,6 +92,8 @@ class Helper {
   Result<void> download(const std::vector<repos::File>& files);
   Result<std::string> buildTree(const std::vector<std::pair<std::string, std::string>>& files);
   bool hasObject(const std::string& id);
+  // The repository's object format and folder, asked of git once.
+  Result<const Repository*> repo();
 
   // Pushing: the version a commit becomes, with the manifest it is.
   Result<repos::Manifest> manifestOf(const std::string& commit);
@@ -99,6 +102,16 @@ class Helper {
   Result<void> hashBlobs(const std::vector<std::string>& blobs);
   Result<std::vector<repos::File>> packMedia(const std::string& lockBlob);
   Result<void> upload(const std::vector<std::string>& sha256s);
+  // The one long `cat-file --batch` a push asks its questions of.
+  Result<Batch*> asking();
+  Result<std::string> commitText(const std::string& commit);
+  // Blobs read in the order given: from the asking batch, or a batch of their own.
+  struct BlobReader {
+    std::unique_ptr<Batch> own;
+    Batch* batch = nullptr;
+    Result<int64_t> Next(const std::string& blob);
+  };
+  Result<BlobReader> blobReader(const std::vector<std::string>& blobs);
 
   const Options& options_;
   Plumbing git_;
@@ -117,6 +130,11 @@ class Helper {
   std::set<std::string> present_;             // blobs written or found in the repository in this run
   std::unique_ptr<Answering> treeWriter_;     // mktree
   std::unique_ptr<Answering> commitWriter_;   // hash-object of commits
+  std::optional<Repository> repository_;
+  std::unique_ptr<Batch> asking_;
+  bool sayFormat_ = false;                            // git asked for the object format in the listing
+  std::map<std::string, std::string> commits_;        // commit -> its text, as read (pushing)
+  std::vector<std::unique_ptr<PackWriter>> writing_;  // the packs of the fetch under way (SHA-1)
 };
 
 }  // namespace tarvik::gitremote::detail
