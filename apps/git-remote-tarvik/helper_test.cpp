@@ -152,6 +152,16 @@ TEST_F(HelperTest, StalePushIsRefusedByGit) {
   EXPECT_NE(refused.err.find("[rejected]"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("fetch first"), std::string::npos) << refused.err;
   EXPECT_EQ(versions(), 3);
+
+  // Once the other side's commit is here, git sees the push is no fast-forward; forced, it goes.
+  ok("juego", {"fetch", "-q", "tarvik"});
+  const os::Output again = git("juego", {"push", "tarvik", "main:main"});
+  EXPECT_FALSE(again.exit.Success());
+  EXPECT_NE(again.err.find("non-fast-forward"), std::string::npos) << again.err;
+  ok("juego", {"push", "-q", "tarvik", "+main:main"});
+  EXPECT_EQ(versions(), 4);
+  EXPECT_EQ(ok("juego", {"ls-remote", "tarvik", "refs/heads/main"}),
+            ok("juego", {"rev-parse", "HEAD"}) + "\trefs/heads/main");
 }
 
 TEST_F(HelperTest, RefusalsComeBackAsRemoteRejectedWithTheReason) {
