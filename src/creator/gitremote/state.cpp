@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "creator/gitremote/requests.h"
 #include "foundation/files/file.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/words.h"
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::string_view kHeader = "tarvik-remote 1";
 constexpr size_t kMaxStateBytes = size_t(1) << 30;
-
-bool isObjectID(std::string_view text) {
-  if (text.size() != 40 && text.size() != 64) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -50,9 +43,9 @@ State State::Load(const files::Path& file) {
       continue;
     }
     const auto words = text::SplitWords(line);
-    if (words.size() == 3 && words[0] == "v" && repos::IsSha256(words[1]) && isObjectID(words[2])) {
+    if (words.size() == 3 && words[0] == "v" && repos::IsSha256(words[1]) && IsObjectID(words[2])) {
       state.AddVersion(std::string(words[1]), std::string(words[2]));
-    } else if (words.size() == 4 && words[0] == "b" && isObjectID(words[1]) && repos::IsSha256(words[2])) {
+    } else if (words.size() == 4 && words[0] == "b" && IsObjectID(words[1]) && repos::IsSha256(words[2])) {
       auto size = text::ParseInt(words[3], 0, INT64_MAX);
       if (!size) return State{};
       state.AddBlob(std::string(words[1]), {std::string(words[2]), *size});
