@@ -303,6 +303,26 @@ TEST_F(HelperTest, AVersionMadeWithoutGitClonesTheSameEverywhere) {
   EXPECT_EQ(files::Read(root() / "otra/leeme.txt").value(), "chau\n");
 }
 
+TEST_F(HelperTest, ADamagedDownloadFailsTheCloneAndLeavesNoObjects) {
+  startGame();
+  ok("juego", {"push", "-q", "tarvik", "main:main"});
+  service_->Faults().DamagedBlobs = true;
+  files::MakeFolders(root() / "copia").value();
+  ok("copia", {"init", "-q", "-b", "main"});
+  const os::Output fetched = git("copia", {"fetch", address(), "main"});
+  EXPECT_FALSE(fetched.exit.Success());
+  EXPECT_NE(fetched.err.find("lo que llegó de Tarvik no es ese archivo"), std::string::npos) << fetched.err;
+  const std::string counted = ok("copia", {"count-objects", "-v"});
+  EXPECT_NE(counted.find("count: 0\n"), std::string::npos) << counted;
+  EXPECT_NE(counted.find("in-pack: 0\n"), std::string::npos) << counted;
+  EXPECT_TRUE(files::ListInfo(root() / "copia/.git/objects/pack").value().empty());
+
+  // Once the store hands out the right bytes, the same fetch completes.
+  service_->Faults().DamagedBlobs = false;
+  ok("copia", {"fetch", "-q", address(), "main"});
+  EXPECT_EQ(ok("copia", {"rev-parse", "FETCH_HEAD"}), ok("juego", {"rev-parse", "HEAD"}));
+}
+
 TEST_F(HelperTest, ARepositoryOfSha256IdsGoesThroughGitsOwnWriters) {
   files::MakeFolders(root() / "juego").value();
   ok("juego", {"init", "-q", "-b", "main", "--object-format=sha256"});

@@ -54,6 +54,8 @@ struct Switches {
   // Branch moves that bring earlier versions along are refused with 400 and no code, as a
   // service that takes one version per move does.
   std::atomic<bool> OneVersionPerMove = false;
+  // Blobs are handed out with their last byte changed, as a damaged store or link would.
+  std::atomic<bool> DamagedBlobs = false;
   // Each blob upload waits this long before it is taken (0: off).
   std::atomic<int> SlowBlobMillis = 0;
 };

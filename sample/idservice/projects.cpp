@@ -157,6 +157,11 @@ http::ServerResponse getBlob(Service::State& s, Call& call) {
   if (!projectOf(s, call, false)) return noProject();
   const auto found = s.blobs.find(call.Segments[4]);
   if (found == s.blobs.end()) return Refuse(404, "no_blob", "There is no such content.");
+  if (s.switches.DamagedBlobs && !found->second.empty()) {
+    std::string damaged = found->second;
+    damaged.back() = char(damaged.back() ^ 1);
+    return Raw(200, damaged);
+  }
   return Raw(200, found->second);
 }
 

@@ -103,7 +103,12 @@ Result<std::string> Helper::manifestBytes(const std::string& version) {
   return bytes;
 }
 
-bool Helper::hasObject(const std::string& id) { return git_.Run({"cat-file", "-e", id}).has_value(); }
+bool Helper::hasObject(const std::string& id) {
+  auto objects = asking();
+  if (!objects) return false;
+  auto found = (*objects)->Ask(id, "");
+  return found && found->has_value();
+}
 
 bool Helper::madeHere(const std::string& version) {
   const auto known = state_.CommitOfVersion.find(version);
@@ -144,14 +149,14 @@ Result<std::string> Helper::materialise(const std::string& version) {
       writing_.push_back(std::move(pack));
     }
   }
-  auto made = [&]() -> Result<void> {
+  auto written = [&]() -> Result<void> {
     TRY_VOID(download(own));
     for (const auto& [made, manifest] : chain) TRY_VOID(makeCommit(made, manifest));
     for (const auto& pack : writing_) TRY_VOID(pack->Finish());
     return {};
   }();
   writing_.clear();  // unfinished packs are removed
-  if (!made) return Fail(made.error());
+  if (!written) return Fail(written.error());
   return state_.CommitOfVersion.at(version);
 }
 

@@ -123,7 +123,7 @@ Result<std::optional<Batch::Object>> Batch::Ask(std::string_view name, std::stri
   TRY(int64_t size, text::ParseInt(words[2], 0, INT64_MAX));
   left_ = size;
   trailer_ = true;
-  if (words[1] != type) return std::optional<Object>();
+  if (!type.empty() && words[1] != type) return std::optional<Object>();
   return std::optional<Object>(Object{.ID = std::string(words[0]), .Size = size});
 }
 

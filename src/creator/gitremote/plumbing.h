@@ -43,7 +43,8 @@ class Batch {
   Result<std::string> ReadAll();
 
   // Asking: the object a name stands for (an id, or any name git takes, like "main^{commit}"),
-  // of that type; nothing when there is none. Its content is read as after Next.
+  // of that type (an empty type takes any); nothing when there is none. Its content is read as
+  // after Next. Objects written meanwhile are found: git looks again before it answers missing.
   struct Object {
     std::string ID;
     int64_t Size = 0;
