@@ -67,7 +67,7 @@ Result<Repository> AskRepository(const Plumbing& git) {
   // Both answers from one git: the object format (git 2.28 and later) and the object folder,
   // which for a worktree lies in the repository it belongs to.
   TRY(std::string said, git.Run({"rev-parse", "--show-object-format", "--git-path", "objects"}));
-  // A git that does not know the first option says it back: then it is not asked to be sure.
+  // A git older than the first option says it back, and then git's own commands write objects.
   const size_t end = said.find('\n');
   const std::string_view format = std::string_view(said).substr(0, end);
   const std::string_view objects =
