@@ -77,7 +77,7 @@ Result<void> Helper::Run(Conversation& talk) {
         break;
       case Request::Kind::kList:
       case Request::Kind::kListForPush: {
-        TRY(std::string listed, list());
+        TRY(std::string listed, list(request.What == Request::Kind::kListForPush));
         TRY_VOID(talk.Say(listed));
         break;
       }
@@ -96,12 +96,25 @@ Result<void> Helper::Run(Conversation& talk) {
 
 // ---- list
 
-Result<std::string> Helper::list() {
+Result<std::string> Helper::objectFormat(bool forPush) {
+  // Before a push, the batch the push reads through tells the format by the length of HEAD's
+  // id, so that no git starts for this alone; an unborn HEAD leaves it to git to say.
+  if (forPush && !repository_) {
+    TRY(Batch * objects, asking());
+    TRY(std::optional<Batch::Object> head, objects->Ask("HEAD", ""));
+    if (head && head->ID.size() == 40) return std::string("sha1");
+    if (head && head->ID.size() == 64) return std::string("sha256");
+  }
+  TRY(const Repository* repository, repo());
+  return repository->Format;
+}
+
+Result<std::string> Helper::list(bool forPush) {
   TRY(idclient::Project project, client_.Project({}, token(), owner(), name()));
   std::string out;
   if (sayFormat_) {
-    TRY(const Repository* repository, repo());
-    if (!repository->Format.empty()) out += ":object-format " + repository->Format + "\n";
+    TRY(const std::string format, objectFormat(forPush));
+    if (!format.empty()) out += ":object-format " + format + "\n";
   }
   refVersion_.clear();
   for (const auto& [branch, version] : project.Refs) {

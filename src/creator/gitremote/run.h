@@ -75,7 +75,8 @@ class Helper {
   const std::string& owner() const { return options_.Remote.Owner; }
   const std::string& name() const { return options_.Remote.Name; }
 
-  Result<std::string> list();
+  Result<std::string> list(bool forPush);
+  Result<std::string> objectFormat(bool forPush);
   Result<void> fetch(const std::vector<std::string>& commits);
   Result<std::string> push(Conversation& talk, const std::vector<std::string>& specs);
   Result<std::string> pushOne(Conversation& talk, const std::string& spec);
