@@ -208,7 +208,8 @@ void FetchAndHashOverTls(benchmark::State& state) {
   bench::SetBytes(state, double(w.bytes));
 }
 
-// A visit once installed: the manifest, the installed check, the missing bytes and the early files.
+// A visit once installed, as the launcher makes it: the manifest, the installed check and the
+// early files (the missing bytes are counted only for a content not installed).
 void VisitInstalled(benchmark::State& state) {
   World& w = world();
   const install::Library lib{.Dir = scratch().Root() / "visited"};
@@ -217,11 +218,14 @@ void VisitInstalled(benchmark::State& state) {
     auto session = install::Session::Connect({}, dialTo(w.server->Address(), lib.Pins()), lib, setup);
     Must(session);
     Must((*session)->Install({}, {}, {}));
+    if ((*session)->Missing() != 0) {
+      state.SkipWithError("the install left files missing");
+      return;
+    }
   }
   for (auto _ : state) {
     auto session = install::Session::Connect({}, dialTo(w.server->Address(), lib.Pins()), lib, setup);
-    if (!session || !(*session)->Installed().second || (*session)->Missing() != 0 ||
-        !(*session)->Early({}, {})) {
+    if (!session || !(*session)->Installed().second || !(*session)->Early({}, {})) {
       state.SkipWithError("the visit failed");
       break;
     }

@@ -8,6 +8,7 @@
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
+#include "foundation/files/temporary.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
 #include "online/install/served_test.h"
@@ -93,6 +94,41 @@ TEST_F(InstallTest, InstallsOverTheGameConnectionAndRemembersTheServer) {
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(served->Chunks, chunks);
   EXPECT_TRUE(lib.Server("other").second);
+}
+
+// The installed check keeps what it read of a base while its files keep their size and time: a
+// listing rewritten in place (one hash changed), or a mod's file changed, is seen at once.
+TEST_F(InstallTest, TheInstalledCheckSeesAListingOrAModChangedAfterIt) {
+  serve();
+  auto session = connect();
+  ASSERT_TRUE(session) << session.error().Text();
+  const auto installed = (*session)->Install({}, {}, {});
+  ASSERT_TRUE(installed) << installed.error().Text();
+  ASSERT_TRUE((*session)->Installed().second);
+  ASSERT_TRUE((*session)->Installed().second);  // the second from what the first read
+
+  const files::Path listing = files::FromUtf8(installed->BaseDir) / "assets.manifest";
+  const std::string was = files::Read(listing).value_or("");
+  const size_t entry = was.find("\"client/main.lua\"");
+  ASSERT_NE(entry, std::string::npos) << was;
+  const size_t digest = was.find("\"sha256\": \"", entry);
+  ASSERT_NE(digest, std::string::npos) << was;
+  std::string changed = was;
+  char& digit = changed[digest + std::string_view("\"sha256\": \"").size()];
+  digit = digit == '0' ? '1' : '0';
+  const auto rewrite = [&](const std::string& bytes) {
+    const int64_t before = files::Info(listing)->ModifiedUnixNanos;
+    ASSERT_TRUE(files::WriteReplace(listing, bytes));
+    // A clock tick may be coarser than two writes: the time moves on as any later write's would.
+    ASSERT_TRUE(files::SetModified(listing, before + 1'000'000'000));
+  };
+  rewrite(changed);
+  EXPECT_FALSE((*session)->Installed().second);
+  rewrite(was);
+  EXPECT_TRUE((*session)->Installed().second);
+
+  ASSERT_TRUE(files::WriteReplace(files::FromUtf8(installed->ModDirs[0]) / "shared" / "extra.json", "[]"));
+  EXPECT_FALSE((*session)->Installed().second);
 }
 
 TEST_F(InstallTest, TakesFilesFromTheMirrorAndDialsAgainOnlyForWhatItLacks) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
@@ -9,6 +11,7 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/quote.h"
 #include "model/base/base.h"
+#include "model/base/listing.h"
 #include "model/base/manifest.h"
 #include "model/stack/stack.h"
 #include "online/resource/chunks.h"
@@ -154,15 +157,78 @@ install::Installed Session::layout(const files::Path& root) const {
   return out;
 }
 
+namespace {
+
+// What checking an installed base reads from its manifest and listing: the manifest and the
+// hash of the listing's shared files.
+struct BaseFacts {
+  base::Manifest Manifest;
+  std::string Hash;
+};
+
+// The facts of the bases checked so far in this process, each with the size and time of the two
+// files it was read from. A visit checks the installed base every time a server is chosen, and
+// parsing and hashing the listing of a base of thousands of files costs milliseconds; while both
+// files keep their size and time to the nanosecond they are not read again.
+class CheckedBases {
+ public:
+  Result<BaseFacts> Of(const files::Path& dir) {
+    // The files are looked at before they are read, so a change meanwhile leaves a stale stamp
+    // that the next look refuses.
+    const auto manifest = files::Info(dir / files::FromUtf8(base::kManifestFile));
+    const auto listing = files::Info(dir / files::FromUtf8(base::kListingFile));
+    const bool stamped = manifest && listing;
+    const std::string key = files::ToUtf8(dir);
+    if (stamped) {
+      const std::lock_guard hold(mu_);
+      const auto found = known_.find(key);
+      if (found != known_.end() && same(found->second.ManifestFile, *manifest) &&
+          same(found->second.ListingFile, *listing))
+        return found->second.Facts;
+    }
+    TRY(base::Base loaded, base::Load(dir));
+    BaseFacts facts{.Manifest = std::move(loaded.Manifest), .Hash = base::Hash(loaded.Files, base::Shared)};
+    if (stamped) {
+      const std::lock_guard hold(mu_);
+      if (known_.size() >= kKept) known_.clear();
+      known_.insert_or_assign(key, Entry{*manifest, *listing, facts});
+    }
+    return facts;
+  }
+
+ private:
+  static constexpr size_t kKept = 64;
+  struct Entry {
+    files::FileInfo ManifestFile, ListingFile;
+    BaseFacts Facts;
+  };
+  static bool same(const files::FileInfo& a, const files::FileInfo& b) {
+    return a.Size == b.Size && a.ModifiedUnixNanos == b.ModifiedUnixNanos;
+  }
+  std::mutex mu_;
+  std::map<std::string, Entry, std::less<>> known_;
+};
+
+CheckedBases& checkedBases() {
+  static CheckedBases& made = *new CheckedBases;
+  return made;
+}
+
+}  // namespace
+
 std::pair<install::Installed, bool> Session::Installed() const {
   install::Installed record = layout(lib_.Bases() / files::FromUtf8(Name()));
   if (!Whole(record)) return {record, false};
-  auto loaded = base::Load(files::FromUtf8(record.BaseDir));
-  if (!loaded) return {record, false};
+  auto facts = checkedBases().Of(files::FromUtf8(record.BaseDir));
+  if (!facts) return {record, false};
   std::vector<files::Path> mods;
   for (const std::string& dir : record.ModDirs) mods.push_back(files::FromUtf8(dir));
-  const auto opened = stack::Open(std::move(*loaded), mods);
-  return {record, opened && opened->Hash() == f_.Hash && opened->ID() == f_.Base};
+  // The stack is opened over the base's manifest alone; its hash joins the listing's known hash
+  // with each mod's, as the stack's own hash does.
+  const auto opened = stack::Open(
+      base::Base{.Dir = files::FromUtf8(record.BaseDir), .Manifest = std::move(facts->Manifest)}, mods);
+  if (!opened) return {record, false};
+  return {record, stack::Compose(facts->Hash, base::Shared, *opened) == f_.Hash && opened->ID() == f_.Base};
 }
 
 int64_t Session::Missing() const {
