@@ -20,7 +20,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libpng-dev libjpeg-dev libtiff-dev
   libfreetype-dev libharfbuzz-dev libvorbis-dev fonts-inter-variable
   libseccomp-dev libsecret-1-dev
-  xvfb xauth libgl1-mesa-dri openssl time
+  xvfb xauth libgl1-mesa-dri openssl time curl
   chromium
 )
 for extra in "$@"; do

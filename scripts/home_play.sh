@@ -34,34 +34,28 @@ setsid bash -c '
   wait
 ' home-play "$bin" "$folder" "$bases/ferrow" "$$" </dev/null >/dev/null 2>&1 &
 
-# A confirmed account and its session, as a sign-in would leave them. Python starts while the
-# identity service does, and waits for its address itself.
-python3 - "$folder/url" "$folder/idservice.log" "$folder/config/options.json" <<'EOF'
-import json, os, re, sys, time, urllib.request
-where, log, prefs = sys.argv[1:4]
-for _ in range(1000):
-    if os.path.exists(where) and open(where).read().strip():
-        break
-    time.sleep(0.01)
-url = open(where).read().strip()
-email, password = "jugador@ejemplo.com", "sample-password-1"
-def post(path, body):
-    request = urllib.request.Request(url + path, json.dumps(body).encode(), {"Content-Type": "application/json"})
-    return json.load(urllib.request.urlopen(request))
-post("/v1/accounts", {"email": email, "name": "Jugador", "password": password})
-codes = []
-for _ in range(500):
-    codes = re.findall(r"mail to " + re.escape(email) + r": code (\w+)", open(log).read())
-    if codes:
-        break
-    time.sleep(0.01)
-post("/v1/accounts/verify", {"email": email, "code": codes[-1]})
-session = post("/v1/sessions", {"email": email, "password": password})["data"]["session"]
-with open(prefs, "w") as f:
-    json.dump({"account": email, "session": session}, f, indent=2)
-os.chmod(prefs, 0o600)
-EOF
+# A confirmed account and its session, as a sign-in would leave them, made with curl: it starts
+# in a few milliseconds, where an interpreter's start would be most of this script's time.
+for _ in $(seq 1 1000); do [ -s "$folder/url" ] && break; sleep 0.01; done
 url="$(cat "$folder/url")"
+email=jugador@ejemplo.com
+password=sample-password-1
+post() { curl -sSf -H 'Content-Type: application/json' -d "$2" "$url$1"; }
+post /v1/accounts "{\"email\": \"$email\", \"name\": \"Jugador\", \"password\": \"$password\"}" >/dev/null
+code=""
+for _ in $(seq 1 500); do
+  code="$(sed -n "s/.*mail to $email: code \([[:alnum:]_]*\).*/\1/p" "$folder/idservice.log" | tail -n 1)"
+  [ -n "$code" ] && break
+  sleep 0.01
+done
+post /v1/accounts/verify "{\"email\": \"$email\", \"code\": \"$code\"}" >/dev/null
+session="$(post /v1/sessions "{\"email\": \"$email\", \"password\": \"$password\"}" |
+  sed -n 's/.*"session": *"\([^"]*\)".*/\1/p')"
+if [ -z "$session" ]; then
+  echo "home_play: the identity service gave no session" >&2
+  exit 1
+fi
+(umask 077 && printf '{\n  "account": "%s",\n  "session": "%s"\n}\n' "$email" "$session" >"$folder/config/options.json")
 for _ in $(seq 1 1000); do grep -q "listed as" "$folder/standin.log" 2>/dev/null && break; sleep 0.01; done
 
 exec "$bin/skarnclient" --id "$url" --prefs "$folder/config/options.json" --library "$folder/library" \

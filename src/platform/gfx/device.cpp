@@ -478,16 +478,20 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
     maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
     if (maskTexture_ == nullptr) return {};
   }
-  std::optional<Rect> slot = maskAtlas_.Place(w, h);
+  // The atlas grows for many small masks only. A mask taller than the atlas's first height takes
+  // a texture of its own for the frame, so that the few large paths of a picture drawn once (a
+  // backdrop) do not leave an atlas of the largest size behind for the rest of the run.
+  const bool small = h <= kAtlasFirstHeight;
+  std::optional<Rect> slot = small ? maskAtlas_.Place(w, h) : std::nullopt;
   // The frame's masks so far are drawn from the old texture, which lasts to the end of the
   // frame: the taller one need not hold them.
-  while (!slot) {
+  while (!slot && small) {
     SDL_Texture* taller = growAtlas(maskAtlas_, maskTexture_, false);
     if (taller == nullptr) break;
     maskTexture_ = taller;
     slot = maskAtlas_.Place(w, h);
   }
-  if (!slot) {
+  if (!slot && small) {
     // Full: draw what uses the atlas, then start it again.
     Flush();
     maskAtlas_.Reset();

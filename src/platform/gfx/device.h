@@ -244,6 +244,7 @@ class Device {
   SDL_Texture* GlyphTexture() const { return glyphTexture_; }
   int GlyphAtlasWidth() const { return glyphAtlas_.Width(); }
   int GlyphAtlasHeight() const { return glyphAtlas_.Height(); }
+  int MaskAtlasHeight() const { return maskAtlas_.Height(); }
 
  private:
   Device() = default;

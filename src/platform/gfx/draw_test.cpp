@@ -330,6 +330,28 @@ TEST_F(GfxTest, AtlasesGrowAndKeepWhatTheyHeld) {
   }
 }
 
+// A picture of a few large shapes, drawn once, leaves the mask atlas as small as it started.
+TEST(GfxMasks, TallMasksTakeTexturesOfTheirOwnAndTheAtlasStaysSmall) {
+  auto window = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
+  ASSERT_TRUE(window.has_value()) << window.error().Text();
+  auto bind = (*window)->Bind();
+  Device& device = *Device::Current();
+  const int first = device.MaskAtlasHeight();
+  Image picture = Image::New(900, 700);
+  FillCircle(picture, 300, 350, 300, {255, 0, 0, 255});
+  FillCircle(picture, 40, 40, 30, {0, 255, 0, 255});
+  FillCircle(picture, 650, 350, 240, {0, 0, 255, 255});
+  const image::Picture got = ReadPixels(picture);
+  EXPECT_EQ(got.At(300, 350), (Color{255, 0, 0, 255}));
+  EXPECT_EQ(got.At(300, 60), (Color{255, 0, 0, 255}));
+  EXPECT_EQ(got.At(40, 40), (Color{0, 255, 0, 255}));
+  EXPECT_EQ(got.At(650, 350), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(got.At(650, 120), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(got.At(890, 690).A, 0);
+  EXPECT_EQ(got.At(300, 30).A, 0);
+  EXPECT_EQ(device.MaskAtlasHeight(), first);
+}
+
 // When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
 // read from where other glyphs now lie.
 TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/files/file.h"
+#include "foundation/files/path.h"
 #include "platform/os/folders.h"
 #include "scripting/clientscript/frame.h"
 #include "scripting/hostproc/stream.h"
@@ -136,11 +138,18 @@ exchange::Output Host::Frame(const exchange::Input& in) {
   return std::move(*answer);
 }
 
+std::string HostProgram(const std::string& client) {
+  const files::Path path = files::FromUtf8(client);
+  files::Path host = path.parent_path() / files::FromUtf8(kHostProgram);
+  host += path.extension();
+  return files::Exists(host) ? files::ToUtf8(host) : client;
+}
+
 Result<std::unique_ptr<exchange::Engine>> Start(const std::vector<exchange::Package>& packages,
                                                 const exchange::Store& store,
                                                 const std::optional<exchange::UI>& ui) {
-  TRY(const std::string path, os::ExecutablePath());
-  TRY(auto host, Host::StartWith(path, packages, store, ui, logToStandardError));
+  TRY(const std::string client, os::ExecutablePath());
+  TRY(auto host, Host::StartWith(HostProgram(client), packages, store, ui, logToStandardError));
   return std::unique_ptr<exchange::Engine>(std::move(host));
 }
 

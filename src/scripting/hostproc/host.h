@@ -1,8 +1,9 @@
-// The server's client scripts run in a child process: this same program started again with
-// exactly VEXAL_SCRIPT_HOST=1, no arguments, pipes for its standard input and output and our
-// standard error. Host is the client's Engine over that child: it forwards each frame, waits a
-// bounded time for the answer, holds the answer to the engine's own limits again, and at the
-// first fault kills the child and switches the scripts off for good. Serve is the child's side.
+// The server's client scripts run in a child process: the small host program beside the client
+// (or, where an install holds none, the client itself), started with exactly VEXAL_SCRIPT_HOST=1,
+// no arguments, pipes for its standard input and output and our standard error. Host is the client's Engine
+// over that child: it forwards each frame, waits a bounded time for the answer, holds the answer to the
+// engine's own limits again, and at the first fault kills the child and switches the scripts off for good.
+// Serve is the child's side.
 #pragma once
 
 #include <chrono>
@@ -66,7 +67,14 @@ class Host final : public exchange::Engine {
   std::vector<dmgui::Draw> lastGUI_;  // the draw list the child sent last
 };
 
-// The host starter: this program as the child.
+// The host program's name, beside the client's own with the client's extension.
+inline constexpr std::string_view kHostProgram = "skarnhost";
+
+// The program to start as the script host for the client at `client`: the host program in the
+// same folder, else the client itself, which serves as the host too when started so.
+std::string HostProgram(const std::string& client);
+
+// The host starter: the host program for this client as the child.
 Result<std::unique_ptr<exchange::Engine>> Start(const std::vector<exchange::Package>& packages,
                                                 const exchange::Store& store,
                                                 const std::optional<exchange::UI>& ui);

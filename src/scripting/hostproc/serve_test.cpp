@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "foundation/files/test_folder.h"
 #include "platform/net/pipe.h"
 #include "scripting/clientscript/script_cases_test.h"
 #include "scripting/hostproc/host.h"
@@ -60,6 +61,29 @@ TEST(Serve, ARefusedEngineIsTheReadyErrorAndAGarbageGreetingEndsIt) {
   Served garbage = serve(true);
   ASSERT_TRUE(SendBody(*garbage.toHost, "\xff\xff garbage"));
   EXPECT_EQ(garbage.code.get(), 1);
+}
+
+using HostProgramTest = files::TestFolder;
+
+// The host program is taken only when it sits beside the client with the client's extension.
+TEST_F(HostProgramTest, TheHostBesideTheClientElseTheClientItself) {
+  const struct {
+    std::string client;
+    std::vector<std::string> beside;
+    std::string started;
+  } cases[] = {
+      {"skarnclient", {"skarnhost"}, "skarnhost"},
+      {"skarnclient", {}, "skarnclient"},
+      {"skarnclient", {"bin/skarnhost", "skarnhost.exe"}, "skarnclient"},
+      {"skarnclient.exe", {"skarnhost.exe"}, "skarnhost.exe"},
+      {"skarnclient.exe", {"skarnhost"}, "skarnclient.exe"},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = fmt::format("case{}/", &c - cases);
+    const std::string client = files::ToUtf8(put(folder + c.client));
+    for (const std::string& name : c.beside) put(folder + name);
+    EXPECT_EQ(HostProgram(client), files::ToUtf8(root() / (folder + c.started))) << folder;
+  }
 }
 
 }  // namespace
