@@ -80,8 +80,10 @@ class PlayFromHandoff : public files::TestFolder {
   }
 
   // The stand-in on the base's maps; the accounts named are game masters'. With the studio on,
-  // they edit the served base, with the editor's state in "state".
-  void serve(std::set<std::string> masters, bool studio = false) {
+  // they edit the served base, with the editor's state in "state". `adjust` may change the
+  // options last.
+  void serve(std::set<std::string> masters, bool studio = false,
+             const std::function<void(standin::Options&)>& adjust = {}) {
     if (server_) server_->Close();
     server_.reset();
     auto played = standin::LoadBaseWorld(root() / "base", 1);
@@ -101,6 +103,7 @@ class PlayFromHandoff : public files::TestFolder {
     options.GameMasters = std::move(masters);
     options.Studio = studio;
     if (studio) options.Editing = {.Base = root() / "base", .State = root() / "state"};
+    if (adjust) adjust(options);
     auto server = standin::Server::Start(std::move(options), wall_);
     ASSERT_TRUE(server) << server.error().Text();
     server_ = std::move(*server);

@@ -6,6 +6,7 @@
 
 #include "creator/bridge/lines.h"
 #include "creator/bridge/protocol.h"
+#include "creator/bridge/request.h"
 #include "foundation/crypto/compare.h"
 #include "foundation/crypto/random.h"
 #include "foundation/files/file.h"
@@ -19,37 +20,6 @@
 
 namespace tarvik::bridge {
 namespace {
-
-struct Message {
-  std::string Jsonrpc;
-  json::Raw Id;
-  std::string Method;
-  json::Raw Params;
-  static constexpr auto Fields(auto& f) {
-    return f("jsonrpc", &Message::Jsonrpc), f("id", &Message::Id), f("method", &Message::Method),
-           f("params", &Message::Params);
-  }
-};
-
-struct InitializeParams {
-  std::string ProtocolVersion;
-  static constexpr auto Fields(auto& f) { return f("protocolVersion", &InitializeParams::ProtocolVersion); }
-};
-
-struct CallParams {
-  std::string Name;
-  json::Raw Arguments;
-  static constexpr auto Fields(auto& f) {
-    return f("name", &CallParams::Name), f("arguments", &CallParams::Arguments);
-  }
-};
-
-struct CancelParams {
-  json::Raw RequestId;
-  static constexpr auto Fields(auto& f) { return f("requestId", &CancelParams::RequestId); }
-};
-
-constexpr json::ReadOptions kExact{.ExactKeys = true};
 
 struct ServerEnv {
   std::string Socket;
@@ -100,8 +70,8 @@ class Conversation {
     std::shared_ptr<tasks::StopSource> stop;
   };
 
-  void notified(const Message& message);
-  void call(const Message& message);
+  void cancel(const std::string& id);
+  void call(Request request);
   void write(std::string line) {
     line += '\n';
     const std::lock_guard lock(writing_);
@@ -129,42 +99,37 @@ class Conversation {
 };
 
 void Conversation::take(std::string_view line) {
-  if (line.starts_with('[')) return fail({}, kInvalidRequest, "batches are not supported");
-  auto decoded = json::Decode<Message>(line, kExact);
-  if (!decoded) return fail({}, kParseError, "parse error");
-  const Message& message = *decoded;
-  if (message.Method.empty()) return;  // a reply: the service asks nothing, so it expects none
-  if (message.Id.Text.empty() || message.Id.Text == "null") return notified(message);
-  const std::string_view id = message.Id.Text;
-  if (message.Method == "ping") return write(Reply(id, "{}"));
-  if (message.Method == "initialize") {
-    InitializeParams params;
-    if (!message.Params.Text.empty()) (void)json::DecodeInto(message.Params.Text, params, kExact);
-    return write(Reply(id, InitializeResult(params.ProtocolVersion)));
+  Request request = DecodeRequest(line);
+  const std::string_view id = request.Id;
+  switch (request.What) {
+    case Request::Kind::kNone:
+      return;
+    case Request::Kind::kFailure:
+      return fail(id, request.Code, request.Message);
+    case Request::Kind::kPing:
+      return write(Reply(id, "{}"));
+    case Request::Kind::kInitialize:
+      return write(Reply(id, InitializeResult(request.Version)));
+    case Request::Kind::kList:
+      return write(Reply(id, h_.list_));
+    case Request::Kind::kCall:
+      return call(std::move(request));
+    case Request::Kind::kCancel:
+      return cancel(request.Cancelled);
   }
-  if (message.Method == "tools/list") return write(Reply(id, h_.list_));
-  if (message.Method == "tools/call") return call(message);
-  fail(id, kMethodNotFound, "method not found: " + message.Method);
 }
 
-void Conversation::notified(const Message& message) {
-  if (message.Method != "notifications/cancelled") return;
-  auto params = json::Decode<CancelParams>(message.Params.Text, kExact);
-  if (!params) return;
+void Conversation::cancel(const std::string& id) {
   const std::lock_guard lock(mutex_);
-  if (const auto found = calls_.find(params->RequestId.Text); found != calls_.end())
-    found->second.stop->Stop();
+  if (const auto found = calls_.find(id); found != calls_.end()) found->second.stop->Stop();
 }
 
-void Conversation::call(const Message& message) {
-  const std::string id = message.Id.Text;
-  auto params = json::Decode<CallParams>(message.Params.Text, kExact);
-  if (!params) return fail(id, kInvalidParams, "bad params");
-  const auto found = h_.byName_.find(params->Name);
-  if (found == h_.byName_.end()) return fail(id, kInvalidParams, "unknown tool: " + params->Name);
+void Conversation::call(Request request) {
+  const std::string id = std::move(request.Id);
+  const auto found = h_.byName_.find(request.Tool);
+  if (found == h_.byName_.end()) return fail(id, kInvalidParams, "unknown tool: " + request.Tool);
   const studio::Tool& tool = h_.tools_[found->second];
-  std::string arguments(text::TrimSpace(params->Arguments.Text));
-  if (arguments.empty() || arguments == "null") arguments = "{}";
+  std::string arguments = std::move(request.Arguments);
 
   // The call's stop: its own source, stopped by the host's closing as well, with the limit.
   auto stop = std::make_shared<tasks::StopSource>();

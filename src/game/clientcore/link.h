@@ -88,6 +88,8 @@ class Link {
   // Applies every queued message to the game without waiting. False once the connection has
   // ended and everything it delivered has been applied.
   bool Drain(Game& game);
+  // How many messages wait in the inbox now.
+  size_t Waiting() const { return inbox_.Size(); }
   Result<void> Send(protocol::MessageRef message) { return conn_->Send({message}); }
 
   bool Closed() const { return done_.Stopped() || gone_.load(); }

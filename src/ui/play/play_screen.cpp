@@ -7,6 +7,7 @@
 
 #include "foundation/text/numbers.h"
 #include "game/audio/player.h"
+#include "platform/os/memory.h"
 #include "ui/play/tips.h"
 
 namespace tarvik::play {
@@ -106,6 +107,7 @@ Result<> PlayScreen::Update(const gfx::Input& input) {
 }
 
 void PlayScreen::tickGame() {
+  if (StatsWanted()) stats();
   const bool open = link_->Drain(*game_);
   clientcore::Game& game = *game_;
   // The server said goodbye, or announced a restart and went: a quiet end (a restart, as the
@@ -136,6 +138,17 @@ void PlayScreen::tickGame() {
     const double fps = app_.Window().FramesPerSecond ? app_.Window().FramesPerSecond() : 0;
     app_.Window().SetTitle(fmt::format("{:.0f}", fps));
   }
+}
+
+void PlayScreen::stats() {
+  stats_.Tick(link_->Waiting(), clientcore::kInboxSize);
+  if (!stats_.Due(app_.Now())) return;
+  const render::Images* images = app_.Assets().Images.get();
+  app_.Log().Print(StatsLine({.Heap = os::HeapInUse(),
+                              .Images = images ? images->Used() : 0,
+                              .Budget = images ? images->Budget() : 0,
+                              .FullTicks = stats_.FullTicks(),
+                              .Ticks = stats_.Ticks()}));
 }
 
 void PlayScreen::replaySpeed() {

@@ -32,6 +32,7 @@
 #include "ui/painter/input.h"
 #include "ui/play/play_host.h"
 #include "ui/play/server_scripts.h"
+#include "ui/play/stats.h"
 #include "ui/widgets/field.h"
 #include "ui/widgets/text.h"
 #include "ui/windows/windows.h"
@@ -139,6 +140,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   // update
   void tickGame();
   void listen();
+  void stats();
   void replaySpeed();
   void wheel();
   void endOnce();
@@ -217,6 +219,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   std::vector<exchange::Marker> coreMarks_, scriptMarks_;
   bool clickTaken_ = false;
   int64_t tps_ = 0;
+  Stats stats_;
   app::GuiViews views_;
   std::optional<worldview::Art> art_;  // what the views draw from this frame
   painter::GuiInput guiIn_;

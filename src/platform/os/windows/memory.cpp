@@ -1,0 +1,9 @@
+#include "platform/os/memory.h"
+
+namespace tarvik::os {
+
+// The C runtime's heap can only be walked block by block, which stops every other thread's
+// allocations for as long: not worth it for a statistics line.
+std::optional<int64_t> HeapInUse() { return std::nullopt; }
+
+}  // namespace tarvik::os

@@ -1,0 +1,37 @@
+#include "ui/play/stats.h"
+
+#include <fmt/format.h>
+
+#include "platform/os/process.h"
+
+namespace tarvik::play {
+
+bool StatsWanted() {
+  static const bool wanted = [] {
+    const auto setting = os::Getenv("VEXAL_STATS");
+    return setting && !setting->empty();
+  }();
+  return wanted;
+}
+
+std::string StatsLine(const StatsSample& s) {
+  return fmt::format("stats: heap {} B, images {} of {} B, inbox full {} of {} ticks",
+                     s.Heap ? fmt::to_string(*s.Heap) : std::string("?"), s.Images, s.Budget, s.FullTicks,
+                     s.Ticks);
+}
+
+void Stats::Tick(size_t waiting, size_t capacity) {
+  ++ticks_;
+  if (waiting >= capacity) ++full_;
+}
+
+bool Stats::Due(clock::Nanos now) {
+  if (next_ && now < *next_) return false;
+  // From the due time, not from now, so that a late tick does not shift every later line; a
+  // long stall skips the lines it missed.
+  next_ = next_ ? *next_ + kStatsEvery : now + kStatsEvery;
+  if (*next_ <= now) next_ = now + kStatsEvery;
+  return true;
+}
+
+}  // namespace tarvik::play

@@ -1,0 +1,33 @@
+#include "ui/play/stats.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tarvik::play {
+namespace {
+
+// Lines fall due at the first tick and then every 10 s from that moment, whenever the ticks come;
+// a stall longer than the period gives one line, not one for each period missed.
+TEST(Stats, LinesFallDueEveryPeriodFromTheFirst) {
+  Stats stats;
+  constexpr clock::Nanos s = clock::kSecond;
+  std::vector<clock::Nanos> due;
+  for (const clock::Nanos at :
+       {5 * s, 6 * s, 14 * s, 15 * s, 15 * s, 24 * s, 25 * s + 1, 61 * s, 62 * s, 71 * s})
+    if (stats.Due(at)) due.push_back(at);
+  EXPECT_EQ(due, (std::vector<clock::Nanos>{5 * s, 15 * s, 25 * s + 1, 61 * s, 71 * s}));
+}
+
+TEST(Stats, CountsTicksThatFoundTheInboxFull) {
+  Stats stats;
+  for (const size_t waiting : {0, 1023, 1024, 3, 1024, 1025}) stats.Tick(waiting, 1024);
+  EXPECT_EQ(stats.Ticks(), 6);
+  EXPECT_EQ(stats.FullTicks(), 3);
+  EXPECT_EQ(StatsLine({.Heap = 123, .Images = 4, .Budget = 5, .FullTicks = 3, .Ticks = 6}),
+            "stats: heap 123 B, images 4 of 5 B, inbox full 3 of 6 ticks");
+  EXPECT_EQ(StatsLine({}), "stats: heap ? B, images 0 of 0 B, inbox full 0 of 0 ticks");
+}
+
+}  // namespace
+}  // namespace tarvik::play
