@@ -249,12 +249,8 @@ Result<Uploaded> Uploader::Run(const tasks::StopToken& stop, const Game& game,
   push.Env.push_back("TARVIK_SESSION=" + upload.Session);
   push.Env.push_back("TARVIK_ID=" + Service);
   if (!ProgramDir.empty()) {
-#ifdef _WIN32
-    constexpr char kSeparator = ';';
-#else
-    constexpr char kSeparator = ':';
-#endif
-    push.Env.push_back("PATH=" + files::ToUtf8(ProgramDir) + kSeparator + os::Getenv("PATH").value_or(""));
+    push.Env.push_back("PATH=" + files::ToUtf8(ProgramDir) + os::SearchPathSeparator() +
+                       os::Getenv("PATH").value_or(""));
   }
   auto pushed = push.Run(stop, {"push", "-q", "tarvik", "main:main"});
   if (!pushed) {

@@ -58,6 +58,14 @@ std::string_view NullDevice() {
 #endif
 }
 
+char SearchPathSeparator() {
+#ifdef _WIN32
+  return ';';
+#else
+  return ':';
+#endif
+}
+
 Result<Output> Run(Command command, const RunLimits& limits) {
   using How = Redirect::How;
   if (command.input.how == How::kPipe || command.output.how == How::kPipe ||

@@ -133,6 +133,8 @@ std::vector<std::string> WithVariable(std::vector<std::string> environment, std:
 bool Sets(std::string_view entry, std::string_view name);
 // The file that reads as empty and swallows writes: "/dev/null", "NUL".
 std::string_view NullDevice();
+// What separates the folders of a search path such as PATH: ':', ';'.
+char SearchPathSeparator();
 
 // The program that `name` runs: itself when it holds a folder separator, else the first
 // executable of that name on the search path. kNotFound otherwise.
