@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/buildinfo/buildinfo.h"
 #include "foundation/files/file.h"
 #include "foundation/files/path.h"
 #include "platform/os/folders.h"
@@ -98,6 +99,7 @@ Result<std::unique_ptr<Host>> Host::StartWith(const std::string& path,
   (void)host->stdin_->SetWriteDeadline(net::kNoDeadline);
   (void)host->stdout_->SetReadDeadline(net::kNoDeadline);
   host->guarded_ = confined && ready->Guarded;
+  host->build_ = std::move(ready->Build);
   return host;
 }
 
@@ -138,6 +140,8 @@ exchange::Output Host::Frame(const exchange::Input& in) {
   return std::move(*answer);
 }
 
+std::string ThisBuild() { return std::string(buildinfo::Revision()) + (buildinfo::Modified() ? "+" : ""); }
+
 std::string HostProgram(const std::string& client) {
   const files::Path path = files::FromUtf8(client);
   files::Path host = path.parent_path() / files::FromUtf8(kHostProgram);
@@ -149,7 +153,15 @@ Result<std::unique_ptr<exchange::Engine>> Start(const std::vector<exchange::Pack
                                                 const exchange::Store& store,
                                                 const std::optional<exchange::UI>& ui) {
   TRY(const std::string client, os::ExecutablePath());
-  TRY(auto host, Host::StartWith(HostProgram(client), packages, store, ui, logToStandardError));
+  if (const std::string program = HostProgram(client); program != client) {
+    auto host = Host::StartWith(program, packages, store, ui, logToStandardError);
+    if (host && (*host)->Build() == ThisBuild()) return std::unique_ptr<exchange::Engine>(std::move(*host));
+    logToStandardError(
+        host ? fmt::format("script host: {} is of build \"{}\", not \"{}\"; the client serves as its own",
+                           program, (*host)->Build(), ThisBuild())
+             : fmt::format("script host: {}; the client serves as its own", host.error().Text()));
+  }
+  TRY(auto host, Host::StartWith(client, packages, store, ui, logToStandardError));
   return std::unique_ptr<exchange::Engine>(std::move(host));
 }
 

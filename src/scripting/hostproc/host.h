@@ -50,6 +50,8 @@ class Host final : public exchange::Engine {
   // Both sides' confinement took and the child still runs.
   bool Isolated() const { return guarded_ && !off_; }
   bool Guarded() const { return guarded_; }
+  // The build of the child's program, as it said in its answer to the greeting.
+  const std::string& Build() const { return build_; }
   int Pid() const { return pid_; }
 
  private:
@@ -64,6 +66,7 @@ class Host final : public exchange::Engine {
   int pid_ = 0;
   bool off_ = false;
   bool guarded_ = false;
+  std::string build_;
   std::vector<dmgui::Draw> lastGUI_;  // the draw list the child sent last
 };
 
@@ -74,7 +77,12 @@ inline constexpr std::string_view kHostProgram = "skarnhost";
 // same folder, else the client itself, which serves as the host too when started so.
 std::string HostProgram(const std::string& client);
 
-// The host starter: the host program for this client as the child.
+// This program's build as a host reports it: the revision, with "+" when its tree had changes.
+std::string ThisBuild();
+
+// The host starter: the host program for this client as the child. A host program of another
+// build (one left beside a client that replaced itself with a newer one) may speak another
+// stream, so the client then serves as its own host, as it does when that program fails to start.
 Result<std::unique_ptr<exchange::Engine>> Start(const std::vector<exchange::Package>& packages,
                                                 const exchange::Store& store,
                                                 const std::optional<exchange::UI>& ui);

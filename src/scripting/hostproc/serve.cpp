@@ -31,7 +31,7 @@ int ServeOn(net::Stream& in, net::Stream& out, const std::function<bool()>& lock
     clientscript::Game& game;
     ~Off() { game.SwitchOff(); }
   } off{**game};
-  if (!Send(out, Ready{.Err = "", .Guarded = guarded})) return 1;
+  if (!Send(out, Ready{.Err = "", .Guarded = guarded, .Build = ThisBuild()})) return 1;
   std::vector<dmgui::Draw> last;  // the draw list the client holds
   for (;;) {
     auto input = Receive<exchange::Input>(in, kMaxRequest);

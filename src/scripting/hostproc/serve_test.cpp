@@ -38,6 +38,7 @@ TEST(Serve, AnswersTheGreetingThenEachFrameAndEndsWithItsInput) {
   ASSERT_TRUE(ready) << ready.error().Text();
   EXPECT_EQ(ready->Err, "");
   EXPECT_TRUE(ready->Guarded);
+  EXPECT_EQ(ready->Build, ThisBuild());
   exchange::Input in = clientscript::testing::At(1);
   in.Events = {{exchange::EventKind::Command, "x", ""}};
   ASSERT_TRUE(Send(*s.toHost, in));

@@ -54,7 +54,10 @@ struct Hello {
 struct Ready {
   std::string Err;       // empty when the engine runs, else why it does not
   bool Guarded = false;  // the host's own lock-down took
-  static constexpr auto Fields(auto& f) { return f("Err", &Ready::Err), f("Guarded", &Ready::Guarded); }
+  std::string Build;     // the host program's build (ThisBuild)
+  static constexpr auto Fields(auto& f) {
+    return f("Err", &Ready::Err), f("Guarded", &Ready::Guarded), f("Build", &Ready::Build);
+  }
 };
 
 // One item of a draw list that differs from the list the host sent last.

@@ -91,8 +91,8 @@ TEST(HostStream, RefusesBodiesThatAreNotOneRecord) {
       Decode<exchange::Color>(std::span(reinterpret_cast<const uint8_t*>(wide.data()), wide.size())));
 
   // A number has one form: a longer spelling of the same length is refused.
-  ASSERT_TRUE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>("\0\0"), 2)));
-  EXPECT_FALSE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>("\x80\0\0"), 3)));
+  ASSERT_TRUE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>("\0\0\0"), 3)));
+  EXPECT_FALSE(Decode<Ready>(std::span(reinterpret_cast<const uint8_t*>("\x80\0\0\0"), 4)));
 
   std::string swapped = Encode(out);
   const size_t a = swapped.find("a\x01", 0);  // the store's keys, "a" then "b"
