@@ -66,6 +66,17 @@ const Actor* Actors::Find(uint32_t id) const {
   return found == index_.end() || found->first != id ? nullptr : found->second;
 }
 
+void Actors::Prefetch(uint32_t id) const {
+#if defined(__GNUC__) || defined(__clang__)
+  if (const Actor* actor = Find(id)) {
+    __builtin_prefetch(reinterpret_cast<const char*>(actor) + 64, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(actor) + 128, 1);
+  }
+#else
+  (void)id;
+#endif
+}
+
 void Actors::reindex() {
   index_.clear();
   index_.reserve(byID_.size());

@@ -28,22 +28,25 @@ struct ShownFX {
   friend bool operator==(const ShownFX&, const ShownFX&) = default;
 };
 
-struct Actor {
-  // What every tick reads comes first, close together: the world ticks thousands of actors.
-  clientcore::Mover Mover;
-  uint32_t ID = 0;
-  protocol::Look Look;
-  uint8_t BubbleMode = 0;
-  bool SecondFoot = false;  // the next footstep sounds the second of the tile's pair
-  int64_t FX = 0;           // effect shown; 0 none
-  int64_t FXTicks = 0;      // ticks since it began
-  int64_t FXLeft = 0;       // ticks it has left; negative: until replaced
-  int64_t BubbleLeft = 0;
-  int64_t Blinked = 0;       // ticks spent blinking while invisible
-  int64_t ParticleAura = 0;  // the aura system its emissions follow; 0 none
-  std::vector<Hit> Hits;     // damage numbers shown over it
+// Aligned to cache lines, with everything a tick reads in its first two: the recorded world ticks
+// thousands of actors a frame, and their time goes to waiting for memory. The mover's ticked
+// fields come first in it, so the mover goes last among them; its tile lies in the third line.
+struct alignas(64) Actor {
+  std::vector<Hit> Hits;  // damage numbers shown over it
   // Its particle emitters, drawn in this order: the look's aura and what the server attached.
   std::vector<Emission> Emissions;
+  int64_t FX = 0;       // effect shown; 0 none
+  int64_t Blinked = 0;  // ticks spent blinking while invisible
+  int64_t BubbleLeft = 0;
+  protocol::Look Look;
+  uint16_t ParticleAura = 0;  // the aura system its emissions follow; 0 none
+  clientcore::Mover Mover;
+  uint32_t ID = 0;
+  uint8_t BubbleMode = 0;
+  bool SecondFoot = false;  // the next footstep sounds the second of the tile's pair
+  // Read only while an effect runs.
+  int64_t FXTicks = 0;  // ticks since it began
+  int64_t FXLeft = 0;   // ticks it has left; negative: until replaced
   std::string Name;
   std::string Bubble;
   std::string Guild;
@@ -78,6 +81,8 @@ class Actors {
   void Clear();
   Actor* Find(uint32_t id);
   const Actor* Find(uint32_t id) const;
+  // Asks for what applying a message to the actor reads (its look and mover) without waiting.
+  void Prefetch(uint32_t id) const;
   const std::map<uint32_t, Actor>& All() const { return byID_; }
   const std::vector<uint32_t>& Order() const { return order_; }
   // Every actor by id ascending, as All() holds them, for walks that run every tick: a flat

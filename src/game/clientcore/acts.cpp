@@ -22,7 +22,8 @@ std::optional<protocol::Message> Game::Walk(world::Heading heading) {
     return protocol::Message(protocol::Move{.Heading = h});
   }
   const world::Heading before = self->Mover.Heading;
-  switch (self->Mover.TryStep(*grid, heading, Is(kSailing))) {
+  const auto occupied = [this](int64_t x, int64_t y) { return Actors.StandsOn(x, y, self_); };
+  switch (self->Mover.TryStep(*grid, heading, Is(kSailing), occupied)) {
     case StepResult::Moved:
       footstep(*self);
       return protocol::Message(protocol::Move{.Heading = h});

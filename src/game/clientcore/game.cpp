@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -133,18 +134,12 @@ void Game::on(const protocol::ChangeMap& m) {
 void Game::on(const protocol::Spawn& m) { spawn(m); }
 
 void Game::spawn(const protocol::Spawn& m) {
-  Actor actor{.Mover = Mover(m.X, m.Y, FacingOf(m.Heading)),
+  Actor actor{.Look = m.Look,
+              .Mover = Mover(m.X, m.Y, FacingOf(m.Heading)),
               .ID = m.ID,
-              .Look = m.Look,
               .Name = m.Name,
               .Guild = m.Guild};
   if (Grid()) actor.Mover.SetPerTick(walkPerTick(1000));
-  if (m.ID == self_) {
-    // The test reads the actors, never owns the game.
-    const clientcore::Actors* actors = &Actors;
-    const uint32_t self = self_;
-    actor.Mover.Occupied = [actors, self](int64_t x, int64_t y) { return actors->StandsOn(x, y, self); };
-  }
   Actors.Put(std::move(actor));
 }
 
@@ -339,17 +334,24 @@ void Game::on(const protocol::ScriptMessage& m) {
 namespace {
 
 constexpr size_t kAhead = 8;
+constexpr size_t kTickedBytes = 128;
 
 // Brings the parts of an actor that a tick reads towards the processor, without waiting.
 void prefetch([[maybe_unused]] const Actor* actor) {
 #if defined(__GNUC__) || defined(__clang__)
   const auto* bytes = reinterpret_cast<const char*>(actor);
-  // The fields read every tick come first in an actor and span about four cache lines.
-  for (size_t at = 0; at < std::min<size_t>(sizeof(Actor), 256); at += 64) __builtin_prefetch(bytes + at, 1);
+  // The fields read every tick fill an actor's first two cache lines.
+  for (size_t at = 0; at < kTickedBytes; at += 64) __builtin_prefetch(bytes + at, 1);
 #endif
 }
 
 }  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(alignof(Actor) == 64 && offsetof(Actor, Mover) + 4 * sizeof(int64_t) <= kTickedBytes,
+              "an actor's tick would read beyond its first two cache lines");
+#pragma GCC diagnostic pop
 
 void Game::Tick() {
   countDown();

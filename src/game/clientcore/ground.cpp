@@ -52,8 +52,10 @@ std::array<int64_t, 2> Game::stepSounds(int64_t x, int64_t y) const {
 
 void Game::footstep(Actor& actor) {
   const int64_t x = actor.Mover.X, y = actor.Mover.Y;
-  if ((actor.Look.Flags & protocol::kLookDead) != 0 || !nearSelf(x, y, kNearAcross, kNearUpDown)) return;
+  // A full queue first: nobody takes the sounds of a recorded character's game, and finding the
+  // own character for every step it sees would cost more than the step itself.
   if (sounds_.size() >= kMaxSounds) return;
+  if ((actor.Look.Flags & protocol::kLookDead) != 0 || !nearSelf(x, y, kNearAcross, kNearUpDown)) return;
   int64_t sound = kFixedStep;
   if ((actor.Look.Flags & protocol::kLookFixedStepSound) == 0) {
     sound = stepSounds(x, y)[actor.SecondFoot ? 1 : 0];

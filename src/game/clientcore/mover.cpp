@@ -38,11 +38,12 @@ void Mover::Walk(world::Heading heading) {
   spare_ = 0;
 }
 
-StepResult Mover::TryStep(const grid::Grid& grid, world::Heading heading, bool water) {
+StepResult Mover::TryStep(const grid::Grid& grid, world::Heading heading, bool water,
+                          const std::function<bool(int64_t x, int64_t y)>& occupied) {
   if (Moving()) return StepResult::Busy;
   if (!world::Valid(heading)) return StepResult::Blocked;
   const world::Point to = world::Step(heading, {X, Y});
-  if (grid::CanStep(grid, X, Y, heading, water) && !(Occupied && Occupied(to.X, to.Y))) {
+  if (grid::CanStep(grid, X, Y, heading, water) && !(occupied && occupied(to.X, to.Y))) {
     Walk(heading);
     return StepResult::Moved;
   }

@@ -31,6 +31,12 @@ struct Offset {
 };
 
 class Mover {
+  // What a tick reads of a mover comes first, and it reads nothing else.
+  int64_t perTick_ = 0;
+  int64_t remaining_ = 0;
+  int64_t spare_ = 0;
+  int64_t walked_ = 0;
+
  public:
   Mover() = default;
   Mover(int64_t x, int64_t y, world::Heading heading) : X(x), Y(y), Heading(heading) {}
@@ -38,11 +44,11 @@ class Mover {
   int64_t X = 0;
   int64_t Y = 0;
   world::Heading Heading = world::Heading::South;
-  // Whether a tile is taken by someone else; only the player's own mover has one.
-  std::function<bool(int64_t x, int64_t y)> Occupied;
 
   void Walk(world::Heading heading);
-  StepResult TryStep(const grid::Grid& grid, world::Heading heading, bool water);
+  // `occupied` tells whether someone else stands on a tile; only the player's own step asks.
+  StepResult TryStep(const grid::Grid& grid, world::Heading heading, bool water,
+                     const std::function<bool(int64_t x, int64_t y)>& occupied = nullptr);
   void Place(int64_t x, int64_t y);
   void Tick();
   void Pace(double pixelsPerMs) { perTick_ = PerTickOf(pixelsPerMs); }
@@ -58,11 +64,7 @@ class Mover {
   int64_t WalkTicksAt(double rate) const;
 
  private:
-  int64_t perTick_ = 0;
   world::Heading way_ = world::Heading::None;
-  int64_t remaining_ = 0;
-  int64_t spare_ = 0;
-  int64_t walked_ = 0;
 };
 
 }  // namespace tarvik::clientcore

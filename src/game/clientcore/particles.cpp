@@ -71,8 +71,8 @@ void Particles::OnRain(const protocol::Rain& m) {
   if (!weather_) weather_ = Make(m.Particle, 0);
 }
 
-void Particles::GiveOff(std::vector<Emission>& emissions, int64_t& aura, const protocol::Look& look) {
-  const int64_t wanted = (look.Flags & protocol::kLookAuraParticle) != 0 ? look.Aura : 0;
+void Particles::GiveOff(std::vector<Emission>& emissions, uint16_t& aura, const protocol::Look& look) {
+  const uint16_t wanted = (look.Flags & protocol::kLookAuraParticle) != 0 ? look.Aura : 0;
   if (wanted != aura) {
     for (Emission& e : emissions) {
       if (e.Look) e.Emitter.Stop();

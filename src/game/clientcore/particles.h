@@ -66,7 +66,7 @@ class Particles {
   void OnRain(const protocol::Rain& m);
 
   // One tick of an actor's emitters: follows its look's aura, steps, drops the finished.
-  void GiveOff(std::vector<Emission>& emissions, int64_t& aura, const protocol::Look& look);
+  void GiveOff(std::vector<Emission>& emissions, uint16_t& aura, const protocol::Look& look);
   // One tick of the ground emitters: starts the map's placed particles that came into sight,
   // steps those in sight and drops the finished. Nothing without a sight rectangle.
   void StepGround(int64_t map, std::optional<TileRect> sight);

@@ -14,6 +14,13 @@ double distance(const clientcore::Actor& actor, double x, double y) {
   return std::hypot(double(actor.Mover.X) - x, double(actor.Mover.Y) - y);
 }
 
+// The actor a message is about, for reading ahead; 0 for the kinds not worth it.
+uint32_t actorOf(const protocol::Message& m) {
+  if (const auto* move = m.As<protocol::CharacterMove>()) return move->ID;
+  if (const auto* look = m.As<protocol::CharacterLook>()) return look->ID;
+  return 0;
+}
+
 }  // namespace
 
 void Apply(clientcore::Game& game, std::span<const uint8_t> message) {
@@ -22,27 +29,51 @@ void Apply(clientcore::Game& game, std::span<const uint8_t> message) {
 
 void RecordedWorld::Sync(Span t) {
   if (synced_ && t >= at_ && t - at_ <= kReplayAtMost) {
-    if (t == at_) return;
-    // An event sent to many characters comes as deliveries in a row that share its bytes: it is
-    // decoded once and applied to each recipient.
-    const uint8_t* last = nullptr;
-    size_t lastSize = 0;
-    std::optional<protocol::Message> decoded;
-    for (const auto& delivery : rec_->Sent(at_, t)) {
-      const auto bytes = delivery.Data.Span();
-      if (!last || bytes.data() != last || bytes.size() != lastSize) {
-        last = bytes.data();
-        lastSize = bytes.size();
-        auto message = protocol::Decode(bytes);
-        decoded = message ? std::optional(std::move(*message)) : std::nullopt;
-      }
-      clientcore::Game& game = Game(delivery.To);
-      if (decoded) game.Apply(*decoded);
-    }
-    at_ = t;
+    if (t != at_) forward(t);
     return;
   }
   Rewind(t);
+}
+
+// A step's deliveries reach a few hundred games whose actors lie apart in memory: each one waits
+// for its game's actor list and then for the actor. So every message is decoded first (an event
+// sent to many characters comes as deliveries in a row that share its bytes, and is decoded once),
+// and while one delivery is applied, the actor that a later one moves is asked for.
+void RecordedWorld::forward(Span t) {
+  const std::vector<recording::Delivery> sent = rec_->Sent(at_, t);
+  at_ = t;
+  const size_t n = sent.size();
+  auto& s = scratch_;
+  s.Messages.clear();
+  s.Which.assign(n, kUndecoded);
+  s.To.resize(n);
+  const uint8_t* last = nullptr;
+  size_t lastSize = 0;
+  uint32_t current = kUndecoded;
+  for (size_t i = 0; i < n; ++i) {
+    const auto bytes = sent[i].Data.Span();
+    if (!last || bytes.data() != last || bytes.size() != lastSize) {
+      last = bytes.data();
+      lastSize = bytes.size();
+      current = kUndecoded;
+      if (auto message = protocol::Decode(bytes)) {
+        current = uint32_t(s.Messages.size());
+        s.Messages.push_back(std::move(*message));
+      }
+    }
+    s.Which[i] = current;
+    s.To[i] = &Game(sent[i].To);  // games are held by pointer: making one moves no other
+  }
+  constexpr size_t kAhead = 6;
+  const auto readAhead = [&](size_t i) {
+    if (i >= n || s.Which[i] == kUndecoded) return;
+    if (const uint32_t actor = actorOf(s.Messages[s.Which[i]])) s.To[i]->Actors.Prefetch(actor);
+  };
+  for (size_t i = 0; i < std::min(kAhead, n); ++i) readAhead(i);
+  for (size_t i = 0; i < n; ++i) {
+    readAhead(i + kAhead);
+    if (s.Which[i] != kUndecoded) s.To[i]->Apply(s.Messages[s.Which[i]]);
+  }
 }
 
 void RecordedWorld::Rewind(Span t) {

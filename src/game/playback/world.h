@@ -63,12 +63,21 @@ class RecordedWorld {
   std::vector<clientcore::Game*> Games();
 
  private:
+  void forward(recording::Span t);
+
   std::shared_ptr<const recording::Recorded> rec_;
   GameMaker newGame_;
   std::vector<uint32_t> ids_;
   std::vector<std::unique_ptr<clientcore::Game>> games_;  // the game of ids_[i] at i
   recording::Span at_{};
   bool synced_ = false;
+  // What a forward step works in, kept so that its buffers are not made anew every frame.
+  static constexpr uint32_t kUndecoded = UINT32_MAX;
+  struct Scratch {
+    std::vector<protocol::Message> Messages;
+    std::vector<uint32_t> Which;  // each delivery's message in Messages, or kUndecoded
+    std::vector<clientcore::Game*> To;
+  } scratch_;
 };
 
 // Decodes and applies one message; one that does not decode is skipped.
