@@ -20,6 +20,7 @@ end
 local kRow = Kit.height.row + 2
 local kTreeRow = 24
 local kFoot = 18
+local kSubsRow = 26 -- the segmented row's height
 
 local function foot(c, g, x: number, y: number, w: number, drawn: number)
 	local total = num(g.Total)
@@ -71,11 +72,31 @@ local function treeRow(c, row, x: number, y: number, w: number)
 	end
 end
 
+-- The search box, drawn at (0, 0) as a held piece.
+local function searchBox(c, p)
+	c:field(p.Text, 0, 0, p.w, "studio:search", { hint = p.Hint, focus = p.Focus })
+end
+
+-- The sub-tabs' segmented row, drawn at (0, 0) as a held piece from p.Subs (each key, a tab and
+-- its label, then a line break) and the chosen p.Sub.
+local function subsRow(c, p)
+	local items = {}
+	for key, label in string.gmatch(p.Subs, "([^\t\n]*)\t([^\n]*)\n") do
+		table.insert(items, { Key = key, Label = label })
+	end
+	c:segmented(items, p.Sub, 0, 0, p.w, "studio:sub:")
+end
+
 local function listView(c, g, x: number, y: number, w: number, bottom: number)
 	local files = g.Sub == "file"
 	if not files then
 		local search = g.Search or {}
-		c:field(str(search.Text), x, y, w, "studio:search", { hint = search.Hint, focus = search.Focus })
+		c:held("search", x, y, w, Kit.height.field, searchBox, {
+			Text = str(search.Text),
+			Hint = str(search.Hint),
+			Focus = search.Focus == true,
+			w = w,
+		})
 		y += Kit.height.field + Kit.GAP
 	end
 	if str(g.Error) ~= "" then
@@ -305,7 +326,12 @@ function StudioGame.draw(c, state, x: number, y: number, w: number, bottom: numb
 	if type(g) ~= "table" then
 		return
 	end
-	y += c:segmented(list(g.Subs), str(g.Sub), x, y, w, "studio:sub:") + Kit.GAP
+	local subs = {}
+	for _, item in list(g.Subs) do
+		table.insert(subs, str(item.Key) .. "\t" .. str(item.Label) .. "\n")
+	end
+	c:held("subs", x, y, w, kSubsRow, subsRow, { Subs = table.concat(subs), Sub = str(g.Sub), w = w })
+	y += kSubsRow + Kit.GAP
 	if type(g.Entry) == "table" then
 		entryView(c, g.Entry, x, y, w, bottom)
 	elseif type(g.File) == "table" then

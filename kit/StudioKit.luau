@@ -290,6 +290,45 @@ function Canvas:fragment()
 	return e(React.Fragment, nil, self.items)
 end
 
+-- A held piece draws itself on a canvas of its own at (0, 0), inside a frame that stands at its
+-- place: when the canvas is drawn again and the piece's props did not change, the piece is not
+-- (a list's head while the list scrolls), and a piece that only moves moves its frame. The
+-- clicks inside it turn the wheel place that holds its middle, as the canvas's own clicks do.
+local kEverywhere = 1e9
+local Held = React.memo(function(p)
+	local c = Kit.canvas()
+	if p.wheel then
+		table.insert(c.wheels, {
+			x = -kEverywhere,
+			y = -kEverywhere,
+			width = 2 * kEverywhere,
+			height = 2 * kEverywhere,
+			action = p.wheel,
+			rows = p.rows,
+		})
+	end
+	p.draw(c, p)
+	return e(React.Fragment, nil, c.items)
+end)
+
+-- Puts a held piece under `key` (unique in this canvas, the same for the same thing from
+-- frame to frame) at (x, y), w by h: `draw(c, props)` draws it from `props`, which must hold only
+-- plain values for the memo to see when they change. The held pieces lie above every other
+-- piece of the canvas, so they must not overlap any.
+function Canvas:held(key: string, x: number, y: number, w: number, h: number, draw: any, props: any)
+	local wheel = self:wheelAt(x + w / 2, y + h / 2)
+	props.draw = draw
+	props.wheel = if wheel then wheel.action else nil
+	props.rows = if wheel then wheel.rows else nil
+	self.items["h" .. key] = e("Frame", {
+		Position = UDim2.fromOffset(x, y),
+		Size = UDim2.fromOffset(math.max(w, 0), math.max(h, 0)),
+		BackgroundTransparency = 1,
+		BorderSizePixel = 0,
+		ZIndex = Kit.layer.click * 100000 + 99999,
+	}, { Piece = e(Held, props) })
+end
+
 -- A filled rectangle: p.radius, p.edge (colour), p.alpha (transparency), p.layer.
 function Canvas:box(x: number, y: number, w: number, h: number, color: any, p: any?)
 	local o = p or {}

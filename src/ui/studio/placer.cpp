@@ -93,6 +93,8 @@ bool Placer::Input(play::PlayHost& host, Studio& studio) {
                    .Held = in.Held(gfx::Button::Left) > 0,
                    .Down = in.JustPressed(gfx::Button::Left),
                    .ClickTaken = host.ClickTaken(),
+                   // The placing takes the frame's input, so the view key is looked at here.
+                   .ViewKeyed = panel_.World && panel_.World->Keyed(host),
                    .Escape = host.Pressed(gfx::Key::Escape),
                    .R = host.Pressed(gfx::Key::R),
                    .Backspace = host.Pressed(gfx::Key::Backspace),

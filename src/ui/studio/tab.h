@@ -83,6 +83,8 @@ class WorldSlot {
   virtual void Switch(Studio&, bool on) = 0;
   // The window's size after the view's own growth or its restore, from the size it has now.
   virtual gfx::Size Grow(const app::WindowControl& window, bool world, gfx::Size size) = 0;
+  // The view key pressed this tick switches the view; true when it did.
+  virtual bool Keyed(play::PlayHost& host) = 0;
 };
 
 }  // namespace tarvik::studiomode

@@ -24,7 +24,8 @@ class StudioWorld final : public WorldSlot {
   explicit StudioWorld(Studio& studio) : studio_(studio) {}
 
   bool On() const override { return world_; }
-  void Off() override { world_ = false; }
+  // Leaving studio mode: the view goes back to the classic one and its zoom is chosen anew.
+  void Off() override { world_ = false, zoom_ = 0; }
   void Switch(Studio& studio, bool on) override;
   gfx::Size Grow(const app::WindowControl& window, bool world, gfx::Size size) override;
 
@@ -32,8 +33,7 @@ class StudioWorld final : public WorldSlot {
   bool Shown(const play::PlayHost& host) const;
   // Every tick: a game window that opens sends the view back to the classic one.
   void Keep(play::PlayHost& host);
-  // The view key pressed this tick switches the view; true when it did.
-  bool Keyed(play::PlayHost& host);
+  bool Keyed(play::PlayHost& host) override;
   // The wheel over the world zooms by a step; true when it did.
   bool Wheel(play::PlayHost& host);
   void ZoomBy(const play::PlayHost& host, int64_t steps);

@@ -1,6 +1,7 @@
 // The world view inside the real play screen over the sample world: refused while a game window
 // is open, switched back when one opens, and the play screen's tile under a point following the
 // zoomed view.
+#include "ui/studio/placer.h"
 #include "ui/studio/play_testing.h"
 
 namespace tarvik::studiomode {
@@ -43,6 +44,46 @@ TEST_F(WorldPlayTest, AGameWindowKeepsItClosedOrClosesIt) {
   EXPECT_FALSE(mode_->Session().NoticeBad());
   EXPECT_EQ(screen_->View().Scale, 1);
   EXPECT_EQ(screen_->View().Screen.Width(), 17 * 32);
+}
+
+TEST_F(WorldPlayTest, LeavingForgetsTheChosenZoom) {
+  StudioWorld& world = mode_->World();
+  Studio& studio = mode_->Session();
+  world.Switch(studio, true);
+  ASSERT_TRUE(world.On());
+  game_.App->Layout(1680, 1000);
+  tick();
+  ASSERT_EQ(screen_->View().Scale, 2);  // the highest zoom while none is chosen
+  world.ZoomBy(*screen_, -1);
+  EXPECT_EQ(screen_->View().Scale, 1);
+  studio.Leave();
+  ASSERT_TRUE(until([&] { return !studio.Opening(); }));
+  studio.Toggle();
+  ASSERT_TRUE(until([&] { return studio.On() && !studio.Opening(); }));
+  world.Switch(studio, true);
+  ASSERT_TRUE(world.On());
+  game_.App->Layout(1680, 1000);
+  tick();
+  EXPECT_EQ(screen_->View().Scale, 2);
+}
+
+// A placing takes the frame's input from the play screen's own keys, so it looks at the view key
+// itself: the key still switches the view, and the placing goes on.
+TEST_F(WorldPlayTest, TheViewKeySwitchesWhilePlacing) {
+  Panel& panel = mode_->SidePanel();
+  StudioPrefab fountain{.ID = "fuente", .Kind = "estampa", .Name = "Fuente"};
+  fountain.Variants.push_back({.Size = {1, 1}, .Footprint = {"x"}});
+  panel.Pointer = std::make_unique<Placer>(panel, fountain, screen_->Game().MapID, 1);
+  const gfx::Key key = ViewKeyCode(screen_->Bindings());
+  gfx::InputTracker keys;
+  for (const bool on : {true, false}) {
+    keys.KeyDown(key);
+    ASSERT_TRUE(game_.App->Update(keys.Tick()));
+    keys.KeyUp(key);
+    ASSERT_TRUE(game_.App->Update(keys.Tick()));
+    EXPECT_EQ(mode_->World().On(), on);
+    EXPECT_NE(dynamic_cast<Placer*>(panel.Pointer.get()), nullptr);
+  }
 }
 
 }  // namespace
