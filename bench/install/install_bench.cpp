@@ -161,6 +161,7 @@ void installFrom(benchmark::State& state, standin::Server& server, int64_t* grow
     std::filesystem::remove_all(lib.Dir);
     const int64_t before = residentOf("VmRSS");
     const bool peaks = growth && before >= 0 && resetPeak();
+    const int64_t accepted = w.mirror->Accepted();
     state.ResumeTiming();
     auto session = install::Session::Connect({}, dialTo(server.Address(), lib.Pins()), lib, setup);
     auto installed =
@@ -173,6 +174,8 @@ void installFrom(benchmark::State& state, standin::Server& server, int64_t* grow
       *growth = std::max(*growth, peak - before);
       state.counters["growth_MiB"] = double(peak - before) / (1 << 20);
     }
+    // Connections the mirror took for this install: each costs a TLS handshake.
+    state.counters["connections"] = double(w.mirror->Accepted() - accepted);
   }
   bench::SetBytes(state, double(w.bytes));
 }

@@ -43,6 +43,35 @@ TEST(FileServerTls, TheClientTrustsTheTestAuthorityOnlyWhenGivenIt) {
   EXPECT_EQ((*server)->Count("a/b.txt").Bytes, 5);
 }
 
+// Reading the authorities ahead, on another thread, trusts what the lazy reading trusts: the
+// test authority and nothing else; requests made while it runs wait for it.
+TEST(FileServerTls, AWarmedClientTrustsTheSameAuthorities) {
+  auto authority = testca::Make();
+  auto stranger = testca::Make();
+  ASSERT_TRUE(authority && stranger);
+  auto server = FileServer::Start("127.0.0.1:0", authority->Server);
+  ASSERT_TRUE(server) << server.error().Text();
+  (*server)->Put("a", "hello");
+  const std::string url = (*server)->Url() + "/a";
+  // A client gone while it still reads them.
+  http::Client(http::ClientOptions{.extraRoots = {authority->RootPem}}).Warm();
+  for (const bool trusted : {true, false}) {
+    http::Client client({.extraRoots = {trusted ? authority->RootPem : stranger->RootPem}});
+    client.Warm();
+    client.Warm();
+    std::vector<std::thread> threads;
+    std::atomic<int> served{0};
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&] {
+        auto got = client.Fetch({.url = url});
+        if (got && got->body == "hello") ++served;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(served, trusted ? 8 : 0) << trusted;
+  }
+}
+
 // Over HTTPS with the test authority, one client keeps its connections: requests one after
 // another share one, and 32 threads at once open at most 32.
 TEST(FileServerTls, TheClientReusesItsConnections) {

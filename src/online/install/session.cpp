@@ -85,6 +85,8 @@ Result<std::unique_ptr<Session>> Session::Connect(const tasks::StopToken& stop, 
   }
   if (mirror && !mirror->empty()) {
     session->mirror_ = std::move(*mirror);
+    // The mirror speaks HTTPS: its client reads the authorities while the manifest comes.
+    if (session->setup_.Mirror) session->setup_.Mirror->Warm();
     session->closeOwn();
   } else if (!mirror && !mirror.error().Is(resource::kNotHTTPS)) {
     session->closeOwn();  // a later step dials afresh

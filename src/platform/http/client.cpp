@@ -484,9 +484,15 @@ Client::Client(ClientOptions options) : options_(std::move(options)) {
   shared_->extraRoots = options_.extraRoots;
 }
 
-Client::~Client() = default;
+Client::~Client() {
+  if (warming_.joinable()) warming_.join();
+}
 
 const ClientOptions& Client::Options() const { return options_; }
+
+void Client::Warm() {
+  std::call_once(warmed_, [this] { warming_ = std::thread([shared = shared_] { shared->Roots(); }); });
+}
 
 namespace {
 

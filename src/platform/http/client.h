@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "foundation/error/error.h"
@@ -119,6 +121,12 @@ class Client {
 
   const ClientOptions& Options() const;
 
+  // Starts reading the trusted authorities on a helper thread, for a caller that knows HTTPS
+  // requests are coming: the first of them then need not wait for the reading (tens of
+  // milliseconds of parsing, during which every request started meanwhile waits too). Does
+  // nothing once they are read or being read.
+  void Warm();
+
   // Sends the request and returns once the final answer's headers are in (any status).
   Result<Response> Send(Request request, const RequestOptions& options = {});
   // Send, then the whole body within options.maxBody (or 64 MiB when it is unset).
@@ -135,6 +143,8 @@ class Client {
  private:
   ClientOptions options_;
   std::shared_ptr<Shared> shared_;  // transfers still reading keep it
+  std::once_flag warmed_;
+  std::thread warming_;
 };
 
 // Whether an IP address (4 or 16 bytes) is this machine's or a local network's: loopback,
