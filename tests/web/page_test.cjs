@@ -254,6 +254,9 @@ async function main() {
     // Saved, then opened again: the copy drawn edit by edit must equal the one drawn whole.
     const againEqual = async (what) => {
       const text = await area.inputValue();
+      // The copy is drawn on the next frame after the keystrokes.
+      const frame = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+      await frame();
       const drawn = await page.locator('pre.hl').innerHTML();
       await page.keyboard.press('Control+s');
       await waitFor(() => fs.existsSync(baseFile('client/colores.luau')) &&
@@ -261,6 +264,7 @@ async function main() {
       await page.locator('.editor-status.unsaved').waitFor({state: 'detached'});
       await page.getByRole('button', {name: 'Recargar'}).click();
       await waitFor(async () => (await area.inputValue()) === text, 5000, 'the reopened file');
+      await frame();
       assert.equal(await page.locator('pre.hl').innerHTML(), drawn, what);
       await area.click();
     };
