@@ -149,6 +149,10 @@ Screen& screen() {
 
 void PaintEveryWindow(benchmark::State& state) {
   Screen& s = screen();
+  // The first frame decodes the pictures and lays out the glyphs: untimed, or it alone would set
+  // the iteration count and each repetition would time a single frame.
+  s.Paint();
+  s.Finish();
   int frames = 0;
   for (auto _ : state) {
     state.SetIterationTime(bench::OutsideDriver([&] { s.Paint(); }));

@@ -243,6 +243,55 @@ async function main() {
     await waitFor(() => fs.existsSync(baseFile('client/prueba.luau')), 5000, 'the undone deletion');
   });
 
+  await check('the coloured copy after edits is the one a fresh opening colours', async () => {
+    await page.locator('.group-head', {hasText: 'Scripts del cliente'}).locator('.add').click();
+    await page.locator('.modal input').fill('colores.luau');
+    await page.locator('.modal .btn.primary').click();
+    await page.locator('.editor-path', {hasText: 'client/colores.luau'}).waitFor();
+    const area = page.locator('textarea.src');
+    await area.click();
+    await page.keyboard.type('local a = 1\nlocal b = "dos"\nlocal c = 3 -- tres\nreturn a\n');
+    // Saved, then opened again: the copy drawn edit by edit must equal the one drawn whole.
+    const againEqual = async (what) => {
+      const text = await area.inputValue();
+      // The copy is drawn on the next frame after the keystrokes.
+      const frame = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+      await frame();
+      const drawn = await page.locator('pre.hl').innerHTML();
+      await page.keyboard.press('Control+s');
+      await waitFor(() => fs.existsSync(baseFile('client/colores.luau')) &&
+          fs.readFileSync(baseFile('client/colores.luau'), 'utf8') === text, 5000, 'the saved file');
+      await page.locator('.editor-status.unsaved').waitFor({state: 'detached'});
+      await page.getByRole('button', {name: 'Recargar'}).click();
+      await waitFor(async () => (await area.inputValue()) === text, 5000, 'the reopened file');
+      await frame();
+      assert.equal(await page.locator('pre.hl').innerHTML(), drawn, what);
+      await area.click();
+    };
+    // A long comment opened on the second line runs over every line after it, until it is closed.
+    const startsComment = async (n) => (await page.locator('pre.hl .l').nth(n).locator('span').first().getAttribute('class')) === 'tc';
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.type('--[[ ');
+    await waitFor(async () => (await startsComment(2)) && (await startsComment(3)), 5000, 'the lines after it coloured');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('End');
+    await page.keyboard.type(' ]]');
+    await waitFor(async () => !(await startsComment(3)), 5000, 'the line after the comment coloured back');
+    await againEqual('the comment opened and closed');
+    // Two lines joined and split again, then one removed whole.
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Delete');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Shift+ArrowDown');
+    await page.keyboard.press('Backspace');
+    await againEqual('lines joined, split and removed');
+  });
+
   await check('the chat: a turn drawn while it runs, the file reopened after its upload', async () => {
     await page.locator('.file-name', {hasText: 'intervals.toml'}).click();
     await page.getByRole('button', {name: 'Ver archivo'}).click();

@@ -1158,13 +1158,24 @@
       this.lines = lines;
       this.states = states;
       this.pieces = this.pieces.slice(0, start).concat(fresh, tail);
+      // With as many lines as before, only the blocks of the lines coloured again are replaced.
+      if (endNew === endOld && this.paint(false, true)) {
+        const to = Math.min(endNew + j, this.to);
+        for (let i = Math.max(start, this.from); i < to; i++) {
+          this.pre.replaceChild(this.lineNode(this.pieces[i]), this.pre.children[i - this.from]);
+        }
+        return;
+      }
       this.paint(true);
     }
 
-    paint(changed) {
+    // Draws the lines in sight again, unless they are the ones drawn already and nothing changed;
+    // `asking` only tells whether they are (true) and draws nothing.
+    paint(changed, asking) {
       const margin = 30;
       const from = Math.max(0, Math.floor((this.top - 10) / 20) - margin);
       const to = Math.min(this.lines.length, Math.ceil((this.top + this.height) / 20) + margin);
+      if (asking) return from === this.from && to === this.to && this.pre.children.length === to - from;
       if (!changed && from === this.from && to === this.to) return;
       this.from = from;
       this.to = to;
