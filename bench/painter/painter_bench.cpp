@@ -198,9 +198,8 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  std::printf("draw list of %zu items\n", screen().list.size());
-  return bench::RunBenchmarks(argc, argv, kTargets);
+  return bench::InHiddenWindow([&] {
+    std::printf("draw list of %zu items\n", screen().list.size());
+    return bench::RunBenchmarks(argc, argv, kTargets);
+  });
 }
