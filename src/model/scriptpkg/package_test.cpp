@@ -18,7 +18,7 @@ fields::Bytes bytes(std::string_view text) {
 // A stack made in memory over folders of the test: the base at "base", mods at their ids.
 class Sources : public files::TestFolder {
  protected:
-  stack::Stack stackOf(std::vector<std::string> mods = {}) {
+  stack::Stack stackOf(const std::vector<std::string>& mods = {}) {
     stack::Stack s;
     s.Base.Dir = root() / "base";
     s.Base.Manifest.Name = "Tierra";

@@ -80,7 +80,7 @@ void LibPictures::Keep(std::shared_ptr<LibPicture> picture) {
   keepLocked(std::move(picture));
 }
 
-void LibPictures::keepLocked(std::shared_ptr<LibPicture> picture) {
+void LibPictures::keepLocked(const std::shared_ptr<LibPicture>& picture) {
   if (const auto at = by_.find(picture->Name); at != by_.end()) {
     used_ -= bytesOf((*at->second)->Pixels);
     evicted_.push_back(std::move(*at->second));

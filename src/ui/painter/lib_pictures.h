@@ -63,7 +63,7 @@ class LibPictures : public std::enable_shared_from_this<LibPictures> {
  private:
   // The reader task's loop: until no name waits.
   void readAll();
-  void keepLocked(std::shared_ptr<LibPicture> picture);
+  void keepLocked(const std::shared_ptr<LibPicture>& picture);
 
   const Load load_;
   tasks::Crew& crew_;
