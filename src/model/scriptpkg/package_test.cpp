@@ -33,8 +33,8 @@ class Sources : public files::TestFolder {
     }
     return s;
   }
-  Result<std::vector<Package>> collect(std::vector<std::string> mods = {}) {
-    return Collect(stackOf(std::move(mods)), kit_);
+  Result<std::vector<Package>> collect(const std::vector<std::string>& mods = {}) {
+    return Collect(stackOf(mods), kit_);
   }
   std::string failure(std::vector<std::string> mods = {}) {
     const auto got = collect(std::move(mods));

@@ -68,16 +68,16 @@ void LibPictures::readAll() {
     std::scoped_lock lock(mu_);
     queued_.erase(name);
     if (kept) {
-      keepLocked(std::move(kept));
+      keepLocked(kept);
     } else {
       failed_.insert(std::move(name));
     }
   }
 }
 
-void LibPictures::Keep(std::shared_ptr<LibPicture> picture) {
+void LibPictures::Keep(const std::shared_ptr<LibPicture>& picture) {
   std::scoped_lock lock(mu_);
-  keepLocked(std::move(picture));
+  keepLocked(picture);
 }
 
 void LibPictures::keepLocked(const std::shared_ptr<LibPicture>& picture) {
