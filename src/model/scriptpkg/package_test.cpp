@@ -36,8 +36,8 @@ class Sources : public files::TestFolder {
   Result<std::vector<Package>> collect(const std::vector<std::string>& mods = {}) {
     return Collect(stackOf(mods), kit_);
   }
-  std::string failure(std::vector<std::string> mods = {}) {
-    const auto got = collect(std::move(mods));
+  std::string failure(const std::vector<std::string>& mods = {}) {
+    const auto got = collect(mods);
     return got ? "collected" : got.error().Text();
   }
   Files kit_ = {{"main.luau", bytes("return 1")}, {"Hud.luau", bytes("return 2")}};

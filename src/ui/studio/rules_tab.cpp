@@ -130,7 +130,7 @@ void RulesTab::SetOption(Studio& s, std::string_view id, std::string_view typed)
     problem_ = literal.error().Text();
     return;
   }
-  replace(id, std::move(*literal));
+  replace(id, *literal);
   problem_.clear();
   queue(s, {.Op = "option_set", .Key = std::string(id), .Value = std::string(typed)});
 }
