@@ -66,8 +66,8 @@ set(TARVIK_STAMP_CPP ${CMAKE_BINARY_DIR}/generated/buildinfo_stamp.cpp)
 set(TARVIK_SETTINGS_CPP ${CMAKE_BINARY_DIR}/generated/buildinfo_settings.cpp)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/buildinfo_settings.cpp.in ${TARVIK_SETTINGS_CPP} @ONLY)
 # Runs at every build; rewrites the stamp only when the revision or its state changes, so an
-# unchanged tree relinks nothing.
-add_custom_target(tarvik_stamp
+# unchanged tree relinks nothing, and a new revision relinks only the programs that link the stamp.
+add_custom_target(tarvik_stamping
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${TARVIK_STAMP_CPP}
           -P ${CMAKE_SOURCE_DIR}/cmake/Stamp.cmake
   BYPRODUCTS ${TARVIK_STAMP_CPP}

@@ -65,10 +65,10 @@ void Well(image::Picture& pic, int x, int y, int w, int h) {
 
 image::Picture Panel() {
   image::Picture pic = Board(800, 600, false);
-  Well(pic, 3, 135, 546, 418);                                                         // the world view
-  Well(pic, 4, 4, 550, 122);                                                           // the console
-  for (int i = 0; i < 5; ++i) Well(pic, 568, 410 + i * 23 - (i == 2 ? 0 : 0), 90, 9);  // bars
-  Well(pic, 560, 540, 216, 24);                                                        // place line
+  Well(pic, 3, 135, 546, 418);                                      // the world view
+  Well(pic, 4, 4, 550, 122);                                        // the console
+  for (int i = 0; i < 5; ++i) Well(pic, 568, 410 + i * 23, 90, 9);  // bars
+  Well(pic, 560, 540, 216, 24);                                     // place line
   return pic;
 }
 

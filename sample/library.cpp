@@ -199,7 +199,7 @@ std::map<int64_t, Filed> file(const World& world, const content::Anim& anim) {
     }
   };
   const auto figure = [&](const std::vector<content::Directional>& list, const char* folder, const char* name,
-                          const char* tipo, std::vector<std::string> words) {
+                          const char* tipo, const std::vector<std::string>& words) {
     for (size_t n = 1; n < list.size(); ++n) {
       Filed base = f(folder, fmt::format("{} {}", name, n), fmt::format("{}-{}", tipo, n), words, 0);
       base.tipo = tipo;

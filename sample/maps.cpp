@@ -189,7 +189,6 @@ class Painter {
 };
 
 using serverdata::Exit;
-using world::Position;
 
 SampleMap Town(const Terrain& t, const Edges& e) {
   Painter p(t, 1);

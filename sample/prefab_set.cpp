@@ -344,7 +344,8 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
       TRY(const auto pid, k.Id(postFrom.empty() ? d : postFrom, *post));
       def.Poste = pf::Piece{pid, 4, 0, "objetos"};
     }
-    stroke(head(id, "trazo", "cercos", name, fmt::format("{} a lo largo de un recorrido", name), words, mods),
+    stroke(head(id, "trazo", "cercos", name, fmt::format("{} a lo largo de un recorrido", name),
+                std::move(words), mods),
            std::move(def));
     return {};
   };
@@ -354,8 +355,9 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
                 kH));
 
   // Fills and terrain patches.
-  const auto fill = [&](const char* id, const char* name, std::string_view d, std::vector<Scatter> pieces,
-                        int64_t density, int64_t distance, std::vector<std::string> words) -> Result<void> {
+  const auto fill = [&](const char* id, const char* name, std::string_view d,
+                        const std::vector<Scatter>& pieces, int64_t density, int64_t distance,
+                        std::vector<std::string> words) -> Result<void> {
     pf::FillDef def{.Densidad = density, .Distancia = distance, .Suelo = {"pasto", "tierra"}};
     std::vector<std::string> mods{std::string(d)};
     for (const auto& piece : pieces) {
@@ -364,8 +366,8 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
       def.Piezas.push_back({gid, piece.pass, piece.weight, piece.blocks});
       if (std::find(mods.begin(), mods.end(), from) == mods.end()) mods.emplace_back(from);
     }
-    Prefab p =
-        head(id, "relleno", "naturaleza", name, fmt::format("{} repartidos por el área", name), words, mods);
+    Prefab p = head(id, "relleno", "naturaleza", name, fmt::format("{} repartidos por el área", name),
+                    std::move(words), mods);
     p.Def = std::move(def);
     all.push_back(std::move(p));
     return {};
@@ -412,7 +414,7 @@ Result<Output> MakePrefabs(const World& world, const LibraryMade& library) {
                          std::vector<std::string> terrain, const char* shape, int64_t w, int64_t h,
                          int64_t min, int64_t max, std::vector<std::string> words) {
     Prefab p = head(id, "terreno", carpeta, name, fmt::format("{} pintado con los terrenos del juego", name),
-                    words, {});
+                    std::move(words), {});
     p.Def = pf::TerrainDef{std::move(terrain), shape, {w, h}, min, max};
     all.push_back(std::move(p));
   };

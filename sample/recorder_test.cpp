@@ -65,7 +65,7 @@ TEST(Recorder, BotsGameReadsBack) {
 
   // Each snapshot ends with a Watch that is on and names the frame's character.
   size_t blocks = 0;
-  (*rec)->Pictures([&](recording::Span, std::vector<recording::Frame> frames) {
+  (*rec)->Pictures([&](recording::Span, const std::vector<recording::Frame>& frames) {
     ++blocks;
     for (const auto& frame : frames) {
       const auto watch = protocol::Decode(frame.Msgs.back().Span());

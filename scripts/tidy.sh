@@ -20,7 +20,7 @@ fi
 if (($#)); then
   candidates=("$@")
 else
-  mapfile -t candidates < <(git ls-files -co --exclude-standard -- '*.cpp' | grep -E '^(src|apps|bench|tests)/')
+  mapfile -t candidates < <(git ls-files -co --exclude-standard -- '*.cpp' | grep -E '^(src|apps|bench|tests|sample)/')
 fi
 # Only files that this build compiles: the others (another platform's, the fuzz targets of
 # another preset) have no flags here.
@@ -32,11 +32,14 @@ if ((${#files[@]} == 0)); then
   echo "tidy: nothing to check" >&2
   exit 1
 fi
-# The test programs' precompiled header is GCC's; clang reads the header itself instead.
+# The test programs' precompiled header is GCC's; clang reads the header itself instead. Clang
+# reports GCC 12's own std::stable_sort for calling its deprecated get_temporary_buffer under
+# C++23; nothing of ours is deprecated.
 set +e
 printf '%s\n' "${files[@]}" |
-  xargs -P "$jobs" -n 1 clang-tidy-19 -p "$build" --quiet --extra-arg=-Wno-ignored-gch 2>&1 |
-  grep -v -E '^\[[0-9]+/[0-9]+\] Processing file|^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter=|warnings? treated as errors$'
+  xargs -P "$jobs" -n 1 clang-tidy-19 -p "$build" --quiet --extra-arg=-Wno-ignored-gch \
+    --extra-arg=-Wno-deprecated-declarations 2>&1 |
+  grep --line-buffered -v -E '^\[[0-9]+/[0-9]+\] Processing file|^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter=|warnings? treated as errors$'
 status=${PIPESTATUS[1]}
 set -e
 if ((status != 0)); then

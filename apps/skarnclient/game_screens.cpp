@@ -59,8 +59,8 @@ play::PlayModes playModes(app::App& app, tasks::Crew& crew, const studiomode::St
 
 }  // namespace
 
-app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio,
-                                 URLOpener openURL) {
+app::ScreenFactories GameScreens(tasks::Crew& crew, const widgets::Sans& sans,
+                                 const studiomode::StudioOpener& studio, const URLOpener& openURL) {
   return {.Enter = [&crew, sans](app::App& app, std::string character,
                                  bool create) -> std::unique_ptr<app::Screen> {
             return std::make_unique<enter::EnterScreen>(app, crew, sans, std::move(character), create);

@@ -19,7 +19,7 @@ using URLOpener = std::function<Result<void>(std::string)>;
 // The crew runs the screens' background jobs and outlives them; the face writes their texts.
 // Each play screen gets the studio mode over the opener (none: the client has no studio) and the
 // way of opening addresses (play mode's is the system browser; elsewhere none).
-app::ScreenFactories GameScreens(tasks::Crew& crew, widgets::Sans sans, studiomode::StudioOpener studio = {},
-                                 URLOpener openURL = {});
+app::ScreenFactories GameScreens(tasks::Crew& crew, const widgets::Sans& sans,
+                                 const studiomode::StudioOpener& studio = {}, const URLOpener& openURL = {});
 
 }  // namespace tarvik::skarnclient

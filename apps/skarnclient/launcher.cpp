@@ -133,7 +133,7 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
                o.ArtifactsUrl);
   }
   cfg.ChooseEngine = [chooser](const shell::Context& c, const shell::Server& server, const std::string& hint,
-                               tasks::ReportProgress progress) {
+                               const tasks::ReportProgress& progress) {
     return chooser.Ready(c, server, hint, progress);
   };
 
@@ -143,7 +143,7 @@ Result<shell::ShellConfig> configure(const entry::LauncherOptions& o, const file
                                         shell::ManifestURLs(o.Id, o.UpdateUrl, o.ArtifactsUrl, log),
                                         tried.value_or(""), log);
     if (shell::SelfUpdate* updater = s.updater.get()) {
-      cfg.Update = [updater](const shell::Context& c, tasks::ReportProgress progress) {
+      cfg.Update = [updater](const shell::Context& c, const tasks::ReportProgress& progress) {
         return updater->Run(c, progress);
       };
     }
@@ -178,7 +178,7 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
               if (window) window->SetTicksPerSecond(ticks);
             },
         .SetTitle =
-            [&window](std::string title) {
+            [&window](const std::string& title) {
               if (window) window->SetTitle(title);
             },
         .Size = [&window] { return window ? window->GetSize() : gfx::Size{}; },

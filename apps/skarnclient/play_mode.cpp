@@ -117,7 +117,7 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
       .SetFullscreen = [shown](bool on) { shown->SetFullscreen(on); },
       .DeviceScale = [shown] { return shown->DeviceScale(); },
       .SetTicksPerSecond = [shown](int ticks) { shown->SetTicksPerSecond(ticks); },
-      .SetTitle = [shown](std::string title) { shown->SetTitle(title); },
+      .SetTitle = [shown](const std::string& title) { shown->SetTitle(title); },
       .Size = [shown] { return shown->GetSize(); },
       .SetSize = [shown](int width, int height) { shown->SetSize(width, height); },
       .MonitorSize = [shown] { return shown->MonitorSize(); },
@@ -147,7 +147,7 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   sh->SetDeviceScale([shown] { return shown->DeviceScale(); });
 
   auto ran = window->Run(*sh, {.TicksPerSecond = 60});
-  const entry::PlayResult outcome = sh->PlayOutcome();
+  entry::PlayResult outcome = sh->PlayOutcome();
   sh->CloseApp();
   crew.StopAll();
   sh->Crew().StopAll();
@@ -155,7 +155,8 @@ Result<entry::PlayResult> play(const entry::Entrega& handed, bool scriptsHere, b
   if (left > 0) {
     log.Printf("exit: {} background jobs still running", left);
     stuck = true;
-    (void)sh.release();
+    // Those jobs may still use the shell and its crew: it is never destroyed.
+    [[maybe_unused]] const shell::Shell* abandoned = sh.release();
   }
   if (!ran && !ran.error().Is(gfx::kEnd)) return Fail(ran.error());
   return outcome;

@@ -20,7 +20,7 @@ std::string VersionWarning(std::string_view base) {
 }
 
 Result<Watching> WatchRecording(const WatchRequest& request, const files::Path& program, tasks::Crew& crew,
-                                audio::Context* sound, widgets::Sans text, app::WindowControl window,
+                                audio::Context* sound, const widgets::Sans& text, app::WindowControl window,
                                 log::Logger& log) {
   TRY(std::shared_ptr<recording::Recording> rec,
       recording::Recording::Load(files::FromUtf8(request.Recording)));

@@ -31,7 +31,7 @@ struct Watching {
 
 // The serving task runs on `crew`; `sound` none mutes the game.
 Result<Watching> WatchRecording(const WatchRequest& request, const files::Path& program, tasks::Crew& crew,
-                                audio::Context* sound, widgets::Sans text, app::WindowControl window,
+                                audio::Context* sound, const widgets::Sans& text, app::WindowControl window,
                                 log::Logger& log);
 
 // The texts of the recording's version, when the header's stack hash differs from the base's.

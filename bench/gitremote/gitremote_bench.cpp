@@ -131,7 +131,7 @@ double seconds(std::chrono::steady_clock::time_point since) {
 int serial = 0;
 
 void PushTarvik(benchmark::State& state) {
-  const Path dir = repository();
+  const Path& dir = repository();
   for (auto _ : state) {
     const std::string address = service().NewProject();
     Must(tarvik::files::RemoveAll(dir / ".git/tarvik"));  // nothing known of earlier pushes
@@ -142,7 +142,7 @@ void PushTarvik(benchmark::State& state) {
 }
 
 void PushFile(benchmark::State& state) {
-  const Path dir = repository();
+  const Path& dir = repository();
   for (auto _ : state) {
     const Path bare = scratch().Root() / fmt::format("bare-{}.git", ++serial);
     git({"init", "-q", "--bare", tarvik::files::ToUtf8(bare)}, scratch().Root());
@@ -173,7 +173,7 @@ const Path& pushedBare() {
 }
 
 void CloneTarvik(benchmark::State& state) {
-  const std::string address = pushedProject();
+  const std::string& address = pushedProject();
   for (auto _ : state) {
     const Path copy = scratch().Root() / "copia";
     const auto start = std::chrono::steady_clock::now();
@@ -184,7 +184,7 @@ void CloneTarvik(benchmark::State& state) {
 }
 
 void CloneFile(benchmark::State& state) {
-  const Path bare = pushedBare();
+  const Path& bare = pushedBare();
   for (auto _ : state) {
     const Path copy = scratch().Root() / "copia";
     const auto start = std::chrono::steady_clock::now();
@@ -204,7 +204,7 @@ void change() {
 }
 
 void PushOneTarvik(benchmark::State& state) {
-  const std::string address = pushedProject();
+  const std::string& address = pushedProject();
   (void)pushedBare();
   for (auto _ : state) {
     change();
@@ -218,7 +218,7 @@ void PushOneTarvik(benchmark::State& state) {
 }
 
 void PushOneFile(benchmark::State& state) {
-  const std::string address = pushedProject();
+  const std::string& address = pushedProject();
   for (auto _ : state) {
     change();
     git({"push", "-q", address, "main:main"}, repository());

@@ -106,20 +106,19 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  Screen& s = screen();
-  // Builds what is kept: two seconds hold a whole wave of the flag.
-  for (uint64_t f = 0; f < 120; ++f) s.Frame(f);
-  s.Finish();
-  bool allocationFree = bench::CounterCounts();
-  if (allocationFree) {
-    const long before = bench::Allocations();
-    for (uint64_t f = 120; f < 180; ++f) s.Frame(f);
-    allocationFree = bench::NoAllocations("a steady home frame", bench::Allocations() - before,
-                                          "allocations in 60 frames");
-  }
-  const int verdict = bench::RunBenchmarks(argc, argv, kTargets);
-  return verdict != 0 || !allocationFree ? 1 : 0;
+  return bench::InHiddenWindow([&] {
+    Screen& s = screen();
+    // Builds what is kept: two seconds hold a whole wave of the flag.
+    for (uint64_t f = 0; f < 120; ++f) s.Frame(f);
+    s.Finish();
+    bool allocationFree = bench::CounterCounts();
+    if (allocationFree) {
+      const long before = bench::Allocations();
+      for (uint64_t f = 120; f < 180; ++f) s.Frame(f);
+      allocationFree = bench::NoAllocations("a steady home frame", bench::Allocations() - before,
+                                            "allocations in 60 frames");
+    }
+    const int verdict = bench::RunBenchmarks(argc, argv, kTargets);
+    return verdict != 0 || !allocationFree ? 1 : 0;
+  });
 }

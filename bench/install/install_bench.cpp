@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "bench/support/scratch.h"
 #include "bench/support/target.h"
@@ -146,7 +147,7 @@ install::Setup setupOf(const World& w) {
 }
 
 install::Dial dialTo(std::string address, files::Path pins) {
-  return [address, pins]() -> Result<std::unique_ptr<resource::Conn>> {
+  return [address = std::move(address), pins = std::move(pins)]() -> Result<std::unique_ptr<resource::Conn>> {
     TRY(auto conn, transport::Dial(address, transport::PinFile{.Path = pins}));
     return resource::OverTransport(std::move(conn));
   };

@@ -3,6 +3,7 @@
 // them the same game's screen idle, whose frame only keeps the last draw list, in play with 60
 // characters in sight, and while its interface changes every frame.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <stdexcept>
 #include <string>
@@ -46,8 +47,8 @@ std::string everyWindow() {
   for (int i = 0; i < 16; ++i) {
     const std::string n = std::to_string(i);
     if (i) rows += ",", lines += ",", names += ",";
-    rows += R"({"index":)" + n + R"(,"text":"Fila )" + n + R"(","rect":[50,)" + std::to_string(107 + 18 * i) +
-            R"(,510,)" + std::to_string(125 + 18 * i) + R"(],"chosen":false})";
+    rows += fmt::format(R"({{"index":{},"text":"Fila {}","rect":[50,{},510,{}],"chosen":false}})", i, i,
+                        107 + 18 * i, 125 + 18 * i);
     lines += R"({"name":"Cosa )" + n + R"(","amount":"x5","price":"10 oro","chosen":false})";
     names += R"("Criatura )" + n + R"(")";
   }

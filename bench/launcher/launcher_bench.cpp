@@ -143,7 +143,7 @@ int main() {
   shell::ShellConfig cfg;
   cfg.Dir = std::make_shared<Tickets>();
   cfg.Launch = [&played](const shell::Context& context, const shell::Engine&,
-                         entry::Entrega) -> Result<entry::PlayResult> {
+                         const entry::Entrega&) -> Result<entry::PlayResult> {
     while (!played && !context.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return entry::PlayResult{.Kind = std::string(entry::kVolver), .Played = true};
   };

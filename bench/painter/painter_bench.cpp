@@ -61,7 +61,8 @@ std::vector<dmgui::Draw> everyWindowOpen() {
   std::vector<dmgui::Draw> list;
   const std::string help = paragraph(40);
   for (int w = 0; w < 12; ++w) {
-    const double x0 = 20 + (w % 4) * 310, y0 = 20 + (w / 4) * 230;
+    const int column = w % 4, row = w / 4;
+    const double x0 = 20 + column * 310, y0 = 20 + row * 230;
     dmgui::Draw panel = item(x0, y0, 300, 220);
     panel.Alpha = 0.1, panel.Color = 0x181820, panel.Radius = 10, panel.Stroke = 1,
     panel.StrokeColor = 0xF1C96B;
@@ -71,7 +72,8 @@ std::vector<dmgui::Draw> everyWindowOpen() {
     frame.Text = "Ventana " + std::to_string(w + 1), frame.Font = "GothamBold", frame.TextSize = 15;
     list.push_back(frame);
     for (int s = 0; s < 40; ++s) {
-      const double sx = x0 + 6 + (s % 10) * 29, sy = y0 + 32 + (s / 10) * 29;
+      const int slotColumn = s % 10, slotRow = s / 10;
+      const double sx = x0 + 6 + slotColumn * 29, sy = y0 + 32 + slotRow * 29;
       dmgui::Draw slot = item(sx, sy, 27, 27);
       slot.Alpha = 0.4, slot.Color = 0x000000, slot.Border = 1, slot.BorderRGB = 0x3A3A46;
       slot.Image = "skarn://icon/" + std::to_string(1 + s % 4);
@@ -200,9 +202,8 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  std::printf("draw list of %zu items\n", screen().list.size());
-  return bench::RunBenchmarks(argc, argv, kTargets);
+  return bench::InHiddenWindow([&] {
+    std::printf("draw list of %zu items\n", screen().list.size());
+    return bench::RunBenchmarks(argc, argv, kTargets);
+  });
 }

@@ -82,8 +82,5 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  return bench::RunBenchmarks(argc, argv, kTargets);
+  return bench::InHiddenWindow([&] { return bench::RunBenchmarks(argc, argv, kTargets); });
 }

@@ -122,9 +122,10 @@ void StampOverlay12x12With40Clashes(benchmark::State& state) {
   bench::SceneFrame& f = worldFrame();
   studiomode::Placing placing = stampWithClashes();
   const scene::View& v = f.View();
+  const int64_t left = v.X - kCols / 2, top = v.Y - kRows / 2;
   const play::WorldView view{.Screen = {4, 136, 4 + kCols * 32, 136 + kRows * 32},
-                             .OriginX = double((v.X - kCols / 2) * 32),
-                             .OriginY = double((v.Y - kRows / 2) * 32)};
+                             .OriginX = double(left * 32),
+                             .OriginY = double(top * 32)};
   const render::Canvas canvas(f.Screen());
   timed(state, [&] { studiomode::DrawPlacer(canvas, sample().faces.Text, view, {300, 400}, placing); });
   state.counters["marks"] = double(studiomode::PlaceMarks(placing).size());
@@ -144,8 +145,5 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  return bench::RunBenchmarks(argc, argv, kTargets);
+  return bench::InHiddenWindow([&] { return bench::RunBenchmarks(argc, argv, kTargets); });
 }

@@ -300,18 +300,17 @@ bool oneDrawPerRun(const char* name, World& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  std::printf(
-      "sample town map %lldx%lld (repeated 2x2); %zu particles shown in the small view, %zu in the large\n",
-      static_cast<long long>(sample().map.Width()), static_cast<long long>(sample().map.Height()),
-      small().Particles(), large().Particles());
-  bool ok = bench::CounterCounts();
-  ok &= allocatesNothing("a warm 17x13 frame allocates nothing", small());
-  ok &= allocatesNothing("a warm 120x68 frame allocates nothing", large());
-  ok &= oneDrawPerRun("one draw call per run, 17x13", small());
-  ok &= oneDrawPerRun("one draw call per run, 120x68", large());
-  const int timed = bench::RunBenchmarks(argc, argv, kTargets);
-  return ok && timed == 0 ? 0 : 1;
+  return bench::InHiddenWindow([&] {
+    std::printf(
+        "sample town map %lldx%lld (repeated 2x2); %zu particles shown in the small view, %zu in the large\n",
+        static_cast<long long>(sample().map.Width()), static_cast<long long>(sample().map.Height()),
+        small().Particles(), large().Particles());
+    bool ok = bench::CounterCounts();
+    ok &= allocatesNothing("a warm 17x13 frame allocates nothing", small());
+    ok &= allocatesNothing("a warm 120x68 frame allocates nothing", large());
+    ok &= oneDrawPerRun("one draw call per run, 17x13", small());
+    ok &= oneDrawPerRun("one draw call per run, 120x68", large());
+    const int timed = bench::RunBenchmarks(argc, argv, kTargets);
+    return ok && timed == 0 ? 0 : 1;
+  });
 }

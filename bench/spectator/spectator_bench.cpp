@@ -352,14 +352,13 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  const spectator::Tiles tiles = spectatorFrame().View();
-  std::printf("spectator view %lldx%lld tiles on a %lldx%lld map, %zu sprites a frame\n",
-              static_cast<long long>(tiles.Cols), static_cast<long long>(tiles.Rows),
-              static_cast<long long>(sample().map.Width()), static_cast<long long>(sample().map.Height()),
-              spectatorFrame().Sprites());
-  spectatorFrame().Stages();
-  return bench::RunBenchmarks(argc, argv, kTargets);
+  return bench::InHiddenWindow([&] {
+    const spectator::Tiles tiles = spectatorFrame().View();
+    std::printf("spectator view %lldx%lld tiles on a %lldx%lld map, %zu sprites a frame\n",
+                static_cast<long long>(tiles.Cols), static_cast<long long>(tiles.Rows),
+                static_cast<long long>(sample().map.Width()), static_cast<long long>(sample().map.Height()),
+                spectatorFrame().Sprites());
+    spectatorFrame().Stages();
+    return bench::RunBenchmarks(argc, argv, kTargets);
+  });
 }

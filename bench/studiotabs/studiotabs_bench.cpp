@@ -79,12 +79,12 @@ struct Played {
   std::unique_ptr<bench::Session> session;
   int scrolled = 0;
 
-  Played(bool on, std::string_view tag) {
+  explicit Played(bool on) {
     auto made = std::make_unique<studiomode::StudioPlayMode>(studiomode::Setup{.Opener = opener()});
     mode = made.get();
     play::PlayModes modes;
     modes.push_back(std::move(made));
-    session = std::make_unique<bench::Session>(true, std::move(modes), tag);
+    session = std::make_unique<bench::Session>(true, std::move(modes));
     for (int i = 0; i < 10; ++i) session->Frame(false);
     if (!on) return;
     studiomode::Studio& studio = mode->Session();
@@ -119,11 +119,11 @@ struct Played {
 };
 
 Played& studioOn() {
-  static Played p(true, "-on");
+  static Played p(true);
   return p;
 }
 Played& studioOff() {
-  static Played p(false, "-off");
+  static Played p(false);
   return p;
 }
 
@@ -240,8 +240,5 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  return bench::RunBenchmarks(argc, argv, kTargets);
+  return bench::InHiddenWindow([&] { return bench::RunBenchmarks(argc, argv, kTargets); });
 }

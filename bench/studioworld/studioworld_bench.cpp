@@ -177,12 +177,11 @@ const bench::Target kTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto window = bench::HiddenWindow();
-  if (!window) return 2;
-  auto bind = window->Bind();
-  played().World(true);
-  std::printf("world view: %s\n", played().Describe().c_str());
-  played().World(false);
-  std::printf("classic view: %s\n", played().Describe().c_str());
-  return bench::RunBenchmarks(argc, argv, kTargets);
+  return bench::InHiddenWindow([&] {
+    played().World(true);
+    std::printf("world view: %s\n", played().Describe().c_str());
+    played().World(false);
+    std::printf("classic view: %s\n", played().Describe().c_str());
+    return bench::RunBenchmarks(argc, argv, kTargets);
+  });
 }

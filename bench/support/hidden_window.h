@@ -20,4 +20,14 @@ inline std::unique_ptr<gfx::Window> HiddenWindow() {
   return std::move(*window);
 }
 
+// Runs a benchmark program's `body` with the hidden window's drawing bound and returns its exit
+// code; 2 when no window opens.
+template <typename Body>
+int InHiddenWindow(Body&& body) {
+  const auto window = HiddenWindow();
+  if (!window) return 2;
+  auto bind = window->Bind();
+  return body();
+}
+
 }  // namespace tarvik::bench

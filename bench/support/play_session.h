@@ -3,13 +3,12 @@
 // with 60 characters around the player, and one tick and frame drawn into an image.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "bench/support/scratch.h"
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
@@ -25,7 +24,8 @@ namespace tarvik::bench {
 
 // One play session over an in-memory connection whose server's end only reads.
 struct Session {
-  files::Path folder;
+  ScratchFolder scratch{"play"};
+  files::Path folder = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger log{wall, &console};
@@ -36,9 +36,8 @@ struct Session {
   gfx::Image target;
   int64_t changes = 0;
 
-  // modes: the play screen's plug-ins; `tag` keeps two sessions' folders apart.
-  explicit Session(bool kit, play::PlayModes modes = {}, std::string_view tag = "") {
-    folder = files::Path("/tmp") / ("bench-play-" + std::to_string(::getpid()) + std::string(tag));
+  // modes: the play screen's plug-ins.
+  explicit Session(bool kit, play::PlayModes modes = {}) {
     auto world = testsupport::WriteSampleWorld(folder);
     if (!world) fail(world.error().Text());
     auto base = base::Open(files::ToUtf8(world->Base), folder / "skarnclient");
@@ -99,7 +98,6 @@ struct Session {
     screen.reset();
     server->Close();
     reader.join();
-    (void)files::RemoveAll(folder);
   }
   [[noreturn]] static void fail(const std::string& why) {
     std::fprintf(stderr, "play bench: %s\n", why.c_str());

@@ -6,34 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "foundation/error/error.h"
-#include "foundation/files/system.h"
+#include "foundation/files/scratch.h"
 
 namespace tarvik::bench {
 
-// tarvik-bench-<name>-<process id> in the system's temporary folder.
-class ScratchFolder {
+// tarvik-bench-<name>-<process id>-<number> in the system's temporary folder.
+class ScratchFolder : public files::ScratchFolder {
  public:
-  explicit ScratchFolder(std::string_view name)
-      : root_(std::filesystem::temp_directory_path() /
-              fmt::format("tarvik-bench-{}-{}", name, files::sys::OwnProcessId())) {
-    std::filesystem::create_directories(root_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& Root() const { return root_; }
-
- private:
-  std::filesystem::path root_;
+  explicit ScratchFolder(std::string_view name) : files::ScratchFolder(fmt::format("bench-{}", name)) {}
 };
 
 // Without its data a benchmark measures nothing: say why and end the program.

@@ -20,7 +20,7 @@ constexpr KindName kKinds[] = {
     {"redirect", Fault::Kind::kRedirect},
 };
 
-std::string value(const ControlRequest& request, const std::string& key, std::string fallback = "") {
+std::string value(const ControlRequest& request, const std::string& key, const std::string& fallback = "") {
   const auto found = request.Query.find(key);
   return found == request.Query.end() ? fallback : found->second;
 }

@@ -182,8 +182,8 @@ struct FileServer::Impl {
     return true;
   }
 
-  bool head(net::Stream& stream, int status, std::optional<int64_t> length, std::vector<std::string> extra,
-            bool close) {
+  bool head(net::Stream& stream, int status, std::optional<int64_t> length,
+            const std::vector<std::string>& extra, bool close) {
     std::string text = fmt::format("HTTP/1.1 {} {}\r\n", status, reasonOf(status));
     if (length) text += fmt::format("Content-Length: {}\r\n", *length);
     for (const std::string& line : extra) text += line + "\r\n";
@@ -326,7 +326,7 @@ struct FileServer::Impl {
 FileServer::FileServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FileServer::~FileServer() { Close(); }
 
-Result<std::unique_ptr<FileServer>> FileServer::Start(std::string address,
+Result<std::unique_ptr<FileServer>> FileServer::Start(const std::string& address,
                                                       std::optional<net::Certificate> certificate) {
   auto impl = std::make_unique<Impl>();
   if (certificate) {

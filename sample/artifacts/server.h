@@ -79,7 +79,7 @@ class FileServer {
  public:
   // Listens on `address` (port 0: a free one); with a certificate, speaks HTTPS.
   static Result<std::unique_ptr<FileServer>> Start(
-      std::string address = "127.0.0.1:0", std::optional<net::Certificate> certificate = std::nullopt);
+      const std::string& address = "127.0.0.1:0", std::optional<net::Certificate> certificate = std::nullopt);
   ~FileServer();  // Close()
 
   // "http://127.0.0.1:41234" or "https://localhost:41234" (the name the test authority covers).

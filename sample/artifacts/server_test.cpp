@@ -177,7 +177,7 @@ TEST(FileServerControl, AnotherProcessFlipsFaultsThroughTheControlRoute) {
   FileServer& s = **server;
   s.SetControl(Controls(s));
   http::Client client;
-  auto control = [&](std::string route, std::optional<std::string> body = std::nullopt) {
+  auto control = [&](const std::string& route, const std::optional<std::string>& body = std::nullopt) {
     return client.Fetch(
         {.method = body ? "POST" : "GET", .url = s.Url() + "/_control/" + route, .body = body});
   };

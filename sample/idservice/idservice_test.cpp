@@ -317,7 +317,7 @@ TEST_F(IdServiceTest, TheProgramsControlRoutesReadMailAndSwitchFaults) {
   ASSERT_TRUE(service);
   const idclient::Client client{.URL = (*service)->URL()};
   http::Client control;
-  const auto call = [&](std::string method, std::string path,
+  const auto call = [&](std::string method, const std::string& path,
                         std::optional<std::string> body = std::nullopt) {
     return control
         .Fetch({.method = std::move(method), .url = (*service)->URL() + path, .body = std::move(body)})
@@ -341,7 +341,8 @@ TEST_F(IdServiceTest, TheProgramsControlRoutesReadMailAndSwitchFaults) {
 }
 
 repos::Manifest versionOf(std::string_view project, std::vector<std::string> parents,
-                          std::vector<std::pair<std::string, std::string>> files, std::string message) {
+                          const std::vector<std::pair<std::string, std::string>>& files,
+                          std::string message) {
   repos::Manifest m{.Project = std::string(project),
                     .Parents = std::move(parents),
                     .Message = std::move(message),

@@ -116,7 +116,7 @@ http::ServerResponse handle(Service::State& state, const http::ServerRequest& re
 
 }  // namespace
 
-http::ServerResponse Ok(std::string data) {
+http::ServerResponse Ok(const std::string& data) {
   return {
       200, {}, "application/json", data.empty() ? R"({"ok":true})" : R"({"ok":true,"data":)" + data + "}"};
 }

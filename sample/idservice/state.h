@@ -88,7 +88,7 @@ struct Service::State {
 };
 
 // Answers.
-http::ServerResponse Ok(std::string data = "");
+http::ServerResponse Ok(const std::string& data = "");
 template <class T>
 http::ServerResponse OkRecord(const T& record) {
   return Ok(json::Encode(record).value());

@@ -4,31 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "foundation/files/path.h"
-#include "foundation/files/system.h"
+#include "foundation/files/scratch.h"
 #include "sample/base.h"
 
 namespace tarvik::standin {
 
-// A folder of the temporary folder that `write` fills once, removed when the program ends.
+// A folder below a scratch folder of its own that `write` fills once, removed when the program
+// ends.
 struct WrittenFolder {
+  files::ScratchFolder Scratch;
   files::Path Folder;
   template <class Write>
   WrittenFolder(std::string_view kind, Write write)
-      : Folder(std::filesystem::temp_directory_path() /
-               fmt::format("tarvik-standin-{}-{}", kind, files::sys::OwnProcessId())) {
-    std::filesystem::remove_all(Folder);
+      : Scratch(fmt::format("standin-{}", kind)), Folder(Scratch.Root() / kind) {
     write(Folder);
-  }
-  ~WrittenFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder, ignored);
   }
 };
 

@@ -20,8 +20,6 @@
 namespace tarvik::standin {
 namespace {
 
-using studio::Content;
-
 // Where the tests leave the pictures they draw, for a person to open.
 files::Path pictureDir() {
   const char* dir = std::getenv("TARVIK_TEST_PICTURES");
@@ -259,7 +257,7 @@ class LibraryToolTest : public ::testing::Test {
 };
 
 // The lead of the first search result.
-biblioteca::Ficha first(biblioteca::Library& library, biblioteca::Query query) {
+biblioteca::Ficha first(biblioteca::Library& library, const biblioteca::Query& query) {
   auto found = library.Find(query);
   EXPECT_FALSE(found.Err);
   EXPECT_FALSE(found.Results.empty()) << query.Texto;

@@ -156,7 +156,7 @@ Result<Reply> Editor::carry(std::string_view who, const Request& r, const Presen
     TRY(const studio::Contents contents, w.Read(r.Path));
     if (!contents.Bytes) return Fail("{}: no existe", r.Path);
     return Reply{.OK = true,
-                 .Content = *contents.Bytes,
+                 .Content = contents.Bytes,
                  .Sha256 = studio::Sum(*contents.Bytes),
                  .Pending = contents.Pending};
   }

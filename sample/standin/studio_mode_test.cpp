@@ -15,11 +15,11 @@
 #include "creator/studio/request.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
-#include "foundation/json/json.h"
 #include "game/clientcore/game.h"
 #include "game/clientcore/link.h"
 #include "model/content/shared.h"
 #include "sample/standin/base_testing.h"
+#include "sample/standin/received_testing.h"
 #include "sample/standin/scenery.h"
 #include "sample/standin/standin.h"
 #include "ui/studio/opening.h"
@@ -100,15 +100,7 @@ class StudioModeTest : public files::TestFolder {
   // The editor requests the stand-in received, as their ops in order.
   std::vector<std::string> ops() const {
     std::vector<std::string> out;
-    std::string gathered;
-    for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
-      if (call.Fetch) continue;
-      if (call.Part == 0) gathered.clear();
-      gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
-      if (call.More) continue;
-      auto request = json::Decode<studio::Request>(gathered);
-      out.push_back(request ? request->Op : "?");
-    }
+    for (const studio::Request& request : StudioRequests(*server_)) out.push_back(request.Op);
     return out;
   }
 

@@ -80,7 +80,7 @@ TEST(WorldNear, TheEditorAnswersGotoAndAroundThroughThePresence) {
                             return std::vector<studio::Thing>(
                                 size_t(limit), {.Kind = "npc", .Name = "Babosa", .X = 1, .Y = 2});
                           }};
-  const auto answer = [&](studio::Request r) {
+  const auto answer = [&](const studio::Request& r) {
     Result<studio::Reply> got = *WorldOp(r, &here);
     return got ? *json::Encode(*got) : got.error().Text();
   };

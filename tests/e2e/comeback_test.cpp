@@ -21,7 +21,7 @@ int goldPixels(const image::Picture& shot) {
 class ComeBackInGame : public PlayFromHandoff {
  protected:
   // Plays until the restart, then waits for the come-back; the shot taken while it runs.
-  image::Picture restartAndComeBack(standin::RestartPlan plan) {
+  image::Picture restartAndComeBack(const standin::RestartPlan& plan) {
     start(request("Ana"));
     EXPECT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
     std::this_thread::sleep_for(1500ms);

@@ -124,8 +124,8 @@ class LauncherFixture : public files::TestFolder {
   // The launcher over the stand-ins, with its own configuration, library and temporary folder
   // (where the hand-off folders go); more options, another environment and another working
   // folder when given. It looks for updates only when `updates_` is on.
-  void start(std::vector<std::string> more = {}, std::optional<std::vector<std::string>> environment = {},
-             std::string folder = {}) {
+  void start(std::vector<std::string> more = {},
+             const std::optional<std::vector<std::string>>& environment = {}, std::string folder = {}) {
     std::vector<std::string> args{"--id",      service_->URL(),
                                   "--prefs",   files::ToUtf8(root() / "config" / "options.json"),
                                   "--library", files::ToUtf8(root() / "library")};

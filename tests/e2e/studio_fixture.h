@@ -10,8 +10,8 @@
 
 #include "creator/studio/request.h"
 #include "foundation/files/file.h"
-#include "foundation/json/json.h"
 #include "sample/library.h"
+#include "sample/standin/received_testing.h"
 #include "tests/e2e/play_fixture.h"
 
 namespace tarvik::e2e {
@@ -31,19 +31,7 @@ class StudioInGame : public PlayFromHandoff {
     library_ = true;
   }
   // The editor requests the stand-in received, in order; one that does not read has the op "?".
-  std::vector<studio::Request> requests() const {
-    std::vector<studio::Request> out;
-    std::string gathered;
-    for (const protocol::StudioCall& call : server_->ReceivedOf<protocol::StudioCall>()) {
-      if (call.Fetch) continue;
-      if (call.Part == 0) gathered.clear();
-      gathered.append(reinterpret_cast<const char*>(call.Data.data()), call.Data.size());
-      if (call.More) continue;
-      auto request = json::Decode<studio::Request>(gathered);
-      out.push_back(request ? std::move(*request) : studio::Request{.Op = "?"});
-    }
-    return out;
-  }
+  std::vector<studio::Request> requests() const { return standin::StudioRequests(*server_); }
   // The same as their ops.
   std::vector<std::string> ops() const {
     std::vector<std::string> out;

@@ -111,7 +111,7 @@ class StudioInProcess : public StudioInGame {
     std::unique_ptr<gfx::Window> window;
     app::ScreenFactories screens{.Play = [this](app::App& a, std::unique_ptr<clientcore::Link> link,
                                                 std::unique_ptr<clientcore::Game> game,
-                                                std::string) -> std::unique_ptr<app::Screen> {
+                                                const std::string&) -> std::unique_ptr<app::Screen> {
       auto mode = std::make_unique<studiomode::StudioPlayMode>(
           studiomode::Setup{.Opener = [this](clientcore::Link& l, const tasks::StopToken& stop)
                                 -> Result<std::shared_ptr<studiomode::StudioSession>> {

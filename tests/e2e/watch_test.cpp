@@ -45,7 +45,7 @@ using namespace std::chrono_literals;
 // server's bytes come back unchanged.
 class Relay {
  public:
-  explicit Relay(std::shared_ptr<const recording::Recording> rec) {
+  explicit Relay(const std::shared_ptr<const recording::Recording>& rec) {
     auto [client, near] = net::Pipe(playback::kPipeCapacity);
     auto [far, served] = net::Pipe(playback::kPipeCapacity);
     client_ = std::move(client);
@@ -242,7 +242,7 @@ TEST_F(WatchRecording, FollowsPausesSpeedsSeeksAndLooksAroundWithTheFreeCamera) 
   std::unique_ptr<gfx::Window> window;
   app::ScreenFactories screens{.Play = [this](app::App& a, std::unique_ptr<clientcore::Link> link,
                                               std::unique_ptr<clientcore::Game> game,
-                                              std::string) -> std::unique_ptr<app::Screen> {
+                                              const std::string&) -> std::unique_ptr<app::Screen> {
     app::App::Watched watched = a.TakeWatched();
     auto mode = std::make_unique<spectator::Spectator>(spectator::Attached{
         .Recording = std::move(watched.Recording), .Bots = spectator::BotsOf(std::move(watched.Notes))});

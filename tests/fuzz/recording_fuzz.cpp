@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.Everyone(t).size() != cast.size()) std::abort();
   (void)r.Notes(t);
   int blocks = 0;
-  r.Pictures([&](Span, std::vector<tarvik::recording::Frame>) { return ++blocks < 8; });
+  r.Pictures([&](Span, const std::vector<tarvik::recording::Frame>&) { return ++blocks < 8; });
   (void)r.Start();
   return 0;
 }

@@ -31,7 +31,7 @@ Edge edge(bool in, uint8_t mask, std::string other, int64_t n, int64_t g1, int64
 
 // Border pieces of a block-side-1 terrain: inside pieces on layer 1 for every side pattern
 // (all but the lonely one unless asked), and outside pieces on layer 2.
-std::vector<Edge> borders(std::string other, int64_t n, int64_t in, int64_t out, bool lonely) {
+std::vector<Edge> borders(const std::string& other, int64_t n, int64_t in, int64_t out, bool lonely) {
   std::vector<Edge> edges;
   for (int pattern = 0; pattern < 16; ++pattern) {
     if (pattern == 0 && !lonely) continue;

@@ -125,7 +125,7 @@ std::optional<files::Path> Agent::Program() const {
   // Run by its full path: a relative entry of the search path must not depend on where we are.
   if (Result<std::string> found = os::LookPath("claude")) {
     std::error_code failed;
-    const files::Path full = std::filesystem::absolute(files::FromUtf8(*found), failed);
+    files::Path full = std::filesystem::absolute(files::FromUtf8(*found), failed);
     if (!failed) return full;
   }
   std::optional<files::Path> home = setup_.Home;
@@ -134,7 +134,7 @@ std::optional<files::Path> Agent::Program() const {
   }
   if (!home) return std::nullopt;
   for (const char* place : {".local/bin/claude", ".claude/local/claude", ".npm-global/bin/claude"}) {
-    const files::Path candidate = (*home / files::FromUtf8(place)).make_preferred();
+    files::Path candidate = (*home / files::FromUtf8(place)).make_preferred();
     if (files::Exists(candidate)) return candidate;
   }
   return std::nullopt;

@@ -271,7 +271,7 @@ Result<std::string> Host::Config(std::span<const std::string> relay) const {
 
 Result<files::Path> Host::WriteConfig(std::span<const std::string> relay) const {
   TRY(const std::string text, Config(relay));
-  const files::Path path = dir_ / "mcp.json";
+  files::Path path = dir_ / "mcp.json";
   TRY_VOID(files::WriteInPlace(path, text, files::kPrivateFileMode));
   return path;
 }

@@ -57,7 +57,7 @@ class RelayTest : public files::TestFolder {
     const std::lock_guard lock(mutex_);
     return logged_;
   }
-  std::future<Result<void>> relay(std::string token) {
+  std::future<Result<void>> relay(const std::string& token) {
     return std::async(std::launch::async,
                       [this, token] { return Relay(in_, *out_, host_->Socket(), token); });
   }

@@ -139,7 +139,7 @@ TEST(CatalogTest, TheSpanishTextsNameOnlyRowsAndTitleEveryFile) {
   size_t texts = 0;
   for (const auto& [file, docs] : spanish.Docs) {
     for (const auto& [key, text] : docs) {
-      EXPECT_TRUE(Rows().contains(file + "|" + key)) << file << " " << key;
+      EXPECT_TRUE(Rows().contains(fmt::format("{}|{}", file, key))) << file << " " << key;
       EXPECT_FALSE(text.empty()) << file << " " << key;
       ++texts;
     }

@@ -70,13 +70,11 @@ std::string typeName() {
     return typeName<typename IsOptional<T>::Value>();
   } else if constexpr (std::is_same_v<T, bool>) {
     return "bool";
-  } else if constexpr (std::is_integral_v<T>) {
-    return "int";
   } else if constexpr (std::is_floating_point_v<T>) {
     return "float";
   } else if constexpr (std::is_same_v<T, std::string> || fields::NamedEnum<T>) {
     return "string";
-  } else if constexpr (std::is_enum_v<T>) {
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
     return "int";
   } else if constexpr (std::is_same_v<T, json::Value>) {
     return "any";

@@ -10,7 +10,7 @@ namespace {
 
 class BasesTest : public files::TestFolder {
  protected:
-  void whole(const files::Path& root, std::string id, std::string folder = "") {
+  void whole(const files::Path& root, const std::string& id, std::string folder = "") {
     if (folder.empty()) folder = id;
     ASSERT_TRUE(
         testsupport::BaseBuilder(root / folder, id).Content().File("scripts/main.lua", "print(1)").Build());

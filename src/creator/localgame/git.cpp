@@ -108,7 +108,7 @@ Result<os::Command> Git::Command(std::vector<std::string> args) const {
   return command;
 }
 
-Result<std::string> Git::Run(const tasks::StopToken& stop, std::vector<std::string> args) const {
+Result<std::string> Git::Run(const tasks::StopToken& stop, const std::vector<std::string>& args) const {
   TRY(os::Command command, Command(args));
   const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(Limit());
   auto output = os::Run(std::move(command), os::RunLimits{limit, stop});

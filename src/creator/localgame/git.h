@@ -43,7 +43,7 @@ struct Git {
   bool Own = false;                     // the user's own configuration
 
   // Standard output of the command; on failure an error of kGitFailed ("git ARGS: SAID").
-  Result<std::string> Run(const tasks::StopToken& stop, std::vector<std::string> args) const;
+  Result<std::string> Run(const tasks::StopToken& stop, const std::vector<std::string>& args) const;
   // The process Run starts, for callers that feed or read git themselves; its group flag is set.
   Result<os::Command> Command(std::vector<std::string> args) const;
   // The environment Command gives git.

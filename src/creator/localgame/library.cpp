@@ -41,7 +41,7 @@ Result<std::string> Library::NewFolder(std::string_view name) const {
   TRY_VOID(files::MakeFolders(Dir));
   const std::string slug = Slug(name);
   for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
-    const std::string candidate = attempt == 1 ? slug : numbered(slug, attempt);
+    std::string candidate = attempt == 1 ? slug : numbered(slug, attempt);
     std::error_code error;
     const files::Path path = Dir / files::FromUtf8(candidate);
     if (std::filesystem::create_directory(path, error)) {

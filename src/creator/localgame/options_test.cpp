@@ -13,7 +13,7 @@ namespace {
 class OptionsTest : public files::TestFolder {
  protected:
   // A base with the sample's character schema (highest level 40) and world rules.
-  files::Path base(std::string custom = "") {
+  files::Path base(const std::string& custom = "") {
     testsupport::BaseBuilder builder(root() / "base");
     builder.Content()
         .File("scripts/main.lua", "print(1)")

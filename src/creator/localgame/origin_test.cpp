@@ -25,7 +25,6 @@ namespace tarvik::localgame {
 namespace {
 
 using testing::AsUser;
-using testing::Inspect;
 
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -22,7 +22,6 @@ namespace tarvik::localgame {
 namespace {
 
 using testing::Inspect;
-using testing::Trimmed;
 
 // The sample packs, made once for the test program from the sample base.
 const files::Path& samplePacks() {

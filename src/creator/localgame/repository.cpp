@@ -47,7 +47,7 @@ bool addable(std::string_view path) {
 }
 
 Result<void> stage(const tasks::StopToken& stop, bool outside, const Git& git) {
-  if (!outside) return git.Run(stop, {"add", "-A"}).transform([](std::string) {});
+  if (!outside) return git.Run(stop, {"add", "-A"}).transform([](const std::string&) {});
   TRY_VOID(git.Run(stop, {"add", "-u"}));
   TRY(const std::string others, git.Run(stop, {"ls-files", "-z", "--others", "--exclude-standard"}));
   std::vector<std::string> batch;
@@ -56,7 +56,7 @@ Result<void> stage(const tasks::StopToken& stop, bool outside, const Git& git) {
     std::vector<std::string> args{"add", "--"};
     args.insert(args.end(), batch.begin(), batch.end());
     batch.clear();
-    return git.Run(stop, std::move(args)).transform([](std::string) {});
+    return git.Run(stop, args).transform([](const std::string&) {});
   };
   size_t start = 0;
   while (start < others.size()) {

@@ -235,7 +235,7 @@ TEST(Skills, PointersLeadToPagesThatExist) {
       while (end > at && text[end - 1] == '.') --end;  // a full stop after the name
       if (end == at + 11) continue;                    // the folder itself
       std::string target(text.substr(begin, end - begin));
-      if (target.starts_with("references/")) target = skill + "/" + target;
+      if (target.starts_with("references/")) target = fmt::format("{}/{}", skill, target);
       EXPECT_TRUE(written.contains(target)) << path << " points at " << target;
     }
     const std::string guide = "guía ";

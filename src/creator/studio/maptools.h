@@ -23,7 +23,7 @@ std::vector<Tool> MapTools(Caller call);
 using Drawable = std::function<bool(const std::vector<biblioteca::ID>&)>;
 // "prefab_buscar", "mapa_prefab", "mapa_trazo" and "mapa_relleno". Without a drawable test
 // the search keeps what the base id allows.
-std::vector<Tool> GamePrefabTools(Caller call, std::string base, Drawable drawable = {});
+std::vector<Tool> GamePrefabTools(const Caller& call, const std::string& base, const Drawable& drawable = {});
 
 std::string AreaText(const MapArea& area);
 std::string TerrainText(int64_t map, bool removing, const Reply& reply);

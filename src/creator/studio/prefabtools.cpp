@@ -349,7 +349,7 @@ std::string LaidText(int64_t map, const Reply& reply) {
   return out + " Mirá cómo quedó con mapa_ver.";
 }
 
-std::vector<Tool> GamePrefabTools(Caller call, std::string base, Drawable drawable) {
+std::vector<Tool> GamePrefabTools(const Caller& call, const std::string& base, const Drawable& drawable) {
   return {
       {.Name = "prefab_buscar",
        .Description = std::string(kSearchText),

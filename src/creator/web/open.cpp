@@ -124,7 +124,7 @@ Result<files::Path> writeForward(std::string_view address) {
       "<title>Tarvik Studio</title></head>\n"
       "<body><p><a href=\"" +
       url + "\">Abrir Studio</a></p></body></html>\n";
-  const files::Path file = folder / "studio.html";
+  files::Path file = folder / "studio.html";
   if (Result<bool> wrote = files::WriteNew(file, page, files::kPrivateFileMode); !wrote || !*wrote) {
     (void)files::RemoveAll(folder);
     if (!wrote) return Fail(wrote.error().Wrap("studio: la página de paso"));

@@ -73,7 +73,7 @@ class WebServer : public ::testing::Test {
     key = url.substr(url.find("#k=") + 3);
   }
 
-  http::Client::Whole send(std::string method, std::string path, std::optional<std::string> body = {},
+  http::Client::Whole send(std::string method, const std::string& path, std::optional<std::string> body = {},
                            std::vector<http::Header> headers = {}, bool withKey = true) {
     http::Request request{.method = std::move(method),
                           .url = "http://" + server->Host() + path,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/test_folder.h"
 
 namespace tarvik::archive {
@@ -122,8 +123,8 @@ TEST(ArchiveReader, ATruncatedArchiveFailsWithoutTrustingItsClaimedSize) {
 }
 
 TEST(ArchiveReader, ReadsAZipFileOnDisk) {
-  const files::Path path =
-      std::filesystem::temp_directory_path() / fmt::format("tarvik-archive-{}.zip", getpid());
+  const files::ScratchFolder scratch("archive");
+  const files::Path path = scratch.Root() / "items.zip";
   ASSERT_TRUE(files::WriteInPlace(path, make(kItems, true)).has_value());
   {
     auto reader = ArchiveReader::OpenFile(path, Format::kZip, {});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/files/confined.h"
 #include "foundation/files/disk_tree.h"
 #include "foundation/files/embedded.h"
 #include "foundation/files/memory_tree.h"

@@ -90,7 +90,7 @@ Snapshot Notes::At(recording::Span t) const {
   return snap;
 }
 
-std::optional<Notes> Open(std::shared_ptr<const recording::Recording> rec) {
+std::optional<Notes> Open(const std::shared_ptr<const recording::Recording>& rec) {
   const std::string& raw = rec->Header().Notes.Text;
   if (raw.empty()) return std::nullopt;
   auto catalog = DecodeCatalog(raw);

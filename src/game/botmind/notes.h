@@ -269,7 +269,7 @@ class Notes {
 
 Result<Catalog> DecodeCatalog(std::string_view text);
 // The recording's notes, or nothing when its header has no list of grounds.
-std::optional<Notes> Open(std::shared_ptr<const recording::Recording> rec);
+std::optional<Notes> Open(const std::shared_ptr<const recording::Recording>& rec);
 
 // The text shown for a pick's reason; an unknown key answers itself.
 std::string_view WhyText(std::string_view key);

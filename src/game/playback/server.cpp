@@ -231,8 +231,9 @@ void readOrders(transport::Conn& conn, Orders& orders) {
 
 }  // namespace
 
-Result<void> Serve(std::unique_ptr<net::Stream> stream, std::shared_ptr<const recording::Recording> rec,
-                   std::string follow, Span at, const clock::Monotonic* clock) {
+Result<void> Serve(std::unique_ptr<net::Stream> stream,
+                   const std::shared_ptr<const recording::Recording>& rec, const std::string& follow, Span at,
+                   const clock::Monotonic* clock) {
   const clock::SystemMonotonic systemClock;
   const clock::Monotonic& now = clock ? *clock : systemClock;
   net::Stream& raw = *stream;

@@ -30,7 +30,7 @@ inline constexpr size_t kPipeCapacity = size_t{8} << 20;
 // named `follow` (or the first of the cast) from `at` on. Ends with nothing when the client goes
 // away, or with the error of a write that failed; the connection is closed on return. `clock`
 // (null: the system's) measures the time that passes between ticks.
-Result<void> Serve(std::unique_ptr<net::Stream> conn, std::shared_ptr<const recording::Recording> rec,
-                   std::string follow, recording::Span at, const clock::Monotonic* clock = nullptr);
+Result<void> Serve(std::unique_ptr<net::Stream> conn, const std::shared_ptr<const recording::Recording>& rec,
+                   const std::string& follow, recording::Span at, const clock::Monotonic* clock = nullptr);
 
 }  // namespace tarvik::playback

@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace recording::testing;
-using protocol::Message;
 
 std::string wire(protocol::MessageRef message) {
   const auto body = protocol::Encode(message);
@@ -46,7 +45,7 @@ std::string threeCharacters() {
 // A client at the other end of the pipe that reads what the server sends, message by message.
 class Served {
  public:
-  explicit Served(std::string bytes, std::string follow = "", recording::Span at = 0ms) {
+  explicit Served(std::string bytes, const std::string& follow = "", recording::Span at = 0ms) {
     rec_ = *recording::Recording::FromBytes(std::move(bytes));
     auto [client, server] = net::Pipe(kPipeCapacity);
     client_ = std::make_unique<transport::Conn>(std::move(client));

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 
@@ -11,6 +9,7 @@
 #include "foundation/files/disk_tree.h"
 #include "foundation/files/file.h"
 #include "foundation/files/memory_tree.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "platform/gfx/test_window.h"
 
@@ -126,8 +125,8 @@ TEST_F(ImagesTest, FailuresAreLoggedOnceAndNeverReadAgain) {
 // that claims gigabytes costs no more than its head, while a real picture larger than the head
 // still loads whole.
 TEST_F(ImagesTest, JudgesAPictureByItsHeadBeforeReadingItsBody) {
-  const files::Path folder = files::Path(::testing::TempDir()) / ("images-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const files::ScratchFolder scratch("images");
+  const files::Path& folder = scratch.Root();
   const auto write = [&](std::string_view name, std::string_view head, uintmax_t size) {
     ASSERT_TRUE(files::WriteInPlace(folder / name, head).has_value());
     if (size > head.size()) std::filesystem::resize_file(folder / name, size);
@@ -165,7 +164,6 @@ TEST_F(ImagesTest, JudgesAPictureByItsHeadBeforeReadingItsBody) {
   EXPECT_FALSE(Fits(disk, "big.png").has_value());
   EXPECT_EQ(images.Load("small.png").Width(), 4);
   EXPECT_EQ(images.Load("noise.png").Width(), 600);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ImagesTest, EvictsTheLeastRecentlyUsedAndKeepsTheLast) {

@@ -96,7 +96,8 @@ TEST_F(LibraryTest, ModIndexesAnswerBothWaysAndSaveInKeyTextOrder) {
   ModIndex index(
       "ferrow",
       {{7, "a-000000000001"}, {3, "a-000000000001"}, {12332, "a-000000000002"}, {2547, "a-000000000003"}});
-  const ModIndex copy = index;  // tables are copied; the copy builds its own reverse map
+  // Tables are copied; the copy builds its own reverse map.
+  const ModIndex copy = index;  // NOLINT(performance-unnecessary-copy-initialization): the copy is under test
   EXPECT_EQ(copy.Graphic("a-000000000001"), 3);
   EXPECT_EQ(index.Graphic("a-000000000001"), 3);
   EXPECT_EQ(index.IDOf(99), std::nullopt);

@@ -18,7 +18,7 @@ fields::Bytes bytes(std::string_view text) {
 // A stack made in memory over folders of the test: the base at "base", mods at their ids.
 class Sources : public files::TestFolder {
  protected:
-  stack::Stack stackOf(std::vector<std::string> mods = {}) {
+  stack::Stack stackOf(const std::vector<std::string>& mods = {}) {
     stack::Stack s;
     s.Base.Dir = root() / "base";
     s.Base.Manifest.Name = "Tierra";
@@ -33,11 +33,11 @@ class Sources : public files::TestFolder {
     }
     return s;
   }
-  Result<std::vector<Package>> collect(std::vector<std::string> mods = {}) {
-    return Collect(stackOf(std::move(mods)), kit_);
+  Result<std::vector<Package>> collect(const std::vector<std::string>& mods = {}) {
+    return Collect(stackOf(mods), kit_);
   }
-  std::string failure(std::vector<std::string> mods = {}) {
-    const auto got = collect(std::move(mods));
+  std::string failure(const std::vector<std::string>& mods = {}) {
+    const auto got = collect(mods);
     return got ? "collected" : got.error().Text();
   }
   Files kit_ = {{"main.luau", bytes("return 1")}, {"Hud.luau", bytes("return 2")}};

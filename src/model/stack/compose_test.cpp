@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/files/confined.h"
 #include "foundation/files/test_folder.h"
 #include "support/bases.h"
 

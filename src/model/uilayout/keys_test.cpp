@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/files/scratch.h"
 #include "model/uilayout/layout.h"
 
 namespace tarvik::uilayout {
@@ -80,11 +81,11 @@ TEST(Keys, Checks) {
 }
 
 TEST(Keys, LoadPrefixesTheFileName) {
-  const auto root = std::filesystem::temp_directory_path() / fmt::format("uilayout-keys-{}", ::getpid());
+  const files::ScratchFolder scratch("uilayout-keys");
+  const files::Path& root = scratch.Root();
   std::filesystem::create_directories(root / "ui");
   std::ofstream(root / "ui" / "keys.toml") << "walk = \"run\"\n";
   auto keys = LoadKeys(root);
-  std::filesystem::remove_all(root);
   ASSERT_FALSE(keys);
   EXPECT_EQ(keys.error().Text(), "ui/keys.toml: walk \"run\": want \"ordered\" or \"latest\"");
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 
 namespace tarvik::uilayout {
 namespace {
@@ -50,8 +51,8 @@ TEST(Layout, BuiltinHoldsTheClassicPanel) {
 }
 
 TEST(Layout, LoadFallsBackOnlyForAMissingFile) {
-  const auto root = std::filesystem::temp_directory_path() / fmt::format("uilayout-{}", ::getpid());
-  std::filesystem::remove_all(root);
+  const files::ScratchFolder scratch("uilayout");
+  const files::Path& root = scratch.Root();
   std::filesystem::create_directories(root / "ui");
   auto builtin = Load(root);
   ASSERT_TRUE(builtin) << builtin.error().Text();
@@ -67,7 +68,6 @@ TEST(Layout, LoadFallsBackOnlyForAMissingFile) {
   auto empty = Load(root);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().Text(), "ui/layout.toml: screen: want a width and a height");
-  std::filesystem::remove_all(root);
 }
 
 TEST(Layout, DecodingIsStrict) {

@@ -8,9 +8,11 @@ namespace {
 const std::string kCode(64, 'c');
 const std::string kSum(64, 'e');
 
-selfupdate::File program(std::string path) { return {path, kSum, 100, selfupdate::Packed{path + ".gz", 50}}; }
+selfupdate::File program(const std::string& path) {
+  return {path, kSum, 100, selfupdate::Packed{path + ".gz", 50}};
+}
 
-EngineManifest valid(std::string prefix = "") {
+EngineManifest valid(const std::string& prefix = "") {
   EngineManifest m;
   m.Format = 1;
   m.Code = kCode;

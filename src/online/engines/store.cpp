@@ -83,7 +83,7 @@ std::string Store::address(std::string_view path) const {
   return fmt::format("{}/{}", base, path);
 }
 
-void Store::log(std::string line) const {
+void Store::log(const std::string& line) const {
   if (Logf) Logf(line);
 }
 
@@ -209,7 +209,7 @@ Result<files::Path> Store::Get(const tasks::StopToken& stop, std::string_view co
     return Fail(Error(kNotCode, fmt::format("{}: {}", kNotCode.name, text::Quote(code))));
   if (!artifacts::EngineProgram(Platform)) return Fail("engines: no engine has a game for {}", Platform);
   const files::Path folder = Dir / files::FromUtf8(code);
-  const files::Path program = Program(code);
+  files::Path program = Program(code);
   const text::Time least = minimum(stop);
 
   if (auto info = files::Info(program); info && info->Type == files::FileType::kFile) {

@@ -58,7 +58,7 @@ struct Store {
   std::chrono::milliseconds stall() const;
   artifacts::Keyring keys() const;
   std::string address(std::string_view path) const;
-  void log(std::string line) const;
+  void log(const std::string& line) const;
   text::Time minimum(const tasks::StopToken& stop) const;
   Result<void> checkMinimum(std::string_view bytes, std::string_view signature) const;
   Result<void> checkKept(const tasks::StopToken& stop, std::string_view code,

@@ -39,11 +39,11 @@ class ScriptedService {
     answer_ = std::move(answer);
   }
   // Every later request gets this status and body.
-  void Answer(int status, std::string body, std::string type = "application/json") {
+  void Answer(int status, const std::string& body, const std::string& type = "application/json") {
     Answer([=](const http::ServerRequest&) { return http::ServerResponse{status, {}, type, body}; });
   }
   // The envelope of a success carrying `data`.
-  void Data(std::string data) { Answer(200, R"({"ok":true,"data":)" + data + "}"); }
+  void Data(const std::string& data) { Answer(200, R"({"ok":true,"data":)" + data + "}"); }
 
   std::string URL() const { return "http://" + server_->Address(); }
   int Port() const { return server_->Port(); }

@@ -35,7 +35,7 @@ class ImportTest : public files::TestFolder {
     TRY(auto session, Session::Connect({}, served->Dialler(), lib, setup));
     return session->Install({}, record, options);
   }
-  Importer writing(std::string path, std::string bytes) {
+  Importer writing(const std::string& path, const std::string& bytes) {
     return [this, path, bytes](const Sources& sources, const files::Path& out,
                                files::Writer& log) -> Result<void> {
       seen = sources;

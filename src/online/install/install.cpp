@@ -264,7 +264,7 @@ class Session::Build {
         resource::Download(stop_, *client, source.Zip, source.SHA256, s_.lib_.Archives()));
     std::string name = source.SHA256;
     for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-    const files::Path dest = s_.lib_.Originals() / files::FromUtf8(name);
+    files::Path dest = s_.lib_.Originals() / files::FromUtf8(name);
     if (files::IsFolder(dest)) return dest;
     const files::Path unpacking = withSuffix(dest, kUnpackingSuffix);
     TRY_VOID(files::RemoveAll(unpacking));

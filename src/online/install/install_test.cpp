@@ -26,7 +26,7 @@ class InstallTest : public files::TestFolder {
     EXPECT_TRUE(built) << built.error().Text();
     return std::move(built).value_or(files::Path());
   }
-  files::Path buildMod(const std::string& id, std::map<std::string, std::string> extra = {}) {
+  files::Path buildMod(const std::string& id, const std::map<std::string, std::string>& extra = {}) {
     testsupport::ModBuilder builder(root() / "served-mods" / id, id);
     builder.File("shared/extra.json", "{}").File("client/main.lua", "print(2)");
     for (const auto& [path, bytes] : extra) builder.File(path, bytes);
@@ -34,7 +34,7 @@ class InstallTest : public files::TestFolder {
     EXPECT_TRUE(built) << built.error().Text();
     return std::move(built).value_or(files::Path());
   }
-  void serve(std::vector<std::string> mods = {"m"}) {
+  void serve(const std::vector<std::string>& mods = {"m"}) {
     std::vector<files::Path> folders;
     for (const auto& id : mods) folders.push_back(buildMod(id));
     served = Served::Of(buildBase(testsupport::BaseBuilder(root() / "served")), folders);

@@ -96,7 +96,7 @@ struct Served {
   }
 
   // A mirror holding every content but those named.
-  std::unique_ptr<http::Server> Mirror(std::set<std::string> lacking = {}) {
+  std::unique_ptr<http::Server> Mirror(const std::set<std::string>& lacking = {}) {
     auto server = http::Server::Start({}, [this, lacking](const http::ServerRequest& request) {
       for (const auto& [hash, bytes] : Bytes) {
         const std::string hex = resource::HexOf(hash);

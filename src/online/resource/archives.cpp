@@ -38,7 +38,7 @@ Result<files::Path> Download(const tasks::StopToken& stop, http::Client& client,
   const auto hash = CachedName(sha256);
   if (!hash) return Fail("resource: {} is not a SHA-256", text::Quote(sha256));
   const Cache cache{cacheDir};
-  const files::Path target = cache.Path(*hash);
+  files::Path target = cache.Path(*hash);
   if (cache.Has(*hash)) return target;
 
   tasks::StopSource cancel;
@@ -83,7 +83,7 @@ std::optional<std::string> localName(std::string_view stored) {
       name.find('\0') != std::string::npos) {
     return std::nullopt;
   }
-  const std::string clean = files::CleanSlash(name);
+  std::string clean = files::CleanSlash(name);
   if (clean == "." || clean == ".." || clean.starts_with("../") || files::NamesDevice(clean))
     return std::nullopt;
   return clean;

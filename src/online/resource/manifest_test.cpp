@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
@@ -18,8 +20,8 @@ Hash nth(uint8_t n) { return Hash{n}; }
 
 // A server that hands out `pages` pages, page p holding the files filesOf(p), and stamps the
 // page number into Name so that a test sees which page's fields stand.
-ScriptedConn pagedServer(uint16_t pages, std::function<std::vector<BaseFile>(uint16_t)> filesOf,
-                         std::vector<std::string> mods = {"m@1"}) {
+ScriptedConn pagedServer(uint16_t pages, const std::function<std::vector<BaseFile>(uint16_t)>& filesOf,
+                         const std::vector<std::string>& mods = {"m@1"}) {
   return ScriptedConn([=](const MessageRef& asked, std::vector<Message>& out) {
     const auto& ask = *static_cast<const protocol::GetManifest*>(asked.Record());
     out.emplace_back(protocol::Manifest{.Base = "b@1",
@@ -74,7 +76,7 @@ TEST(ReadManifest, RefusesAnswersThatAreNoManifest) {
 
 TEST(ReadManifest, HoldsSizesToTheirLimits) {
   constexpr uint32_t k256 = uint32_t(kMaxFile);
-  const auto run = [](std::vector<BaseFile> files) {
+  const auto run = [](const std::vector<BaseFile>& files) {
     ScriptedConn conn = pagedServer(1, [=](uint16_t) { return files; });
     return ReadManifest(conn);
   };
@@ -107,7 +109,7 @@ TEST(ReadManifest, RefusesUnsafePathsAndMods) {
   EXPECT_TRUE(Safe("client/main.lua"));
 
   const auto mods = [](std::string mod) {
-    ScriptedConn conn = pagedServer(1, [](uint16_t) { return std::vector<BaseFile>{}; }, {mod});
+    ScriptedConn conn = pagedServer(1, [](uint16_t) { return std::vector<BaseFile>{}; }, {std::move(mod)});
     return ReadManifest(conn);
   };
   EXPECT_TRUE(mods("m@1.0"));

@@ -23,8 +23,6 @@ namespace tarvik::net {
 
 #ifdef _WIN32
 
-inline int OwnProcessId() { return int(GetCurrentProcessId()); }
-
 class OpenSsl {
  public:
   explicit OpenSsl(std::vector<std::string> args, const std::string& input = "NUL") {
@@ -74,8 +72,6 @@ class OpenSsl {
 };
 
 #else
-
-inline int OwnProcessId() { return int(getpid()); }
 
 class OpenSsl {
  public:

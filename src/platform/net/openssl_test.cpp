@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "foundation/files/scratch.h"
 #include "platform/net/dial.h"
 #include "platform/net/errors.h"
 #include "platform/net/openssl_child_testing.h"
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 class OpenSslTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / fmt::format("tarvik-openssl-{}", OwnProcessId());
-    fs::create_directories(folder_);
     auto certificate = MakeSelfSigned("localhost");
     ASSERT_TRUE(certificate);
     certificate_ = *certificate;
@@ -32,10 +31,6 @@ class OpenSslTest : public testing::Test {
     std::ifstream file(folder_ / "cert.der", std::ios::binary);
     der_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     ASSERT_GT(der_.size(), 100u);
-  }
-  void TearDown() override {
-    std::error_code ignored;  // Windows may still hold a killed peer's input file for a moment
-    fs::remove_all(folder_, ignored);
   }
 
   std::string path(const char* name) const { return (folder_ / name).string(); }
@@ -55,7 +50,8 @@ class OpenSslTest : public testing::Test {
     return stream;
   }
 
-  fs::path folder_;
+  files::ScratchFolder scratch_{"openssl"};
+  const fs::path& folder_ = scratch_.Root();
   Certificate certificate_;
   std::vector<uint8_t> der_;
 };

@@ -22,6 +22,11 @@ namespace tarvik::net::detail {
 
 enum class Direction { kRead, kWrite };
 
+// A deadline as the core keeps it: steady-clock nanoseconds, 0 for none.
+int64_t DeadlineNanos(Deadline deadline);
+// The steady clock now, in the same nanoseconds.
+int64_t SteadyNanos();
+
 // One attempt at a transfer that never blocks.
 struct Attempt {
   enum Status { kDone, kWouldBlock, kEnd, kFailed } status = kDone;

@@ -114,7 +114,7 @@ void AudioMethods(Context& c) {
               {"Ambient", &exchange::AudioSet::Ambient},
               {"Sound3D", &exchange::AudioSet::Sound3D}};
           for (const auto& [name, field] : flags) {
-            if (const auto b = settings.RawGetString(name).If<bool>()) set.*field = *b;
+            if (const auto b = settings.RawGetString(name).If<bool>()) set.*field = b;
           }
           const std::pair<std::string_view, std::optional<int64_t> exchange::AudioSet::*> volumes[] = {
               {"MusicVolume", &exchange::AudioSet::MusicVolume},

@@ -97,7 +97,7 @@ fields::Bytes bytesOf(std::string_view text) {
 
 }  // namespace
 
-KitScreen::KitScreen(std::string layout, std::string screen, std::string probe) {
+KitScreen::KitScreen(const std::string& layout, std::string screen, const std::string& probe) {
   exchange::Package kit = KitPackage();
   if (!probe.empty()) {
     auto& main = kit.Files.at("main.luau");
@@ -111,7 +111,7 @@ KitScreen::KitScreen(std::string layout, std::string screen, std::string probe) 
         if (path.find("missing") != std::string_view::npos) return std::nullopt;
         return exchange::PictureSize{40, 30};
       },
-      std::move(screen), std::move(kit));
+      std::move(screen), kit);
   if (!game) {
     ADD_FAILURE() << game.error().Text();
     return;

@@ -22,7 +22,7 @@ std::string CreationLayout();
 class KitScreen {
  public:
   // probe: Luau run after the kit's start, in the same engine.
-  KitScreen(std::string layout, std::string screen, std::string probe = "");
+  KitScreen(const std::string& layout, std::string screen, const std::string& probe = "");
 
   exchange::Input& Next() { return next_; }
   // One frame with the input as it stands; its GUI events are used once.

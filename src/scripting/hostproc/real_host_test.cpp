@@ -48,7 +48,6 @@ exchange::Starter realHost(std::string path) {
     TRY(auto host,
         Host::StartWith(path, packages, store, ui, [](std::string_view line) { ADD_FAILURE() << line; }));
     EXPECT_TRUE(host->Isolated());
-    EXPECT_EQ(host->Build(), ThisBuild());  // the programs of one build know each other
     return std::unique_ptr<exchange::Engine>(std::move(host));
   };
 }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
 #include "foundation/files/memory_tree.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
@@ -49,7 +49,8 @@ class FakeScreen : public Screen {
 // On the test window, for the draws.
 class AppTest : public gfx::testing::GfxTest {
  protected:
-  files::Path folder = files::Path(::testing::TempDir()) / ("app-" + std::to_string(::getpid()));
+  files::ScratchFolder scratch{"app"};
+  files::Path folder = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger log{wall, &console};
@@ -59,8 +60,6 @@ class AppTest : public gfx::testing::GfxTest {
   FakeScreen* playing = nullptr;
   std::vector<bool> fullscreen;  // each state the window was given
   Framing framing = Framing::Game;
-
-  void TearDown() override { (void)files::RemoveAll(folder); }
 
   std::unique_ptr<App> make(bool withSound = false) {
     GameAssets assets;

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <thread>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "platform/net/pipe.h"
 #include "support/sample_world.h"
@@ -18,11 +17,11 @@ namespace {
 
 class OpenGameTest : public ::testing::Test {
  protected:
-  files::Path folder = files::Path(::testing::TempDir()) / ("open-" + std::to_string(::getpid()));
+  files::ScratchFolder scratch{"open"};
+  files::Path folder = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger log{wall, &console};
-  void TearDown() override { (void)files::RemoveAll(folder); }
 
   stack::Stack sampleStack(bool withMod) {
     auto world = testsupport::WriteSampleWorld(folder);

@@ -4,13 +4,12 @@
 // there as a PNG to be looked at.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <thread>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "foundation/tasks/crew.h"
 #include "model/uilayout/keys.h"
@@ -38,11 +37,11 @@ std::string NameOf(const Shot& s) {
 
 class CreationShots : public gfx::testing::GfxTest, public ::testing::WithParamInterface<Shot> {
  protected:
-  files::Path folder = files::Path(::testing::TempDir()) / ("creation-" + std::to_string(::getpid()));
+  files::ScratchFolder scratch{"creation"};
+  files::Path folder = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger log{wall, &console};
-  void TearDown() override { (void)files::RemoveAll(folder); }
 };
 
 // The creation screen over a server that welcomes with the sample's lists and rolls the dice.

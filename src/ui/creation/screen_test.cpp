@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/memory_tree.h"
@@ -180,7 +181,7 @@ class CreateScreenTest : public ::testing::Test {
         .Play =
             [this](app::App&, std::unique_ptr<clientcore::Link> link, std::unique_ptr<clientcore::Game>,
                    std::string name) {
-              played.push_back({link.get(), name});
+              played.push_back({link.get(), std::move(name)});
               kept.push_back(std::move(link));
               return std::make_unique<Idle>();
             }};

@@ -35,7 +35,7 @@ class EnterScreenTest : public ::testing::Test {
           return std::make_unique<EnterScreen>(a, crew, nullptr, std::move(character), create);
         },
         .Play = [](app::App&, std::unique_ptr<clientcore::Link>, std::unique_ptr<clientcore::Game>,
-                   std::string) -> std::unique_ptr<app::Screen> { return nullptr; }};
+                   const std::string&) -> std::unique_ptr<app::Screen> { return nullptr; }};
     auto made = app::App::New(std::move(assets), std::move(screens), {}, log);
     ASSERT_TRUE(made) << made.error().Text();
     app = std::move(*made);

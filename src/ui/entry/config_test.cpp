@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 
 namespace tarvik::entry {
@@ -15,15 +14,11 @@ namespace {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  files::Path base = files::Path(::testing::TempDir()) / ("config-" + std::to_string(::getpid()));
+  files::ScratchFolder scratch{"config"};
+  files::Path base = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger logger{wall, &console};
-  void SetUp() override { ASSERT_TRUE(files::MakeFolders(base).has_value()); }
-  void TearDown() override {
-    std::filesystem::permissions(base, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    (void)files::RemoveAll(base);
-  }
 };
 
 TEST_F(ConfigTest, NamesAFileInTheFolderWithoutMakingIt) {

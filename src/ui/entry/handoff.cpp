@@ -104,7 +104,7 @@ Result<files::Path> WriteEntrega(const files::Path& temp, Entrega request) {
   } while (files::Exists(folder));
   TRY_VOID(files::MakeFolders(folder, files::kPrivateFolderMode).transform_error(wrap));
   if (request.Result.empty()) request.Result = files::ToUtf8(folder / "resultado.json");
-  const files::Path path = folder / "entrega.json";
+  files::Path path = folder / "entrega.json";
   auto written = Marshal(request).and_then(
       [&](const std::string& bytes) { return files::WriteInPlace(path, bytes, files::kPrivateFileMode); });
   if (!written) {

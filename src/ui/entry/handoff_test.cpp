@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <functional>
 
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 
 namespace tarvik::entry {
 namespace {
@@ -123,9 +122,8 @@ TEST(HandoffTest, HandedLevelsBecomeWholePercentsQuieter) {
 
 class HandoffFiles : public ::testing::Test {
  protected:
-  files::Path dir = files::Path(::testing::TempDir()) / ("handoff-" + std::to_string(::getpid()));
-  void SetUp() override { ASSERT_TRUE(files::MakeFolders(dir)); }
-  void TearDown() override { (void)files::RemoveAll(dir); }
+  files::ScratchFolder scratch{"handoff"};
+  files::Path dir = scratch.Root();
 };
 
 TEST_F(HandoffFiles, WritingMakesAPrivateFolderEachTimeWithTheResultBeside) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Server server(std::string id, bool online = true, std::string base = "ferrow@1.0") {
+Server server(const std::string& id, bool online = true, std::string base = "ferrow@1.0") {
   Server s;
   s.ID = id;
   s.Name = "Servidor " + id;
@@ -68,7 +68,7 @@ struct Fixture {
     s.VisitServer = [](const Context&, const Server&) -> Result<Visit> {
       return Visit{.Missing = 5'000'000};
     };
-    s.Ready = [](const Context&, const Visit&, const std::string&, tasks::ReportProgress,
+    s.Ready = [](const Context&, const Visit&, const std::string&, const tasks::ReportProgress&,
                  const Server&) -> Result<std::unique_ptr<Prepared>> {
       return std::make_unique<ReadyGame>();
     };
@@ -162,7 +162,7 @@ TEST(HomePlay, OfflineServerAndFailedInstallSayWhy) {
   static constexpr ErrorKind kOriginals{"test: originals"};
   Services s = g.services();
   s.OriginalsError = &kOriginals;
-  s.Ready = [](const Context&, const Visit&, const std::string&, tasks::ReportProgress,
+  s.Ready = [](const Context&, const Visit&, const std::string&, const tasks::ReportProgress&,
                const Server&) -> Result<std::unique_ptr<Prepared>> { return Fail(kOriginals, "hace falta"); };
   Home other(std::move(s), g.crew, g.clock, "");
   Driver e{other};

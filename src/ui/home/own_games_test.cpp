@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-localgame::Game game(std::string id) {
+localgame::Game game(const std::string& id) {
   localgame::Game g;
   g.ID = id;
   g.Name = "Juego " + id;
@@ -22,7 +22,7 @@ localgame::Game game(std::string id) {
   return g;
 }
 
-localgame::PackCard card(std::string id, std::vector<std::string> uses = {},
+localgame::PackCard card(const std::string& id, std::vector<std::string> uses = {},
                          std::string licence = "CC BY 4.0", std::vector<packs::Suelo> grounds = {},
                          bool whole = false) {
   localgame::PackCard c;

@@ -68,19 +68,19 @@ void LibPictures::readAll() {
     std::scoped_lock lock(mu_);
     queued_.erase(name);
     if (kept) {
-      keepLocked(std::move(kept));
+      keepLocked(kept);
     } else {
       failed_.insert(std::move(name));
     }
   }
 }
 
-void LibPictures::Keep(std::shared_ptr<LibPicture> picture) {
+void LibPictures::Keep(const std::shared_ptr<LibPicture>& picture) {
   std::scoped_lock lock(mu_);
-  keepLocked(std::move(picture));
+  keepLocked(picture);
 }
 
-void LibPictures::keepLocked(std::shared_ptr<LibPicture> picture) {
+void LibPictures::keepLocked(const std::shared_ptr<LibPicture>& picture) {
   if (const auto at = by_.find(picture->Name); at != by_.end()) {
     used_ -= bytesOf((*at->second)->Pixels);
     evicted_.push_back(std::move(*at->second));

@@ -49,7 +49,7 @@ class LibPictures : public std::enable_shared_from_this<LibPictures> {
   // queues the name once and starts the reader when none runs.
   std::shared_ptr<LibPicture> Picture(std::string_view name);
   // Adds a read picture and evicts down to the budget, never the newest one.
-  void Keep(std::shared_ptr<LibPicture> picture);
+  void Keep(const std::shared_ptr<LibPicture>& picture);
   // Hands over the pictures evicted since the last call, for the frame loop to drop.
   std::vector<std::shared_ptr<LibPicture>> TakeEvicted();
   // On the frame loop, when the record is let go: the GPU images of the kept pictures, taken out
@@ -63,7 +63,7 @@ class LibPictures : public std::enable_shared_from_this<LibPictures> {
  private:
   // The reader task's loop: until no name waits.
   void readAll();
-  void keepLocked(std::shared_ptr<LibPicture> picture);
+  void keepLocked(const std::shared_ptr<LibPicture>& picture);
 
   const Load load_;
   tasks::Crew& crew_;

@@ -34,16 +34,15 @@ double HeardGain(const clientcore::Heard& heard, const clientcore::Actor* self,
 }
 
 std::unique_ptr<app::Screen> NewPlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
-                                           std::unique_ptr<clientcore::Game> game, std::string /*character*/,
-                                           PlayModes modes) {
+                                           std::unique_ptr<clientcore::Game> game,
+                                           const std::string& /*character*/, PlayModes modes) {
   return std::make_unique<PlayScreen>(app, std::move(link), std::move(game), std::move(modes));
 }
 
 PlayFactory PlayScreens(std::function<PlayModes(app::App&)> modes) {
   return [modes = std::move(modes)](app::App& app, std::unique_ptr<clientcore::Link> link,
-                                    std::unique_ptr<clientcore::Game> game, std::string character) {
-    return NewPlayScreen(app, std::move(link), std::move(game), std::move(character),
-                         modes ? modes(app) : PlayModes{});
+                                    std::unique_ptr<clientcore::Game> game, const std::string& character) {
+    return NewPlayScreen(app, std::move(link), std::move(game), character, modes ? modes(app) : PlayModes{});
   };
 }
 

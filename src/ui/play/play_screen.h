@@ -246,7 +246,7 @@ PlayFactory PlayScreens(std::function<PlayModes(app::App&)> modes = {});
 
 // The play screen as the application's factory makes it, with the wiring's modes.
 std::unique_ptr<app::Screen> NewPlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link,
-                                           std::unique_ptr<clientcore::Game> game, std::string character,
-                                           PlayModes modes = {});
+                                           std::unique_ptr<clientcore::Game> game,
+                                           const std::string& character, PlayModes modes = {});
 
 }  // namespace tarvik::play

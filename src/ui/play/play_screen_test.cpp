@@ -9,6 +9,7 @@
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/memory_tree.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "game/clientcore/test_game.h"
 #include "platform/gfx/draw.h"
@@ -107,7 +108,7 @@ class PlayTest : public gfx::testing::GfxTest {
     // The application makes the play screen itself, as the enter screen and the come-back have it.
     app::ScreenFactories screens{.Play = [this](app::App& a, std::unique_ptr<clientcore::Link> link,
                                                 std::unique_ptr<clientcore::Game> game,
-                                                std::string) -> std::unique_ptr<app::Screen> {
+                                                const std::string&) -> std::unique_ptr<app::Screen> {
       return std::make_unique<PlayScreen>(a, std::move(link), std::move(game), std::move(modes), 1);
     }};
     app::WindowControl window{.SetTicksPerSecond = [this](int ticks) { rates.push_back(ticks); },
@@ -283,7 +284,7 @@ TEST_F(PlayTest, ADepartureThatClosesTheApplicationFindsNothingLeftToClose) {
   mode->calls = &calls;
   with.push_back(std::move(mode));
   PlayScreen* screen = start(std::move(with));
-  onLeave = [&](app::Departure) { app->Close(); };
+  onLeave = [&](const app::Departure&) { app->Close(); };
   ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
   ASSERT_EQ(departures.size(), 1u);
   EXPECT_EQ(std::ranges::count(calls, "close"), 1);
@@ -673,8 +674,8 @@ TEST_F(PlayTest, TheInterfaceLayersArePaintedInTheirOrderAroundTheWorld) {
 }
 
 TEST_F(PlayTest, TheEntryTipTakesOnlyEnterAndEscape) {
-  const files::Path prefs =
-      files::Path(::testing::TempDir()) / ("tip-" + std::to_string(::getpid()) + ".json");
+  const files::ScratchFolder scratch("tip");
+  const files::Path prefs = scratch.Root() / "prefs.json";
   app->UsePrefs(prefs, nullptr);
   // A resumed session shows no tip.
   EXPECT_FALSE(start()->TipShown());
@@ -687,7 +688,6 @@ TEST_F(PlayTest, TheEntryTipTakesOnlyEnterAndEscape) {
   EXPECT_EQ(screen->Game().Self()->Mover.Y, 20);  // no walking under the tip
   ASSERT_TRUE(screen->Update(pressing(gfx::Key::Escape)));
   EXPECT_FALSE(screen->TipShown());
-  (void)files::RemoveAll(prefs);
 }
 
 TEST_F(PlayTest, WindowsTakeTheKeysBeforePlay) {

@@ -1,13 +1,12 @@
 // The play screen over the sample world with the real interface kit, one frame drawn.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <set>
 #include <thread>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
@@ -22,11 +21,11 @@ namespace {
 
 class SampleFrameTest : public gfx::testing::GfxTest {
  protected:
-  files::Path folder = files::Path(::testing::TempDir()) / ("frame-" + std::to_string(::getpid()));
+  files::ScratchFolder scratch{"frame"};
+  files::Path folder = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger log{wall, &console};
-  void TearDown() override { (void)files::RemoveAll(folder); }
 };
 
 // The number of distinct colours inside a rectangle of the picture.

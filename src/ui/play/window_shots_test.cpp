@@ -5,14 +5,13 @@
 // TARVIK_WINDOW_SHOTS naming a folder, each frame is written there as a PNG to be looked at.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <functional>
 #include <thread>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "model/serverdata/server.h"
 #include "model/uilayout/keys.h"
@@ -68,10 +67,10 @@ std::vector<protocol::ShopSlot> Goods(const serverdata::Server& data, int n) {
 
 std::vector<Window> Windows(bool sample, const serverdata::Server& data) {
   std::vector<Window> w;
-  const auto press = [](std::string text) {
+  const auto press = [](const std::string& text) {
     return [text](PlayScreen& s, transport::Conn&) { s.Press(text); };
   };
-  const auto windowPress = [](std::string text) {
+  const auto windowPress = [](const std::string& text) {
     return [text](PlayScreen& s, transport::Conn&) { s.Windows().Press(text); };
   };
   w.push_back({"shop", sample ? "trade" : "shop",
@@ -143,11 +142,11 @@ std::vector<Window> Windows(bool sample, const serverdata::Server& data) {
 
 class WindowShots : public gfx::testing::GfxTest, public ::testing::WithParamInterface<Shot> {
  protected:
-  files::Path folder = files::Path(::testing::TempDir()) / ("shots-" + std::to_string(::getpid()));
+  files::ScratchFolder scratch{"shots"};
+  files::Path folder = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger log{wall, &console};
-  void TearDown() override { (void)files::RemoveAll(folder); }
 };
 
 // Draw items that show something: a box or outline that is not see-through, a text, a picture.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
 #include "platform/image/codec.h"
@@ -39,8 +40,8 @@ class Frames : public gfx::Game {
 
 class CaptureTest : public GfxTest {
  protected:
-  files::Path folder = files::Path(::testing::TempDir()) / ("capture-" + std::to_string(::getpid()));
-  void TearDown() override { (void)files::RemoveAll(folder); }
+  files::ScratchFolder scratch{"capture"};
+  files::Path folder = scratch.Root();
 
   // Runs update then draw, frame after frame, until the capture ends the loop.
   Result<> run(Capture& capture, int most) {

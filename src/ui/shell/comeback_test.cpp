@@ -298,7 +298,7 @@ TEST_F(ComeBackTest, WithoutAnOpenedGameTheFirstAttemptReadsTheServer) {
 TEST_F(ComeBackTest, ANewerClientIsARestartWhenTheUpdateInstalledOne) {
   turns = {{.greetRefusal = 1}};
   ComeBack c = procedure(true);
-  c.update = [](const Context&, tasks::ReportProgress) -> Result<bool> { return true; };
+  c.update = [](const Context&, const tasks::ReportProgress&) -> Result<bool> { return true; };
   auto back = c.Run({});
   ASSERT_TRUE(back) << back.error().Text();
   EXPECT_TRUE(back->Restart);
@@ -306,7 +306,7 @@ TEST_F(ComeBackTest, ANewerClientIsARestartWhenTheUpdateInstalledOne) {
 
   turns = {{.greetRefusal = 1}};
   c = procedure(true);
-  c.update = [](const Context&, tasks::ReportProgress) -> Result<bool> { return false; };
+  c.update = [](const Context&, const tasks::ReportProgress&) -> Result<bool> { return false; };
   auto refused = c.Run({});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().CodeOf(clientcore::kRefused), 1);

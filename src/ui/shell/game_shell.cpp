@@ -25,7 +25,7 @@ Server ServerOf(const entry::Entrega& request) {
   return server;
 }
 
-Result<bool> AnotherEngine(const Context&, tasks::ReportProgress) { return true; }
+Result<bool> AnotherEngine(const Context&, const tasks::ReportProgress&) { return true; }
 
 std::string PreparedProblem(const Error& error) {
   if (error.Is(kNeedsOriginals)) return std::string(kNeedsOriginals.name);

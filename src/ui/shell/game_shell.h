@@ -26,7 +26,7 @@ std::unique_ptr<Shell> NewGameShell(ShellConfig config, entry::Entrega request, 
 
 // The game process's stand-in for a self-update: "updated" at once, so that a server that wants
 // another client becomes a relaunch with another engine build.
-Result<bool> AnotherEngine(const Context& context, tasks::ReportProgress progress);
+Result<bool> AnotherEngine(const Context& context, const tasks::ReportProgress& progress);
 
 // The player's text for a connection that did not get as far as the game.
 std::string PreparedProblem(const Error& error);

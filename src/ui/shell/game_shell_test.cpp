@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "foundation/files/memory_tree.h"
 #include "game/clientcore/refused.h"
@@ -70,7 +71,7 @@ class GameShellTest : public ::testing::Test {
     assets.Files = std::make_shared<files::MemoryTree>();
     app::ScreenFactories screens{
         .Enter = [this](app::App&, std::string character, bool) -> std::unique_ptr<app::Screen> {
-          entered = character;
+          entered = std::move(character);
           return std::make_unique<Stub>(app::ScreenKind::Enter);
         }};
     TRY(std::unique_ptr<app::App> made, app::App::New(std::move(assets), std::move(screens), {}, log));

@@ -83,7 +83,7 @@ home::Services ServicesOf(Shell& shell) {
   if (cfg.Reach) s.Reach = cfg.Reach;
   // The engine first; this program installs only what it plays itself.
   s.Ready = [choose = cfg.ChooseEngine](const Context& c, const home::Visit& visit,
-                                        const std::string& originals, tasks::ReportProgress progress,
+                                        const std::string& originals, const tasks::ReportProgress& progress,
                                         const Server& server) -> Result<std::unique_ptr<home::Prepared>> {
     ShellConfig only;
     only.ChooseEngine = choose;

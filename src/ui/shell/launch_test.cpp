@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "foundation/files/file.h"
 #include "ui/home/home.h"
@@ -177,7 +178,8 @@ class LaunchTest : public ::testing::Test {
   }
   void make(ShellConfig cfg) {
     cfg.Dir = std::make_shared<NoDirectory>();
-    cfg.Launch = [this](const Context&, const Engine& engine, entry::Entrega e) -> Result<entry::PlayResult> {
+    cfg.Launch = [this](const Context&, const Engine& engine,
+                        const entry::Entrega& e) -> Result<entry::PlayResult> {
       const std::scoped_lock lock(mu);
       requests.push_back(e);
       engines.push_back(engine);
@@ -311,7 +313,7 @@ TEST_F(LaunchTest, TheChooserGivingTheSameEngineAgainNeverStartsAGame) {
   ShellConfig cfg;
   std::atomic<int> chosen = 0;
   cfg.ChooseEngine = [&chosen](const Context&, const Server&, const std::string& hint,
-                               tasks::ReportProgress) -> Result<Engine> {
+                               const tasks::ReportProgress&) -> Result<Engine> {
     ++chosen;
     EXPECT_EQ(hint, "zz");
     return Engine{.Code = "c1", .Program = "/p"};
@@ -376,7 +378,7 @@ TEST(ShellRoad, PlayRunsTheGameProcessAndComesBackHome) {
       .Dirs = {.Config = dir().string(), .Cache = dir().string()},
       .Tmp = dir().string()};
   cfg.Launch = [launcher](const Context& c, const Engine& e, entry::Entrega r) {
-    return launcher.Launch(c, e, r);
+    return launcher.Launch(c, e, std::move(r));
   };
   auto owned = std::make_unique<FakeWindow>();
   FakeWindow* window = owned.get();

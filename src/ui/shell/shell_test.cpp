@@ -117,7 +117,7 @@ class ShellTest : public ::testing::Test {
   }
   LoginScreen* login() { return dynamic_cast<LoginScreen*>(sh->Current()); }
 
-  Result<> step(gfx::Input input = {}) { return sh->Update(input); }
+  Result<> step(const gfx::Input& input = {}) { return sh->Update(input); }
   Result<> key(gfx::Key k, bool alt = false) {
     gfx::Input input;
     input.Pressed.push_back(k);
@@ -320,7 +320,8 @@ TEST_F(ShellTest, AComebackRecordIsUsedOnce) {
   const auto config = [&] {
     ShellConfig cfg;
     cfg.PrefsPath = prefsPath();
-    cfg.Launch = [&launched](const Context&, const Engine&, entry::Entrega e) -> Result<entry::PlayResult> {
+    cfg.Launch = [&launched](const Context&, const Engine&,
+                             const entry::Entrega& e) -> Result<entry::PlayResult> {
       ++launched;
       EXPECT_EQ(e.Character, "Lira");
       EXPECT_TRUE(e.Resume.has_value());
@@ -400,9 +401,10 @@ TEST_F(ShellTest, ARestartNoticeKeepsTheGameUnderTheComeBackUntilThePlayerQuits)
     SCOPED_TRACE(window);
     app::GameAssets assets;
     assets.Files = std::make_shared<files::MemoryTree>();
-    app::ScreenFactories screens{.Enter = [](app::App&, std::string, bool) -> std::unique_ptr<app::Screen> {
-      return std::make_unique<StubScreen>();
-    }};
+    app::ScreenFactories screens{
+        .Enter = [](app::App&, const std::string&, bool) -> std::unique_ptr<app::Screen> {
+          return std::make_unique<StubScreen>();
+        }};
     auto made = app::App::New(std::move(assets), std::move(screens), {}, log);
     ASSERT_TRUE(made);
     auto opened = std::make_shared<app::Opened>(app::Opened{
@@ -498,7 +500,7 @@ TEST_F(ShellTest, ReadyChoosesTheEngineFirstAndTellsItsFailuresApart) {
   for (const auto& c : cases) {
     ShellConfig cfg;
     cfg.ChooseEngine = [&c](const Context&, const Server&, const std::string& hint,
-                            tasks::ReportProgress) -> Result<Engine> {
+                            const tasks::ReportProgress&) -> Result<Engine> {
       EXPECT_EQ(hint, "listed");
       return c.engine;
     };
@@ -531,7 +533,7 @@ class UpdateTest : public ShellTest {
   std::atomic<int64_t> total = 0;
   ShellConfig cfg() {
     ShellConfig c;
-    c.Update = [this](const Context& ctx, tasks::ReportProgress report) -> Result<bool> {
+    c.Update = [this](const Context& ctx, const tasks::ReportProgress& report) -> Result<bool> {
       if (total > 0) report({.Stage = "Actualizando el cliente...", .Done = 1, .Total = total});
       while (!release) {
         if (ctx.StopRequested()) {

@@ -105,13 +105,13 @@ TEST_F(ShellViewTest, LogInModesAtBothScales) {
 TEST_F(ShellViewTest, UpdateAndLaunchPanelsAtBothScales) {
   auto bind = window_->Bind();
   ShellConfig cfg;
-  cfg.Update = [release = release_](const Context& c, tasks::ReportProgress report) -> Result<bool> {
+  cfg.Update = [release = release_](const Context& c, const tasks::ReportProgress& report) -> Result<bool> {
     report({.Stage = "Actualizando el cliente...", .Done = 12'000'000, .Total = 30'000'000});
     while (!*release && !c.StopRequested()) std::this_thread::sleep_for(1ms);
     return false;
   };
   cfg.ChooseEngine = [release = release_](const Context& c, const Server&, const std::string&,
-                                          tasks::ReportProgress report) -> Result<Engine> {
+                                          const tasks::ReportProgress& report) -> Result<Engine> {
     report({.Stage = "Bajando el juego de este servidor...", .Done = 5'000'000, .Total = 20'000'000});
     while (!*release && !c.StopRequested()) std::this_thread::sleep_for(1ms);
     return Fail(kCancelled, "cancelled");

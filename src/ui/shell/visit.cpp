@@ -42,7 +42,7 @@ struct Where {
 
 class Visited final : public ServerVisit {
  public:
-  Visited(Where where, std::string licenses, int64_t missing, std::vector<scriptpkg::Package> scripts)
+  Visited(Where where, std::string licenses, int64_t missing, const std::vector<scriptpkg::Package>& scripts)
       : where_(std::move(where)),
         licenses_(std::move(licenses)),
         missing_(missing),

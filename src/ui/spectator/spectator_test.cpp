@@ -100,7 +100,7 @@ class SpectatorTest : public gfx::testing::GfxTest {
     for (const auto& [id, grid] : clientcore::SessionContent().Maps) assets.Shared.Maps.emplace(id, *grid);
     app::ScreenFactories screens{.Play = [this](app::App& a, std::unique_ptr<clientcore::Link> link,
                                                 std::unique_ptr<clientcore::Game> game,
-                                                std::string) -> std::unique_ptr<app::Screen> {
+                                                const std::string&) -> std::unique_ptr<app::Screen> {
       Attached attached;
       if (withPanels) {
         auto p = std::make_unique<Panels>();
@@ -150,7 +150,7 @@ class SpectatorTest : public gfx::testing::GfxTest {
     auto game = std::make_unique<clientcore::Game>(clientcore::SessionContent());
     auto link = clientcore::Link::Resume(std::move(client), *game);
     EXPECT_TRUE(link) << link.error().Text();
-    app->Resume({}, [this](app::Departure) { over = true; }, std::move(*link), std::move(game), "");
+    app->Resume({}, [this](const app::Departure&) { over = true; }, std::move(*link), std::move(game), "");
     auto* screen = static_cast<play::PlayScreen*>(app->Current());
     settle(*screen, [&] { return screen->Game().Watching() && screen->Game().Actors.Find(10) != nullptr; });
     return screen;

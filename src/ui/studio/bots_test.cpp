@@ -17,7 +17,6 @@ namespace tarvik::studiomode {
 namespace {
 
 using namespace std::chrono_literals;
-using studio::BotPlan;
 using studio::Bots;
 
 Bots server() {

@@ -205,7 +205,7 @@ void GameTab::OpenEntry(Studio& s, std::string kind, int64_t num) {
 }
 
 void GameTab::ReadEntry(Studio& s, std::string kind, int64_t num) {
-  const Request request{.Op = "entry", .Num = num, .Kind = kind};
+  const Request request{.Op = "entry", .Num = num, .Kind = std::move(kind)};
   s.Later([this, request](const tasks::StopToken& stop) -> Studio::Done {
     Result<Reply> reply = studio_.Call(stop, kCallLimit, request);
     return [this, request, reply = std::move(reply)](Studio&) {
@@ -266,8 +266,8 @@ void GameTab::SetField(Studio& s, std::string_view key, std::string value) {
                   .Value = std::move(value),
                   .Num = entry_->Num,
                   .Kind = entry_->Kind};
-  const Result<void> queued =
-      s.QueueSet(request, [this, request](Studio& st, Result<Reply> reply) { changed(st, request, reply); });
+  const Result<void> queued = s.QueueSet(
+      request, [this, request](Studio& st, const Result<Reply>& reply) { changed(st, request, reply); });
   if (!queued) problem_ = queued.error().Text();
 }
 
@@ -364,7 +364,7 @@ void GameTab::ReadFiles(Studio& s) {
   });
 }
 
-void GameTab::OpenFile(Studio& s, std::string path) {
+void GameTab::OpenFile(Studio& s, const std::string& path) {
   file_ = path;
   lines_.clear();
   fileTop_ = 0;

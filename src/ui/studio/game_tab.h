@@ -69,7 +69,7 @@ class GameTab final : public Tab {
   void EndEdit(Studio& s, bool commit);
   void GoTo(Studio& s, std::string_view target);
   void ReadFiles(Studio& s);
-  void OpenFile(Studio& s, std::string path);
+  void OpenFile(Studio& s, const std::string& path);
   // Views into the files held: good until they are read again.
   std::vector<FileRow> Tree() const;
   exchange::StudioGame State() const;

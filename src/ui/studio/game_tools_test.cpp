@@ -133,7 +133,7 @@ class ToolsTest : public ::testing::Test {
   }
   // A tool's run on a task of its own.
   std::future<Result<std::string>> run(std::string_view name, std::string input,
-                                       tasks::StopToken context = {}) {
+                                       const tasks::StopToken& context = {}) {
     std::vector<studio::Tool> tools = tools_.List();
     auto tool = std::ranges::find(tools, name, &studio::Tool::Name);
     EXPECT_NE(tool, tools.end());

@@ -94,7 +94,8 @@ PaintReport ReportPaint(const Result<studio::Reply>& reply, std::string_view nam
           .Changed = true};
 }
 
-void PaintAt(Studio& studio, int64_t map, TileArea area, const biblioteca::Ficha& asset, std::string mod) {
+void PaintAt(Studio& studio, int64_t map, TileArea area, const biblioteca::Ficha& asset,
+             const std::string& mod) {
   studio::Request request = PaintRequest(map, area, asset, mod);
   // A fill painted by its group's name falls back once to the terrain itself.
   std::optional<studio::Request> fallback;

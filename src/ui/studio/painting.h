@@ -42,6 +42,7 @@ PaintReport ReportPaint(const Result<studio::Reply>& reply, std::string_view nam
                         TileArea area);
 
 // Sends the painting in the background and reports it on the frame loop.
-void PaintAt(Studio& studio, int64_t map, TileArea area, const biblioteca::Ficha& asset, std::string mod);
+void PaintAt(Studio& studio, int64_t map, TileArea area, const biblioteca::Ficha& asset,
+             const std::string& mod);
 
 }  // namespace tarvik::studiomode

@@ -13,7 +13,7 @@ namespace {
 class PanelTest : public ::testing::Test {
  protected:
   PanelTest() { studio_.Bind(game_, nullptr, 1); }
-  gfx::Input typed(std::string text, std::initializer_list<gfx::Key> pressed = {}) {
+  gfx::Input typed(const std::string& text, std::initializer_list<gfx::Key> pressed = {}) {
     gfx::InputTracker tracker;
     for (const gfx::Key k : pressed) tracker.KeyDown(k);
     tracker.Text(text);

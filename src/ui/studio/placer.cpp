@@ -334,7 +334,7 @@ std::string SowedNothing(const std::string& name, const studio::PrefabReply& lai
 }
 
 std::string LaidText(const studio::Reply& reply, const StudioPrefab& prefab) {
-  const std::string unchanged = "«" + prefab.Name + "»: ya estaba así, no cambió nada.";
+  std::string unchanged = "«" + prefab.Name + "»: ya estaba así, no cambió nada.";
   if (!reply.Laid) return unchanged;
   const studio::PrefabReply& l = *reply.Laid;
   if (prefab.Kind == "relleno" && l.Placed == 0) return SowedNothing(prefab.Name, l);

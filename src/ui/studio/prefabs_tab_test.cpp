@@ -372,7 +372,7 @@ TEST_F(PlacingTest, TheTabListsTheCatalogueAndRefusesWhatItCannotPut) {
 TEST(PlacerTexts, TheLayingsNotices) {
   const StudioPrefab fill{.Kind = "relleno", .Name = "Flores"};
   const StudioPrefab road{.Kind = "trazo", .Name = "Camino"};
-  const auto laid = [](std::string json) { return json::Decode<studio::Reply>(json).value(); };
+  const auto laid = [](const std::string& json) { return json::Decode<studio::Reply>(json).value(); };
   for (
       const auto& [reply, prefab, want] :
       std::initializer_list<std::tuple<studio::Reply, StudioPrefab, const char*>>{

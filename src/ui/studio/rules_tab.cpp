@@ -102,7 +102,7 @@ const studio::Option* RulesTab::option(std::string_view id) const {
   return nullptr;
 }
 
-void RulesTab::replace(std::string_view id, std::string literal) {
+void RulesTab::replace(std::string_view id, const std::string& literal) {
   std::vector<studio::Option> copy = options_;
   for (studio::Option& o : copy)
     if (o.ID == id) o.Value = literal;
@@ -111,7 +111,7 @@ void RulesTab::replace(std::string_view id, std::string literal) {
 
 void RulesTab::queue(Studio& s, Request request) {
   const Result<void> queued =
-      s.QueueSet(std::move(request), [this](Studio& st, Result<Reply> reply) { changed(st, reply); });
+      s.QueueSet(std::move(request), [this](Studio& st, const Result<Reply>& reply) { changed(st, reply); });
   if (!queued) problem_ = queued.error().Text();
 }
 
@@ -130,7 +130,7 @@ void RulesTab::SetOption(Studio& s, std::string_view id, std::string_view typed)
     problem_ = literal.error().Text();
     return;
   }
-  replace(id, std::move(*literal));
+  replace(id, *literal);
   problem_.clear();
   queue(s, {.Op = "option_set", .Key = std::string(id), .Value = std::string(typed)});
 }

@@ -76,7 +76,7 @@ class RulesTab final : public Tab {
   };
 
   const studio::Option* option(std::string_view id) const;
-  void replace(std::string_view id, std::string literal);
+  void replace(std::string_view id, const std::string& literal);
   void queue(Studio& s, studio::Request request);
   void changed(Studio& s, const Result<studio::Reply>& reply);
   int64_t count() const;

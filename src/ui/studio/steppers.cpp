@@ -47,7 +47,7 @@ std::optional<std::string> NudgeOptionFloat(std::string_view literal, bool up) {
   double next = up ? f + step : f - step;
   if (!std::isfinite(next)) return std::nullopt;
   // Rounded to six decimals, half away from zero, by the literal's own rounding.
-  const std::string rounded = studio::FloatLiteral("", next);
+  std::string rounded = studio::FloatLiteral("", next);
   if (rounded.starts_with('-') && !(f < 0)) return "0";
   return rounded;
 }

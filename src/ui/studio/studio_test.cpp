@@ -212,7 +212,7 @@ TEST_F(StudioTest, TheSetterSendsInOrderAndRefusesPast64) {
   size_t refused = 0;
   for (int64_t i = 1; i <= 200; ++i) {
     auto queued =
-        studio_.QueueSet({.Op = "entry_set", .Num = i}, [&done, i](Studio&, Result<studio::Reply> r) {
+        studio_.QueueSet({.Op = "entry_set", .Num = i}, [&done, i](Studio&, const Result<studio::Reply>& r) {
           if (r) done.push_back(i);
         });
     if (!queued) {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
+#include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
 #include "model/base/listing.h"
 #include "platform/gfx/draw.h"
@@ -18,11 +17,11 @@ namespace {
 // The walk over the sample world, drawn on the test window.
 class WalkTest : public gfx::testing::GfxTest {
  protected:
-  files::Path folder = files::Path(::testing::TempDir()) / ("walk-" + std::to_string(::getpid()));
+  files::ScratchFolder scratch{"walk"};
+  files::Path folder = scratch.Root();
   clock::SystemWall wall;
   files::StringWriter console;
   log::Logger log{wall, &console};
-  void TearDown() override { (void)files::RemoveAll(folder); }
 
   // The world view's pixels of one frame.
   image::Picture frame(Viewer& viewer, const gfx::Size& size) {

@@ -69,7 +69,7 @@ struct Row {
 };
 
 TEST_F(LibraryOddFiles, EachReadEndsAtOnceInAnErrorNamingTheFile) {
-  const auto link = [](std::string target, std::string name) {
+  const auto link = [](const std::string& target, const std::string& name) {
     return [=](const LibraryOddFiles& t) {
       const files::Path at = t.lib() / name;
       std::filesystem::remove(at);
@@ -77,7 +77,7 @@ TEST_F(LibraryOddFiles, EachReadEndsAtOnceInAnErrorNamingTheFile) {
                                       at);
     };
   };
-  const auto pipe = [](std::string name) {
+  const auto pipe = [](const std::string& name) {
     return [=](const LibraryOddFiles& t) { MakePipe(t.lib() / name); };
   };
   const Row rows[] = {

@@ -11,25 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include "platform/net/errors.h"
 
 namespace tarvik::net::detail {
 namespace {
-
-int64_t toNanos(Deadline deadline) {
-  if (deadline == kNoDeadline) return 0;
-  const int64_t nanos =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
-  return nanos == 0 ? 1 : nanos;
-}
-
-int64_t nowNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // A write to a pipe whose reader is gone raises SIGPIPE, which would end the program. Block it
 // for this thread around the write and swallow one that the write raised.
@@ -117,12 +102,6 @@ Attempt SocketCore::Send(std::span<const uint8_t> data) {
   return attemptOf(n, false);
 }
 
-Result<void> SocketCore::CheckDeadline(Direction direction) const {
-  const int64_t deadline = deadline_[static_cast<int>(direction)].load();
-  if (deadline != 0 && nowNanos() >= deadline) return Fail(TimeoutError());
-  return {};
-}
-
 Result<void> SocketCore::Wait(Direction direction, bool readable) {
   const int side = static_cast<int>(direction);
   for (;;) {
@@ -130,7 +109,7 @@ Result<void> SocketCore::Wait(Direction direction, bool readable) {
     const int64_t deadline = deadline_[side].load();
     int timeoutMs = -1;
     if (deadline != 0) {
-      const int64_t left = deadline - nowNanos();
+      const int64_t left = deadline - SteadyNanos();
       if (left <= 0) return Fail(TimeoutError());
       timeoutMs = static_cast<int>(std::min<int64_t>((left + 999'999) / 1'000'000, 1 << 30));
     }
@@ -153,7 +132,7 @@ Result<void> SocketCore::Wait(Direction direction, bool readable) {
 
 void SocketCore::SetDeadline(Direction direction, Deadline deadline) {
   const int side = static_cast<int>(direction);
-  deadline_[side].store(toNanos(deadline));
+  deadline_[side].store(DeadlineNanos(deadline));
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t ignored = ::write(static_cast<int>(wake_[side]), &one, sizeof one);
 }

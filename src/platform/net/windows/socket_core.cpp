@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <chrono>
 #include <vector>
 
 #include "platform/net/errors.h"
@@ -16,19 +15,6 @@
 
 namespace tarvik::net::detail {
 namespace {
-
-int64_t toNanos(Deadline deadline) {
-  if (deadline == kNoDeadline) return 0;
-  const int64_t nanos =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
-  return nanos == 0 ? 1 : nanos;
-}
-
-int64_t nowNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The system's error as the errno value that SystemError names and classifies.
 int errnoOf(DWORD error) {
@@ -226,12 +212,6 @@ Attempt SocketCore::Send(std::span<const uint8_t> data) {
   return {Attempt::kDone, done, 0};
 }
 
-Result<void> SocketCore::CheckDeadline(Direction direction) const {
-  const int64_t deadline = deadline_[static_cast<int>(direction)].load();
-  if (deadline != 0 && nowNanos() >= deadline) return Fail(TimeoutError());
-  return {};
-}
-
 Result<void> SocketCore::Wait(Direction direction, bool readable) {
   const int side = static_cast<int>(direction);
   if (closed_.load()) return Fail(ClosedError());
@@ -240,7 +220,7 @@ Result<void> SocketCore::Wait(Direction direction, bool readable) {
   // waiter whose event the other direction consumed looks again soon.
   DWORD timeout = kind_ == Kind::kSocket ? 100 : INFINITE;
   if (deadline != 0) {
-    const int64_t left = deadline - nowNanos();
+    const int64_t left = deadline - SteadyNanos();
     if (left <= 0) return Fail(TimeoutError());
     timeout = static_cast<DWORD>(std::min<int64_t>((left + 999'999) / 1'000'000, timeout));
   }
@@ -258,7 +238,7 @@ Result<void> SocketCore::Wait(Direction direction, bool readable) {
 
 void SocketCore::SetDeadline(Direction direction, Deadline deadline) {
   const int side = static_cast<int>(direction);
-  deadline_[side].store(toNanos(deadline));
+  deadline_[side].store(DeadlineNanos(deadline));
   SetEvent(reinterpret_cast<HANDLE>(wake_[side]));
 }
 
