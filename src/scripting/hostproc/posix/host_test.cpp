@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "foundation/clock/build_speed.h"
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
 #include "scripting/hostproc/confine.h"
@@ -228,7 +229,7 @@ TEST(Host, EveryFaultOfTheChildSwitchesTheScriptsOffWithOneReport) {
     const exchange::Input in = frame();
     const auto began = std::chrono::steady_clock::now();
     exchange::Output out = (*host)->Frame(in);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, kAnswerLimit + 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kAnswerLimit * clock::kSlowdown + 1s);
     exchange::Output want = exchange::Unanswered(in);
     want.Reports = {fmt::format("the scripts' process {}; they are off", c.reason)};
     EXPECT_EQ(out, want);
