@@ -13,6 +13,7 @@
 #include "creator/localgame/bases.h"
 #include "creator/localgame/git.h"
 #include "creator/localgame/library.h"
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
 #include "foundation/files/test_folder.h"
@@ -50,7 +51,7 @@ class Fault {
 
 // Whether the process is gone (or only a zombie) within the limit.
 bool endsWithin(int pid, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
   for (;;) {
     std::ifstream stat(fmt::format("/proc/{}/stat", pid));
     std::string line;
