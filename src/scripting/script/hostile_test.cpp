@@ -387,6 +387,7 @@ TEST(WideFolders, DestroyAndClearEndWithinASecond) {
     for (int i = 0; i < 100'000; ++i) last = model.Make("Folder", "Child", wide);
     model.Make("ObjectValue", "Last", workspace)->SetEngine("Value", last);
     Runtime runtime(model, {.Clock = &steady, .Statistics = false});
+    runtime.Call *= clock::kTestTimeScale;  // the wall time, as for the host work above
     std::string printed;
     runtime.Print = [&](std::string_view, std::string_view line) { printed += line; };
     const auto started = steady.Now();
