@@ -26,7 +26,7 @@ walk() {
   cp -r "$sample" "$work/base"
   mkdir -p "$work/home"
   (cd "$work/base" && eval "$1") || fail "setup failed: $1"
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" timeout 20 "$timer" -f '%e %M' -o "$work/cost" \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" timeout $((20 * ${TARVIK_TIME_SCALE:-1})) "$timer" -f '%e %M' -o "$work/cost" \
     "$program" --offline --base "$work/base" --screenshot "$work/shot.png" >"$work/out" 2>&1
   code=$?
   cost="$(tail -1 "$work/cost")"
