@@ -345,7 +345,7 @@ void GameTab::GoTo(Studio& s, std::string_view target) {
     return;
   }
   const Studio* caller = &studio_;
-  s.Later([this, caller, request](const tasks::StopToken& stop) -> Studio::Done {
+  s.Later([caller, request](const tasks::StopToken& stop) -> Studio::Done {
     Result<Reply> reply = caller->Call(stop, kCallLimit, request);
     return [reply = std::move(reply)](Studio& st) {
       if (!reply) return st.Say("No pude ir: " + reply.error().Text(), true);
