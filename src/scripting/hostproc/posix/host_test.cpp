@@ -80,7 +80,7 @@ int child() {
     auto input = Receive<exchange::Input>(*in, kMaxRequest);
     if (!input) return 0;
     exchange::Output answer = exchange::Unanswered(*input);
-    if (mode == "sleep") std::this_thread::sleep_for(8s);
+    if (mode == "sleep") std::this_thread::sleep_for(kAnswerLimit * clock::kSlowdown + 3s);
     if (mode == "garbage") {
       (void)out->Write(std::string_view("\x10\0\0\0\0\0\0\0garbage garbage!", 24));
       continue;
