@@ -2,7 +2,8 @@
 # The program's offline walk over the sample base with one odd file put in each time: a named
 # pipe, a folder, a link to an endless device or out of the base, a file that claims 4 GiB. Each
 # run ends within a second in a clear error naming the file (or in a normal run that logs it),
-# using no more than twice the memory of a walk over the untouched base.
+# using no more than twice the memory of a walk over the untouched base. A sanitized build's
+# program takes TARVIK_TIME_SCALE seconds for that second (and for a walk's second to spare).
 #   odd_files_test.sh <sampleworld> <skarnclient>
 set -uo pipefail
 sampleworld="$1"
@@ -25,7 +26,7 @@ walk() {
   cp -r "$sample" "$work/base"
   mkdir -p "$work/home"
   (cd "$work/base" && eval "$1") || fail "setup failed: $1"
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" timeout 20 "$timer" -f '%e %M' -o "$work/cost" \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" timeout $((20 * ${TARVIK_TIME_SCALE:-1})) "$timer" -f '%e %M' -o "$work/cost" \
     "$program" --offline --base "$work/base" --screenshot "$work/shot.png" >"$work/out" 2>&1
   code=$?
   cost="$(tail -1 "$work/cost")"
@@ -63,8 +64,8 @@ for row in "${rows[@]}"; do
   [ "$code" = "$want" ] || fail "$name: exit $code, want $want; log: $log"
   [[ "$log" == *"$says"* ]] || fail "$name: the log does not say \"$says\": $log"
   # An error comes within a second; a walk that only logs the file takes what a walk takes.
-  limit=1
-  [ "$want" = 0 ] && limit="$(awk -v p="$plainSeconds" 'BEGIN { print p + 1 }')"
+  limit="${TARVIK_TIME_SCALE:-1}"
+  [ "$want" = 0 ] && limit="$(awk -v p="$plainSeconds" -v l="$limit" 'BEGIN { print p + l }')"
   awk -v s="$seconds" -v l="$limit" 'BEGIN { exit !(s <= l) }' || fail "$name: took $seconds s (at most $limit)"
   [ "$kilobytes" -le $((2 * plain)) ] || fail "$name: $kilobytes KB, more than twice the plain walk's $plain KB"
 done

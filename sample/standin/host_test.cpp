@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
 #include "creator/localgame/bases.h"
 #include "creator/localgame/git.h"
 #include "creator/localgame/library.h"
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
 #include "foundation/files/test_folder.h"
@@ -22,6 +23,7 @@
 #include "model/base/listing.h"
 #include "platform/net/tls.h"
 #include "platform/os/folders.h"
+#include "platform/os/process.h"
 #include "sample/standin/base_testing.h"
 #include "sample/standin/expect_testing.h"
 #include "sample/standin/scenery.h"
@@ -49,7 +51,7 @@ class Fault {
 
 // Whether the process is gone (or only a zombie) within the limit.
 bool endsWithin(int pid, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
   for (;;) {
     std::ifstream stat(fmt::format("/proc/{}/stat", pid));
     std::string line;
@@ -290,21 +292,18 @@ TEST_F(HostTest, AFallAfterListeningRestartsUntilTheSixthStart) {
   EXPECT_GE(std::chrono::steady_clock::now() - begun, 5s);
 }
 
-// A launcher killed outright takes its server along.
+// A launcher killed outright takes its server along. The launcher is this test program started
+// afresh in its launcher's mode (tests_main.cpp): a fork of this many-threaded process could not
+// safely start the host's threads without an exec.
 TEST_F(HostTest, AKilledLauncherLeavesNoServer) {
   const localgame::Game game = make("Huérfano");
   const files::Path pidFile = root() / "server.pid";
-  const pid_t launcher = ::fork();
-  ASSERT_GE(launcher, 0);
-  if (launcher == 0) {
-    Host host;
-    host.Program = standinProgram();
-    host.Library = localgame::Library{.Dir = root() / "juegos"};
-    if (!host.Start({}, game.ID, ana_)) ::_exit(1);
-    (void)files::WriteInPlace(pidFile, "up");
-    for (;;) ::pause();
-  }
-  for (int i = 0; i < 300 && !files::Exists(pidFile); ++i) std::this_thread::sleep_for(50ms);
+  auto launcher = os::Child::Start({.program = os::ExecutablePath().value(),
+                                    .args = {"--host-one", standinProgram(), files::ToUtf8(root() / "juegos"),
+                                             game.ID, "Ana@Example.com", files::ToUtf8(pidFile)},
+                                    .error = os::Redirect::Inherit()});
+  ASSERT_TRUE(launcher) << launcher.error().Text();
+  for (int i = 0; i < 600 && !files::Exists(pidFile); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(files::Exists(pidFile));
   // The server is whoever listens on the game's folder: find its process by its command line.
   int server = 0;
@@ -317,9 +316,15 @@ TEST_F(HostTest, AKilledLauncherLeavesNoServer) {
     }
   }
   ASSERT_GT(server, 0);
-  ::kill(launcher, SIGKILL);
-  int status = 0;
-  ::waitpid(launcher, &status, 0);
+  // Its parent is the launcher, not this program.
+  std::ifstream stat(fmt::format("/proc/{}/stat", server));
+  std::string line;
+  ASSERT_TRUE(std::getline(stat, line));
+  int parent = 0;
+  ASSERT_EQ(std::sscanf(line.c_str() + line.rfind(')') + 1, " %*c %d", &parent), 1);
+  EXPECT_EQ(parent, launcher->Pid());
+  launcher->Kill();
+  EXPECT_EQ(launcher->Wait().signal, SIGKILL);
   EXPECT_TRUE(endsWithin(server, 5s));
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "foundation/clock/test_time.h"
 #include "foundation/files/test_folder.h"
 #include "game/clientcore/chat.h"
 #include "game/clientcore/game.h"
@@ -93,9 +94,9 @@ class PlayTest : public files::TestFolder {
     return c;
   }
 
-  // Drains and ticks every client until `done` holds; false after five seconds.
+  // Drains and ticks every client until `done` holds; false after five seconds (the build's test limit).
   bool until(std::initializer_list<Client*> clients, const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    const auto limit = std::chrono::steady_clock::now() + clock::TestLimit(5s);
     while (std::chrono::steady_clock::now() < limit) {
       for (Client* c : clients) {
         c->Link->Drain(*c->Game);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/clock/clock.h"
+#include "foundation/clock/test_time.h"
 #include "foundation/crypto/ed25519.h"
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
@@ -197,7 +198,7 @@ class Server {
   template <protocol::MessageRecord T>
   bool WaitFor(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const {
     std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, limit, [&] {
+    return arrived_.wait_for(lock, clock::TestLimit(limit), [&] {
       size_t seen = 0;
       for (const auto& message : received_) seen += message.Is<T>() ? 1 : 0;
       return seen >= count;

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "creator/studio/request.h"
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "game/clientcore/game.h"
@@ -84,9 +85,9 @@ class StudioModeTest : public files::TestFolder {
     studio_->Bind(*game_, link_.get(), 0);
   }
 
-  // Runs the frame loop's part until `done` holds; false after ten seconds.
+  // Runs the frame loop's part until `done` holds; false after ten seconds (the build's test limit).
   bool until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + clock::TestLimit(10s);
     while (std::chrono::steady_clock::now() < limit) {
       link_->Drain(*game_);
       studio_->Bind(*game_, link_.get(), ++tick_);

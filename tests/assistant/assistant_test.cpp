@@ -12,6 +12,7 @@
 #include "creator/agent/agent.h"
 #include "creator/agent/test_studio.h"
 #include "creator/bridge/lines.h"
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
@@ -277,7 +278,7 @@ TEST_F(AssistantTest, StopEndsTheProgramAndTheRelayWithinASecondAndStillUploads)
   const auto stopped = std::chrono::steady_clock::now();
   agent->Stop();
   const std::vector<std::string> got = kinds(turnEvents());
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, clock::TestLimit(1s));
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(got.end() - 3, got.end()),
             (std::vector<std::string>{"status:Cortaste el turno; subo lo que haya cambiado hasta acá.",

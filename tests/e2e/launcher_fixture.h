@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "foundation/clock/test_time.h"
 #include "online/repos/lock.h"
 #include "platform/os/system_name.h"
 #include "sample/artifacts/store.h"
@@ -87,7 +88,7 @@ inline std::string ProgramOf(int pid) {
 
 // Waits until `done` holds, at most `limit`.
 inline bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(100ms);
@@ -145,7 +146,7 @@ class LauncherFixture : public files::TestFolder {
 
   int ending(std::chrono::seconds limit = 30s) {
     auto waited = std::async(std::launch::async, [this] { return child_->Wait(); });
-    if (waited.wait_for(limit) != std::future_status::ready) child_->Kill();
+    if (waited.wait_for(clock::TestLimit(limit)) != std::future_status::ready) child_->Kill();
     const os::Exit exit = waited.get();
     child_.reset();
     return exit.code;
@@ -159,7 +160,7 @@ class LauncherFixture : public files::TestFolder {
 
   // Waits until the preferences hold a session.
   bool signedIn(std::chrono::seconds limit = 30s) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
     while (std::chrono::steady_clock::now() < until) {
       if (files::Read(root() / "config" / "options.json").value_or("").find("\"session\"") !=
           std::string::npos)

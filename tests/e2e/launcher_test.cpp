@@ -5,6 +5,7 @@
 // launcher words for the player.
 #include <csignal>
 
+#include "foundation/clock/test_time.h"
 #include "foundation/crypto/sha256.h"
 #include "tests/e2e/launcher_fixture.h"
 
@@ -77,7 +78,7 @@ TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
   display_->Tap("Tab");
   display_->Type(kPassword);
   display_->Tap("Return");
-  const auto until = std::chrono::steady_clock::now() + 20s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(20s);
   while (service_->Delivered("expired session") == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(100ms);
   ASSERT_GT(service_->Delivered("expired session"), 0) << said();

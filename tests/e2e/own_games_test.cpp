@@ -4,6 +4,7 @@
 // read back from the screen.
 #include <fmt/ranges.h>
 
+#include "foundation/clock/test_time.h"
 #include "foundation/json/json.h"
 #include "model/base/base.h"
 #include "model/base/listing.h"
@@ -119,7 +120,7 @@ class OwnGamesRoad : public LauncherFixture {
 
   // Whether the screen shows what `match` looks for within a few seconds.
   bool seen(const std::function<bool(const image::Picture&)>& match) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(5s);
     while (std::chrono::steady_clock::now() < until) {
       if (match(display_->Screen())) return true;
     }
@@ -140,7 +141,7 @@ class OwnGamesRoad : public LauncherFixture {
     display_->Tap("Tab");
     display_->Type(kPassword);
     display_->Tap("Return");
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(30s);
     while (files::Read(root() / "config" / "options.json").value_or("").find("\"session\"") ==
            std::string::npos) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << said();
@@ -163,7 +164,7 @@ class OwnGamesRoad : public LauncherFixture {
 
   // Waits for the game process that the start job hands the game to.
   void waitForGame() {
-    const auto until = std::chrono::steady_clock::now() + 120s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(120s);
     while (ChildWith(child_->Pid(), "--entrega") == 0) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << said();
       std::this_thread::sleep_for(200ms);
@@ -175,7 +176,7 @@ class OwnGamesRoad : public LauncherFixture {
     const size_t before = ended_;
     display_->MoveTo(kLeft + 512, kTop + 300);
     display_->Tap("Escape");
-    const auto until = std::chrono::steady_clock::now() + 60s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(60s);
     while (count(files::Read(root() / "config" / "client.log").value_or(""), "game: ended") <= before) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << said();
       std::this_thread::sleep_for(100ms);
@@ -362,7 +363,7 @@ TEST_F(OwnGamesRoad, OpensARepositoryUploadsToItAndDeletesTwice) {
   std::this_thread::sleep_for(1500ms);
   shot("own-repo-pasted");
   click(kRepoOpen, 500ms);
-  const auto until = std::chrono::steady_clock::now() + 90s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(90s);
   while (games().empty()) {
     ASSERT_LT(std::chrono::steady_clock::now(), until) << said();
     std::this_thread::sleep_for(200ms);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/text/encoding.h"
@@ -153,7 +154,7 @@ class PlayFromHandoff : public files::TestFolder {
   // The child's end within a limit (killed past it), and the result it left.
   std::pair<int, Result<entry::PlayResult>> ending(std::chrono::seconds limit = 30s) {
     auto waited = std::async(std::launch::async, [this] { return child_->Wait(); });
-    if (waited.wait_for(limit) != std::future_status::ready) child_->Kill();
+    if (waited.wait_for(clock::TestLimit(limit)) != std::future_status::ready) child_->Kill();
     const os::Exit exit = waited.get();
     child_.reset();
     return {exit.code, entry::Outcome(resultPath_, exit.code)};
@@ -163,7 +164,7 @@ class PlayFromHandoff : public files::TestFolder {
   // lets the client finish the step it is walking.
   void walkUntil(std::string_view key, const std::function<bool(const standin::World::Standing&)>& there) {
     display_->Press(key);
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(30s);
     while (!there(server_->Where(standin::kFirstPlayer)) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
     display_->Release(key);
@@ -172,7 +173,7 @@ class PlayFromHandoff : public files::TestFolder {
   // Whether the server comes to have the player on the tile; the client then walks that step for
   // a quarter of a second more, which this waits out.
   bool reaches(int x, int y) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(5s);
     while (std::chrono::steady_clock::now() < until) {
       const auto where = server_->Where(standin::kFirstPlayer);
       if (where.X == x && where.Y == y) {

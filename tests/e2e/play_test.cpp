@@ -2,6 +2,7 @@
 // this test writes, against the stand-in server over real TLS, in a real window on the X display
 // the test runs under, driven by faked keys: joining, entering or creating a character, and every
 // way a play ends, each with its result and exit code.
+#include "foundation/clock/test_time.h"
 #include "tests/e2e/play_fixture.h"
 
 namespace tarvik::e2e {
@@ -62,7 +63,7 @@ TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
   keepScreen("create-pressed");
   ASSERT_TRUE(server_->WaitFor<protocol::CreateCharacter>(1, 10s)) << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::CreateCharacter>().front().Name, "Lucia");
-  const auto until = std::chrono::steady_clock::now() + 10s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(10s);
   while (server_->Where(standin::kFirstPlayer).Map == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 1) << "in the world";

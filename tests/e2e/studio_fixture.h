@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "creator/studio/request.h"
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "sample/library.h"
 #include "sample/standin/received_testing.h"
@@ -43,7 +44,7 @@ class StudioInGame : public PlayFromHandoff {
     return size_t(std::count(seen.begin(), seen.end(), op));
   }
   bool waitFor(std::string_view op, size_t n, std::chrono::seconds limit = 15s) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
     while (std::chrono::steady_clock::now() < until) {
       if (count(op) >= n) return true;
       std::this_thread::sleep_for(20ms);

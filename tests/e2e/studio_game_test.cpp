@@ -5,6 +5,7 @@
 // checked in order, and the base holds the changes.
 #include <fmt/format.h>
 
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "tests/e2e/studio_fixture.h"
 
@@ -134,7 +135,7 @@ class StudioTabs : public StudioInGame {
 
   // A notice's green bar at the top of the body, then its close button.
   void dismissNotice(double scale) {
-    const auto until = std::chrono::steady_clock::now() + 8s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(8s);
     while (std::chrono::steady_clock::now() < until) {
       const image::Picture screen = display_->Screen();
       const uint8_t* px = screen.Row(int(110 * scale)).data() + 4 * size_t(815 * scale);

@@ -4,6 +4,7 @@
 // at a chosen density. The requests the stand-in saw carry what was pointed at.
 #include <fmt/format.h>
 
+#include "foundation/clock/test_time.h"
 #include "sample/standin/studio.h"
 #include "tests/e2e/studio_fixture.h"
 
@@ -52,7 +53,7 @@ class StudioPrefabs : public StudioInGame {
     return n;
   }
   bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 10s) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
     while (std::chrono::steady_clock::now() < until) {
       if (done()) return true;
       std::this_thread::sleep_for(20ms);

@@ -4,6 +4,7 @@
 // saw are checked in order.
 #include <fmt/format.h>
 
+#include "foundation/clock/test_time.h"
 #include "platform/http/client.h"
 #include "tests/e2e/studio_fixture.h"
 
@@ -52,7 +53,7 @@ class StudioSession : public StudioInGame {
     // machine may let a click pass while a frame is late.
     ASSERT_TRUE(heard([&] { clickAt(1080, kDiscardY, scale); }, [&] { return waitFor("discard", 1, 3s); }))
         << said();
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(10s);
     while (files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt") &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
@@ -118,7 +119,7 @@ TEST_F(StudioSession, WebOpensThePageThroughAForwardingFile) {
   openStudio(1);
   setenv("PATH", path.c_str(), 1);
   chat("/studio web");
-  const auto until = std::chrono::steady_clock::now() + 15s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(15s);
   while (!files::Exists(opened) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(20ms);
   auto handed = files::Read(opened);

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
@@ -43,7 +44,7 @@ class StudioInProcess : public StudioInGame {
  protected:
   template <class F>
   bool seenUntil(F holds, std::chrono::seconds limit = 20s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
     while (std::chrono::steady_clock::now() < until) {
       {
         std::scoped_lock hold(mutex_);
@@ -249,7 +250,7 @@ TEST_P(StudioTools, MarksAnAreaForAToolCallTellsThePlaceAndGoesToACreature) {
     std::this_thread::sleep_for(300ms);
     keepScreen("studio-marking-marked-" + tag);
     display_->Tap("Return");
-    ASSERT_EQ(marked.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(marked.wait_for(clock::TestLimit(10s)), std::future_status::ready);
     const Result<std::string> area = marked.get();
     ASSERT_TRUE(area) << area.error().Text();
     EXPECT_EQ(*area, fmt::format(R"({{"mapa":{},"x1":{},"y1":{},"x2":{},"y2":{}}})", at.map, at.x + 1,
@@ -374,7 +375,8 @@ TEST_F(StudioInProcess, TheServersFailuresGiveTheirTexts) {
     server_->Studio().Hangup = true;
     const auto before = std::chrono::steady_clock::now();
     auto going = call(2, R"({"mapa":1,"x":40,"y":40})");
-    ASSERT_EQ(going.wait_for(10s), std::future_status::ready) << "the request ends with the game";
+    ASSERT_EQ(going.wait_for(clock::TestLimit(10s)), std::future_status::ready)
+        << "the request ends with the game";
     EXPECT_FALSE(going.get());
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
     EXPECT_TRUE(seenUntil([](const Seen& s) { return s.ended; }, 5s)) << "the game ends with its connection";
@@ -396,7 +398,7 @@ TEST_F(StudioInProcess, EndingTheGameEndsEveryTask) {
     calls.push_back(call(2, R"({"mapa":1,"x":40,"y":40})"));
     ASSERT_TRUE(waitFor("goto", 1)) << said();
     display_->Tap("Escape");  // the marking ends as not answered
-    ASSERT_EQ(calls[0].wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(calls[0].wait_for(clock::TestLimit(5s)), std::future_status::ready);
     EXPECT_EQ(*calls[0].get(), "cancelado");
     EXPECT_TRUE(has(seen(), "No marcaste nada."));
     calls.push_back(call(1, R"({"texto":"¿Y acá?"})"));
@@ -405,7 +407,7 @@ TEST_F(StudioInProcess, EndingTheGameEndsEveryTask) {
   });
   const auto ended = std::chrono::steady_clock::now();
   for (size_t i = 1; i < calls.size(); ++i) {
-    ASSERT_EQ(calls[i].wait_for(5s), std::future_status::ready) << "call " << i;
+    ASSERT_EQ(calls[i].wait_for(clock::TestLimit(5s)), std::future_status::ready) << "call " << i;
     (void)calls[i].get();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - ended, 3s);

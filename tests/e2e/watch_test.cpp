@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/clock/clock.h"
+#include "foundation/clock/test_time.h"
 #include "foundation/files/file.h"
 #include "foundation/files/stream.h"
 #include "foundation/files/test_folder.h"
@@ -447,7 +448,8 @@ TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) 
                                      "--screenshot", files::ToUtf8(shot),
                                      "--frames",     "240"};
     args.insert(args.end(), c.base.begin(), c.base.end());
-    auto ran = os::Run({.program = SKARNCLIENT, .args = args, .environment = env}, {.time = 60s});
+    auto ran =
+        os::Run({.program = SKARNCLIENT, .args = args, .environment = env}, {.time = clock::TestLimit(60s)});
     ASSERT_TRUE(ran) << ran.error().Text();
     const std::string log = files::Read(config / "tarvik" / "client.log").value_or("");
     EXPECT_EQ(ran->exit.code, 0) << c.recording << ": " << ran->err << log;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "foundation/clock/test_time.h"
 #include "tests/e2e/play_fixture.h"
 
 #include "platform/net/pipe.h"
@@ -73,7 +74,7 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   display_->Tap("Right", 100ms);  // the slime's tile: she only turns to it
   display_->Tap("c");             // fighting wants combat mode
   // A bound act fires as its key is let go, once the pace allows another blow.
-  const auto until = std::chrono::steady_clock::now() + 30s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(30s);
   while (server_->Creatures().size() == creatures && std::chrono::steady_clock::now() < until) {
     display_->Tap("Control_L");
     std::this_thread::sleep_for(1300ms);
@@ -277,7 +278,7 @@ TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
   display_->MoveTo(472, 193);
   display_->Click(1);
   const files::Path prefs = root() / "config" / "options.json";
-  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(5s);
   while (files::Read(prefs).value_or("").find("\"muteMusic\": true") == std::string::npos &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(50ms);
@@ -306,7 +307,7 @@ TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
   display_->Tap("Return");
   ASSERT_TRUE(server_->WaitFor<protocol::Command>(1, 10s)) << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::Command>().front().Text, "telep 3 50 12");
-  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(5s);
   while (server_->Where(standin::kFirstPlayer).Map != 3 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 3);
@@ -339,7 +340,7 @@ TEST_F(PlayFromHandoff, AGameMasterGoesByTheMinimapAndTheWorldMap) {
     ASSERT_TRUE(tile) << text;
     EXPECT_LE(std::abs(tile->first - aimed.first), 1) << text;
     EXPECT_LE(std::abs(tile->second - aimed.second), 1) << text;
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + clock::TestLimit(5s);
     auto at = server_->Where(standin::kFirstPlayer);
     while ((at.X != tile->first || at.Y != tile->second) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(50ms);
@@ -430,7 +431,7 @@ TEST_F(PlayFromHandoff, AGameMasterWatchesAnotherPlayerLive) {
   }
   EXPECT_GT(blue, 10) << "the followed character's name under the middle of the map";
   display_->Tap("Escape");
-  const auto until = std::chrono::steady_clock::now() + 10s;
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(10s);
   while (server_->ReceivedOf<protocol::Command>().size() < 2 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(50ms);
   const auto commands = server_->ReceivedOf<protocol::Command>();

@@ -92,6 +92,8 @@ async function main() {
   const key = /#k=([0-9a-f]{48})/.exec(forward)[1];
 
   context = await launch(path.join(work, 'profile'));
+  // A sanitized build's server answers several times slower: its waits are that many times longer.
+  context.setDefaultTimeout(30000 * Number(process.env.TARVIK_TIME_SCALE || 1));
   const requests = [];
   const violations = [];
   context.on('request', (r) => requests.push(r.url()));

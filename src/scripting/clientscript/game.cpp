@@ -1,5 +1,6 @@
 #include "scripting/clientscript/game.h"
 
+#include "foundation/clock/build_speed.h"
 #include "foundation/files/embedded.h"
 #include "foundation/files/memory_tree.h"
 #include "foundation/text/quote.h"
@@ -60,7 +61,7 @@ Result<void> Game::start(const std::vector<exchange::Package>& packages,
   c_.Rt = rt_.get();
   pkgs_ = packages;
   rt_->Steps = kStepBudget;
-  rt_->Call = 3 * clock::kSecond;
+  rt_->Call = 3 * clock::kSecond * clock::kSlowdown;
   rt_->Print = [this](std::string_view kind, std::string_view line) { c_.Log.Print(kind, line); };
   rt_->Mount("pkg", sharedPackages());
   const bool kit = ui && ui->Kit;

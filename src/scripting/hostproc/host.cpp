@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/buildinfo/buildinfo.h"
+#include "foundation/clock/build_speed.h"
 #include "foundation/files/file.h"
 #include "foundation/files/path.h"
 #include "platform/os/folders.h"
@@ -125,7 +126,7 @@ exchange::Output Host::fault(const exchange::Input& in, std::string_view reason)
 
 exchange::Output Host::Frame(const exchange::Input& in) {
   if (off_) return exchange::Unanswered(in);
-  const net::Deadline deadline = net::After(kAnswerLimit);
+  const net::Deadline deadline = net::After(kAnswerLimit * clock::kSlowdown);
   (void)stdin_->SetWriteDeadline(deadline);
   if (!Send(*stdin_, in)) return fault(in, "is gone");
   // The caller reads the answer itself: a reader thread would add a second wake-up to every

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/clock/test_time.h"
 #include "scripting/script/fixture_test.h"
 #include "scripting/script/method_sets.h"
 
@@ -329,6 +330,10 @@ TEST_P(HostWorkScripts, EndWithinTheBudgetAndTheCeiling) {
   std::vector<std::weak_ptr<dm::Instance>> made;
   model.Made = [&](const dm::InstanceRef& instance) { made.push_back(instance); };
   Runtime runtime(model, {.Clock = &steady, .Statistics = false});
+  // The wall time is the one budget on the real clock: a sanitized build, several times slower
+  // at the same work, gets as many times more of it, so that the work's own budgets still end
+  // each case first where they would.
+  runtime.Call *= clock::kTestTimeScale;
   std::vector<std::string> printed;
   runtime.Print = [&](std::string_view, std::string_view line) { printed.emplace_back(line); };
   const auto started = steady.Now();
@@ -338,7 +343,7 @@ TEST_P(HostWorkScripts, EndWithinTheBudgetAndTheCeiling) {
   const std::string error = done.error().Text();
   EXPECT_TRUE(std::ranges::any_of(work.errors, [&](std::string_view e) { return error.ends_with(e); }))
       << work.name << ": " << error;
-  EXPECT_LT(took, runtime.Call + clock::kSecond) << work.name;
+  EXPECT_LT(took, runtime.Call + clock::kTestTimeScale * clock::kSecond) << work.name;
   EXPECT_LE(runtime.Vm().Held(), static_cast<int64_t>(luau::kHeapCeiling)) << work.name;
   // Once the script's instances and values are gone, so is what the host held for them.
   for (const auto& weak : made) {
@@ -382,6 +387,7 @@ TEST(WideFolders, DestroyAndClearEndWithinASecond) {
     for (int i = 0; i < 100'000; ++i) last = model.Make("Folder", "Child", wide);
     model.Make("ObjectValue", "Last", workspace)->SetEngine("Value", last);
     Runtime runtime(model, {.Clock = &steady, .Statistics = false});
+    runtime.Call *= clock::kTestTimeScale;  // the wall time, as for the host work above
     std::string printed;
     runtime.Print = [&](std::string_view, std::string_view line) { printed += line; };
     const auto started = steady.Now();

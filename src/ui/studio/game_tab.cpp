@@ -122,8 +122,10 @@ void GameTab::List(Studio& s) {
   listing_ = sub_ + '\0' + search;
   const Request request{
       .Op = "list", .Limit = kListWindow, .Text = search, .Kind = sub_, .Offset = ListOffset(top_)};
-  s.Later([this, asked, request](const tasks::StopToken& stop) -> Studio::Done {
-    Result<Reply> reply = studio_.Call(stop, kCallLimit, request);
+  // The step reads the studio, never this tab: the tab may be gone before the step ends.
+  const Studio* caller = &studio_;
+  s.Later([this, caller, asked, request](const tasks::StopToken& stop) -> Studio::Done {
+    Result<Reply> reply = caller->Call(stop, kCallLimit, request);
     return [this, asked, offset = request.Offset, reply = std::move(reply)](Studio&) {
       if (asked != asked_) return;
       if (!reply) {
@@ -206,8 +208,9 @@ void GameTab::OpenEntry(Studio& s, std::string kind, int64_t num) {
 
 void GameTab::ReadEntry(Studio& s, std::string kind, int64_t num) {
   const Request request{.Op = "entry", .Num = num, .Kind = std::move(kind)};
-  s.Later([this, request](const tasks::StopToken& stop) -> Studio::Done {
-    Result<Reply> reply = studio_.Call(stop, kCallLimit, request);
+  const Studio* caller = &studio_;
+  s.Later([this, caller, request](const tasks::StopToken& stop) -> Studio::Done {
+    Result<Reply> reply = caller->Call(stop, kCallLimit, request);
     return [this, request, reply = std::move(reply)](Studio&) {
       if (looking_.Kind != request.Kind || looking_.Num != request.Num) return;
       if (!reply || !reply->Entry_) {
@@ -341,8 +344,9 @@ void GameTab::GoTo(Studio& s, std::string_view target) {
   } else {
     return;
   }
-  s.Later([this, request](const tasks::StopToken& stop) -> Studio::Done {
-    Result<Reply> reply = studio_.Call(stop, kCallLimit, request);
+  const Studio* caller = &studio_;
+  s.Later([caller, request](const tasks::StopToken& stop) -> Studio::Done {
+    Result<Reply> reply = caller->Call(stop, kCallLimit, request);
     return [reply = std::move(reply)](Studio& st) {
       if (!reply) return st.Say("No pude ir: " + reply.error().Text(), true);
       st.Say(fmt::format("Fuiste al mapa {} ({}, {}).", reply->Map, reply->X, reply->Y), false);
@@ -351,8 +355,9 @@ void GameTab::GoTo(Studio& s, std::string_view target) {
 }
 
 void GameTab::ReadFiles(Studio& s) {
-  s.Later([this](const tasks::StopToken& stop) -> Studio::Done {
-    Result<Reply> reply = studio_.Call(stop, kCallLimit, {.Op = "files"});
+  const Studio* caller = &studio_;
+  s.Later([this, caller](const tasks::StopToken& stop) -> Studio::Done {
+    Result<Reply> reply = caller->Call(stop, kCallLimit, {.Op = "files"});
     return [this, reply = std::move(reply)](Studio&) {
       if (!reply) {
         failed_ = reply.error().Text();
@@ -372,8 +377,9 @@ void GameTab::OpenFile(Studio& s, const std::string& path) {
   picking_.clear();
   editing_.clear();
   looking_ = {.Kind = "file", .Name = path};
-  s.Later([this, path](const tasks::StopToken& stop) -> Studio::Done {
-    Result<Reply> reply = studio_.Call(stop, kCallLimit, {.Op = "read", .Path = path});
+  const Studio* caller = &studio_;
+  s.Later([this, caller, path](const tasks::StopToken& stop) -> Studio::Done {
+    Result<Reply> reply = caller->Call(stop, kCallLimit, {.Op = "read", .Path = path});
     return [this, path, reply = std::move(reply)](Studio&) {
       if (file_ != path) return;
       if (!reply || !reply->Content) {

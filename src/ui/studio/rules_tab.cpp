@@ -49,8 +49,10 @@ void RulesTab::Read(Studio& s) {
   loading_ = true;
   const int64_t asked = ++asked_;
   const Request request{.Op = "options", .Text = search_, .Kind = topic_};
-  s.Later([this, asked, request](const tasks::StopToken& stop) -> Studio::Done {
-    Result<Reply> reply = studio_.Call(stop, kCallLimit, request);
+  // The step reads the studio, never this tab: the tab may be gone before the step ends.
+  const Studio* caller = &studio_;
+  s.Later([this, caller, asked, request](const tasks::StopToken& stop) -> Studio::Done {
+    Result<Reply> reply = caller->Call(stop, kCallLimit, request);
     return [this, asked, reply = std::move(reply)](Studio&) {
       if (asked != asked_) return;
       loading_ = false;

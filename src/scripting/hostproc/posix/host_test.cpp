@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "foundation/clock/build_speed.h"
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
 #include "scripting/hostproc/confine.h"
@@ -79,7 +80,7 @@ int child() {
     auto input = Receive<exchange::Input>(*in, kMaxRequest);
     if (!input) return 0;
     exchange::Output answer = exchange::Unanswered(*input);
-    if (mode == "sleep") std::this_thread::sleep_for(8s);
+    if (mode == "sleep") std::this_thread::sleep_for(kAnswerLimit * clock::kSlowdown + 3s);
     if (mode == "garbage") {
       (void)out->Write(std::string_view("\x10\0\0\0\0\0\0\0garbage garbage!", 24));
       continue;
@@ -228,7 +229,7 @@ TEST(Host, EveryFaultOfTheChildSwitchesTheScriptsOffWithOneReport) {
     const exchange::Input in = frame();
     const auto began = std::chrono::steady_clock::now();
     exchange::Output out = (*host)->Frame(in);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, kAnswerLimit + 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kAnswerLimit * clock::kSlowdown + 1s);
     exchange::Output want = exchange::Unanswered(in);
     want.Reports = {fmt::format("the scripts' process {}; they are off", c.reason)};
     EXPECT_EQ(out, want);
