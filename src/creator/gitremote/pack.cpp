@@ -1,9 +1,6 @@
 #include "creator/gitremote/pack.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -19,7 +16,7 @@ namespace {
 
 // Objects are compressed fast: they arrive faster than a slow level would keep up with, and
 // git repacks them its own way when it tidies the repository.
-constexpr int kLevel = Z_BEST_SPEED;
+constexpr int kLevel = 1;  // zlib's fastest
 constexpr size_t kChunk = size_t{64} * 1024;
 
 const char* typeName(ObjectType type) {
@@ -78,12 +75,16 @@ Result<Repository> AskRepository(const Plumbing& git) {
       .Format = std::string(format), .Sha1 = format == "sha1", .Objects = files::FromUtf8(objects)};
 }
 
+// One deflate stream per object, written through the pack's own counting `put`.
 struct PackWriter::Compressing {
-  z_stream stream{};
-  bool ready = false;
-  ~Compressing() {
-    if (ready) deflateEnd(&stream);
-  }
+  struct Sink final : files::Writer {
+    PackWriter& pack;
+    explicit Sink(PackWriter& pack) : pack(pack) {}
+    Result<void> Write(std::span<const std::byte> bytes) override { return pack.put(files::AsText(bytes)); }
+  };
+  Sink sink;
+  archive::DeflateWriter writer{sink, archive::Wrapping::kZlib, kLevel};
+  explicit Compressing(PackWriter& pack) : sink(pack) {}
 };
 
 Result<std::unique_ptr<PackWriter>> PackWriter::Open(const files::Path& objects) {
@@ -95,9 +96,7 @@ Result<std::unique_ptr<PackWriter>> PackWriter::Open(const files::Path& objects)
   writer->temp_ = writer->folder_ / ("tmp_pack_tarvik_" + text::Hex(random));
   writer->file_ = std::fopen(files::ToUtf8(writer->temp_).c_str(), "w+b");
   if (writer->file_ == nullptr) return Fail("no se pudo escribir {}", files::ToUtf8(writer->temp_));
-  writer->deflate_ = std::make_unique<Compressing>();
-  if (deflateInit(&writer->deflate_->stream, kLevel) != Z_OK) return Fail("zlib: out of memory");
-  writer->deflate_->ready = true;
+  writer->deflate_ = std::make_unique<Compressing>(*writer);
   std::string header = "PACK";
   bigEndian(header, 2, 4);
   bigEndian(header, 0, 4);  // the count, written at the end
@@ -142,8 +141,7 @@ Result<void> PackWriter::Begin(ObjectType type, int64_t size) {
   left_ = size;
   open_ = true;
   ended_ = false;
-  if (deflateReset(&deflate_->stream) != Z_OK) return Fail("zlib: cannot start again");
-  return {};
+  return deflate_->writer.Reset();
 }
 
 Result<void> PackWriter::Write(std::string_view bytes) {
@@ -151,22 +149,10 @@ Result<void> PackWriter::Write(std::string_view bytes) {
   if (int64_t(bytes.size()) > left_) return Fail("pack: more bytes than the object's size");
   left_ -= int64_t(bytes.size());
   id_.Update(bytes);
-  z_stream& z = deflate_->stream;
-  std::array<char, kChunk> out;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = uInt(bytes.size());
-  const int flush = left_ == 0 ? Z_FINISH : Z_NO_FLUSH;
-  while (true) {
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    const int code = deflate(&z, flush);
-    if (code == Z_STREAM_ERROR) return Fail("zlib: deflate failed");
-    TRY_VOID(put(std::string_view(out.data(), out.size() - z.avail_out)));
-    if (code == Z_STREAM_END) {
-      ended_ = true;
-      break;
-    }
-    if (flush != Z_FINISH && z.avail_out != 0) break;
+  TRY_VOID(deflate_->writer.Write(files::AsBytes(bytes)));
+  if (left_ == 0) {
+    TRY_VOID(deflate_->writer.Finish());
+    ended_ = true;
   }
   return {};
 }

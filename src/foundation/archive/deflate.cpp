@@ -165,6 +165,14 @@ Result<void> DeflateWriter::Write(std::span<const std::byte> bytes) {
 
 Result<void> DeflateWriter::Finish() { return state_->pump({}, Z_FINISH); }
 
+Result<void> DeflateWriter::Reset() {
+  if (!state_->ready) return Fail("archive: {}: cannot start compressing", nameOf(state_->wrapping));
+  if (deflateReset(&state_->stream) != Z_OK)
+    return Fail("archive: {}: cannot start again", nameOf(state_->wrapping));
+  state_->finished = false;
+  return {};
+}
+
 Result<std::string> Deflate(std::string_view data, Wrapping wrapping, int level) {
   files::StringWriter out;
   DeflateWriter writer(out, wrapping, level);

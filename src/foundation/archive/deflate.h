@@ -53,6 +53,9 @@ class DeflateWriter final : public files::Writer {
   DeflateWriter(DeflateWriter&&) noexcept;
   Result<void> Write(std::span<const std::byte> bytes) override;
   Result<void> Finish();
+  // Starts another stream into the same sink, as if the writer were new: a writer kept for many
+  // short streams spares each its own set-up.
+  Result<void> Reset();
 
  private:
   struct State;

@@ -38,6 +38,20 @@ TEST(Deflate, ZlibLevelNineMatchesZlibsOwnOneShot) {
   EXPECT_EQ(Deflate(text, Wrapping::kZlib, kBestLevel).value(), expected);
 }
 
+TEST(Deflate, AResetWriterStartsAnotherStreamEqualToAFreshOne) {
+  // A finished stream takes no more bytes until the writer starts the next one.
+  files::StringWriter out;
+  DeflateWriter writer(out, Wrapping::kZlib, 1);
+  ASSERT_TRUE(writer.Write(files::AsBytes("first")));
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_FALSE(writer.Write(files::AsBytes("late")));
+  ASSERT_TRUE(writer.Reset());
+  ASSERT_TRUE(writer.Write(files::AsBytes(sample())));
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_EQ(out.Take(),
+            Deflate("first", Wrapping::kZlib, 1).value() + Deflate(sample(), Wrapping::kZlib, 1).value());
+}
+
 TEST(Crc32, MatchesTheCheckValueAndContinuesAcrossPieces) {
   const std::string_view check = "123456789";
   EXPECT_EQ(Crc32(std::as_bytes(std::span(check.data(), check.size()))), 0xCBF43926u);
