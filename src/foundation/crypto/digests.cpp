@@ -39,40 +39,38 @@ struct Digesting {
   }
 };
 
-struct Sha256::State : Digesting {
-  State() : Digesting(EVP_sha256()) {}
-};
-struct Sha1::State : Digesting {
-  State() : Digesting(EVP_sha1()) {}
+template <DigestKind Kind, size_t Size>
+struct Hasher<Kind, Size>::State : Digesting {
+  State() : Digesting(Kind == DigestKind::Sha1 ? EVP_sha1() : EVP_sha256()) {}
 };
 
-Sha256::Sha256() : state_(std::make_unique<State>()) {}
-Sha256::~Sha256() = default;
-Sha256::Sha256(Sha256&&) noexcept = default;
-Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+template <DigestKind Kind, size_t Size>
+Hasher<Kind, Size>::Hasher() : state_(std::make_unique<State>()) {}
+template <DigestKind Kind, size_t Size>
+Hasher<Kind, Size>::~Hasher() = default;
+template <DigestKind Kind, size_t Size>
+Hasher<Kind, Size>::Hasher(Hasher&&) noexcept = default;
+template <DigestKind Kind, size_t Size>
+Hasher<Kind, Size>& Hasher<Kind, Size>::operator=(Hasher&&) noexcept = default;
 
-void Sha256::Update(std::span<const std::byte> bytes) { state_->Update(bytes.data(), bytes.size()); }
-void Sha256::Update(std::string_view bytes) { state_->Update(bytes.data(), bytes.size()); }
+template <DigestKind Kind, size_t Size>
+void Hasher<Kind, Size>::Update(std::span<const std::byte> bytes) {
+  state_->Update(bytes.data(), bytes.size());
+}
+template <DigestKind Kind, size_t Size>
+void Hasher<Kind, Size>::Update(std::string_view bytes) {
+  state_->Update(bytes.data(), bytes.size());
+}
 
-Sha256Digest Sha256::Finish() {
-  Sha256Digest digest{};
+template <DigestKind Kind, size_t Size>
+auto Hasher<Kind, Size>::Finish() -> Digest {
+  Digest digest{};
   state_->Finish(digest);
   return digest;
 }
 
-Sha1::Sha1() : state_(std::make_unique<State>()) {}
-Sha1::~Sha1() = default;
-Sha1::Sha1(Sha1&&) noexcept = default;
-Sha1& Sha1::operator=(Sha1&&) noexcept = default;
-
-void Sha1::Update(std::span<const std::byte> bytes) { state_->Update(bytes.data(), bytes.size()); }
-void Sha1::Update(std::string_view bytes) { state_->Update(bytes.data(), bytes.size()); }
-
-Sha1Digest Sha1::Finish() {
-  Sha1Digest digest{};
-  state_->Finish(digest);
-  return digest;
-}
+template class Hasher<DigestKind::Sha1, 20>;
+template class Hasher<DigestKind::Sha256, 32>;
 
 Sha256Digest Sha256Of(std::span<const std::byte> bytes) {
   Sha256 hasher;
