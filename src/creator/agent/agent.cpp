@@ -310,16 +310,17 @@ Result<void> Agent::prepare() {
 
 std::vector<std::string> Agent::upload(const tasks::StopToken& context, Mirror& mirror) {
   std::vector<Sent> sent;
-  Result<void> up = mirror.Up(context, sent);
+  // A failure as a whole leaves the record unsaved, so the next download sorts out what got
+  // through; the program is asked again with the error alone.
+  if (Result<void> up = mirror.Up(context, sent); !up) {
+    emit(Failure("No se pudieron subir los cambios: " + up.error().Text()));
+    return {up.error().Text()};
+  }
   std::vector<std::string> rejected;
   for (const Sent& one : sent) {
     const bool failed = !one.Err.empty();
     emit({.Kind = "sync", .Text = failed ? one.Err : one.Text, .Path = one.Path, .Failed = failed});
     if (failed) rejected.push_back(fmt::format("- {}: {}", one.Path, one.Err));
-  }
-  if (!up) {
-    emit(Failure("No se pudieron subir los cambios: " + up.error().Text()));
-    rejected.push_back(up.error().Text());
   }
   return rejected;
 }

@@ -194,6 +194,30 @@ echo "# $(cat "$here/count")" >> rules/combat.toml
   EXPECT_TRUE(events[events.size() - 3].Failed);
 }
 
+// An upload that fails as a whole (here the record cannot be saved) reports that error alone,
+// with no line for the files it got through, and asks the program again with the error's text.
+TEST_F(AgentTest, AnUploadThatFailsAsAWholeIsOneRejection) {
+  const std::string edit = R"~(
+echo "# $(cat "$here/count")" >> rules/combat.toml
+rm -rf .studio/synced.json && mkdir -p .studio/synced.json
+)~";
+  for (int run = 1; run <= 3; ++run) script(run, edit);
+  ASSERT_TRUE(agent->Send("cambiá el combate"));
+  const std::vector<studio::Event> events = turnEvents();
+  EXPECT_EQ(recorded("count"), "3\n");
+  std::vector<std::string> failures;
+  for (const auto& e : events) {
+    EXPECT_NE(e.Kind, "sync") << e.Path;
+    constexpr std::string_view kFailed = "No se pudieron subir los cambios: ";
+    if (e.Kind == "error" && e.Text.starts_with(kFailed)) failures.push_back(e.Text.substr(kFailed.size()));
+  }
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_EQ(recorded("prompt2"), "Studio intentó subir tus cambios al servidor y rechazó estos:\n\n" +
+                                     failures[0] +
+                                     "\n\nCorregilos (los archivos rechazados siguen como los dejaste) y "
+                                     "contame qué cambiaste.");
+}
+
 TEST_F(AgentTest, StopEndsTheProgramAndAllItStartedAndStillUploads) {
   script(1, R"~(
 echo "x = 1" > rules/nuevo.toml

@@ -124,6 +124,7 @@ Result<void> Mirror::Down(const tasks::StopToken& context, std::vector<std::stri
   Record record = Synced();
   std::set<std::string> seen;
   std::map<std::string, std::string> folded;  // lower-cased path → the path kept
+  std::set<std::string> shadowed;             // the other spellings, the same file as the kept one
   for (const studio::File& file : listed.Files) {
     if (file.Deleted) continue;
     if (Result<void> editable = studio::Editable(file.Path); !editable) {
@@ -133,6 +134,7 @@ Result<void> Mirror::Down(const tasks::StopToken& context, std::vector<std::stri
     if (caseBlind) {
       const auto [kept, fresh] = folded.emplace(Lower(file.Path), file.Path);
       if (!fresh) {
+        shadowed.insert(file.Path);
         notes.push_back(fmt::format("{} y {} son el mismo archivo en esta computadora: queda {}.",
                                     kept->second, file.Path, kept->second));
         continue;
@@ -162,9 +164,12 @@ Result<void> Mirror::Down(const tasks::StopToken& context, std::vector<std::stri
       ++it;
       continue;
     }
-    const files::Path local = PathOf(it->first);
-    const std::string mine = HashOf(local);
-    if (mine.empty() || mine == it->second) (void)files::Remove(local);
+    // A shadowed spelling names the kept path's file: removing it would remove that one.
+    if (!shadowed.contains(it->first)) {
+      const files::Path local = PathOf(it->first);
+      const std::string mine = HashOf(local);
+      if (mine.empty() || mine == it->second) (void)files::Remove(local);
+    }
     it = record.erase(it);
   }
   return Keep(record);

@@ -152,6 +152,23 @@ TEST_F(MirrorTest, WhatIsNeverSent) {
   EXPECT_TRUE(sent[2].Err.starts_with("no se sube: ")) << sent[2].Err;
 }
 
+// On a disk blind to case (told by ".STUDIO" naming the state folder, made here by hand) two
+// server paths that differ only in case are one file: the first is kept, the second noted, and
+// its recorded copy, which is the kept file, never removed.
+TEST_F(MirrorTest, OnACaseBlindDiskTheSecondSpellingIsNotedAndNeverRemoved) {
+  studio.Put("rules/b.toml", "b");
+  down();
+  ASSERT_TRUE(files::MakeFolders(root() / "espejo" / ".STUDIO"));
+  studio.Put("rules/B.toml", "B");
+  const std::vector<std::string> notes = down();
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "rules/B.toml y rules/b.toml son el mismo archivo en esta computadora: queda "
+                       "rules/B.toml."});
+  EXPECT_EQ(local("rules/B.toml"), "B");
+  EXPECT_EQ(local("rules/b.toml"), "b");
+  EXPECT_FALSE(mirror.Synced().contains("rules/b.toml"));
+}
+
 TEST_F(MirrorTest, ARouteTheStudioDoesNotEditBecomesANote) {
   studio.Listed = {"../fuera.toml"};
   const std::vector<std::string> notes = down();
