@@ -409,6 +409,22 @@ TEST_F(LibraryToolTest, AGameOnABaseSearchesItsDataSet) {
   const std::string shoreDetail = show(tool, R"({"id":")" + shore.Id + R"("})", &pictures, "detalle");
   EXPECT_NE(shoreDetail.find(" … (88 en total)\n"), std::string::npos) << shoreDetail;
   EXPECT_EQ(pictures, 24u);
+  // A terrain's pieces send the assistant to the terrain tool; an animation tells its frames.
+  EXPECT_NE(grassDetail.find("\nterreno: relleno de pasto. Para pintar un terreno con sus bordes usá "
+                             "mapa_terreno.\n"),
+            std::string::npos)
+      << grassDetail;
+  EXPECT_NE(shoreDetail.find("\nterreno: borde de agua (máscara 0, del otro lado pasto). Para pintar"),
+            std::string::npos)
+      << shoreDetail;
+  const biblioteca::Ficha fire = first(*library_, {.Texto = "fogata", .Mod = "ferrow"});
+  ASSERT_EQ(fire.Tipo, "animacion");
+  const std::string fireDetail = show(tool, R"({"id":")" + fire.Id + R"("})");
+  EXPECT_NE(fireDetail.find(fmt::format("\nanimación de {} cuadros, velocidad {}\n", fire.Cuadros.size(),
+                                        fire.Velocidad)),
+            std::string::npos)
+      << fireDetail;
+  EXPECT_GT(fire.Cuadros.size(), 1u);
   // The text-only form names the picture on a line of its own.
   auto run = tool.Run({}, R"({"texto":"roble"})");
   ASSERT_TRUE(run);
