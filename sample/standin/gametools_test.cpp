@@ -150,7 +150,7 @@ TEST_F(GameToolsTest, MapaVerDrawsEachGraphicWhereItsGridNumbersSay) {
     int64_t map, x, y;
     std::string_view name;
   };
-  int checked = 0;
+  int checked = 0, talls = 0;
   for (const View& v : {View{1, 35, 30, "pueblo"}, View{2, 40, 30, "bosque"}, View{3, 30, 35, "costa"}}) {
     const std::string input =
         fmt::format(R"({{"mapa":{},"x":{},"y":{},"ancho":40,"alto":30,"bloqueos":true}})", v.map, v.x, v.y);
@@ -207,8 +207,61 @@ TEST_F(GameToolsTest, MapaVerDrawsEachGraphicWhereItsGridNumbersSay) {
       }
     EXPECT_GT(here, 5) << v.name;
     checked += here;
+
+    // Graphics larger than a tile on a centred layer (trees, the boat) stand centred on their
+    // tile with their foot on its bottom edge. Their opaque pixels are looked at where nothing is
+    // drawn after them: no later graphic's rectangle, no grid line, not the middle of a tile
+    // where the marks go.
+    struct Placed {
+      const content::Graphic* still;
+      image::Rect rect;  // in the picture
+    };
+    std::vector<Placed> order;  // in drawing order
+    for (size_t l = 0; l < a.Layers.size() && l < a.Graphics.size(); ++l)
+      for (int64_t i = 0; i < std::ssize(a.Graphics[l]); ++i) {
+        const int64_t g = a.Graphics[l][size_t(i)];
+        if (g == 0) continue;
+        const content::Graphic* still = &art_->Anim().Graphics.at(g);
+        if (!still->Frames.empty()) still = &art_->Anim().Graphics.at(still->Frames.front());
+        int px = 34 + int(a.X + i % a.W - v.x) * 32, py = 16 + int(a.Y + i / a.W - v.y) * 32;
+        const int w = int(still->W), h = int(still->H);
+        if (a.Layers[l].Centered && (w > 32 || h > 32)) px += 16 - w / 2, py += 32 - h;
+        order.push_back({still, image::Rect::Sized(px, py, w, h)});
+      }
+    int tall = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+      const Placed& p = order[k];
+      if (p.still->W <= 32 && p.still->H <= 32) continue;
+      const auto sheet = art_->Sheet(p.still->Sheet);
+      ASSERT_TRUE(sheet);
+      std::vector<image::Rect> after;
+      for (size_t j = k + 1; j < order.size(); ++j)
+        if (!order[j].rect.Intersect(p.rect).Empty()) after.push_back(order[j].rect);
+      int opaque = 0;
+      for (int dy = 0; dy < p.rect.Height(); dy += 3)
+        for (int dx = 0; dx < p.rect.Width(); dx += 3) {
+          const int px = p.rect.X0 + dx, py = p.rect.Y0 + dy;
+          const int cx = (px - 34) % 32, cy = (py - 16) % 32;
+          if (px < 34 || py < 16 || px >= picture->Width() || py >= picture->Height()) continue;
+          if (cx == 0 || cy == 0 || (cx >= 8 && cx <= 24 && cy >= 8 && cy <= 24)) continue;
+          if (std::ranges::any_of(after, [&](const image::Rect& r) {
+                return px >= r.X0 && px < r.X1 && py >= r.Y0 && py < r.Y1;
+              }))
+            continue;
+          const image::Color want =
+              sheet->At(sheet->Bounds().X0 + int(p.still->X) + dx, sheet->Bounds().Y0 + int(p.still->Y) + dy);
+          if (want.A != 255) continue;
+          ASSERT_EQ(picture->At(px, py), want)
+              << v.name << " graphic at " << p.rect.X0 << "," << p.rect.Y0 << " pixel " << dx << "," << dy;
+          ++opaque;
+        }
+      if (opaque > 0) ++tall;
+    }
+    EXPECT_GT(tall, 0) << v.name;
+    talls += tall;
   }
   EXPECT_GT(checked, 30);
+  EXPECT_GT(talls, 10);
 }
 
 }  // namespace
@@ -356,6 +409,22 @@ TEST_F(LibraryToolTest, AGameOnABaseSearchesItsDataSet) {
   const std::string shoreDetail = show(tool, R"({"id":")" + shore.Id + R"("})", &pictures, "detalle");
   EXPECT_NE(shoreDetail.find(" … (88 en total)\n"), std::string::npos) << shoreDetail;
   EXPECT_EQ(pictures, 24u);
+  // A terrain's pieces send the assistant to the terrain tool; an animation tells its frames.
+  EXPECT_NE(grassDetail.find("\nterreno: relleno de pasto. Para pintar un terreno con sus bordes usá "
+                             "mapa_terreno.\n"),
+            std::string::npos)
+      << grassDetail;
+  EXPECT_NE(shoreDetail.find("\nterreno: borde de agua (máscara 0, del otro lado pasto). Para pintar"),
+            std::string::npos)
+      << shoreDetail;
+  const biblioteca::Ficha fire = first(*library_, {.Texto = "fogata", .Mod = "ferrow"});
+  ASSERT_EQ(fire.Tipo, "animacion");
+  const std::string fireDetail = show(tool, R"({"id":")" + fire.Id + R"("})");
+  EXPECT_NE(fireDetail.find(fmt::format("\nanimación de {} cuadros, velocidad {}\n", fire.Cuadros.size(),
+                                        fire.Velocidad)),
+            std::string::npos)
+      << fireDetail;
+  EXPECT_GT(fire.Cuadros.size(), 1u);
   // The text-only form names the picture on a line of its own.
   auto run = tool.Run({}, R"({"texto":"roble"})");
   ASSERT_TRUE(run);

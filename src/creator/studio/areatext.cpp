@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "creator/studio/maptools.h"
+#include "foundation/text/numbers.h"
 
 namespace tarvik::studio {
 
@@ -13,23 +14,27 @@ namespace {
 
 constexpr int64_t kMaxCells = 100'000;
 
+// The last column or row of a span that starts at a corner from the server, held at the ends of
+// the integers rather than wrapping round.
+int64_t last(int64_t first, int64_t size) { return text::SatAdd(first, text::SatSub(size, 1)); }
+
 // A grid of w × h cells, cell (column, row) at column + row × w; cells the area lacks are blank.
 void grid(std::string& out, const MapArea& a, const std::function<std::string(size_t)>& cell) {
   // The size is the server's word: a grid never lays out more than 100,000 cells.
   const int64_t w = std::clamp<int64_t>(a.W, 0, kMaxCells);
   const int64_t h = w == 0 ? 0 : std::clamp<int64_t>(a.H, 0, kMaxCells / w);
   std::vector<std::string> cells(size_t(w * h));
-  size_t width = fmt::format("{}", a.X + w - 1).size();
+  size_t width = fmt::format("{}", last(a.X, w)).size();
   for (size_t i = 0; i < cells.size(); ++i) {
     cells[i] = cell(i);
     width = std::max(width, cells[i].size());
   }
-  const size_t label = fmt::format("{}", a.Y + h - 1).size();
+  const size_t label = fmt::format("{}", last(a.Y, h)).size();
   out.append(label + 1, ' ');
-  for (int64_t c = 0; c < w; ++c) out += fmt::format(" {:>{}}", a.X + c, width);
+  for (int64_t c = 0; c < w; ++c) out += fmt::format(" {:>{}}", text::SatAdd(a.X, c), width);
   out += '\n';
   for (int64_t r = 0; r < h; ++r) {
-    out += fmt::format("{:>{}}:", a.Y + r, label);
+    out += fmt::format("{:>{}}:", text::SatAdd(a.Y, r), label);
     for (int64_t c = 0; c < w; ++c) out += fmt::format(" {:>{}}", cells[size_t(c + r * w)], width);
     out += '\n';
   }
@@ -65,7 +70,7 @@ void list(std::string& out, std::string_view title, const std::vector<T>& items,
 std::string AreaText(const MapArea& a) {
   std::string out = fmt::format("Mapa {}{}: {}×{} tiles, {} capas. Área x {} a {}, y {} a {} ({}×{}).\n",
                                 a.Map, a.Name.empty() ? "" : " «" + a.Name + "»", a.Width, a.Height,
-                                a.Layers.size(), a.X, a.X + a.W - 1, a.Y, a.Y + a.H - 1, a.W, a.H);
+                                a.Layers.size(), a.X, last(a.X, a.W), a.Y, last(a.Y, a.H), a.W, a.H);
   std::vector<std::string> info{fmt::format("pvp {}", a.Info.Pvp ? "sí" : "no")};
   if (a.Info.Music > 0) info.push_back(fmt::format("música {}", a.Info.Music));
   if (!a.Info.Terrain.empty()) info.push_back("terreno " + a.Info.Terrain);

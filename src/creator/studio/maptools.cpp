@@ -209,6 +209,15 @@ Result<std::string> block(const Caller& call, std::string_view input) {
   return paintedText(reply, in.Mapa);
 }
 
+// An info member that changes nothing: absent, null, or an object with no members, however it is
+// spaced.
+bool emptyInfo(const json::Raw& info) {
+  std::string bare;
+  for (const char c : info.Text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') bare += c;
+  return bare.empty() || bare == "null" || bare == "{}";
+}
+
 // The four placing tools: what to send and what the change reads as.
 struct Placing {
   std::string_view Op;
@@ -242,8 +251,7 @@ const Placing kExit{"map_exit", [](const MapInput& in, MapRequest& area) -> Resu
                     }};
 
 const Placing kInfo{"map_info", [](const MapInput& in, MapRequest& area) -> Result<std::string> {
-                      if (in.Info.Text.empty() || in.Info.Text == "null" || in.Info.Text == "{}")
-                        return Fail("falta la info a cambiar (info)");
+                      if (emptyInfo(in.Info)) return Fail("falta la info a cambiar (info)");
                       area.Info = in.Info;
                       return std::string("la info nueva");
                     }};

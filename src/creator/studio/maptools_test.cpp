@@ -1,4 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "creator/studio/maptools.h"
 #include "foundation/json/json.h"
@@ -85,6 +88,20 @@ TEST(AreaText, ASizeLargerThanItsGridsIsLaidOutWithinBounds) {
   a.H = 1'000'000'000;
   const std::string text = AreaText(a);
   EXPECT_NE(text.find("Bloqueados"), std::string::npos);
+}
+
+TEST(AreaText, ACornerAtTheEndOfTheNumbersStaysThere) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  MapArea a = example();
+  a.X = kMax - 1;
+  a.Y = kMax;
+  const std::string text = AreaText(a);
+  EXPECT_NE(text.find(fmt::format("Área x {} a {}, y {} a {} (3×2).\n", kMax - 1, kMax, kMax, kMax)),
+            std::string::npos)
+      << text;
+  // The columns count up to the last number and stay there; no row or column wraps below zero.
+  EXPECT_NE(text.find(fmt::format(" {} {} {}\n", kMax - 1, kMax, kMax)), std::string::npos) << text;
+  EXPECT_EQ(text.find('-'), std::string::npos) << text;
 }
 
 // A Caller that keeps the request it got and answers with a fixed reply.
@@ -176,6 +193,8 @@ TEST(MapTools, AnswerEveryBranchInTheirWords) {
        "Cambios). Ya está en el mundo del borrador.",
        R"({"op":"map_exit","area":{"map":1,"x":2,"y":3,"to":{"map":4,"x":7,"y":8},"radius":2}})"},
       {"mapa_info", R"({"mapa":1})", still, "falta la info a cambiar (info)", ""},
+      {"mapa_info", "{\"mapa\":1,\"info\":{ \n }}", changed, "falta la info a cambiar (info)", ""},
+      {"mapa_info", R"({"mapa":1,"info":null})", changed, "falta la info a cambiar (info)", ""},
       {"mapa_info", R"({"mapa":1,"info":{"name":"Bosque Oscuro","pvp":true}})", changed,
        "Listo: el mapa 1 tiene la info nueva (cambio 12 del historial, se deshace desde Cambios). Ya está en "
        "el "
