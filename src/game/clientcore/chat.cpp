@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <limits>
 #include <utility>
 
+#include "foundation/text/unicode.h"
 #include "foundation/text/utf8.h"
+#include "foundation/text/words.h"
 #include "game/clientcore/game.h"
 
 namespace tarvik::clientcore {
@@ -55,22 +56,6 @@ std::string Fill(std::string_view text, std::span<const std::pair<std::string_vi
     if (!replaced) out += text[at++];
   }
   return out;
-}
-
-bool IsBlank(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
-bool EqualsFolded(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 }  // namespace
@@ -218,10 +203,11 @@ std::optional<Typed> ParseInput(std::string_view line) {
     if (!say) return std::nullopt;
     return Typed(std::move(*say));
   }
-  const std::string_view command = Trim(line.substr(1));
-  // The word ends at any white space, so that "/passwd" followed by a tab is kept back too.
-  const std::string_view word = command.substr(0, command.find_first_of(" \t\n\v\f\r"));
-  if (word.empty() || EqualsFolded(word, "passwd")) return std::nullopt;
+  // White space and letter case as Unicode has them: "/passwd" followed by a no-break space, or
+  // written with a long s, is kept back too.
+  const std::string_view command = text::TrimSpace(line.substr(1));
+  const auto words = text::SplitWords(command);
+  if (words.empty() || text::EqualFold(words.front(), "passwd")) return std::nullopt;
   return Typed(protocol::Command{.Text = std::string(command)});
 }
 
@@ -240,7 +226,7 @@ std::optional<protocol::Say> ParseChat(std::string_view line) {
   } else {
     say.Text = line;
   }
-  if (IsBlank(say.Text)) return std::nullopt;
+  if (text::TrimSpace(say.Text).empty()) return std::nullopt;
   return say;
 }
 

@@ -193,6 +193,13 @@ TEST(Typed, CommandsAndChat) {
   EXPECT_FALSE(ParseInput("/"));
   EXPECT_FALSE(ParseInput("/passwd\tsecreta"));
   EXPECT_FALSE(ParseInput("/  \t "));
+  // White space and letter case are Unicode's: a no-break space ends the word, an ideographic
+  // space is blank, and the long s folds to s.
+  EXPECT_FALSE(ParseInput("/passwd\u00a0secreta"));
+  EXPECT_FALSE(ParseInput("/\u3000"));
+  EXPECT_FALSE(ParseInput("/pa\u017f\u017fwd secreta"));
+  EXPECT_FALSE(ParseInput("\u3000\u00a0"));
+  EXPECT_EQ(command("/\u00a0hola\u3000"), "hola");
   EXPECT_EQ(command("/passwords"), "passwords");
   EXPECT_EQ(command("/online\tya"), "online\tya");
   EXPECT_TRUE(std::holds_alternative<protocol::Say>(*ParseInput("hola /x")));
