@@ -217,12 +217,22 @@ std::optional<protocol::Say> ParseChat(std::string_view line) {
     say.Mode = protocol::kShout;
     say.Text = line.substr(1);
   } else if (line.starts_with('\\')) {
+    // The name is the first word: it ends at the first white space, which the text follows.
     const std::string_view rest = line.substr(1);
-    const size_t space = rest.find(' ');
+    size_t end = 0;
+    size_t gap = 0;
+    while (end < rest.size()) {
+      const text::Decoded d = text::DecodeAt(rest, end);
+      if (d.Valid && text::IsSpace(d.CodePoint)) {
+        gap = d.Size;
+        break;
+      }
+      end += d.Size;
+    }
     say.Mode = protocol::kWhisper;
-    say.To = rest.substr(0, space);
+    say.To = rest.substr(0, end);
     if (say.To.empty()) return std::nullopt;
-    say.Text = space == std::string_view::npos ? std::string() : std::string(rest.substr(space + 1));
+    say.Text = rest.substr(end + gap);
   } else {
     say.Text = line;
   }

@@ -210,6 +210,13 @@ TEST(Typed, CommandsAndChat) {
   EXPECT_EQ(whisper->To, "juan");
   EXPECT_EQ(whisper->Text, " hola");
   EXPECT_EQ(whisper->Mode, 2);
+  // The name is the first word, whatever white space ends it.
+  for (const std::string_view line : {"\\juan\thola", "\\juan\u00a0hola"}) {
+    const auto tabbed = ParseChat(line);
+    ASSERT_TRUE(tabbed) << line;
+    EXPECT_EQ(tabbed->To, "juan");
+    EXPECT_EQ(tabbed->Text, "hola");
+  }
   EXPECT_FALSE(ParseChat("-"));
   EXPECT_FALSE(ParseChat("   "));
   EXPECT_EQ(ParseChat("-eh")->Mode, 1);
