@@ -31,9 +31,6 @@ constexpr std::array<std::pair<std::string_view, Tone>, 11> kToneWords{{
 constexpr std::array<Tone, 8> kTextTones{Tone::Info,   Tone::Talk,  Tone::Fight, Tone::Warning,
                                          Tone::Poison, Tone::Guild, Tone::Party, Tone::Server};
 
-constexpr std::array<std::string_view, 6> kBodyParts{"head",      "left_leg", "right_leg",
-                                                     "right_arm", "left_arm", "torso"};
-
 constexpr std::array<std::string_view, 8> kAimKeys{"aim_projectile", "aim_steal", "aim_tame",  "aim_fish",
                                                    "aim_chop",       "aim_mine",  "aim_smelt", "aim_smith"};
 
@@ -100,8 +97,8 @@ std::optional<NoticeLine> NoticeLineOf(const texts::Texts* texts, const protocol
                                                                                     : Tone::Info;
   }
   std::string mine, theirs;
-  if (texts && notice.B >= 1 && notice.B <= 6) {
-    if (const auto it = texts->Body.find(std::string(kBodyParts[notice.B - 1])); it != texts->Body.end()) {
+  if (const std::string_view part = protocol::BodyPart(notice.B); texts && !part.empty()) {
+    if (const auto it = texts->Body.find(std::string(part)); it != texts->Body.end()) {
       mine = it->second.Mine;
       theirs = it->second.Theirs;
     }

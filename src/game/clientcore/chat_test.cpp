@@ -23,6 +23,7 @@ std::shared_ptr<texts::Texts> SomeTexts() {
   t->Notices["see_player"] = {.Tone = "info", .Text = "{n}"};
   t->Wounds = {"sano", "herido"};
   t->Body["left_arm"] = {.Mine = "tu brazo", .Theirs = "su brazo"};
+  t->Body["torso"] = {.Mine = "tu torso", .Theirs = "su torso"};
   t->Standing = {.Newbie = " [N]", .Criminal = " <C>", .Citizen = " <V>"};
   return t;
 }
@@ -52,6 +53,8 @@ TEST_F(ChatTest, NoticeLines) {
       {{.Key = "gold", .A = 1}, "una moneda", Tone::Talk},
       {{.Key = "gold", .A = 2}, "2 monedas", Tone::Talk},
       {{.Key = "hit", .Name = "x", .B = 5}, "tu brazo/su brazo {x}", Tone::Fight},
+      {{.Key = "hit", .Name = "x", .B = 6}, "tu torso/su torso {x}", Tone::Fight},
+      {{.Key = "hit", .Name = "x", .B = 7}, "/ {x}", Tone::Fight},
       {{.Key = "see_creature", .Name = "rata", .A = 1}, "rata herido"},
       {{.Key = "see_creature", .Name = "rata", .A = 9}, "rata "},
       {{.Key = "see_player", .Name = "ana", .A = 3}, "ana [N] <C>", Tone::Fight},
