@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <limits>
 #include <utility>
 
+#include "foundation/text/unicode.h"
 #include "foundation/text/utf8.h"
+#include "foundation/text/words.h"
 #include "game/clientcore/game.h"
 
 namespace tarvik::clientcore {
@@ -30,9 +31,6 @@ constexpr std::array<std::pair<std::string_view, Tone>, 11> kToneWords{{
 constexpr std::array<Tone, 8> kTextTones{Tone::Info,   Tone::Talk,  Tone::Fight, Tone::Warning,
                                          Tone::Poison, Tone::Guild, Tone::Party, Tone::Server};
 
-constexpr std::array<std::string_view, 6> kBodyParts{"head",      "left_leg", "right_leg",
-                                                     "right_arm", "left_arm", "torso"};
-
 constexpr std::array<std::string_view, 8> kAimKeys{"aim_projectile", "aim_steal", "aim_tame",  "aim_fish",
                                                    "aim_chop",       "aim_mine",  "aim_smelt", "aim_smith"};
 
@@ -55,22 +53,6 @@ std::string Fill(std::string_view text, std::span<const std::pair<std::string_vi
     if (!replaced) out += text[at++];
   }
   return out;
-}
-
-bool IsBlank(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
-bool EqualsFolded(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 }  // namespace
@@ -115,8 +97,8 @@ std::optional<NoticeLine> NoticeLineOf(const texts::Texts* texts, const protocol
                                                                                     : Tone::Info;
   }
   std::string mine, theirs;
-  if (texts && notice.B >= 1 && notice.B <= 6) {
-    if (const auto it = texts->Body.find(std::string(kBodyParts[notice.B - 1])); it != texts->Body.end()) {
+  if (const std::string_view part = protocol::BodyPart(notice.B); texts && !part.empty()) {
+    if (const auto it = texts->Body.find(std::string(part)); it != texts->Body.end()) {
       mine = it->second.Mine;
       theirs = it->second.Theirs;
     }
@@ -218,10 +200,11 @@ std::optional<Typed> ParseInput(std::string_view line) {
     if (!say) return std::nullopt;
     return Typed(std::move(*say));
   }
-  const std::string_view command = Trim(line.substr(1));
-  // The word ends at any white space, so that "/passwd" followed by a tab is kept back too.
-  const std::string_view word = command.substr(0, command.find_first_of(" \t\n\v\f\r"));
-  if (word.empty() || EqualsFolded(word, "passwd")) return std::nullopt;
+  // White space and letter case as Unicode has them: "/passwd" followed by a no-break space, or
+  // written with a long s, is kept back too.
+  const std::string_view command = text::TrimSpace(line.substr(1));
+  const auto words = text::SplitWords(command);
+  if (words.empty() || text::EqualFold(words.front(), "passwd")) return std::nullopt;
   return Typed(protocol::Command{.Text = std::string(command)});
 }
 
@@ -231,16 +214,26 @@ std::optional<protocol::Say> ParseChat(std::string_view line) {
     say.Mode = protocol::kShout;
     say.Text = line.substr(1);
   } else if (line.starts_with('\\')) {
+    // The name is the first word: it ends at the first white space, which the text follows.
     const std::string_view rest = line.substr(1);
-    const size_t space = rest.find(' ');
+    size_t end = 0;
+    size_t gap = 0;
+    while (end < rest.size()) {
+      const text::Decoded d = text::DecodeAt(rest, end);
+      if (d.Valid && text::IsSpace(d.CodePoint)) {
+        gap = d.Size;
+        break;
+      }
+      end += d.Size;
+    }
     say.Mode = protocol::kWhisper;
-    say.To = rest.substr(0, space);
+    say.To = rest.substr(0, end);
     if (say.To.empty()) return std::nullopt;
-    say.Text = space == std::string_view::npos ? std::string() : std::string(rest.substr(space + 1));
+    say.Text = rest.substr(end + gap);
   } else {
     say.Text = line;
   }
-  if (IsBlank(say.Text)) return std::nullopt;
+  if (text::TrimSpace(say.Text).empty()) return std::nullopt;
   return say;
 }
 

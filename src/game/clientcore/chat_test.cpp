@@ -23,6 +23,7 @@ std::shared_ptr<texts::Texts> SomeTexts() {
   t->Notices["see_player"] = {.Tone = "info", .Text = "{n}"};
   t->Wounds = {"sano", "herido"};
   t->Body["left_arm"] = {.Mine = "tu brazo", .Theirs = "su brazo"};
+  t->Body["torso"] = {.Mine = "tu torso", .Theirs = "su torso"};
   t->Standing = {.Newbie = " [N]", .Criminal = " <C>", .Citizen = " <V>"};
   return t;
 }
@@ -52,6 +53,8 @@ TEST_F(ChatTest, NoticeLines) {
       {{.Key = "gold", .A = 1}, "una moneda", Tone::Talk},
       {{.Key = "gold", .A = 2}, "2 monedas", Tone::Talk},
       {{.Key = "hit", .Name = "x", .B = 5}, "tu brazo/su brazo {x}", Tone::Fight},
+      {{.Key = "hit", .Name = "x", .B = 6}, "tu torso/su torso {x}", Tone::Fight},
+      {{.Key = "hit", .Name = "x", .B = 7}, "/ {x}", Tone::Fight},
       {{.Key = "see_creature", .Name = "rata", .A = 1}, "rata herido"},
       {{.Key = "see_creature", .Name = "rata", .A = 9}, "rata "},
       {{.Key = "see_player", .Name = "ana", .A = 3}, "ana [N] <C>", Tone::Fight},
@@ -193,6 +196,13 @@ TEST(Typed, CommandsAndChat) {
   EXPECT_FALSE(ParseInput("/"));
   EXPECT_FALSE(ParseInput("/passwd\tsecreta"));
   EXPECT_FALSE(ParseInput("/  \t "));
+  // White space and letter case are Unicode's: a no-break space ends the word, an ideographic
+  // space is blank, and the long s folds to s.
+  EXPECT_FALSE(ParseInput("/passwd\u00a0secreta"));
+  EXPECT_FALSE(ParseInput("/\u3000"));
+  EXPECT_FALSE(ParseInput("/pa\u017f\u017fwd secreta"));
+  EXPECT_FALSE(ParseInput("\u3000\u00a0"));
+  EXPECT_EQ(command("/\u00a0hola\u3000"), "hola");
   EXPECT_EQ(command("/passwords"), "passwords");
   EXPECT_EQ(command("/online\tya"), "online\tya");
   EXPECT_TRUE(std::holds_alternative<protocol::Say>(*ParseInput("hola /x")));
@@ -203,6 +213,13 @@ TEST(Typed, CommandsAndChat) {
   EXPECT_EQ(whisper->To, "juan");
   EXPECT_EQ(whisper->Text, " hola");
   EXPECT_EQ(whisper->Mode, 2);
+  // The name is the first word, whatever white space ends it.
+  for (const std::string_view line : {"\\juan\thola", "\\juan\u00a0hola"}) {
+    const auto tabbed = ParseChat(line);
+    ASSERT_TRUE(tabbed) << line;
+    EXPECT_EQ(tabbed->To, "juan");
+    EXPECT_EQ(tabbed->Text, "hola");
+  }
   EXPECT_FALSE(ParseChat("-"));
   EXPECT_FALSE(ParseChat("   "));
   EXPECT_EQ(ParseChat("-eh")->Mode, 1);

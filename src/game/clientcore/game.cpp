@@ -224,8 +224,7 @@ void Game::effect(Actor& actor, uint16_t fx, uint16_t loops) {
   if (__builtin_mul_overflow(frames, std::max<int64_t>(graphic->Speed, 1), &pass)) {
     pass = std::numeric_limits<int64_t>::max();
   }
-  const bool repeat = Grid() && Grid()->WorldShape().Effects.LoopsRepeat;
-  const int64_t passes = std::max<int64_t>(repeat ? int64_t{loops} + 1 : loops, 1);
+  const int64_t passes = (Grid() ? Grid()->WorldShape() : grid::DefaultShape()).EffectPlays(loops);
   // A speed from the game's files may be anything: an overlong effect stays up for good.
   int64_t ticks = 0;
   if (__builtin_mul_overflow(passes, pass, &ticks) ||

@@ -171,6 +171,19 @@ TEST_F(GameTest, EffectDurations) {
   EXPECT_EQ(game.Self()->FX, 0);
 }
 
+// A shape whose loops repeat plays an effect once more than its loop count says.
+TEST_F(GameTest, EffectLoopsFollowTheShape) {
+  auto shape = std::make_shared<grid::Shape>(grid::DefaultShape());
+  shape->Effects.LoopsRepeat = true;
+  grid::Grid map = grid::Grid::Sized(30, 30);
+  map.SetShape(shape);
+  game.Content.Maps[1] = std::make_shared<const grid::Grid>(std::move(map));
+  for (const auto& [loops, left] : {std::pair{0, 20}, std::pair{1, 40}, std::pair{3, 80}}) {
+    apply(protocol::Effect{.ID = kMe, .FX = 2, .Loops = uint16_t(loops)});
+    EXPECT_EQ(game.Self()->FXLeft, left) << loops;
+  }
+}
+
 // A speed from the game's files may be anything: the duration saturates instead of wrapping.
 TEST_F(GameTest, EffectOfAHugeSpeedStaysUp) {
   auto anim = std::make_shared<content::Anim>(*game.Content.Anim);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/text/unicode.h"
+#include "foundation/text/words.h"
 #include "wire/protocol/extensions.h"
-#include "wire/protocol/words.h"
 #include "wire/transport/conn.h"
 
 namespace tarvik::playback {
@@ -151,7 +151,7 @@ class Session {
     const auto* command = message.As<protocol::Command>();
     if (!command) return;
     if (const auto line = protocol::ParsePlaybackLine(command->Text)) return playback(*line);
-    const auto words = protocol::SplitWords(command->Text);
+    const auto words = text::SplitWords(command->Text);
     if (words.empty() || words[0] != "espectar") return;
     std::string name;
     for (size_t i = 1; i < words.size(); ++i) {

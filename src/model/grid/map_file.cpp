@@ -143,8 +143,8 @@ class Inflater {
   std::optional<Error> pending_;
 };
 
-// Go's zlib reader checks the two header bytes when it is opened; so does this one, so that a
-// bad header is told apart from a short first row.
+// The stream's two header bytes are checked before any row is read, so that a bad header is
+// told apart from a short first row.
 Result<void> checkZlibHeader(std::string_view in) {
   if (in.size() < 2) return Fail(in.empty() ? Error(kEndOfStream, "end of stream") : streamEnd());
   const unsigned cmf = byteAt(in, 0), flg = byteAt(in, 1);

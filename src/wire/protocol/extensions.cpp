@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/text/numbers.h"
-#include "wire/protocol/words.h"
+#include "foundation/text/words.h"
 
 namespace tarvik::protocol {
 
@@ -47,7 +47,7 @@ Ext PlaybackExt(const Playback& playback) {
 }
 
 std::optional<Playback> ParsePlayback(std::string_view payload) {
-  const auto words = SplitWords(payload);
+  const auto words = text::SplitWords(payload);
   if (words.size() != 4) return std::nullopt;
   int64_t values[4];
   for (size_t i = 0; i < 4; ++i) {
@@ -70,8 +70,8 @@ Command PlaybackGo(nanoseconds position) {
   return Command{fmt::format("{} {} {}", "reproducir", "ir", toMillis(position))};
 }
 
-std::optional<PlaybackLine> ParsePlaybackLine(std::string_view text) {
-  const auto words = SplitWords(text);
+std::optional<PlaybackLine> ParsePlaybackLine(std::string_view command) {
+  const auto words = text::SplitWords(command);
   if (words.size() < 2 || words[0] != "reproducir") return std::nullopt;
   const std::string_view verb = words[1];
   PlaybackLine line;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "wire/protocol/words.h"
-
 namespace tarvik::protocol {
 namespace {
 
@@ -92,19 +90,20 @@ TEST(Words, OneIntegerReaderEverywhere) {
   EXPECT_FALSE(ParsePlayback("0 9223372036854775808 1 0"));
 }
 
-TEST(Words, SplitAtUnicodeSpace) {
-  EXPECT_TRUE(SplitWords(" \t ").empty());
-  EXPECT_EQ(SplitWords("a\xC2\x85"
-                       "b")
-                .size(),
-            2u);
-  const auto words = SplitWords(
+TEST(Words, PayloadsAndCommandsSplitAtUnicodeSpace) {
+  EXPECT_FALSE(ParsePlaybackLine(" \t "));
+  const auto go = ParsePlaybackLine(
       "\xC2\xA0"
-      "a\xE3\x80\x80"
-      "b  c\n");
-  ASSERT_EQ(words.size(), 3u);
-  EXPECT_EQ(words[0], "a");
-  EXPECT_EQ(words[2], "c");
+      "reproducir\xE3\x80\x80"
+      "ir  5\n");
+  ASSERT_TRUE(go);
+  EXPECT_EQ(go->GoTo, std::chrono::milliseconds(5));
+  const auto status = ParsePlayback(
+      "1\xC2\x85"
+      "2 3\t0");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Total, std::chrono::milliseconds(2));
+  EXPECT_EQ(status->Speed, 3);
 }
 
 }  // namespace

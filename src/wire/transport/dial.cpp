@@ -23,10 +23,8 @@ Result<> CheckServerCertificates(std::span<const std::vector<uint8_t>> chain, st
 Result<std::unique_ptr<Conn>> DialAs(std::string_view address, std::string_view pinName,
                                      const PinFile& pins) {
   net::TlsClientOptions options;
-  options.check = [name = std::string(pinName),
-                   &pins](std::span<const std::vector<uint8_t>> chain) -> Result<> {
-    if (chain.empty()) return Fail("the server sent no certificate");
-    return pins.Check(name, identity::Fingerprint(std::as_bytes(std::span(chain.front()))));
+  options.check = [name = std::string(pinName), &pins](std::span<const std::vector<uint8_t>> chain) {
+    return CheckServerCertificates(chain, name, pins);
   };
   TRY(auto stream, net::DialTls(address, options, net::After(kDialLimit)));
   return NewConn(std::move(stream));

@@ -6,25 +6,11 @@
 #include "foundation/files/file.h"
 #include "foundation/files/lock.h"
 #include "foundation/files/stream.h"
+#include "foundation/text/words.h"
 
 namespace tarvik::transport {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The fields of a line, split at white space.
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isSpace(line[i])) ++i;
-    const size_t start = i;
-    while (i < line.size() && !isSpace(line[i])) ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
-  }
-  return fields;
-}
 
 // The fingerprint pinned for the name: the first line of exactly two fields that names it.
 std::optional<std::string_view> pinned(std::string_view content, std::string_view name) {
@@ -32,7 +18,8 @@ std::optional<std::string_view> pinned(std::string_view content, std::string_vie
     const size_t end = content.find('\n');
     const std::string_view line = content.substr(0, end);
     content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
-    const auto fields = fieldsOf(line);
+    // Fields part at white space as Unicode has it, as in every other line that a person edits.
+    const auto fields = text::SplitWords(line);
     if (fields.size() == 2 && fields[0] == name) return fields[1];
   }
   return std::nullopt;

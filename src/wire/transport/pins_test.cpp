@@ -59,6 +59,9 @@ TEST_F(Pins, WhichLinesDecide) {
       {"key:01 " + kOld + "\nkey:01 " + kNew + "\n", kNew, false,
        "key:01 " + kOld + "\nkey:01 " + kNew + "\n"},
       {"  key:01\t" + kOld + "  \n", kOld, true, "  key:01\t" + kOld + "  \n"},
+      // White space is Unicode's: a no-break space or an em space parts the fields too.
+      {"key:01\u00a0" + kOld + "\n", kNew, false, "key:01\u00a0" + kOld + "\n"},
+      {"key:01\u2003" + kOld + "\u3000\n", kOld, true, "key:01\u2003" + kOld + "\u3000\n"},
       // A hand edit without the last line feed: the new pin goes on a line of its own.
       {"other " + kOld, kNew, true, "other " + kOld + "\nkey:01 " + kNew + "\n"},
   };
