@@ -374,7 +374,9 @@ class Builder {
       }
     }
     for (const Aura& au : a.Auras) aura(au, x, y);
-    if (!a.Name.empty()) label(SatAdd(x, kHalfTile), SatAdd(y, kTile), a.Name, {}, a.NameColor, 0);
+    // The guild is the second line under the name: without a name there is no line for it.
+    if (a.Name.empty()) return;
+    label(SatAdd(x, kHalfTile), SatAdd(y, kTile), a.Name, {}, a.NameColor, 0);
     if (!a.Guild.empty()) label(SatAdd(x, kHalfTile), SatAdd(y, kTile), a.Guild, "<", a.NameColor, 1);
   }
 

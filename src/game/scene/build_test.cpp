@@ -246,6 +246,10 @@ TEST_F(SceneTest, ActorsWearTheirLookByHeading) {
   EXPECT_EQ(sheets(), (std::vector<int64_t>{kBody, 0, 0}));
   actors[0].Head = 77;  // outside the table
   EXPECT_EQ(sheets(), (std::vector<int64_t>{kBody, 0, 0}));
+
+  actors[0].Name = {};  // the guild line goes under a name, never on its own
+  EXPECT_EQ(sheets(), (std::vector<int64_t>{kBody}));
+  EXPECT_TRUE(scene_.Labels().empty());
 }
 
 TEST_F(SceneTest, HiddenBodiesStillShowEffectsAurasAndNames) {
