@@ -59,10 +59,7 @@ void PlayScreen::StepOnly() {
   const auto chosen = heading();
   if (!chosen) return;
   clientcore::Game& game = *game_;
-  world::Heading h = *chosen;
-  if (game.Is(clientcore::kStupid))
-    h = static_cast<world::Heading>(std::uniform_int_distribution<int>(1, 4)(random_));
-  Send(game.Walk(h));
+  Send(game.Walk(game.Stagger(*chosen, std::uniform_int_distribution<int>(0, 3)(random_))));
 }
 
 std::optional<world::Heading> PlayScreen::heading() {
