@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -51,6 +52,8 @@ std::string probe(int socketMadeEarlier) {
   char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
   char* const envp[] = {nullptr};
   lines.push_back(refusal("exec", ::execve("/bin/true", argv, envp) < 0));
+  lines.push_back(refusal("signal", ::syscall(SYS_tgkill, ::getppid(), ::getppid(), 0) < 0));
+  lines.push_back(refusal("own signal", ::syscall(SYS_tgkill, ::getpid(), ::gettid(), 0) < 0));
   bool ran = false;
   std::thread([&ran] { ran = true; }).join();
   lines.push_back(ran ? "thread ran" : "thread did not run");
@@ -198,7 +201,8 @@ TEST(Host, ALockedDownChildIsRefusedEveryRouteOutAndLivesToSaySo) {
   auto host = start("probe");
   ASSERT_FALSE(host);
   EXPECT_EQ(host.error().Text(),
-            "open refused; socket refused; connect refused; fork refused; exec refused; thread ran");
+            "open refused; socket refused; connect refused; fork refused; exec refused; signal refused; "
+            "own signal allowed; thread ran");
 }
 
 TEST(Host, EveryFaultOfTheChildSwitchesTheScriptsOffWithOneReport) {
