@@ -74,6 +74,14 @@ int child() {
     std::this_thread::sleep_for(60s);
     return 0;
   }
+  if (mode == "huge") {
+    // A length past the bound on one answer, and then nothing.
+    const uint64_t size = kMaxAnswer + 1;
+    char head[8];
+    for (int i = 0; i < 8; ++i) head[i] = char(size >> (8 * i));
+    (void)out->Write(std::string_view(head, sizeof head));
+    return 0;
+  }
   if (mode == "refuse") {
     (void)Send(*out, Ready{.Err = "no engine here"});
     return 1;
@@ -252,6 +260,7 @@ TEST(Host, AGreetingThatFailsLeavesNoEngineAndNoChild) {
       {"exit", "the script host did not start: "},
       {"silent", "the script host did not start: no answer within 5 s"},
       {"refuse", "no engine here"},
+      {"huge", "the script host did not start: the script host answered too much"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
