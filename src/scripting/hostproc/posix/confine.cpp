@@ -46,6 +46,11 @@ class PidJail final : public Jail {
  public:
   explicit PidJail(int fd) : fd_(fd) {}
   ~PidJail() override { Close(); }
+  // Lets the child go without ending it.
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
   void Close() override {
     if (fd_ < 0) return;
     // Closing the descriptor alone would end nothing.
@@ -63,6 +68,14 @@ Result<void> limit(int pid, int resource, rlim_t value, std::string_view name) {
   if (prlimit(pid, __rlimit_resource(resource), &limits, nullptr) != 0)
     return Fail(systemError(fmt::format("limit {}", name), errno));
   return {};
+}
+
+Result<void> limits(int pid) {
+#ifndef TARVIK_HOST_SANITIZED
+  TRY_VOID(limit(pid, RLIMIT_AS, kAddressSpace, "address space"));
+#endif
+  TRY_VOID(limit(pid, RLIMIT_CORE, 0, "core files"));
+  return limit(pid, RLIMIT_NOFILE, kDescriptors, "descriptors");
 }
 
 // One thread for every start, alive until the process ends; it is never joined.
@@ -198,11 +211,12 @@ Result<std::unique_ptr<Jail>> Confine(int pid) {
   const int fd = int(syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) return Fail(systemError("the host", errno));
   auto jail = std::make_unique<PidJail>(fd);
-#ifndef TARVIK_HOST_SANITIZED
-  TRY_VOID(limit(pid, RLIMIT_AS, kAddressSpace, "address space"));
-#endif
-  TRY_VOID(limit(pid, RLIMIT_CORE, 0, "core files"));
-  TRY_VOID(limit(pid, RLIMIT_NOFILE, kDescriptors, "descriptors"));
+  // A child that could not be limited runs on without the jail, as the client's log says: the
+  // jail must not end it on the way out.
+  if (auto limited = limits(pid); !limited) {
+    jail->Release();
+    return Fail(limited.error());
+  }
   return std::unique_ptr<Jail>(std::move(jail));
 }
 

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -120,10 +122,42 @@ int client() {
   return 0;
 }
 
+// A client without the right to raise a hard limit confines a child whose address space is
+// already held lower than the host's: the limit fails. Exits 0 when the child still runs.
+int unlimitable() {
+  if (::geteuid() == 0 && ::setuid(65534) != 0) return 10;
+  int ready[2];
+  if (::pipe(ready) != 0) return 11;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit low{rlim_t{1} << 30, rlim_t{1} << 30};
+    (void)::setrlimit(RLIMIT_AS, &low);
+    (void)::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) != 1) return 12;
+  auto jail = Confine(child);
+  // A kill takes a moment to land: the child must still be there a while later.
+  int status = 0;
+  bool running = true;
+  for (int i = 0; i < 50 && running; ++i) {
+    std::this_thread::sleep_for(10ms);
+    running = ::waitpid(child, &status, WNOHANG) == 0;
+  }
+  ::kill(child, SIGKILL);
+  (void)::waitpid(child, &status, 0);
+  if (jail) return 13;
+  if (!jail.error().Text().starts_with("limit address space: ")) return 14;
+  return running ? 0 : 15;
+}
+
 // This program is the host when started as one, before any test runs.
 const bool kChild = [] {
   if (os::Getenv(std::string(kHostVariable)) == "1") Exit(child());
   if (os::Getenv("TARVIK_HOSTPROC_CLIENT") == "1") Exit(client());
+  if (os::Getenv("TARVIK_HOSTPROC_UNLIMITABLE") == "1") Exit(unlimitable());
   return false;
 }();
 
@@ -289,6 +323,19 @@ TEST(Host, AnAnswerIsHeldToTheEnginesLimits) {
   ASSERT_TRUE(out.Audio);
   EXPECT_EQ(out.Audio->MusicVolume, 100);
   EXPECT_EQ(out.Audio->SoundVolume, 0);
+}
+
+TEST(Host, AChildThatCannotBeLimitedRunsOnWithoutTheJail) {
+#ifdef TARVIK_HOST_SANITIZED
+  GTEST_SKIP() << "a sanitized build sets no address-space limit";
+#else
+  os::Command command{.program = self(),
+                      .environment = std::vector<std::string>{"TARVIK_HOSTPROC_UNLIMITABLE=1"},
+                      .error = os::Redirect::Inherit()};
+  auto helper = os::Child::Start(std::move(command));
+  ASSERT_TRUE(helper) << helper.error().Text();
+  EXPECT_EQ(helper->Wait().code, 0);
+#endif
 }
 
 TEST(Host, NoChildOutlivesAKilledClient) {
