@@ -3,7 +3,6 @@
 // that lets the engine run and refuses, with an error return, everything that would open a
 // file, make or reach a socket, or make a process.
 #include <errno.h>
-#include <fcntl.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -184,11 +183,8 @@ Result<void> filter() {
                                 SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(getpid())));
       rc < 0)
     return fail("rule", rc);
-  // glibc's fstat is newfstatat on the descriptor with an empty path.
-  if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                                SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
-      rc < 0)
-    return fail("rule", rc);
+  // No newfstatat, although glibc's fstat goes through it: a filter cannot read the path, and
+  // AT_EMPTY_PATH still looks a given path up, so allowing it would tell what lies at any path.
   // clone3 passes its flags in memory, where a filter cannot read them: glibc falls back to
   // clone when told the call does not exist, and clone may make threads only.
   if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0); rc < 0)

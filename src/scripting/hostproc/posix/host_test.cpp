@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,9 @@ std::string probe(int socketMadeEarlier) {
   char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
   char* const envp[] = {nullptr};
   lines.push_back(refusal("exec", ::execve("/bin/true", argv, envp) < 0));
+  struct stat about{};
+  lines.push_back(
+      refusal("stat", ::syscall(SYS_newfstatat, AT_FDCWD, "/proc/self/status", &about, AT_EMPTY_PATH) < 0));
   lines.push_back(refusal("signal", ::syscall(SYS_tgkill, ::getppid(), ::getppid(), 0) < 0));
   lines.push_back(refusal("own signal", ::syscall(SYS_tgkill, ::getpid(), ::gettid(), 0) < 0));
   bool ran = false;
@@ -243,7 +247,8 @@ TEST(Host, ALockedDownChildIsRefusedEveryRouteOutAndLivesToSaySo) {
   auto host = start("probe");
   ASSERT_FALSE(host);
   EXPECT_EQ(host.error().Text(),
-            "open refused; socket refused; connect refused; fork refused; exec refused; signal refused; "
+            "open refused; socket refused; connect refused; fork refused; exec refused; stat refused; "
+            "signal refused; "
             "own signal allowed; thread ran");
 }
 
