@@ -34,6 +34,11 @@ void cutLines(std::vector<std::string>& lines, size_t most, bool kinds) {
   }
 }
 
+// The bound on one answer, in the client's words.
+Error answerError(const Error& e) {
+  return e.Is(kTooMuch) ? Error(kTooMuch, "the script host answered too much") : e;
+}
+
 void logToStandardError(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
@@ -91,7 +96,7 @@ Result<std::unique_ptr<Host>> Host::StartWith(const std::string& path,
   auto ready = Receive<Ready>(*host->stdout_, kMaxAnswer);
   if (!ready) {
     host->kill();
-    return Fail(timeText(ready.error()).Wrap("the script host did not start"));
+    return Fail(answerError(timeText(ready.error())).Wrap("the script host did not start"));
   }
   if (!ready->Err.empty()) {
     host->kill();

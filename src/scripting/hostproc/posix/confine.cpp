@@ -3,7 +3,6 @@
 // that lets the engine run and refuses, with an error return, everything that would open a
 // file, make or reach a socket, or make a process.
 #include <errno.h>
-#include <fcntl.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -46,6 +45,11 @@ class PidJail final : public Jail {
  public:
   explicit PidJail(int fd) : fd_(fd) {}
   ~PidJail() override { Close(); }
+  // Lets the child go without ending it.
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
   void Close() override {
     if (fd_ < 0) return;
     // Closing the descriptor alone would end nothing.
@@ -63,6 +67,14 @@ Result<void> limit(int pid, int resource, rlim_t value, std::string_view name) {
   if (prlimit(pid, __rlimit_resource(resource), &limits, nullptr) != 0)
     return Fail(systemError(fmt::format("limit {}", name), errno));
   return {};
+}
+
+Result<void> limits(int pid) {
+#ifndef TARVIK_HOST_SANITIZED
+  TRY_VOID(limit(pid, RLIMIT_AS, kAddressSpace, "address space"));
+#endif
+  TRY_VOID(limit(pid, RLIMIT_CORE, 0, "core files"));
+  return limit(pid, RLIMIT_NOFILE, kDescriptors, "descriptors");
 }
 
 // One thread for every start, alive until the process ends; it is never joined.
@@ -129,7 +141,6 @@ constexpr int kAllowed[] = {
     SCMP_SYS(rt_sigprocmask),
     SCMP_SYS(rt_sigaction),
     SCMP_SYS(sigaltstack),
-    SCMP_SYS(tgkill),
     SCMP_SYS(exit),
     SCMP_SYS(exit_group),
     SCMP_SYS(restart_syscall),
@@ -166,11 +177,14 @@ Result<void> filter() {
   for (int call : kSanitizerCalls)
     if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0); rc < 0) return fail("rule", rc);
 #endif
-  // glibc's fstat is newfstatat on the descriptor with an empty path.
-  if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                                SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
+  // Signals only to its own threads (raise and abort use tgkill): another process of the same
+  // user, the client among them, is out of reach.
+  if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
+                                SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(getpid())));
       rc < 0)
     return fail("rule", rc);
+  // No newfstatat, although glibc's fstat goes through it: a filter cannot read the path, and
+  // AT_EMPTY_PATH still looks a given path up, so allowing it would tell what lies at any path.
   // clone3 passes its flags in memory, where a filter cannot read them: glibc falls back to
   // clone when told the call does not exist, and clone may make threads only.
   if (int rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0); rc < 0)
@@ -193,11 +207,12 @@ Result<std::unique_ptr<Jail>> Confine(int pid) {
   const int fd = int(syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) return Fail(systemError("the host", errno));
   auto jail = std::make_unique<PidJail>(fd);
-#ifndef TARVIK_HOST_SANITIZED
-  TRY_VOID(limit(pid, RLIMIT_AS, kAddressSpace, "address space"));
-#endif
-  TRY_VOID(limit(pid, RLIMIT_CORE, 0, "core files"));
-  TRY_VOID(limit(pid, RLIMIT_NOFILE, kDescriptors, "descriptors"));
+  // A child that could not be limited runs on without the jail, as the client's log says: the
+  // jail must not end it on the way out.
+  if (auto limited = limits(pid); !limited) {
+    jail->Release();
+    return Fail(limited.error());
+  }
   return std::unique_ptr<Jail>(std::move(jail));
 }
 

@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -51,6 +55,11 @@ std::string probe(int socketMadeEarlier) {
   char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
   char* const envp[] = {nullptr};
   lines.push_back(refusal("exec", ::execve("/bin/true", argv, envp) < 0));
+  struct stat about{};
+  lines.push_back(
+      refusal("stat", ::syscall(SYS_newfstatat, AT_FDCWD, "/proc/self/status", &about, AT_EMPTY_PATH) < 0));
+  lines.push_back(refusal("signal", ::syscall(SYS_tgkill, ::getppid(), ::getppid(), 0) < 0));
+  lines.push_back(refusal("own signal", ::syscall(SYS_tgkill, ::getpid(), ::gettid(), 0) < 0));
   bool ran = false;
   std::thread([&ran] { ran = true; }).join();
   lines.push_back(ran ? "thread ran" : "thread did not run");
@@ -69,6 +78,14 @@ int child() {
   if (mode == "exit") return 0;
   if (mode == "silent") {
     std::this_thread::sleep_for(60s);
+    return 0;
+  }
+  if (mode == "huge") {
+    // A length past the bound on one answer, and then nothing.
+    const uint64_t size = kMaxAnswer + 1;
+    char head[8];
+    for (int i = 0; i < 8; ++i) head[i] = char(size >> (8 * i));
+    (void)out->Write(std::string_view(head, sizeof head));
     return 0;
   }
   if (mode == "refuse") {
@@ -109,10 +126,42 @@ int client() {
   return 0;
 }
 
+// A client without the right to raise a hard limit confines a child whose address space is
+// already held lower than the host's: the limit fails. Exits 0 when the child still runs.
+int unlimitable() {
+  if (::geteuid() == 0 && ::setuid(65534) != 0) return 10;
+  int ready[2];
+  if (::pipe(ready) != 0) return 11;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit low{rlim_t{1} << 30, rlim_t{1} << 30};
+    (void)::setrlimit(RLIMIT_AS, &low);
+    (void)::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) != 1) return 12;
+  auto jail = Confine(child);
+  // A kill takes a moment to land: the child must still be there a while later.
+  int status = 0;
+  bool running = true;
+  for (int i = 0; i < 50 && running; ++i) {
+    std::this_thread::sleep_for(10ms);
+    running = ::waitpid(child, &status, WNOHANG) == 0;
+  }
+  ::kill(child, SIGKILL);
+  (void)::waitpid(child, &status, 0);
+  if (jail) return 13;
+  if (!jail.error().Text().starts_with("limit address space: ")) return 14;
+  return running ? 0 : 15;
+}
+
 // This program is the host when started as one, before any test runs.
 const bool kChild = [] {
   if (os::Getenv(std::string(kHostVariable)) == "1") Exit(child());
   if (os::Getenv("TARVIK_HOSTPROC_CLIENT") == "1") Exit(client());
+  if (os::Getenv("TARVIK_HOSTPROC_UNLIMITABLE") == "1") Exit(unlimitable());
   return false;
 }();
 
@@ -198,7 +247,9 @@ TEST(Host, ALockedDownChildIsRefusedEveryRouteOutAndLivesToSaySo) {
   auto host = start("probe");
   ASSERT_FALSE(host);
   EXPECT_EQ(host.error().Text(),
-            "open refused; socket refused; connect refused; fork refused; exec refused; thread ran");
+            "open refused; socket refused; connect refused; fork refused; exec refused; stat refused; "
+            "signal refused; "
+            "own signal allowed; thread ran");
 }
 
 TEST(Host, EveryFaultOfTheChildSwitchesTheScriptsOffWithOneReport) {
@@ -248,6 +299,7 @@ TEST(Host, AGreetingThatFailsLeavesNoEngineAndNoChild) {
       {"exit", "the script host did not start: "},
       {"silent", "the script host did not start: no answer within 5 s"},
       {"refuse", "no engine here"},
+      {"huge", "the script host did not start: the script host answered too much"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -276,6 +328,19 @@ TEST(Host, AnAnswerIsHeldToTheEnginesLimits) {
   ASSERT_TRUE(out.Audio);
   EXPECT_EQ(out.Audio->MusicVolume, 100);
   EXPECT_EQ(out.Audio->SoundVolume, 0);
+}
+
+TEST(Host, AChildThatCannotBeLimitedRunsOnWithoutTheJail) {
+#ifdef TARVIK_HOST_SANITIZED
+  GTEST_SKIP() << "a sanitized build sets no address-space limit";
+#else
+  os::Command command{.program = self(),
+                      .environment = std::vector<std::string>{"TARVIK_HOSTPROC_UNLIMITABLE=1"},
+                      .error = os::Redirect::Inherit()};
+  auto helper = os::Child::Start(std::move(command));
+  ASSERT_TRUE(helper) << helper.error().Text();
+  EXPECT_EQ(helper->Wait().code, 0);
+#endif
 }
 
 TEST(Host, NoChildOutlivesAKilledClient) {
