@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace tarvik::gfx::detail {
 namespace {
@@ -70,6 +71,21 @@ bool blendsCustom(SDL_Renderer* renderer) {
   return ok;
 }
 
+// glFramebufferTexture2D, through which both of SDL's GL renderers draw onto a texture.
+using AttachTexture = void (*)(unsigned target, unsigned attachment, unsigned textarget, unsigned texture,
+                               int level);
+constexpr unsigned kGlFramebuffer = 0x8D40, kGlColorAttachment0 = 0x8CE0, kGlTexture2D = 0x0DE1;
+
+// The detaching function when the renderer draws onto textures through GL framebuffers.
+void* attachFunction(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return nullptr;
+  const std::string_view name = info.name;
+  if (name == "opengl") return SDL_GL_GetProcAddress("glFramebufferTexture2DEXT");
+  if (name == "opengles2") return SDL_GL_GetProcAddress("glFramebufferTexture2D");
+  return nullptr;
+}
+
 }  // namespace
 
 Root::~Root() {
@@ -119,6 +135,7 @@ Result<std::unique_ptr<Device>> Device::Create(SDL_Window* window, bool vsync) {
   SDL_RendererInfo info;
   SDL_GetRendererInfo(device->renderer_, &info);
   device->maxTexture_ = std::max(1024, std::min(info.max_texture_width, info.max_texture_height));
+  device->attach_ = attachFunction(device->renderer_);
   device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), kAtlasFirstHeight);
   device->maskAtlas_ = device->glyphAtlas_;
   device->glyphTexture_ = device->makeTexture(device->glyphAtlas_.Width(), device->glyphAtlas_.Height());
@@ -426,15 +443,45 @@ void Device::SetFilter(SDL_Texture* texture, bool linear) {
 void Device::EndFrame() {
   Flush();
   SDL_RenderFlush(renderer_);
-  for (SDL_Texture* t : frameTextures_) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : frameTextures_) destroy(t);
   frameTextures_.clear();
+  shrinkMaskAtlas();
   maskAtlas_.Reset();
   std::vector<SDL_Texture*> dead;
   {
     std::lock_guard lock(grave_->mu);
     dead.swap(grave_->textures);
   }
-  for (SDL_Texture* t : dead) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : dead) destroy(t);
+}
+
+void Device::shrinkMaskAtlas() {
+  const int height = maskAtlas_.Height();
+  const bool quiet = height > kAtlasFirstHeight && std::max(maskUsed_, maskAtlas_.Used()) <= height / 2;
+  maskUsed_ = 0;
+  maskQuiet_ = quiet ? maskQuiet_ + 1 : 0;
+  if (maskQuiet_ < kQuietFramesToShrink) return;
+  maskQuiet_ = 0;
+  maskAtlas_.SetHeight(height / 2);
+  // Made again at the new height by the next mask.
+  if (maskTexture_) destroy(maskTexture_);
+  maskTexture_ = nullptr;
+}
+
+void Device::destroy(SDL_Texture* texture) {
+  // SDL's GL renderers keep one framebuffer for each texture size and leave the last texture
+  // drawn onto attached to it, and an attached texture outlives its deletion: every texture made
+  // here is drawn onto (cleared) once, so each size would keep its last dropped texture's pixels
+  // for the rest of the run. Detaching it first lets the driver free them.
+  if (attach_ != nullptr) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_RenderFlush(renderer_);
+    if (SDL_SetRenderTarget(renderer_, texture) == 0) {
+      reinterpret_cast<AttachTexture>(attach_)(kGlFramebuffer, kGlColorAttachment0, kGlTexture2D, 0, 0);
+    }
+    SDL_SetRenderTarget(renderer_, previous == texture ? nullptr : previous);
+  }
+  SDL_DestroyTexture(texture);
 }
 
 image::Picture Device::Read(Root& root, const Rect& bounds) {
@@ -494,9 +541,11 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
   if (!slot && small) {
     // Full: draw what uses the atlas, then start it again.
     Flush();
+    maskUsed_ = maskAtlas_.Height();
     maskAtlas_.Reset();
     slot = maskAtlas_.Place(w, h);
   }
+  if (slot) maskUsed_ = std::max(maskUsed_, maskAtlas_.Used());
   SDL_Texture* texture = maskTexture_;
   float tw = static_cast<float>(maskAtlas_.Width());
   float th = static_cast<float>(maskAtlas_.Height());

@@ -85,6 +85,8 @@ class Atlas {
   std::optional<Rect> Place(int w, int h);
   void Reset() { x_ = y_ = shelf_ = 0; }
   void SetHeight(int height) { height_ = height; }
+  // How far down the shelves placed since the last reset reach.
+  int Used() const { return y_ + shelf_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -250,6 +252,7 @@ class Device {
   Device() = default;
   bool uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed);
   SDL_Texture* makeTexture(int w, int h);
+  void destroy(SDL_Texture* texture);
   // Doubles an atlas's height (up to the largest) and gives its new texture, holding the old
   // one's pixels when `keep`; the old texture lives to the end of the frame. Null when the
   // atlas is as tall as it gets or no texture could be made.
@@ -258,6 +261,7 @@ class Device {
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
   int maxTexture_ = 4096;
+  void* attach_ = nullptr;  // the GL function that detaches a texture from its framebuffer, if any
   // Atlases start this tall and double up to their width as they fill: most screens use a
   // small part of one.
   static constexpr int kAtlasFirstHeight = 256;
@@ -331,6 +335,12 @@ class Device {
 
   SDL_Texture* maskTexture_ = nullptr;
   Atlas maskAtlas_{2048, kAtlasFirstHeight};
+  // The mask atlas holds one frame's masks only: once a run of frames has needed at most half of
+  // a grown one (a busy screen left for a quiet one), it halves.
+  static constexpr int kQuietFramesToShrink = 120;
+  int maskUsed_ = 0;   // the most of its height this frame's masks took
+  int maskQuiet_ = 0;  // frames in a row that took at most half of it
+  void shrinkMaskAtlas();
   std::vector<SDL_Texture*> frameTextures_;
   std::vector<QueuedVertex> scratch_;
 };
