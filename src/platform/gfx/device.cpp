@@ -198,16 +198,28 @@ SDL_Texture* Device::TextureOf(Root& root) {
   // Asked for every batch: the common answer costs no lock and no reference count. The pixels
   // to upload come only with a new image, so a texture made and filled stays so.
   if (root.texture != nullptr) {
-    const bool ours = !root.grave.owner_before(grave_) && !grave_.owner_before(root.grave);
-    if (ours) return root.texture;
+    if (owns(root)) return root.texture;
     // Made by a device that is gone (or another one): its texture is not ours to use.
     root.texture = nullptr;
     root.enlarged.clear();
+    root.inEnlarged = false;
+  } else if (!root.enlarged.empty() && !owns(root)) {
+    root.enlarged.clear();
+    root.inEnlarged = false;
   }
   Flush();
   root.texture = makeTexture(root.width, root.height);
   if (root.texture == nullptr) return nullptr;
   root.grave = grave_;
+  if (root.inEnlarged) {
+    root.inEnlarged = false;
+    auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
+                           [&](const Root::Enlarged& e) { return e.generation == root.generation; });
+    if (it != root.enlarged.end()) {
+      copyWhole(root, it->texture, root.texture, root.width, root.height);
+      return root.texture;
+    }
+  }
   std::optional<image::Picture> upload;
   {
     std::lock_guard lock(root.mu);
@@ -224,13 +236,14 @@ SDL_Texture* Device::TextureOf(Root& root) {
 }
 
 SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
-  SDL_Texture* source = TextureOf(root);
-  if (source == nullptr || root.width * factor > maxTexture_ || root.height * factor > maxTexture_) {
-    return nullptr;
-  }
+  if (root.width * factor > maxTexture_ || root.height * factor > maxTexture_) return nullptr;
   auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
                          [&](const Root::Enlarged& e) { return e.factor == factor; });
-  if (it != root.enlarged.end() && it->generation == root.generation) return it->texture;
+  if (it != root.enlarged.end() && it->generation == root.generation && owns(root)) return it->texture;
+  SDL_Texture* source = TextureOf(root);
+  if (source == nullptr) return nullptr;
+  it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
+                    [&](const Root::Enlarged& e) { return e.factor == factor; });
   if (it == root.enlarged.end()) {
     SDL_Texture* t = makeTexture(root.width * factor, root.height * factor);
     if (t == nullptr) return nullptr;
@@ -239,12 +252,23 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   }
   // The copy is a batch like any other, so that a held frame holds it too: an image drawn anew
   // every frame is enlarged anew every frame.
+  SDL_Texture* copy = it->texture;
+  it->generation = root.generation;
+  root.enlargedAt = frame_;
+  if (!root.watched) {
+    root.watched = true;
+    enlargedRoots_.push_back(root.weak_from_this());
+  }
+  copyWhole(root, source, copy, root.width * factor, root.height * factor);
+  return copy;
+}
+
+void Device::copyWhole(Root& root, SDL_Texture* from, SDL_Texture* into, int w, int h) {
   Flush();
-  const int w = root.width * factor, h = root.height * factor;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   Batch& b = batch_;
-  b.key = {&root, Rect{0, 0, w, h}, source, Blend::Copy, false, false};
-  b.into = it->texture;
+  b.key = {&root, Rect{0, 0, w, h}, from, Blend::Copy, false, false};
+  b.into = into;
   if (b.vertexStore.size() < 4) b.vertexStore.resize(4);
   if (b.indexStore.size() < 6) b.indexStore.resize(6);
   const ColorBytes white{};
@@ -256,8 +280,29 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   b.vertices = 4;
   b.indices = 6;
   Flush();
-  it->generation = root.generation;
-  return it->texture;
+}
+
+void Device::dropUnenlarged() {
+  std::erase_if(enlargedRoots_, [&](const std::weak_ptr<Root>& weak) {
+    const std::shared_ptr<Root> root = weak.lock();
+    if (!root) return true;
+    if (root->texture == nullptr || !owns(*root)) {
+      root->watched = false;
+      return true;
+    }
+    if (frame_ - root->enlargedAt < kFramesOnlyEnlarged) return false;
+    const bool current =
+        std::any_of(root->enlarged.begin(), root->enlarged.end(),
+                    [&](const Root::Enlarged& e) { return e.generation == root->generation; });
+    // Drawn onto since, or no longer drawn enlarged: it keeps its texture.
+    if (current) {
+      destroy(root->texture);
+      root->texture = nullptr;
+      root->inEnlarged = true;
+    }
+    root->watched = false;
+    return true;
+  });
 }
 
 void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
@@ -446,6 +491,8 @@ void Device::EndFrame() {
   for (SDL_Texture* t : frameTextures_) destroy(t);
   frameTextures_.clear();
   shrinkMaskAtlas();
+  dropUnenlarged();
+  ++frame_;
   maskAtlas_.Reset();
   std::vector<SDL_Texture*> dead;
   {

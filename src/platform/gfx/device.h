@@ -37,7 +37,7 @@ struct Graveyard {
 };
 
 // The pixels behind an image and all its sub-images.
-struct Root {
+struct Root : std::enable_shared_from_this<Root> {
   int width = 0;
   int height = 0;
   std::mutex mu;
@@ -53,6 +53,11 @@ struct Root {
     SDL_Texture* texture;
   };
   std::vector<Enlarged> enlarged;  // nearest-enlarged copies for the crisp filter
+  // A picture drawn only enlarged for a while keeps no texture of its own size: its pixels are
+  // those of any current enlarged copy, taken back from it when needed.
+  bool inEnlarged = false;
+  bool watched = false;     // among the device's roots that may come to be drawn only enlarged
+  uint64_t enlargedAt = 0;  // the frame an enlarged copy was last made
 
   ~Root();
 };
@@ -253,6 +258,17 @@ class Device {
   bool uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed);
   SDL_Texture* makeTexture(int w, int h);
   void destroy(SDL_Texture* texture);
+  bool owns(const Root& root) const {
+    return !root.grave.owner_before(grave_) && !grave_.owner_before(root.grave);
+  }
+  // Draws `from` over the whole of `into` at once (nearest, copying): the way between a root's
+  // own texture and an enlarged copy of it.
+  void copyWhole(Root& root, SDL_Texture* from, SDL_Texture* into, int w, int h);
+  // Lets go of the own textures of pictures that were drawn only enlarged for a while.
+  void dropUnenlarged();
+  static constexpr uint64_t kFramesOnlyEnlarged = 60;
+  uint64_t frame_ = 0;
+  std::vector<std::weak_ptr<Root>> enlargedRoots_;
   // Doubles an atlas's height (up to the largest) and gives its new texture, holding the old
   // one's pixels when `keep`; the old texture lives to the end of the frame. Null when the
   // atlas is as tall as it gets or no texture could be made.

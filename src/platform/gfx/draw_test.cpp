@@ -355,6 +355,46 @@ TEST(GfxMasks, TallMasksTakeTexturesOfTheirOwnAndTheAtlasStaysSmall) {
   EXPECT_EQ(device.MaskAtlasHeight(), first);
 }
 
+// A picture drawn only enlarged (crisp at 1.5) for a while lets its own texture go; drawn any
+// other way, read, or drawn onto, it is the same picture.
+TEST_F(GfxTest, APictureDrawnOnlyEnlargedKeepsItsPixels) {
+  image::Picture p(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) p.Set(x, y, {uint8_t(40 * x), uint8_t(80 * y), uint8_t(7 + x * y), 255});
+  Image picture = Image::FromPicture(p);
+  const auto crisp = [&] {
+    Image shown = Image::New(8, 5);
+    DrawImage(shown, picture, {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
+    return ReadPixels(shown);
+  };
+  image::Picture first;
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    first = crisp();
+  }
+  {
+    auto bind = window_->Bind();
+    ASSERT_EQ(picture.Rep()->root->texture, nullptr) << "still holds a texture of its own size";
+    EXPECT_EQ(differingPixels(crisp(), first), 0);
+  }
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+    Image copy = Image::New(5, 3);
+    DrawImage(copy, picture);
+    EXPECT_EQ(differingPixels(ReadPixels(copy), p), 0);
+  }
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    crisp();
+  }
+  auto bind = window_->Bind();
+  FillRect(picture, 0, 0, 1, 1, {255, 255, 255, 255});
+  p.Set(0, 0, {255, 255, 255, 255});
+  EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+  EXPECT_EQ(crisp().At(0, 0), (Color{255, 255, 255, 255}));
+}
+
 // The mask atlas grows for a busy frame and gives the room back once frames stay small.
 TEST(GfxMasks, AGrownMaskAtlasShrinksWhenFramesNeedLess) {
   auto window = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
