@@ -198,7 +198,10 @@ SDL_Texture* Device::TextureOf(Root& root) {
   // Asked for every batch: the common answer costs no lock and no reference count. The pixels
   // to upload come only with a new image, so a texture made and filled stays so.
   if (root.texture != nullptr) {
-    if (owns(root)) return root.texture;
+    if (owns(root)) {
+      root.ownUsedAt = frame_;
+      return root.texture;
+    }
     // Made by a device that is gone (or another one): its texture is not ours to use.
     root.texture = nullptr;
     root.enlarged.clear();
@@ -211,6 +214,7 @@ SDL_Texture* Device::TextureOf(Root& root) {
   root.texture = makeTexture(root.width, root.height);
   if (root.texture == nullptr) return nullptr;
   root.grave = grave_;
+  root.ownUsedAt = frame_;
   if (root.inEnlarged) {
     root.inEnlarged = false;
     auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
@@ -254,7 +258,6 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   // every frame is enlarged anew every frame.
   SDL_Texture* copy = it->texture;
   it->generation = root.generation;
-  root.enlargedAt = frame_;
   if (!root.watched) {
     root.watched = true;
     enlargedRoots_.push_back(root.weak_from_this());
@@ -290,7 +293,7 @@ void Device::dropUnenlarged() {
       root->watched = false;
       return true;
     }
-    if (frame_ - root->enlargedAt < kFramesOnlyEnlarged) return false;
+    if (frame_ - root->ownUsedAt < kFramesOnlyEnlarged) return false;
     const bool current =
         std::any_of(root->enlarged.begin(), root->enlarged.end(),
                     [&](const Root::Enlarged& e) { return e.generation == root->generation; });

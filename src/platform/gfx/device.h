@@ -56,8 +56,8 @@ struct Root : std::enable_shared_from_this<Root> {
   // A picture drawn only enlarged for a while keeps no texture of its own size: its pixels are
   // those of any current enlarged copy, taken back from it when needed.
   bool inEnlarged = false;
-  bool watched = false;     // among the device's roots that may come to be drawn only enlarged
-  uint64_t enlargedAt = 0;  // the frame an enlarged copy was last made
+  bool watched = false;    // among the device's roots that may come to be drawn only enlarged
+  uint64_t ownUsedAt = 0;  // the last frame its own texture was asked for
 
   ~Root();
 };

@@ -384,9 +384,16 @@ TEST_F(GfxTest, APictureDrawnOnlyEnlargedKeepsItsPixels) {
     DrawImage(copy, picture);
     EXPECT_EQ(differingPixels(ReadPixels(copy), p), 0);
   }
+  // A picture drawn both ways every frame keeps its texture.
+  const Image both = Image::FromPicture(p);
   for (int frame = 0; frame < 70; ++frame) {
     auto bind = window_->Bind();
-    crisp();
+    if (frame > 0) {
+      ASSERT_NE(both.Rep()->root->texture, nullptr) << "dropped after frame " << frame;
+    }
+    Image shown = Image::New(8, 5), copy = Image::New(5, 3);
+    DrawImage(shown, both, {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
+    DrawImage(copy, both);
   }
   auto bind = window_->Bind();
   FillRect(picture, 0, 0, 1, 1, {255, 255, 255, 255});
