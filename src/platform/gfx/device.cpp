@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace tarvik::gfx::detail {
 namespace {
@@ -70,6 +71,21 @@ bool blendsCustom(SDL_Renderer* renderer) {
   return ok;
 }
 
+// glFramebufferTexture2D, through which both of SDL's GL renderers draw onto a texture.
+using AttachTexture = void (*)(unsigned target, unsigned attachment, unsigned textarget, unsigned texture,
+                               int level);
+constexpr unsigned kGlFramebuffer = 0x8D40, kGlColorAttachment0 = 0x8CE0, kGlTexture2D = 0x0DE1;
+
+// The detaching function when the renderer draws onto textures through GL framebuffers.
+void* attachFunction(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return nullptr;
+  const std::string_view name = info.name;
+  if (name == "opengl") return SDL_GL_GetProcAddress("glFramebufferTexture2DEXT");
+  if (name == "opengles2") return SDL_GL_GetProcAddress("glFramebufferTexture2D");
+  return nullptr;
+}
+
 }  // namespace
 
 Root::~Root() {
@@ -119,6 +135,7 @@ Result<std::unique_ptr<Device>> Device::Create(SDL_Window* window, bool vsync) {
   SDL_RendererInfo info;
   SDL_GetRendererInfo(device->renderer_, &info);
   device->maxTexture_ = std::max(1024, std::min(info.max_texture_width, info.max_texture_height));
+  device->attach_ = attachFunction(device->renderer_);
   device->glyphAtlas_ = Atlas(std::min(2048, device->maxTexture_), kAtlasFirstHeight);
   device->maskAtlas_ = device->glyphAtlas_;
   device->glyphTexture_ = device->makeTexture(device->glyphAtlas_.Width(), device->glyphAtlas_.Height());
@@ -181,16 +198,32 @@ SDL_Texture* Device::TextureOf(Root& root) {
   // Asked for every batch: the common answer costs no lock and no reference count. The pixels
   // to upload come only with a new image, so a texture made and filled stays so.
   if (root.texture != nullptr) {
-    const bool ours = !root.grave.owner_before(grave_) && !grave_.owner_before(root.grave);
-    if (ours) return root.texture;
+    if (owns(root)) {
+      root.ownUsedAt = frame_;
+      return root.texture;
+    }
     // Made by a device that is gone (or another one): its texture is not ours to use.
     root.texture = nullptr;
     root.enlarged.clear();
+    root.inEnlarged = false;
+  } else if (!root.enlarged.empty() && !owns(root)) {
+    root.enlarged.clear();
+    root.inEnlarged = false;
   }
   Flush();
   root.texture = makeTexture(root.width, root.height);
   if (root.texture == nullptr) return nullptr;
   root.grave = grave_;
+  root.ownUsedAt = frame_;
+  if (root.inEnlarged) {
+    root.inEnlarged = false;
+    auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
+                           [&](const Root::Enlarged& e) { return e.generation == root.generation; });
+    if (it != root.enlarged.end()) {
+      copyWhole(root, it->texture, root.texture, root.width, root.height);
+      return root.texture;
+    }
+  }
   std::optional<image::Picture> upload;
   {
     std::lock_guard lock(root.mu);
@@ -207,13 +240,14 @@ SDL_Texture* Device::TextureOf(Root& root) {
 }
 
 SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
-  SDL_Texture* source = TextureOf(root);
-  if (source == nullptr || root.width * factor > maxTexture_ || root.height * factor > maxTexture_) {
-    return nullptr;
-  }
+  if (root.width * factor > maxTexture_ || root.height * factor > maxTexture_) return nullptr;
   auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
                          [&](const Root::Enlarged& e) { return e.factor == factor; });
-  if (it != root.enlarged.end() && it->generation == root.generation) return it->texture;
+  if (it != root.enlarged.end() && it->generation == root.generation && owns(root)) return it->texture;
+  SDL_Texture* source = TextureOf(root);
+  if (source == nullptr) return nullptr;
+  it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
+                    [&](const Root::Enlarged& e) { return e.factor == factor; });
   if (it == root.enlarged.end()) {
     SDL_Texture* t = makeTexture(root.width * factor, root.height * factor);
     if (t == nullptr) return nullptr;
@@ -222,12 +256,22 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   }
   // The copy is a batch like any other, so that a held frame holds it too: an image drawn anew
   // every frame is enlarged anew every frame.
+  SDL_Texture* copy = it->texture;
+  it->generation = root.generation;
+  if (!root.watched) {
+    root.watched = true;
+    enlargedRoots_.push_back(root.weak_from_this());
+  }
+  copyWhole(root, source, copy, root.width * factor, root.height * factor);
+  return copy;
+}
+
+void Device::copyWhole(Root& root, SDL_Texture* from, SDL_Texture* into, int w, int h) {
   Flush();
-  const int w = root.width * factor, h = root.height * factor;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   Batch& b = batch_;
-  b.key = {&root, Rect{0, 0, w, h}, source, Blend::Copy, false, false};
-  b.into = it->texture;
+  b.key = {&root, Rect{0, 0, w, h}, from, Blend::Copy, false, false};
+  b.into = into;
   if (b.vertexStore.size() < 4) b.vertexStore.resize(4);
   if (b.indexStore.size() < 6) b.indexStore.resize(6);
   const ColorBytes white{};
@@ -239,8 +283,29 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   b.vertices = 4;
   b.indices = 6;
   Flush();
-  it->generation = root.generation;
-  return it->texture;
+}
+
+void Device::dropUnenlarged() {
+  std::erase_if(enlargedRoots_, [&](const std::weak_ptr<Root>& weak) {
+    const std::shared_ptr<Root> root = weak.lock();
+    if (!root) return true;
+    if (root->texture == nullptr || !owns(*root)) {
+      root->watched = false;
+      return true;
+    }
+    if (frame_ - root->ownUsedAt < kFramesOnlyEnlarged) return false;
+    const bool current =
+        std::any_of(root->enlarged.begin(), root->enlarged.end(),
+                    [&](const Root::Enlarged& e) { return e.generation == root->generation; });
+    // Drawn onto since, or no longer drawn enlarged: it keeps its texture.
+    if (current) {
+      destroy(root->texture);
+      root->texture = nullptr;
+      root->inEnlarged = true;
+    }
+    root->watched = false;
+    return true;
+  });
 }
 
 void Device::Quad(Root& target, const Rect& clip, SDL_Texture* texture, Blend blend, bool linear,
@@ -426,15 +491,47 @@ void Device::SetFilter(SDL_Texture* texture, bool linear) {
 void Device::EndFrame() {
   Flush();
   SDL_RenderFlush(renderer_);
-  for (SDL_Texture* t : frameTextures_) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : frameTextures_) destroy(t);
   frameTextures_.clear();
+  shrinkMaskAtlas();
+  dropUnenlarged();
+  ++frame_;
   maskAtlas_.Reset();
   std::vector<SDL_Texture*> dead;
   {
     std::lock_guard lock(grave_->mu);
     dead.swap(grave_->textures);
   }
-  for (SDL_Texture* t : dead) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : dead) destroy(t);
+}
+
+void Device::shrinkMaskAtlas() {
+  const int height = maskAtlas_.Height();
+  const bool quiet = height > kAtlasFirstHeight && std::max(maskUsed_, maskAtlas_.Used()) <= height / 2;
+  maskUsed_ = 0;
+  maskQuiet_ = quiet ? maskQuiet_ + 1 : 0;
+  if (maskQuiet_ < kQuietFramesToShrink) return;
+  maskQuiet_ = 0;
+  maskAtlas_.SetHeight(height / 2);
+  // Made again at the new height by the next mask.
+  if (maskTexture_) destroy(maskTexture_);
+  maskTexture_ = nullptr;
+}
+
+void Device::destroy(SDL_Texture* texture) {
+  // SDL's GL renderers keep one framebuffer for each texture size and leave the last texture
+  // drawn onto attached to it, and an attached texture outlives its deletion: every texture made
+  // here is drawn onto (cleared) once, so each size would keep its last dropped texture's pixels
+  // for the rest of the run. Detaching it first lets the driver free them.
+  if (attach_ != nullptr) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_RenderFlush(renderer_);
+    if (SDL_SetRenderTarget(renderer_, texture) == 0) {
+      reinterpret_cast<AttachTexture>(attach_)(kGlFramebuffer, kGlColorAttachment0, kGlTexture2D, 0, 0);
+    }
+    SDL_SetRenderTarget(renderer_, previous == texture ? nullptr : previous);
+  }
+  SDL_DestroyTexture(texture);
 }
 
 image::Picture Device::Read(Root& root, const Rect& bounds) {
@@ -494,9 +591,11 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
   if (!slot && small) {
     // Full: draw what uses the atlas, then start it again.
     Flush();
+    maskUsed_ = maskAtlas_.Height();
     maskAtlas_.Reset();
     slot = maskAtlas_.Place(w, h);
   }
+  if (slot) maskUsed_ = std::max(maskUsed_, maskAtlas_.Used());
   SDL_Texture* texture = maskTexture_;
   float tw = static_cast<float>(maskAtlas_.Width());
   float th = static_cast<float>(maskAtlas_.Height());

@@ -37,7 +37,7 @@ struct Graveyard {
 };
 
 // The pixels behind an image and all its sub-images.
-struct Root {
+struct Root : std::enable_shared_from_this<Root> {
   int width = 0;
   int height = 0;
   std::mutex mu;
@@ -53,6 +53,11 @@ struct Root {
     SDL_Texture* texture;
   };
   std::vector<Enlarged> enlarged;  // nearest-enlarged copies for the crisp filter
+  // A picture drawn only enlarged for a while keeps no texture of its own size: its pixels are
+  // those of any current enlarged copy, taken back from it when needed.
+  bool inEnlarged = false;
+  bool watched = false;    // among the device's roots that may come to be drawn only enlarged
+  uint64_t ownUsedAt = 0;  // the last frame its own texture was asked for
 
   ~Root();
 };
@@ -85,6 +90,8 @@ class Atlas {
   std::optional<Rect> Place(int w, int h);
   void Reset() { x_ = y_ = shelf_ = 0; }
   void SetHeight(int height) { height_ = height; }
+  // How far down the shelves placed since the last reset reach.
+  int Used() const { return y_ + shelf_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -250,6 +257,18 @@ class Device {
   Device() = default;
   bool uploadGlyph(int w, int h, std::span<const uint8_t> alpha, Rect& placed);
   SDL_Texture* makeTexture(int w, int h);
+  void destroy(SDL_Texture* texture);
+  bool owns(const Root& root) const {
+    return !root.grave.owner_before(grave_) && !grave_.owner_before(root.grave);
+  }
+  // Draws `from` over the whole of `into` at once (nearest, copying): the way between a root's
+  // own texture and an enlarged copy of it.
+  void copyWhole(Root& root, SDL_Texture* from, SDL_Texture* into, int w, int h);
+  // Lets go of the own textures of pictures that were drawn only enlarged for a while.
+  void dropUnenlarged();
+  static constexpr uint64_t kFramesOnlyEnlarged = 60;
+  uint64_t frame_ = 0;
+  std::vector<std::weak_ptr<Root>> enlargedRoots_;
   // Doubles an atlas's height (up to the largest) and gives its new texture, holding the old
   // one's pixels when `keep`; the old texture lives to the end of the frame. Null when the
   // atlas is as tall as it gets or no texture could be made.
@@ -258,6 +277,7 @@ class Device {
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
   int maxTexture_ = 4096;
+  void* attach_ = nullptr;  // the GL function that detaches a texture from its framebuffer, if any
   // Atlases start this tall and double up to their width as they fill: most screens use a
   // small part of one.
   static constexpr int kAtlasFirstHeight = 256;
@@ -331,6 +351,12 @@ class Device {
 
   SDL_Texture* maskTexture_ = nullptr;
   Atlas maskAtlas_{2048, kAtlasFirstHeight};
+  // The mask atlas holds one frame's masks only: once a run of frames has needed at most half of
+  // a grown one (a busy screen left for a quiet one), it halves.
+  static constexpr int kQuietFramesToShrink = 120;
+  int maskUsed_ = 0;   // the most of its height this frame's masks took
+  int maskQuiet_ = 0;  // frames in a row that took at most half of it
+  void shrinkMaskAtlas();
   std::vector<SDL_Texture*> frameTextures_;
   std::vector<QueuedVertex> scratch_;
 };

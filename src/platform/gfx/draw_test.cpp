@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <tuple>
 
 #include "platform/font/builtin.h"
@@ -352,6 +355,88 @@ TEST(GfxMasks, TallMasksTakeTexturesOfTheirOwnAndTheAtlasStaysSmall) {
   EXPECT_EQ(device.MaskAtlasHeight(), first);
 }
 
+// A picture drawn only enlarged (crisp at 1.5) for a while lets its own texture go; drawn any
+// other way, read, or drawn onto, it is the same picture.
+TEST_F(GfxTest, APictureDrawnOnlyEnlargedKeepsItsPixels) {
+  image::Picture p(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) p.Set(x, y, {uint8_t(40 * x), uint8_t(80 * y), uint8_t(7 + x * y), 255});
+  Image picture = Image::FromPicture(p);
+  const auto crisp = [&] {
+    Image shown = Image::New(8, 5);
+    DrawImage(shown, picture, {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
+    return ReadPixels(shown);
+  };
+  image::Picture first;
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    first = crisp();
+  }
+  {
+    auto bind = window_->Bind();
+    ASSERT_EQ(picture.Rep()->root->texture, nullptr) << "still holds a texture of its own size";
+    EXPECT_EQ(differingPixels(crisp(), first), 0);
+  }
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+    Image copy = Image::New(5, 3);
+    DrawImage(copy, picture);
+    EXPECT_EQ(differingPixels(ReadPixels(copy), p), 0);
+  }
+  // A picture drawn both ways every frame keeps its texture.
+  const Image both = Image::FromPicture(p);
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    if (frame > 0) {
+      ASSERT_NE(both.Rep()->root->texture, nullptr) << "dropped after frame " << frame;
+    }
+    Image shown = Image::New(8, 5), copy = Image::New(5, 3);
+    DrawImage(shown, both, {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
+    DrawImage(copy, both);
+  }
+  auto bind = window_->Bind();
+  FillRect(picture, 0, 0, 1, 1, {255, 255, 255, 255});
+  p.Set(0, 0, {255, 255, 255, 255});
+  EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+  EXPECT_EQ(crisp().At(0, 0), (Color{255, 255, 255, 255}));
+}
+
+// The mask atlas grows for a busy frame and gives the room back once frames stay small.
+TEST(GfxMasks, AGrownMaskAtlasShrinksWhenFramesNeedLess) {
+  auto window = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
+  ASSERT_TRUE(window.has_value()) << window.error().Text();
+  const auto discs = [&](int count) {
+    auto bind = (*window)->Bind();
+    std::vector<Image> out;
+    for (int i = 0; i < count; ++i) {
+      out.push_back(Image::New(210, 210));
+      FillCircle(out.back(), 105, 105, 100, {255, 255, 255, 255});
+    }
+    return std::pair{Device::Current()->MaskAtlasHeight(),
+                     out.empty() ? image::Picture() : ReadPixels(out.back())};
+  };
+  const int first = discs(1).first;
+  const int grown = discs(30).first;
+  ASSERT_GT(grown, first);
+  for (int frame = 0; frame < 120; ++frame) discs(1);
+  EXPECT_EQ(discs(1).first, grown / 2) << "after 120 quiet frames";
+  for (int frame = 0; frame < 600; ++frame) discs(1);
+  const auto [height, last] = discs(1);
+  EXPECT_EQ(height, first);
+  EXPECT_EQ(last.At(105, 105).A, 255);
+  EXPECT_EQ(last.At(105, 8).A, 255);
+  EXPECT_EQ(last.At(4, 4).A, 0);
+  // A busy frame after the shrinking still draws every mask.
+  auto bind = (*window)->Bind();
+  std::vector<Image> many;
+  for (int i = 0; i < 30; ++i) {
+    many.push_back(Image::New(210, 210));
+    FillCircle(many.back(), 105, 105, 100, {255, 255, 255, 255});
+  }
+  for (size_t i = 0; i < many.size(); ++i) EXPECT_EQ(ReadPixels(many[i]).At(105, 8).A, 255) << i;
+}
+
 // When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
 // read from where other glyphs now lie.
 TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {
@@ -495,6 +580,40 @@ TEST_F(GfxTest, ImagesMayBeDroppedWithTheirDrawsStillQueued) {
   }  // the frame ends and sends what is queued
   auto bind = window_->Bind();
   EXPECT_EQ(ReadPixels(kept).At(1, 1), (Color{200, 0, 0, 255}));
+}
+
+// A software GL driver holds textures in the process's heap. Each image here is drawn onto once
+// and dropped at the end of its frame; sizes differ, as pictures' sizes do, so that a driver
+// that kept the last texture of each size would keep them all.
+TEST_F(GfxTest, DroppedImagesGiveTheirMemoryBack) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  const auto heap = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+  };
+  constexpr int kSide = 512;
+  constexpr int64_t kOne = int64_t{kSide} * kSide * 4;
+  {
+    auto bind = window_->Bind();  // the device's own first allocations
+    Image warm = Image::New(8, 8);
+    Fill(warm, {1, 2, 3, 255});
+  }
+  const int64_t before = heap();
+  for (int i = 0; i < 16; ++i) {
+    auto bind = window_->Bind();
+    Image picture = Image::New(kSide, kSide + i);
+    Fill(picture, {10, 20, 30, 255});
+    EXPECT_EQ(ReadPixels(picture).At(1, 1), (Color{10, 20, 30, 255}));
+  }
+  {
+    auto bind = window_->Bind();
+    Image other = Image::New(8, 8);
+    Fill(other, {1, 2, 3, 255});
+  }
+  EXPECT_LT(heap() - before, 4 * kOne) << "of 16 images of " << kOne << " bytes";
+#else
+  GTEST_SKIP() << "no heap figures from this allocator";
+#endif
 }
 
 }  // namespace

@@ -234,6 +234,13 @@ void Shell::PlayHere(std::shared_ptr<app::Opened> opened, std::string character,
   opened_ = std::move(opened);
   app_ = &app;
   server_ = server;
+  // The game process shows no launcher screen while its game plays, and a come-back makes the
+  // launcher's pictures again: they need not hold their memory meanwhile. (The launcher keeps
+  // them, as its home screen draws with them.)
+  if (InGameProcess()) {
+    backdrop_.reset();
+    kit_.reset();
+  }
   fitWindow();
 }
 

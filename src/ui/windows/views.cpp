@@ -30,17 +30,16 @@ void Radio(const render::Canvas& canvas, const gfx::Rect& rect, bool on) {
   if (on) render::FillCircle(canvas, cx, cy, 2, kBlackPen);
 }
 
-Dither::Dither() {
-  image::Picture pattern(kSide, kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) pattern.Set(x, y, (x + y) % 2 == 0 ? kWhitePen : kFace);
-  picture_ = gfx::Image::FromPicture(pattern);
-}
-
 void Dither::Draw(const render::Canvas& canvas, const gfx::Rect& rect) const {
   const int ox = Even(rect.X0), oy = Even(rect.Y0);
   const int w = std::min(rect.Width(), kSide - ox), h = std::min(rect.Height(), kSide - oy);
   if (w <= 0 || h <= 0) return;
+  if (!picture_) {
+    image::Picture pattern(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) pattern.Set(x, y, (x + y) % 2 == 0 ? kWhitePen : kFace);
+    picture_ = gfx::Image::FromPicture(pattern);
+  }
   gfx::DrawOptions options;
   options.Geo.Translate(rect.X0, rect.Y0);
   render::DrawRegion(canvas, picture_, gfx::Rect{ox, oy, ox + w, oy + h}, options);

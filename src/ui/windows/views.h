@@ -13,15 +13,15 @@ namespace tarvik::windows {
 void Radio(const render::Canvas& canvas, const gfx::Rect& rect, bool on);
 
 // The dotted pattern: white where x + y is even, the classic face colour where it is odd,
-// aligned to the screen's pixels wherever the rectangle lies. The picture is made once.
+// aligned to the screen's pixels wherever the rectangle lies. The picture is made on the first
+// draw: most plays never show a dotted control, and it is a megabyte.
 class Dither {
  public:
   static constexpr int kSide = 512;
-  Dither();
   void Draw(const render::Canvas& canvas, const gfx::Rect& rect) const;
 
  private:
-  gfx::Image picture_;
+  mutable gfx::Image picture_;
 };
 
 // "radio", "radio-on" and "dither", drawing with the given pattern, which must outlive them.
