@@ -226,8 +226,9 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
     TRY(auto faces, font::LoadBuiltin());
     sh = std::make_unique<shell::Shell>(std::move(cfg), std::move(faces), log, shell::ControlOf(*window));
     sh->SetDeviceScale([w = window.get()] { return w->DeviceScale(); });
-    first.emplace(*sh);
-    game = &*first;
+    // A window shows its backdrop first; a screenshot is of the screen's own frames.
+    game = sh.get();
+    if (o.Screenshot.empty()) game = &first.emplace(*sh);
   }
   std::optional<screen::Capture> capture;
   if (!o.Screenshot.empty()) {
