@@ -41,17 +41,17 @@ await() {
   exit 1
 }
 
-setsid "$bin/idservice" 127.0.0.1:0 >"$folder/idservice.log" 2>&1 </dev/null &
+setsid "$bin/idservice" 127.0.0.1:0 >"$folder/idservice.log" 2>&1 </dev/null {pause}>&- &
 id=$!
 await "$folder/idservice.log" "serving on ([^ ]+)"
 url="${BASH_REMATCH[1]}"
 await "$folder/idservice.log" "issuer key ([0-9a-f]+)"
 issuer="${BASH_REMATCH[1]}"
-setsid "$bin/standin" "$folder/world" 127.0.0.1:0 "$issuer" "$bases/ferrow" "$url" >"$folder/standin.log" 2>&1 </dev/null &
+setsid "$bin/standin" "$folder/world" 127.0.0.1:0 "$issuer" "$bases/ferrow" "$url" >"$folder/standin.log" 2>&1 </dev/null {pause}>&- &
 game=$!
 # Stops the stand-ins once this process (the launcher after the exec below) has ended.
 setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 0.5; done; kill "$1" "$2" 2>/dev/null' \
-  "$$" "$id" "$game" </dev/null >/dev/null 2>&1 &
+  "$$" "$id" "$game" </dev/null >/dev/null 2>&1 {pause}>&- &
 
 # A confirmed account and its session, as a sign-in would leave them, made with curl: it starts
 # in a few milliseconds, where an interpreter's start would be most of this script's time.
