@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "foundation/buildinfo/buildinfo.h"
@@ -21,6 +22,7 @@
 #include "play_mode.h"
 #include "scripting/clientscript/game.h"
 #include "ui/entry/config.h"
+#include "ui/launcherkit/scenery.h"
 #include "ui/play/tips.h"
 #include "ui/screen/capture.h"
 #include "ui/shell/engines.h"
@@ -199,6 +201,10 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
     TRY(walk, viewer::Walk(o.Base, o.Map, o.X, o.Y, exe, log));
   }
 
+  // The launcher's backdrop is painted on another thread while the window and its renderer
+  // start, which takes the main thread a good part of a second with software GL.
+  std::shared_future<image::Picture> backdrop;
+  if (!watching && !walk) backdrop = std::async(std::launch::async, [] { return launcherkit::PaintHero(1); });
   const gfx::Size size = watching ? watching->Size : walk ? walk->Size : shell::kScreen;
   TRY(window, gfx::Window::Open({.Title = watching || walk ? "Orvane Online" : "Tarvik",
                                  .Width = size.Width,
@@ -208,6 +214,7 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
                                  .Offscreen = !o.Screenshot.empty()}));
   gfx::Game* game = nullptr;
   std::unique_ptr<shell::Shell> sh;
+  std::optional<shell::BackdropFirst> first;
   if (watching) {
     game = watching->App.get();
   } else if (walk) {
@@ -215,10 +222,13 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
     game = walk->Viewer.get();
   } else {
     TRY(shell::ShellConfig cfg, configure(o, exe, services, log));
+    cfg.Backdrop = std::move(backdrop);
     TRY(auto faces, font::LoadBuiltin());
     sh = std::make_unique<shell::Shell>(std::move(cfg), std::move(faces), log, shell::ControlOf(*window));
     sh->SetDeviceScale([w = window.get()] { return w->DeviceScale(); });
+    // A window shows its backdrop first; a screenshot is of the screen's own frames.
     game = sh.get();
+    if (o.Screenshot.empty()) game = &first.emplace(*sh);
   }
   std::optional<screen::Capture> capture;
   if (!o.Screenshot.empty()) {
@@ -229,8 +239,9 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
   if (sh) sh->StopUpdate();
   if (services.games) services.games->Close();
   const bool restart = sh && sh->Restart();
-  sh.reset();
   capture.reset();
+  first.reset();
+  sh.reset();
   if (watching) watching->App->Close();
   watching.reset();
   window.reset();

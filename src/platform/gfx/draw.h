@@ -9,6 +9,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/image.h"
@@ -75,6 +76,14 @@ class QuadRun {
 };
 
 void FillPath(Image& target, const Path& path, Color color, const PathOptions& options = {});
+// What FillPath covers of each device pixel inside `clip` (0 to 255, Area.Width() bytes a row),
+// worked out on the processor: for pictures painted away from the loop thread, which may call
+// it from any thread (options.Mode plays no part). Empty when nothing is covered.
+struct Coverage {
+  Rect Area;
+  std::vector<uint8_t> Alpha;
+};
+Coverage Cover(const Path& path, const Rect& clip, const PathOptions& options = {});
 void StrokePath(Image& target, const Path& path, const Stroke& stroke, Color color,
                 const PathOptions& options = {});
 

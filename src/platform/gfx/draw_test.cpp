@@ -159,6 +159,42 @@ TEST_F(GfxTest, TrianglesTakeVertexColoursAndIndices) {
   expectNear(ReadPixels(target).At(1, 6), {150, 150, 150, 255}, 2, "textured");
 }
 
+// The coverage worked out on the processor is the one FillPath draws, under a geometry and
+// clipped as asked, and it needs no device.
+TEST_F(GfxTest, CoverIsWhatFillPathDraws) {
+  Path shape = Path::Circle(9, 8, 6);
+  shape.MoveTo(14, 2);
+  shape.QuadTo(30, 6, 20, 14);
+  shape.LineTo(14, 12);
+  shape.Close();
+  const PathOptions options{.Geo = Matrix::Scaling(1.5, 1.25).Then(Matrix::Translation(0.3, 0.4))};
+  const Coverage c = Cover(shape, {0, 0, 40, 24}, options);
+  ASSERT_FALSE(c.Area.Empty());
+  ASSERT_EQ(c.Alpha.size(), size_t(c.Area.Width()) * size_t(c.Area.Height()));
+  image::Picture drawn;
+  {
+    auto bind = window_->Bind();
+    Image target = Image::New(40, 24);
+    FillPath(target, shape, {255, 255, 255, 255}, options);
+    drawn = ReadPixels(target);
+  }
+  int partial = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = c.Area.Contains({x, y});
+      const int covered =
+          inside ? c.Alpha[size_t(y - c.Area.Y0) * size_t(c.Area.Width()) + size_t(x - c.Area.X0)] : 0;
+      EXPECT_NEAR(covered, drawn.At(x, y).A, 1) << x << "," << y;
+      partial += covered > 0 && covered < 255 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(partial, 30) << "anti-aliased edges";
+  // A clip cuts the area; a path wholly outside it covers nothing.
+  const Coverage clipped = Cover(shape, {0, 0, 12, 24}, options);
+  EXPECT_LE(clipped.Area.X1, 12);
+  EXPECT_TRUE(Cover(shape, {60, 60, 80, 80}, options).Alpha.empty());
+}
+
 TEST_F(GfxTest, PathsFillAndStrokeWithCoverage) {
   auto bind = window_->Bind();
   Image target = Image::New(32, 32);

@@ -93,11 +93,7 @@ void walk(const Path& path, const Matrix& m, Sink&& sink) {
   sink.finish();
 }
 
-// Coverage of the path inside `area` (device pixels), or nothing when it is all empty.
-struct Mask {
-  Rect area;
-  std::vector<uint8_t> alpha;
-};
+using Mask = Coverage;
 
 Rect boxOf(const FT_Outline& outline, const Rect& clip, bool grow) {
   FT_BBox box;
@@ -114,12 +110,12 @@ Mask render(FT_Outline& outline, const Rect& clip, bool antialias, FillRule rule
   Mask mask;
   if (outline.n_points == 0) return mask;
   if (rule == FillRule::EvenOdd) outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
-  mask.area = boxOf(outline, clip, true);
-  if (mask.area.Empty()) return mask;
-  const int w = mask.area.Width(), h = mask.area.Height();
+  mask.Area = boxOf(outline, clip, true);
+  if (mask.Area.Empty()) return mask;
+  const int w = mask.Area.Width(), h = mask.Area.Height();
   // Into the mask's frame: its top-left device corner is the origin, y grows upward from the
   // bottom row.
-  FT_Outline_Translate(&outline, -FT_Pos{mask.area.X0} * 64, FT_Pos{mask.area.Y1} * 64);
+  FT_Outline_Translate(&outline, -FT_Pos{mask.Area.X0} * 64, FT_Pos{mask.Area.Y1} * 64);
   FT_Bitmap bitmap;
   FT_Bitmap bitmapInit{};
   bitmap = bitmapInit;
@@ -138,13 +134,13 @@ Mask render(FT_Outline& outline, const Rect& clip, bool antialias, FillRule rule
   bitmap.buffer = buffer.data();
   if (FT_Outline_Get_Bitmap(library(), &outline, &bitmap) != 0) return {};
   if (antialias) {
-    mask.alpha = std::move(buffer);
+    mask.Alpha = std::move(buffer);
   } else {
-    mask.alpha.assign(static_cast<size_t>(w) * h, 0);
+    mask.Alpha.assign(static_cast<size_t>(w) * h, 0);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         if (buffer[static_cast<size_t>(y) * bitmap.pitch + x / 8] & (0x80 >> (x % 8))) {
-          mask.alpha[static_cast<size_t>(y) * w + x] = 255;
+          mask.Alpha[static_cast<size_t>(y) * w + x] = 255;
         }
       }
     }
@@ -235,10 +231,10 @@ struct StrokeSink {
 
 void drawMask(Image& target, const Mask& mask, Color color, Blend blend) {
   Device* dev = Device::Current();
-  if (mask.area.Empty() || mask.alpha.empty()) return;
-  auto placed = dev->PlaceMask(mask.area.Width(), mask.area.Height(), mask.alpha);
+  if (mask.Area.Empty() || mask.Alpha.empty()) return;
+  auto placed = dev->PlaceMask(mask.Area.Width(), mask.Area.Height(), mask.Alpha);
   if (placed.texture == nullptr) return;
-  const Rect& a = mask.area;
+  const Rect& a = mask.Area;
   const double x0 = a.X0, y0 = a.Y0, x1 = a.X1, y1 = a.Y1;
   dev->Quad(*target.Rep()->root, target.Bounds(), placed.texture, blend, false,
             {PointF{x0, y0}, PointF{x0, y1}, PointF{x1, y1}, PointF{x1, y0}}, placed.u0, placed.v0, placed.u1,
@@ -271,18 +267,23 @@ FT_Stroker_LineJoin joinOf(LineJoin j) {
 
 }  // namespace
 
-void FillPath(Image& target, const Path& path, Color color, const PathOptions& options) {
-  if (!Device::Current() || !target || path.Empty()) return;
+Coverage Cover(const Path& path, const Rect& clip, const PathOptions& options) {
+  if (path.Empty()) return {};
   Outline o;
   walk(path, options.Geo, FillSink{o});
-  if (o.points.size() > kMostPoints) return;
+  if (o.points.size() > kMostPoints) return {};
   FT_Outline outline{};
   outline.n_points = static_cast<Count>(o.points.size());
   outline.n_contours = static_cast<Count>(o.contours.size());
   outline.points = o.points.data();
   outline.tags = o.tags.data();
   outline.contours = o.contours.data();
-  drawMask(target, render(outline, target.Bounds(), options.Antialias, options.Rule), color, options.Mode);
+  return render(outline, clip, options.Antialias, options.Rule);
+}
+
+void FillPath(Image& target, const Path& path, Color color, const PathOptions& options) {
+  if (!Device::Current() || !target || path.Empty()) return;
+  drawMask(target, Cover(path, target.Bounds(), options), color, options.Mode);
 }
 
 void StrokePath(Image& target, const Path& path, const Stroke& stroke, Color color,

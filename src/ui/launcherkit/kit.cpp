@@ -23,6 +23,25 @@ constexpr Color kDisabled{48, 45, 52, 220};
 constexpr Color kQuietEdge{14, 14, 15, 60};
 constexpr Color kBoxFill{0, 0, 0, 110};
 
+// A rectangle whose colour runs evenly from `from` at one edge to `to` at the opposite one: one
+// quad whose vertex colours the GPU interpolates, where a fill for each row would be a primitive
+// apiece.
+void Ramp(const render::Canvas& dst, gfx::PointF min, gfx::PointF max, Color from, Color to, Across across) {
+  const auto vertex = [](double x, double y, Color c) {
+    return gfx::Vertex{.DstX = float(x),
+                       .DstY = float(y),
+                       .R = c.R / 255.f,
+                       .G = c.G / 255.f,
+                       .B = c.B / 255.f,
+                       .A = c.A / 255.f};
+  };
+  const bool down = across == Across::Height;
+  gfx::Vertex quad[] = {vertex(min.X, min.Y, from), vertex(max.X, min.Y, down ? from : to),
+                        vertex(max.X, max.Y, to), vertex(min.X, max.Y, down ? to : from)};
+  static constexpr uint32_t kIndices[] = {0, 1, 2, 0, 2, 3};
+  render::DrawTriangles(dst, quad, kIndices, gfx::Image());
+}
+
 uint8_t channel(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
 
 double scaleOf(const render::Canvas& canvas) { return canvas.LensOf() ? canvas.LensOf()->Scale : 1; }
@@ -189,13 +208,7 @@ void Kit::StrokeRound(const render::Canvas& dst, Point min, Point max, Color col
 }
 
 void Kit::Gradient(const render::Canvas& dst, Point min, Point max, Color top, Color bottom) const {
-  const int h = max.Y - min.Y;
-  const int n = std::max(1, h / 2);
-  for (int i = 0; i < n; ++i) {
-    const int y0 = min.Y + i * h / n, y1 = min.Y + (i + 1) * h / n;
-    render::FillRect(dst, float(min.X), float(y0), float(max.X - min.X), float(y1 - y0),
-                     Mix(top, bottom, double(i) / std::max(1, n - 1)));
-  }
+  Ramp(dst, {double(min.X), double(min.Y)}, {double(max.X), double(max.Y)}, top, bottom, Across::Height);
 }
 
 void Kit::Glow(const render::Canvas& dst, Color color, double cx, double cy, double radius,

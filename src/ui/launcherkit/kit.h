@@ -45,6 +45,9 @@ Color Fade(Color color, double factor);
 // Each channel a + (b - a) t, truncated; t is not held.
 Color Mix(Color a, Color b, double t);
 
+// The way a colour ramp runs: left to right, or top to bottom.
+enum class Across : uint8_t { Width, Height };
+
 // Which of the two carried typefaces: the display serif of capitals or the text sans-serif.
 enum class Type : uint8_t { Display, Text };
 

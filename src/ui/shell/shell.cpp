@@ -412,13 +412,24 @@ void Shell::StopUpdate() {
   if (auto* update = dynamic_cast<UpdateScreen*>(screen_.get())) update->Stop();
 }
 
+void BackdropFirst::Draw(gfx::Image& screen) {
+  if (drawn_) return shell_.Draw(screen);
+  drawn_ = true;
+  shell_.Backdrop().Still(
+      render::Canvas::Screen(screen, std::max(screen.Width() / double(kScreen.Width), 1.0)));
+}
+
 launcherkit::Kit& Shell::Kit() {
   if (!kit_) kit_ = std::make_unique<launcherkit::Kit>(faces_);
   return *kit_;
 }
 
 launcherkit::Backdrop& Shell::Backdrop() {
-  if (!backdrop_) backdrop_ = std::make_unique<launcherkit::Backdrop>(Kit());
+  if (!backdrop_) {
+    backdrop_ = std::make_unique<launcherkit::Backdrop>(Kit());
+    if (cfg_.Backdrop.valid()) backdrop_->Ahead(1, cfg_.Backdrop);
+    cfg_.Backdrop = {};
+  }
   return *backdrop_;
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "online/idclient/client.h"
 #include "platform/font/builtin.h"
 #include "platform/gfx/window.h"
+#include "platform/image/picture.h"
 #include "ui/app/open_game.h"
 #include "ui/app/prefs_store.h"
 #include "ui/enter/joiner.h"
@@ -140,6 +142,9 @@ struct ShellConfig {
   std::shared_ptr<LocalGames> Games;
   // Tips shown while an install runs (the play screen's).
   std::vector<std::string> Tips;
+  // The backdrop's still picture at scale 1, painted on another thread while the window opened
+  // (empty: painted when first drawn).
+  std::shared_future<image::Picture> Backdrop;
 };
 
 // The window as the shell drives it; null in tests.
@@ -331,6 +336,24 @@ class Shell final : public gfx::Game {
   enter::TicketSource handedTicket_;  // given out once over every join
   std::optional<entry::PlayResult> result_;
   tasks::Crew crew_;  // last: its jobs may still hold pointers into what comes before
+};
+
+// A launcher's window loop over its shell: the first frame shows the backdrop alone, which costs
+// one copy when its picture was painted ahead, so the window has a picture as soon as it can
+// draw at all; the screen's own first frame, which builds its text, kit pictures and glass,
+// follows on the next tick.
+class BackdropFirst final : public gfx::Game {
+ public:
+  explicit BackdropFirst(Shell& shell) : shell_(shell) {}
+  Result<> Update(const gfx::Input& input) override { return shell_.Update(input); }
+  void Draw(gfx::Image& screen) override;
+  gfx::Size Layout(int outsideWidth, int outsideHeight) override {
+    return shell_.Layout(outsideWidth, outsideHeight);
+  }
+
+ private:
+  Shell& shell_;
+  bool drawn_ = false;
 };
 
 }  // namespace tarvik::shell

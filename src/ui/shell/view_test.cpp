@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "platform/gfx/draw.h"
@@ -100,6 +101,34 @@ TEST_F(ShellViewTest, LogInModesAtBothScales) {
   (void)sh_->Update(f2);
   ASSERT_EQ(login->Mode(), LoginMode::Confirm);
   for (double scale : {1.0, 2.0}) draw(scale, "login-confirm");
+}
+
+// The launcher's loop shows the backdrop alone first, from the picture painted ahead, and the
+// screen from the next frame on.
+TEST_F(ShellViewTest, BackdropFirstThenTheScreen) {
+  auto bind = window_->Bind();
+  ShellConfig cfg;
+  const gfx::Color marker{1, 2, 3, 255};
+  cfg.Backdrop = std::async(std::launch::deferred, [marker] {
+                   image::Picture p(1024, 600);
+                   p.Fill(marker);
+                   return p;
+                 }).share();
+  sh_ = std::make_unique<Shell>(std::move(cfg), faces_, log_);
+  auto* login = dynamic_cast<LoginScreen*>(sh_->Current());
+  ASSERT_TRUE(login);
+  BackdropFirst loop(*sh_);
+  ASSERT_EQ(loop.Layout(1024, 600).Width, 1024);
+  gfx::Image screen = gfx::Image::New(1024, 600);
+  loop.Draw(screen);
+  const image::Picture first = gfx::ReadPixels(screen);
+  for (gfx::Point p : {gfx::Point{0, 0}, gfx::Point{512, 300}, gfx::Point{1023, 599}}) {
+    EXPECT_EQ(first.At(p.X, p.Y), marker) << p.X << "," << p.Y;
+  }
+  loop.Draw(screen);
+  const image::Picture second = gfx::ReadPixels(screen);
+  EXPECT_GT(count(second, login->Submit().Rect, 1, gold), 2000) << "the screen, over that backdrop";
+  EXPECT_EQ(second.At(1023, 0), marker) << "the backdrop beneath";
 }
 
 TEST_F(ShellViewTest, UpdateAndLaunchPanelsAtBothScales) {
