@@ -76,7 +76,8 @@ class Plainer {
 
   static std::string memberName(const luau::Value& key) {
     if (const auto* s = key.If<std::string>()) return *s;
-    if (const auto* n = key.If<double>()) return text::FormatG(*n);
+    // A number key is named by the host's number text: 1234567, not 1.234567e+06.
+    if (const auto* n = key.If<double>()) return text::FormatLuau(*n);
     return {};
   }
 
