@@ -19,9 +19,8 @@ std::string folderOf(const stack::Stack& stack) {
 
 }  // namespace
 
-Result<OpenedStack> OpenStack(const stack::Stack& stack) {
-  const std::string folder = folderOf(stack);
-  TRY(content::Shared shared, stack::ComposeShared(stack).transform_error(Wrap("the content of " + folder)));
+Result<OpenedStack> OpenStack(const stack::Stack& stack, std::string_view contentContext) {
+  TRY(content::Shared shared, stack::ComposeShared(stack).transform_error(Wrap(std::string(contentContext))));
   TRY(stack::Interface ui, stack::ComposeInterface(stack));
   std::vector<std::unique_ptr<const files::Tree>> layers;
   const stack::Overlay overlay = stack::Overlay::Of(stack);
@@ -66,7 +65,7 @@ files::Path ServerStorePath(const files::Path& folder, std::string_view serverId
 Result<Opened> OpenGame(const GameConfig& config, const stack::Stack& stack, ScreenFactories screens,
                         WindowControl window, log::Logger& log) {
   const std::string folder = folderOf(stack);
-  TRY(OpenedStack opened, OpenStack(stack));
+  TRY(OpenedStack opened, OpenStack(stack, "the content of " + folder));
   TRY(texts::Texts texts, stack::ComposeTexts(stack, "es"));
   TRY(schema::Schema schema,
       schema::LoadSchema(stack.Base.Dir).transform_error(Wrap("the schema of " + folder)));

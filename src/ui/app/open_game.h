@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/error/error.h"
 #include "foundation/files/path.h"
@@ -50,13 +51,14 @@ struct Opened {
 };
 
 // What a stack gives a window before any server: its folders read as one (later layers first,
-// names that lead out refused), its shared content and its checked interface.
+// names that lead out refused), its shared content and its checked interface. A failure of the
+// shared content is wrapped with `contentContext`, as each caller names it.
 struct OpenedStack {
   std::shared_ptr<const files::Tree> Files;
   content::Shared Shared;
   stack::Interface Interface;
 };
-Result<OpenedStack> OpenStack(const stack::Stack& stack);
+Result<OpenedStack> OpenStack(const stack::Stack& stack, std::string_view contentContext);
 
 Result<Opened> OpenGame(const GameConfig& config, const stack::Stack& stack, ScreenFactories screens,
                         WindowControl window, log::Logger& log);

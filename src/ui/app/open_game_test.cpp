@@ -99,7 +99,7 @@ TEST_F(OpenGameTest, GreetsWithTheIdentityAndHashOfTheOpening) {
 
 TEST_F(OpenGameTest, TheOfflineWalkAndTheGameOpenTheSameStack) {
   const stack::Stack stack = sampleStack(true);
-  auto alone = OpenStack(stack);
+  auto alone = OpenStack(stack, "load content");
   ASSERT_TRUE(alone.has_value()) << alone.error().Text();
   auto game = OpenGame({}, stack, {}, {}, log);
   ASSERT_TRUE(game.has_value()) << game.error().Text();

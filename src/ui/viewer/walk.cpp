@@ -13,11 +13,11 @@ Result<std::unique_ptr<OfflineWalk>> Walk(std::string_view baseName, int64_t map
   TRY(base::Base base, base::Open(baseName, program).transform_error([](const Error& e) {
     return Error::Caused(e.Text() + " (run `make assets` first)", {e});
   }));
-  // The base alone as a stack, opened as a game opens it.
+  // The base alone as a stack, taken as it is: the engine ranges and mod rules of a stack that a
+  // server runs do not stand between a creator and a look at the world.
   const std::string folder = files::SlashText(base.Dir.lexically_normal());
-  TRY(const stack::Stack stack,
-      stack::Open(std::move(base), {}).transform_error(Wrap("load content from " + folder)));
-  TRY(app::OpenedStack opened, app::OpenStack(stack));
+  const stack::Stack stack{std::move(base), {}};
+  TRY(app::OpenedStack opened, app::OpenStack(stack, "load content from " + folder));
 
   auto walk = std::make_unique<OfflineWalk>();
   walk->Files = std::move(opened.Files);

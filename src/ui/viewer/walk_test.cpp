@@ -96,7 +96,8 @@ TEST_F(WalkTest, EachFailureSaysWhatFailed) {
   ASSERT_FALSE(noMap.has_value());
   EXPECT_EQ(noMap.error().Text(), "map 999 does not exist");
 
-  // A base this program cannot take alone as a stack: the content could not be loaded from it.
+  // The walk takes the base alone as it is: an engine range that this program is outside of
+  // does not stop it. Its shared content failing names the base's folder.
   const files::Path toml = world->Base / "base.toml";
   auto manifest = files::Read(toml);
   ASSERT_TRUE(manifest.has_value());
@@ -106,10 +107,16 @@ TEST_F(WalkTest, EachFailureSaysWhatFailed) {
   text.replace(engine, text.find('\n', engine + 1) - engine, "\nengine = \">=99.0\"");
   ASSERT_TRUE(files::WriteInPlace(toml, text).has_value());
   auto newer = Walk(files::ToUtf8(world->Base), 1, 58, 45, program, log);
-  ASSERT_FALSE(newer.has_value());
-  EXPECT_TRUE(newer.error().Text().starts_with("load content from " + baseFolder + ": "))
-      << newer.error().Text();
-  EXPECT_NE(newer.error().Text().find(">=99.0"), std::string::npos) << newer.error().Text();
+  EXPECT_TRUE(newer.has_value()) << newer.error().Text();
+
+  ASSERT_TRUE(files::WriteInPlace(toml, *manifest).has_value());
+  ASSERT_TRUE(files::WriteInPlace(world->Base / "shared/world.toml", "view = [").has_value());
+  ASSERT_TRUE(base::Write(base::Scan(world->Base).value(), world->Base).has_value());  // listed anew
+  auto broken = Walk(files::ToUtf8(world->Base), 1, 58, 45, program, log);
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_TRUE(broken.error().Text().starts_with("load content from " + baseFolder + ": "))
+      << broken.error().Text();
+  EXPECT_NE(broken.error().Text().find("world.toml"), std::string::npos) << broken.error().Text();
 }
 
 // Numbers of the base's layout at the ends of what a file may hold: a screen larger than a window
