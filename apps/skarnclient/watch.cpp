@@ -27,8 +27,8 @@ Result<Watching> WatchRecording(const WatchRequest& request, const files::Path& 
   const recording::Header& header = rec->Header();
   const std::string baseName = request.Base.empty() ? header.Base : request.Base;
   TRY(base::Base base, base::Open(baseName, program).transform_error(Wrap("the base of the recording")));
-  TRY(const stack::Stack stack,
-      stack::Open(std::move(base), {}).transform_error(Wrap("the base of the recording")));
+  // The base alone, taken as it is: a recording is watched whatever engine range its base names.
+  const stack::Stack stack{std::move(base), {}};
   if (!header.Hash.empty() && header.Hash != stack.Hash()) log.Print(VersionWarning(header.Base));
 
   TRY(app::Opened opened,

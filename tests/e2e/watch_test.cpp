@@ -436,8 +436,19 @@ TEST_F(WatchRecording, TheProgramWritesASpectatorFrameAndWarnsOfAnotherVersion) 
   const std::string warning = "the recording was played on another version of " + plan.Base;
   int run = 0;
   const std::vector<std::string> given = {"--base", files::ToUtf8(root() / "base")};
-  for (const Case& c :
-       {Case{"other.skrec", {}, true}, Case{"other.skrec", given, true}, Case{"bots.skrec", given, false}}) {
+  // The same base naming an engine range this program is outside of: a recording is watched with
+  // the base taken as it is.
+  auto newer = sample::MakeBase(world);
+  ASSERT_TRUE(newer && newer->Write(root() / "newer"));
+  auto manifest = files::Read(root() / "newer" / "base.toml");
+  ASSERT_TRUE(manifest) << manifest.error().Text();
+  const size_t engine = manifest->find("\nengine = ");
+  ASSERT_NE(engine, std::string::npos);
+  manifest->replace(engine, manifest->find('\n', engine + 1) - engine, "\nengine = \">=99.0\"");
+  ASSERT_TRUE(files::WriteReplace(root() / "newer" / "base.toml", *manifest));
+  const std::vector<std::string> newerGiven = {"--base", files::ToUtf8(root() / "newer")};
+  for (const Case& c : {Case{"other.skrec", {}, true}, Case{"other.skrec", given, true},
+                        Case{"bots.skrec", given, false}, Case{"bots.skrec", newerGiven, false}}) {
     const files::Path config = root() / ("config" + std::to_string(++run));
     const files::Path shot = root() / ("shot" + std::to_string(run) + ".png");
     std::vector<std::string> env =
