@@ -8,6 +8,8 @@
 
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
+#include "foundation/text/unicode.h"
+#include "foundation/text/words.h"
 #include "model/terreno/neighbours.h"
 
 namespace tarvik::terreno {
@@ -17,16 +19,9 @@ namespace {
 // write the edges one to a line.
 constexpr std::string_view kNullEdges = "\"edges\":null}";
 
-std::string trimLower(std::string_view name) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
-  std::string key(name);
-  for (char& c : key) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  return key;
-}
+// A request's name as terrains are named: no white space around it, in lower case (accented
+// capitals included).
+std::string trimLower(std::string_view name) { return text::ToLower(text::TrimSpace(name)); }
 
 bool inSpans(std::span<const Span> spans, int64_t graphic) {
   return std::ranges::any_of(spans, [&](const Span& s) { return graphic >= s[0] && graphic <= s[1]; });

@@ -165,6 +165,17 @@ TEST(TerrenoRules, FindByNameOrGroup) {
   EXPECT_EQ(rules.Names(), (std::vector<std::string>{"agua", "camino", "nieve"}));
 }
 
+// Requests come as people type them: any white space around, capitals accented or not.
+TEST(TerrenoRules, FindLowersAndTrimsBeyondAscii) {
+  Rules rules = sampleRules();
+  rules.Terrains->push_back({.ID = "césped", .Groups = std::vector<std::string>{"agua"}});
+  for (const std::string name : {"CÉSPED", "\u00a0Césped\u2003", "\u3000césped\n"}) {
+    const auto found = rules.Find(name);
+    ASSERT_TRUE(found) << name << ": " << found.error().Text();
+    EXPECT_EQ(found->T->ID, "césped") << name;
+  }
+}
+
 TEST(TerrenoRules, LookupsByGraphic) {
   const Rules rules = sampleRules();
   EXPECT_TRUE(rules.IsOf("camino", 400));
