@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/text/unicode.h"
+#include "foundation/text/words.h"
 #include "model/terreno/painter.h"
 
 namespace tarvik::terreno {
@@ -35,21 +37,6 @@ void restore(grid::Grid& grid, std::span<const grid::Tile> snapshot, const std::
     std::copy(snapshot.begin() + ptrdiff_t(from), snapshot.begin() + ptrdiff_t(to),
               tiles.begin() + ptrdiff_t(from));
   }
-}
-
-std::string trimmed(std::string_view s) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Whole blocks of the tiles: those they mostly cover, or every one they touch.
@@ -176,7 +163,7 @@ Result<Painted> Apply(const Rules& rules, grid::Grid& grid, const Paint& request
       return Fail("{},{} está fuera del mapa ({} por {})", pt.X, pt.Y, grid.Width(), grid.Height());
 
   std::vector<const Ground*> fills;
-  if (equalFold(trimmed(request.Terrain), found.T->ID)) {
+  if (text::EqualFold(text::TrimSpace(request.Terrain), found.T->ID)) {
     for (const std::string& group : Items(found.T->Groups))
       if (const Ground* g = rules.FindGround(group); g && (fills.empty() || !Items(g->Sheet).empty()))
         fills.push_back(g);

@@ -102,6 +102,17 @@ TEST(TerrenoSeams, AFillThatCutsTooManySeamsGivesWayToTheNext) {
   EXPECT_EQ(painted->Fill, "barro");
   EXPECT_EQ(map.At(15, 15).Layers[0], 500u);
 
+  // The terrain's name as typed, with any white space around and accented capitals, is still the
+  // terrain's name: every fill is tried.
+  Rules accented = seamRules(true);
+  accented.Terrains->at(2).ID = "cañada";
+  for (const std::string name : {"\u00a0Cañada\u2003", "CAÑADA"}) {
+    grid::Grid typed = GrassMap(30, 30);
+    const auto byName = Apply(accented, typed, Paint{.Terrain = name, .Tiles = rect(10, 10, 19, 19)});
+    ASSERT_TRUE(byName) << name << ": " << byName.error().Text();
+    EXPECT_EQ(byName->Fill, "barro") << name;
+  }
+
   // Naming the group tries that fill alone.
   grid::Grid plain = GrassMap(30, 30);
   const grid::Grid before = plain.Clone();
