@@ -45,20 +45,26 @@ Result<std::string> MakeKeyFile(const std::string& path, const std::string& key,
   if (made) return key;
   TRY(const auto first, ReadKeyFile(path, form));
   if (first) return *first;
-  // An empty file. It is removed only under a lock, and looked at again once the lock is held,
-  // so that of two makers the second finds the first one's key rather than removing it.
+  // An empty file. It is replaced only under a lock, and looked at again once the lock is held,
+  // so that of two makers the second finds the first one's key rather than replacing it. The
+  // key is renamed over the empty file, never put where it was removed: on Windows a removed
+  // file keeps its name while a reader still has it open, so a key linked in then would find
+  // the name taken, and the reader after it no file at all. Makers without the lock only link
+  // where no file is, which they cannot while the empty one stands.
   files::Path lockFile = file;
   lockFile += ".lock";
   TRY(const files::FileLock lock, files::FileLock::Acquire(lockFile).transform_error(failed));
   TRY(const auto again, ReadKeyFile(path, form));
   if (again) return *again;
-  if (auto removed = files::Remove(file); !removed && !removed.error().Is(kNotFound))
-    return Fail(failed(removed.error()));
-  TRY(const bool replaced, files::WriteNew(file, bytes, files::kPrivateFileMode).transform_error(failed));
-  if (replaced) return key;
-  TRY(const auto maker, ReadKeyFile(path, form));
-  if (maker) return *maker;
-  return Fail(kSecretDamaged, "secret: {} does not hold a key", path);
+  if (!files::Exists(file)) {
+    TRY(const bool made, files::WriteNew(file, bytes, files::kPrivateFileMode).transform_error(failed));
+    if (made) return key;
+    TRY(const auto maker, ReadKeyFile(path, form));
+    if (maker) return *maker;
+    return Fail(kSecretDamaged, "secret: {} does not hold a key", path);
+  }
+  TRY_VOID(files::WriteReplace(file, bytes, files::kPrivateFileMode).transform_error(failed));
+  return key;
 }
 
 }  // namespace tarvik::os
