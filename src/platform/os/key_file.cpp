@@ -2,6 +2,9 @@
 
 #include <openssl/rand.h>
 
+#include <chrono>
+#include <thread>
+
 #include "foundation/files/file.h"
 #include "foundation/files/lock.h"
 #include "platform/os/secret.h"
@@ -12,6 +15,7 @@ namespace {
 
 constexpr size_t kKeySize = 32;
 constexpr size_t kMostBytes = 4096;  // far more than any form of a key takes
+constexpr std::chrono::seconds kReaderGrace{2};
 
 }  // namespace
 
@@ -63,8 +67,15 @@ Result<std::string> MakeKeyFile(const std::string& path, const std::string& key,
     if (maker) return *maker;
     return Fail(kSecretDamaged, "secret: {} does not hold a key", path);
   }
-  TRY_VOID(files::WriteReplace(file, bytes, files::kPrivateFileMode).transform_error(failed));
-  return key;
+  // Windows refuses to rename over a file that another start holds open for its first read; it
+  // closes it within moments, and then takes this lock and finds the key.
+  for (const auto until = std::chrono::steady_clock::now() + kReaderGrace;;) {
+    auto replaced = files::WriteReplace(file, bytes, files::kPrivateFileMode);
+    if (replaced) return key;
+    if (!replaced.error().Is(kPermission) || std::chrono::steady_clock::now() >= until)
+      return Fail(failed(replaced.error()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace tarvik::os

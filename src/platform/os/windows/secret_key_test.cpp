@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
@@ -63,18 +64,23 @@ TEST_F(SealedKeyTest, ATamperedSealedKeyIsRefusedAndKept) {
   }
 }
 
-// The empty file that a killed maker left, held open by another start that is reading it as
-// readers here open files (sharing reads, writes and removal): a file removed then keeps its
-// name until that reader closes it, so the key must be renamed over it, not linked in anew.
+// The empty file that a killed maker left, held open for a moment by another start that is
+// reading it as readers here open files (sharing reads, writes and removal): a file removed
+// then keeps its name until that reader closes it, and one renamed over is refused until then.
 TEST_F(SealedKeyTest, AnEmptyKeyFileThatAnotherStartHasOpenIsStillReplaced) {
   fs::create_directories(folder_ / L"keys");
   const fs::path file(Wide(options_.keyFile));
   std::ofstream(file).flush();
-  const HANDLE reader = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE reader =
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread closer([reader] {
+    Sleep(200);
+    CloseHandle(reader);
+  });
   auto box = SecretBox::Open(options_);
-  CloseHandle(reader);
+  closer.join();
   ASSERT_TRUE(box) << box.error().Text();
   const std::string sealed = box->Protect("token").value();
   EXPECT_GT(keyBytes().size(), 100u);
