@@ -131,13 +131,14 @@ tidy:
 	@scripts/tidy.sh build/debug -j $(JOBS)
 
 # The outside libraries are built once, one at a time (OUTSIDE_JOBS each, default 4), before the
-# preset's first configure; the tests run under Wine.
+# preset's first configure; the tests run under Wine, on a virtual X display of their own, where
+# Wine gives the drawing tests' hidden windows Direct3D 11.
 windows:
 	@scripts/deps.sh windows
 	@scripts/windows_outside.sh
 	@[ -f build/windows/build.ninja ] || cmake --preset windows $(CMAKE_ARGS)
 	@cmake --build build/windows -j $(JOBS)
-	@ctest --preset windows -j $(JOBS) $(ctest_filter)
+	@WINEDEBUG=-all xvfb-run -a -s '-screen 0 1920x1080x24' ctest --preset windows -j $(JOBS) $(ctest_filter)
 
 clean:
 	rm -rf build

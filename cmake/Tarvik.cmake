@@ -247,8 +247,16 @@ function(tarvik_finish)
     endif()
     add_test(NAME ${layer} COMMAND ${layer}_tests)
     math(EXPR limit "600 * ${TARVIK_TIME_SCALE}")
+    # On Windows SDL's offscreen driver offers only the software renderer, which cannot blend
+    # premultiplied colours: the drawing tests open hidden windows of the system's own driver
+    # there, with Direct3D 11 named (under Wine that needs an X display).
+    if(WIN32)
+      set(video "SDL_VIDEODRIVER=windows;SDL_RENDER_DRIVER=direct3d11")
+    else()
+      set(video "SDL_VIDEODRIVER=offscreen")
+    endif()
     set_tests_properties(${layer} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "${video};SDL_AUDIODRIVER=dummy;TARVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       TIMEOUT ${limit})
   endforeach()
   tarvik_leave_out_programs(${CMAKE_SOURCE_DIR} "${libraries}")

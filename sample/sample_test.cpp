@@ -52,7 +52,7 @@ TEST_F(SampleWorldTest, WrittenBaseVerifiesAndSecondWriteTouchesNothing) {
   ASSERT_TRUE(base);
   ASSERT_TRUE(base->Write(dir / kBaseId));
   std::filesystem::create_directories(dir / kBaseId / "ui");
-  std::FILE* stray = std::fopen((dir / kBaseId / "ui" / "stray.png").c_str(), "w");
+  std::FILE* stray = std::fopen((dir / kBaseId / "ui" / "stray.png").string().c_str(), "w");
   ASSERT_NE(stray, nullptr);
   std::fclose(stray);
   auto again = base->Write(dir / kBaseId);

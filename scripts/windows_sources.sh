@@ -31,7 +31,8 @@ sources=build/windows/sources
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 mkdir -p "$state"/{lists/partial,archives/partial,etc/preferences.d} "$sources"
 cat >"$state/etc/sources.list" <<EOF
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm bookworm-updates main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
 deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
 EOF
 apt_private=(-o "Dir::State=$PWD/$state" -o "Dir::State::status=/var/lib/dpkg/status"

@@ -215,7 +215,8 @@ int PlayMain(std::span<const std::string> args, log::Logger& log) {
     code = entry::ExitCode(played->Kind);
   }
   logFile.Close();
-  if (stuck) std::quick_exit(code);
+  // quick_exit with no handlers registered; MinGW has no quick_exit.
+  if (stuck) std::_Exit(code);
   return code;
 }
 

@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
     if (!file.good() && !file.eof()) {
-      std::fprintf(stderr, "fuzz_replay: cannot read %s\n", path.c_str());
+      std::fprintf(stderr, "fuzz_replay: cannot read %s\n", path.string().c_str());
       return 1;
     }
-    std::fprintf(stderr, "%s\n", path.filename().c_str());
+    std::fprintf(stderr, "%s\n", path.filename().string().c_str());
     target->Run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("fuzz_replay %s: %zu inputs\n", argv[1], inputs.size());

@@ -3,8 +3,10 @@
 #include "creator/localgame/origin.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -332,6 +334,7 @@ TEST_F(OutsideOriginTest, AUsersOwnRebaseIsLeftAlone) {
   EXPECT_TRUE(files::Exists(files::FromUtf8(gitDir) / "rebase-merge"));
 }
 
+#ifndef _WIN32  // the launcher killed from a child process of its own
 TEST_F(OutsideOriginTest, APublicationKilledMidRebaseIsUndoneAtTheNextStart) {
   const Game game = cloned();
   const files::Path base = game.BaseDir();
@@ -369,6 +372,7 @@ TEST_F(OutsideOriginTest, APublicationKilledMidRebaseIsUndoneAtTheNextStart) {
   auto published = UploadOrigin({}, base, "Ana", "ana@juegos.tarvik.invalid", nullptr, "");
   ASSERT_TRUE(published) << published.error().Text();
 }
+#endif
 
 TEST_F(OutsideOriginTest, OnePublicationOfARepositoryAtATime) {
   const Game game = cloned();

@@ -94,7 +94,9 @@ TEST_F(FileTest, ListInfoGivesEachEntrysFactsInNameOrder) {
   put("b.png", "12345");
   put("a/x", "1");
   put("B", "");
-  std::filesystem::create_symlink(root() / "a", root() / "c");
+  // Where no link can be made (see LinksRefused) the listing is checked without one.
+  const bool link = !LinksRefused();
+  if (link) std::filesystem::create_symlink(root() / "a", root() / "c");
   std::filesystem::last_write_time(
       root() / "b.png", std::filesystem::last_write_time(root() / "b.png") - std::chrono::hours(30));
   const auto listed = ListInfo(root());
@@ -109,12 +111,17 @@ TEST_F(FileTest, ListInfoGivesEachEntrysFactsInNameOrder) {
     EXPECT_EQ(entry.Info.ModifiedUnixNanos, alone->ModifiedUnixNanos) << entry.Name;
     EXPECT_EQ(entry.Info.ModeBits, alone->ModeBits) << entry.Name;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "b.png", "c"}));
+  std::vector<std::string> expected{"B", "a", "b.png"};
+  if (link) expected.push_back("c");
+  EXPECT_EQ(names, expected);
+  ASSERT_EQ(listed->size(), expected.size());
   EXPECT_EQ(listed->at(2).Info.Size, 5);
   EXPECT_LT(listed->at(2).Info.ModifiedUnixNanos,
             listed->at(0).Info.ModifiedUnixNanos - 29 * 3600'000'000'000);
   EXPECT_EQ(listed->at(1).Info.Type, FileType::kFolder);
-  EXPECT_EQ(listed->at(3).Info.Type, FileType::kLink);
+  if (link) {
+    EXPECT_EQ(listed->at(3).Info.Type, FileType::kLink);
+  }
   EXPECT_TRUE(ListInfo(root() / "none").error().Is(kNotFound));
   EXPECT_FALSE(ListInfo(root() / "b.png").has_value());
 }

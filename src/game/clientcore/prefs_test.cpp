@@ -1,7 +1,9 @@
 #include "game/clientcore/prefs.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
@@ -40,9 +42,11 @@ TEST_F(PrefsTest, DefaultsWriteAnEmptyObjectPrivately) {
   PrefsFile file(path(), &*box_);
   ASSERT_TRUE(file.Save({}));
   EXPECT_EQ(read(path()), "{}");
+#ifndef _WIN32  // modes are POSIX's
   struct stat info{};
   ASSERT_EQ(stat(path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
 }
 
 TEST_F(PrefsTest, RoundTripKeepsOrderAndProtectsSecrets) {
@@ -191,9 +195,11 @@ TEST_F(PrefsTest, Stores) {
   part += ".part";
   files::WriteInPlace(part, "leftover junk", files::kFileMode).value();
   ASSERT_TRUE(SaveStore(store, {{"b", "2"}, {"a", "1"}}));
+#ifndef _WIN32  // modes are POSIX's
   struct stat info{};
   ASSERT_EQ(stat(store.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // not the leftover's mode
+#endif
   EXPECT_EQ(read(store), R"({"a":"1","b":"2"})");
   EXPECT_FALSE(files::Exists(part));
   EXPECT_EQ(LoadStore(store).Store.at("b"), "2");

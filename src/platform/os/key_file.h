@@ -28,8 +28,9 @@ Result<std::optional<std::string>> ReadKeyFile(const std::string& path, const Ke
 
 // Puts the key into the file (mode 0600, its folders made 0700) where the file holds none, and
 // returns the key that the file then holds: this one, or that of a maker who came first. The
-// file is written whole beside its place and linked in only where no file is, so a kill on the
-// way leaves no file, and makers at once all end up with the winner's key, read whole.
+// file is written whole beside its place and linked in only where no file is (an empty one is
+// renamed over, under a lock), so a kill on the way leaves no file or the file as it was, and
+// makers at once all end up with the winner's key, read whole.
 Result<std::string> MakeKeyFile(const std::string& path, const std::string& key, const KeyFileForm& form);
 
 }  // namespace tarvik::os

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <numbers>
 
 #include <fmt/core.h>
 
@@ -124,16 +125,16 @@ void Cog(const render::Canvas& dst, gfx::Color color, double cx, double cy, doub
     }
   };
   for (int i = 0; i < 8; ++i) {
-    const double t = i * M_PI / 4;
-    at(0.72 * r, t - 0.07 * M_PI);
-    at(r, t - 0.0425 * M_PI);
-    at(r, t + 0.0425 * M_PI);
-    at(0.72 * r, t + 0.07 * M_PI);
-    at(0.72 * r, t + M_PI / 8);
+    const double t = i * std::numbers::pi / 4;
+    at(0.72 * r, t - 0.07 * std::numbers::pi);
+    at(r, t - 0.0425 * std::numbers::pi);
+    at(r, t + 0.0425 * std::numbers::pi);
+    at(0.72 * r, t + 0.07 * std::numbers::pi);
+    at(0.72 * r, t + std::numbers::pi / 8);
   }
   p.Close();
   p.MoveTo(float(cx + 0.34 * r), float(cy));
-  p.Arc(float(cx), float(cy), float(0.34 * r), 0, float(2 * M_PI));
+  p.Arc(float(cx), float(cy), float(0.34 * r), 0, float(2 * std::numbers::pi));
   p.Close();
   render::FillPath(dst, p, color, {.Rule = gfx::FillRule::EvenOdd});
 }

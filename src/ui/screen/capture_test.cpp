@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 
@@ -106,6 +108,7 @@ TEST_F(CaptureTest, AFailedWriteEndsTheLoopWithItsError) {
   EXPECT_EQ(game.drawn, 1);
 }
 
+#ifndef _WIN32  // pipes, local sockets and links as POSIX makes them
 TEST_F(CaptureTest, APathThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
   ASSERT_TRUE(files::MakeFolders(folder / "folder").has_value());
   const files::Path fifo = folder / "fifo", socket = folder / "socket", link = folder / "link";
@@ -135,6 +138,7 @@ TEST_F(CaptureTest, APathThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
   EXPECT_TRUE(run(capture, 5).error().Is(gfx::kEnd));
   EXPECT_NE(files::Read(folder / "old.png").value(), "old");
 }
+#endif
 
 }  // namespace
 }  // namespace tarvik::screen

@@ -57,8 +57,10 @@ TEST_F(KeyFiles, MakesAMissingKeyOnce) {
   EXPECT_EQ(content, text::Hex(made->Private.Seed) + "\n");
   EXPECT_EQ(*text::ParseHex(content.substr(0, 64)),
             std::vector<std::byte>(made->Private.Seed.begin(), made->Private.Seed.end()));
+#ifndef _WIN32  // modes are POSIX's
   EXPECT_EQ(files::Info(path)->ModeBits & 0777, 0600u);
   EXPECT_EQ(files::Info(path.parent_path())->ModeBits & 0777, 0700u);
+#endif
   auto again = LoadOrCreateKey(path);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->Public, made->Public);

@@ -31,8 +31,10 @@ class Pins : public files::TestFolder {
 TEST_F(Pins, FirstUsePinsThenHolds) {
   ASSERT_TRUE(pins().Check("host:7666", kOld));
   EXPECT_EQ(content(), "host:7666 " + kOld + "\n");
+#ifndef _WIN32  // modes are POSIX's
   EXPECT_EQ(files::Info(pins().Path)->ModeBits & 0777, 0600u);
   EXPECT_EQ(files::Info(pins().Path.parent_path())->ModeBits & 0777, 0700u);
+#endif
 
   ASSERT_TRUE(pins().Check("host:7666", kOld));
   EXPECT_EQ(content(), "host:7666 " + kOld + "\n");

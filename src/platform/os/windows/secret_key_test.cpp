@@ -1,9 +1,12 @@
 // The key file on Windows: the key sealed by the system's per-user data protection.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
@@ -59,6 +62,31 @@ TEST_F(SealedKeyTest, ATamperedSealedKeyIsRefusedAndKept) {
     EXPECT_TRUE(box.error().Is(kSecretDamaged)) << box.error().Text();
     EXPECT_EQ(keyBytes(), tampered) << "never overwritten";
   }
+}
+
+// The empty file that a killed maker left, held open for a moment by another start that is
+// reading it as readers here open files (sharing reads, writes and removal): a file removed
+// then keeps its name until that reader closes it, and one renamed over is refused until then.
+TEST_F(SealedKeyTest, AnEmptyKeyFileThatAnotherStartHasOpenIsStillReplaced) {
+  fs::create_directories(folder_ / L"keys");
+  const fs::path file(Wide(options_.keyFile));
+  std::ofstream(file).flush();
+  const HANDLE reader =
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread closer([reader] {
+    Sleep(200);
+    CloseHandle(reader);
+  });
+  auto box = SecretBox::Open(options_);
+  closer.join();
+  ASSERT_TRUE(box) << box.error().Text();
+  const std::string sealed = box->Protect("token").value();
+  EXPECT_GT(keyBytes().size(), 100u);
+  auto reopened = SecretBox::Open(options_);
+  ASSERT_TRUE(reopened) << reopened.error().Text();
+  EXPECT_EQ(reopened->Unprotect(sealed).value_or(""), "token");
 }
 
 }  // namespace
