@@ -24,16 +24,16 @@ class ComeBackInGame : public PlayFromHandoff {
   image::Picture restartAndComeBack(const standin::RestartPlan& plan) {
     start(request("Ana"));
     EXPECT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     display_->MoveTo(640, 360);
     const int before = goldPixels(display_->Screen());
     server_->AnnounceRestart(plan);
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     image::Picture during = display_->Screen();
     keepScreen("comeback-during");
     EXPECT_GT(goldPixels(during), before + 300) << "the come-back's gold title over the game";
     EXPECT_TRUE(server_->WaitFor<protocol::Resume>(1, 30s)) << said();
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     keepScreen("comeback-after");
     EXPECT_LT(goldPixels(display_->Screen()), goldPixels(during) / 2) << "the panel is gone";
     return during;
@@ -89,10 +89,10 @@ TEST_F(ComeBackInGame, ChangedFilesAreInstalledAgainInTheSameAttempt) {
 TEST_F(ComeBackInGame, QuittingTheComeBackGoesHomeAndLeavesNothingRunning) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   server_->AnnounceRestart({.Window = 60, .Down = 60s});
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();

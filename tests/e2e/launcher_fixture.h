@@ -258,7 +258,7 @@ class ServedLauncher : public LauncherFixture {
   // Starts the launcher and signs in on its log-in screen.
   void signIn(std::vector<std::string> more = {}) {
     start(std::move(more));
-    std::this_thread::sleep_for(2000ms);
+    clock::Settle(2000ms);
     display_->MoveTo(512, 300);
     const image::Picture login = shot("launcher-login");
     EXPECT_GT(GoldIn(login, 0, 0, 1024, 600), 2000) << "the log-in screen's gilded button";

@@ -24,12 +24,12 @@ class StudioTabs : public StudioInGame {
   // A wheel turn at a point: X's buttons 4 (forwards) and 5.
   void wheelAt(double x, double y, double scale, bool down, int notches) {
     display_->MoveTo(int(x * scale), int(y * scale));
-    std::this_thread::sleep_for(100ms);
+    clock::Settle(100ms);
     for (int i = 0; i < notches; ++i) {
       display_->Click(down ? 5 : 4);
-      std::this_thread::sleep_for(60ms);
+      clock::Settle(60ms);
     }
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
   }
 
   // Clicks until the stand-in has seen one more request of the op.
@@ -38,18 +38,18 @@ class StudioTabs : public StudioInGame {
     ASSERT_TRUE(heard([&] { clickAt(x, y, scale); }, [&] { return waitFor(op, before + 1, 4s); }))
         << op << " at " << x << ", " << y << "\n"
         << said();
-    std::this_thread::sleep_for(700ms);
+    clock::Settle(700ms);
   }
 
   void juego(double scale) {
     clickAt(883, 73, scale);  // "Juego"
     ASSERT_TRUE(waitFor("list", 1, 5s));
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     shot("juego", scale);
     clickAt(990, 150, scale);  // the search box
     display_->Type("lobo");
     ASSERT_TRUE(waitFor("list", 2, 5s));
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     EXPECT_EQ(sent("list").back().Text, "lobo");
     press(990, 192, scale, "entry");  // its only row
     EXPECT_EQ(sent("entry").back().Kind, "npc");
@@ -80,7 +80,7 @@ class StudioTabs : public StudioInGame {
     shot("entry-end", scale);
     press(1149, 254, scale, "goto");
     EXPECT_GT(sent("goto").back().Map, 0);
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     shot("went", scale);
     dismissNotice(scale);  // "Fuiste al mapa …"
 
@@ -105,7 +105,7 @@ class StudioTabs : public StudioInGame {
     display_->Tap("Return");
     ASSERT_TRUE(waitFor("option_set", 1, 5s)) << said();
     EXPECT_EQ(sent("option_set").back().Value, "2,25") << "sent as typed";
-    std::this_thread::sleep_for(1000ms);
+    clock::Settle(1000ms);
     shot("progreso-float", scale);
     press(1155, 250, scale, "option_set");  // "Experiencia del primer nivel" +: 300 by 10
     shot("progreso-int", scale);
