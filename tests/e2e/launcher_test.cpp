@@ -27,9 +27,8 @@ TEST_F(LauncherRoad, SignsInInstallsAndPlaysInTheGameProcessThenComesHome) {
   display_->MoveTo(512, 300);
   display_->Tap("Escape");
   ASSERT_TRUE(logged("game: ended with volver")) << said();
-  clock::Settle(1500ms);
-  const image::Picture home = shot("launcher-back");
-  EXPECT_GT(GoldIn(home, 0, 0, 1024, 600), 500) << "the launcher shows again";
+  EXPECT_TRUE(Eventually([this] { return GoldIn(shot("launcher-back"), 0, 0, 1024, 600) > 500; }))
+      << "the launcher shows again";
   quitsCleanly();  // no dialog open: the launcher ends
 }
 
@@ -45,9 +44,9 @@ TEST_F(LauncherRoad, AKilledGameProcessBringsTheLauncherBackWithItsNotice) {
   ASSERT_NE(game, 0) << said();
   ASSERT_EQ(::kill(game, SIGKILL), 0);
   ASSERT_TRUE(logged("game: ")) << said();
-  clock::Settle(1500ms);
-  const image::Picture back = shot("launcher-killed");
-  EXPECT_GT(RedIn(back, 400, 150, 900, 220), 50) << "the failed notice at the top";
+  // The notice shows for a while only: the screen is looked at until it does.
+  EXPECT_TRUE(Eventually([this] { return RedIn(shot("launcher-killed"), 400, 150, 900, 220) > 50; }))
+      << "the failed notice at the top";
   EXPECT_NE(files::Read(root() / "err").value_or("").find("play"), std::string::npos);
   EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
   EXPECT_TRUE(handOffsGone());
@@ -62,8 +61,8 @@ TEST_F(LauncherRoad, AServerWithAWrongProofNeverGetsTheTicket) {
   server_->Faults().WrongProof = true;
   display_->Tap("Return");
   ASSERT_TRUE(logged("game: ended with error", 90s)) << said();
-  clock::Settle(1500ms);
-  EXPECT_GT(RedIn(shot("launcher-wrong-proof"), 400, 150, 900, 220), 50) << "the failed notice";
+  EXPECT_TRUE(Eventually([this] { return RedIn(shot("launcher-wrong-proof"), 400, 150, 900, 220) > 50; }))
+      << "the failed notice";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Authenticate>().empty()) << "the ticket stays with the player";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
   quitsCleanly();
@@ -82,9 +81,8 @@ TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
   while (service_->Delivered("expired session") == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(100ms);
   ASSERT_GT(service_->Delivered("expired session"), 0) << said();
-  clock::Settle(1500ms);
-  const image::Picture login = shot("launcher-expired");
-  EXPECT_GT(GoldIn(login, 400, 560, 900, 600), 50) << "the notice under the log-in panel";
+  EXPECT_TRUE(Eventually([this] { return GoldIn(shot("launcher-expired"), 400, 560, 900, 600) > 50; }))
+      << "the notice under the log-in panel";
   EXPECT_EQ(files::Read(root() / "config" / "options.json").value_or("").find("\"session\""),
             std::string::npos);
   display_->Tap("Escape");
@@ -119,8 +117,8 @@ TEST_F(LauncherRoad, ADroppedConnectionBringsThePlayerHomeWithItsNotice) {
   clock::Settle(2000ms);
   server_->Close();
   ASSERT_TRUE(logged("game: ended with error", 60s)) << said();
-  clock::Settle(1500ms);
-  EXPECT_GT(RedIn(shot("launcher-dropped"), 400, 150, 900, 220), 50) << "the failed notice";
+  EXPECT_TRUE(Eventually([this] { return RedIn(shot("launcher-dropped"), 400, 150, 900, 220) > 50; }))
+      << "the failed notice";
   EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
   EXPECT_TRUE(handOffsGone());
   quitsCleanly();

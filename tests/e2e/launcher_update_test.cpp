@@ -72,8 +72,8 @@ TEST_F(LauncherRoadUpdates, TheLauncherReplacesItselfAndTheNewVersionStartsOnce)
   ASSERT_TRUE(logged(fmt::format("skarnclient {} ", STAMPED_SECOND_REVISION))) << said();
   // The new version does not take the version it was started with again.
   EXPECT_TRUE(Eventually([this] { return staysOf(STAMPED_SECOND_REVISION) == 1; })) << said();
-  clock::Settle(2500ms);
-  EXPECT_GT(GoldIn(shot("launcher-updated"), 0, 0, 1024, 600), 2000) << "the new version's log-in screen";
+  EXPECT_TRUE(Eventually([this] { return GoldIn(shot("launcher-updated"), 0, 0, 1024, 600) > 2000; }))
+      << "the new version's log-in screen";
   EXPECT_EQ(ProcessesOf(root() / "app"), std::vector<int>{restarted});
   quitRestarted(restarted);
   const auto now = files::Read(program_, kProgramCap);

@@ -136,8 +136,10 @@ class OwnGamesRoad : public LauncherFixture {
 
   void signIn() {
     start();
-    clock::Settle(2000ms);
     display_->MoveTo(512, 300);
+    ASSERT_TRUE(Eventually([this] { return goldIn(display_->Screen(), 0, 0, 1024, 600) > 2000; }))
+        << "the log-in screen\n"
+        << said();
     display_->Tap("Tab");
     display_->Type(kPassword);
     display_->Tap("Return");
