@@ -81,8 +81,9 @@ TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
   while (service_->Delivered("expired session") == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(100ms);
   ASSERT_GT(service_->Delivered("expired session"), 0) << said();
-  EXPECT_TRUE(Eventually([this] { return GoldIn(shot("launcher-expired"), 400, 560, 900, 600) > 50; }))
-      << "the notice under the log-in panel";
+  // The refused session is dropped from the preferences as the notice shows: after a pause.
+  clock::Settle(1500ms);
+  EXPECT_GT(GoldIn(shot("launcher-expired"), 400, 560, 900, 600), 50) << "the notice under the log-in panel";
   EXPECT_EQ(files::Read(root() / "config" / "options.json").value_or("").find("\"session\""),
             std::string::npos);
   display_->Tap("Escape");
