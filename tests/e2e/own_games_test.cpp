@@ -184,7 +184,8 @@ class OwnGamesRoad : public LauncherFixture {
       std::this_thread::sleep_for(100ms);
     }
     ended_ = before + 1;
-    clock::Settle(2000ms);
+    // Not scaled: the launcher's notice of the ended game shows for a while on the wall clock.
+    std::this_thread::sleep_for(2000ms);
   }
 
   static size_t count(std::string_view text, std::string_view word) {
@@ -222,7 +223,9 @@ TEST_F(OwnGamesRoad, CreatesFromTheSampleBaseAndFromPacksThroughTheBusyOverlay) 
   clock::Settle(4000ms);
   shot("own-base-game");
   leaveGame();
-  EXPECT_GT(goldIn(shot("own-back"), 350, 64, 760, 96), 100) << "the notice that the game waits here";
+  EXPECT_TRUE(seen([](const image::Picture& s) { return goldIn(s, 350, 64, 760, 96) > 100; }))
+      << "the notice that the game waits here";
+  shot("own-back");
   std::map<std::string, Record> made = games();
   ASSERT_EQ(made.size(), 1u) << said();
   const Record base = made.begin()->second;
