@@ -154,7 +154,7 @@ TEST_F(AssistantInGame, ATurnAskedInThePanelCallsAGameToolEditsARulesFileAndUplo
   // The panel's field has the keyboard: the first Escape leaves it, the second the game.
   display_->MoveTo(400, 300);
   display_->Tap("Escape");
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();

@@ -18,24 +18,37 @@ int goldPixels(const image::Picture& shot) {
   return n;
 }
 
+// The screen as soon as `shows` holds of it, or as it is when a while has passed.
+image::Picture screenWhen(XDisplay& display, const std::function<bool(const image::Picture&)>& shows) {
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(10s);
+  image::Picture screen = display.Screen();
+  while (!shows(screen) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(100ms);
+    screen = display.Screen();
+  }
+  return screen;
+}
+
 class ComeBackInGame : public PlayFromHandoff {
  protected:
   // Plays until the restart, then waits for the come-back; the shot taken while it runs.
   image::Picture restartAndComeBack(const standin::RestartPlan& plan) {
     start(request("Ana"));
     EXPECT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     display_->MoveTo(640, 360);
     const int before = goldPixels(display_->Screen());
     server_->AnnounceRestart(plan);
-    std::this_thread::sleep_for(800ms);
-    image::Picture during = display_->Screen();
+    image::Picture during =
+        screenWhen(*display_, [&](const image::Picture& s) { return goldPixels(s) > before + 300; });
     keepScreen("comeback-during");
     EXPECT_GT(goldPixels(during), before + 300) << "the come-back's gold title over the game";
     EXPECT_TRUE(server_->WaitFor<protocol::Resume>(1, 30s)) << said();
-    std::this_thread::sleep_for(1500ms);
+    const int lit = goldPixels(during);
+    const image::Picture after =
+        screenWhen(*display_, [&](const image::Picture& s) { return goldPixels(s) < lit / 2; });
     keepScreen("comeback-after");
-    EXPECT_LT(goldPixels(display_->Screen()), goldPixels(during) / 2) << "the panel is gone";
+    EXPECT_LT(goldPixels(after), lit / 2) << "the panel is gone";
     return during;
   }
 
@@ -89,10 +102,10 @@ TEST_F(ComeBackInGame, ChangedFilesAreInstalledAgainInTheSameAttempt) {
 TEST_F(ComeBackInGame, QuittingTheComeBackGoesHomeAndLeavesNothingRunning) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   server_->AnnounceRestart({.Window = 60, .Down = 60s});
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();

@@ -21,7 +21,7 @@ class LauncherRoadEngines : public StampedLauncher {
 TEST_F(LauncherRoadEngines, AServerOfAnotherEngineIsPlayedByThatEnginesProgram) {
   publishEngine();
   signIn({"--artifacts-url", store_->Url()});
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   display_->Tap("Return");  // JUGAR
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 180s)) << said();
   const int game = ChildWith(child_->Pid(), "--entrega");
@@ -33,12 +33,12 @@ TEST_F(LauncherRoadEngines, AServerOfAnotherEngineIsPlayedByThatEnginesProgram) 
                 .find(fmt::format("skarnclient {} play", STAMPED_SECOND_REVISION)),
             std::string::npos)
       << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   shot("launcher-other-engine");
   display_->MoveTo(512, 300);
   display_->Tap("Escape");
   ASSERT_TRUE(logged("game: ended with volver")) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   quitsCleanly();
 }
 
@@ -51,13 +51,13 @@ class LauncherRoadMoves : public StampedLauncher {
 TEST_F(LauncherRoadMoves, ARestartOntoAnotherEngineGoesOnInThatEnginesProgram) {
   publishEngine();
   signIn({"--artifacts-url", store_->Url()});
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   display_->Tap("Return");
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
   const int first = ChildWith(child_->Pid(), "--entrega");
   ASSERT_NE(first, 0) << said();
   EXPECT_EQ(ProgramOf(first), program_) << "the server's engine is the launcher's own";
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
 
   server_->AnnounceRestart({.Window = 120, .Down = 1500ms, .Engine = std::string(STAMPED_SECOND_ENGINE)});
   ASSERT_TRUE(server_->WaitFor<protocol::Resume>(1, 180s)) << said();
@@ -73,12 +73,12 @@ TEST_F(LauncherRoadMoves, ARestartOntoAnotherEngineGoesOnInThatEnginesProgram) {
   EXPECT_FALSE(Running(first));
   // Back with the come-back token: no second log-in.
   EXPECT_EQ(server_->ReceivedOf<protocol::Login>().size(), 1u);
-  std::this_thread::sleep_for(2000ms);
+  clock::Settle(2000ms);
   shot("launcher-moved");
   display_->MoveTo(512, 300);
   display_->Tap("Escape");
   ASSERT_TRUE(logged("game: ended with volver")) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   quitsCleanly();
 }
 

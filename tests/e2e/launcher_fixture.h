@@ -258,10 +258,11 @@ class ServedLauncher : public LauncherFixture {
   // Starts the launcher and signs in on its log-in screen.
   void signIn(std::vector<std::string> more = {}) {
     start(std::move(more));
-    std::this_thread::sleep_for(2000ms);
     display_->MoveTo(512, 300);
-    const image::Picture login = shot("launcher-login");
-    EXPECT_GT(GoldIn(login, 0, 0, 1024, 600), 2000) << "the log-in screen's gilded button";
+    // The keys go to the window once it shows the log-in screen.
+    ASSERT_TRUE(Eventually([this] { return GoldIn(shot("launcher-login"), 0, 0, 1024, 600) > 2000; }))
+        << "the log-in screen's gilded button\n"
+        << said();
     display_->Tap("Tab");  // the e-mail is filled in from the preferences
     display_->Type(kPassword);
     display_->Tap("Return");

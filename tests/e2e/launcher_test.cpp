@@ -16,20 +16,19 @@ using LauncherRoad = ServedLauncher;
 
 TEST_F(LauncherRoad, SignsInInstallsAndPlaysInTheGameProcessThenComesHome) {
   signIn();
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   shot("launcher-home");
   display_->Tap("Return");  // JUGAR with the account's character
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::Login>().front().Name, "Ana");
-  std::this_thread::sleep_for(2000ms);
+  clock::Settle(2000ms);
   shot("launcher-game");
   EXPECT_TRUE(files::Read(root() / "config" / "game.log").has_value()) << "a separate game process played";
   display_->MoveTo(512, 300);
   display_->Tap("Escape");
   ASSERT_TRUE(logged("game: ended with volver")) << said();
-  std::this_thread::sleep_for(1500ms);
-  const image::Picture home = shot("launcher-back");
-  EXPECT_GT(GoldIn(home, 0, 0, 1024, 600), 500) << "the launcher shows again";
+  EXPECT_TRUE(Eventually([this] { return GoldIn(shot("launcher-back"), 0, 0, 1024, 600) > 500; }))
+      << "the launcher shows again";
   quitsCleanly();  // no dialog open: the launcher ends
 }
 
@@ -37,17 +36,17 @@ TEST_F(LauncherRoad, SignsInInstallsAndPlaysInTheGameProcessThenComesHome) {
 // the play is left running.
 TEST_F(LauncherRoad, AKilledGameProcessBringsTheLauncherBackWithItsNotice) {
   signIn();
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   display_->Tap("Return");
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   const int game = ChildWith(child_->Pid(), "--entrega");
   ASSERT_NE(game, 0) << said();
   ASSERT_EQ(::kill(game, SIGKILL), 0);
   ASSERT_TRUE(logged("game: ")) << said();
-  std::this_thread::sleep_for(1500ms);
-  const image::Picture back = shot("launcher-killed");
-  EXPECT_GT(RedIn(back, 400, 150, 900, 220), 50) << "the failed notice at the top";
+  // The notice shows for a while only: the screen is looked at until it does.
+  EXPECT_TRUE(Eventually([this] { return RedIn(shot("launcher-killed"), 400, 150, 900, 220) > 50; }))
+      << "the failed notice at the top";
   EXPECT_NE(files::Read(root() / "err").value_or("").find("play"), std::string::npos);
   EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
   EXPECT_TRUE(handOffsGone());
@@ -58,12 +57,12 @@ TEST_F(LauncherRoad, AKilledGameProcessBringsTheLauncherBackWithItsNotice) {
 // back with a failed notice.
 TEST_F(LauncherRoad, AServerWithAWrongProofNeverGetsTheTicket) {
   signIn();
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   server_->Faults().WrongProof = true;
   display_->Tap("Return");
   ASSERT_TRUE(logged("game: ended with error", 90s)) << said();
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_GT(RedIn(shot("launcher-wrong-proof"), 400, 150, 900, 220), 50) << "the failed notice";
+  EXPECT_TRUE(Eventually([this] { return RedIn(shot("launcher-wrong-proof"), 400, 150, 900, 220) > 50; }))
+      << "the failed notice";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Authenticate>().empty()) << "the ticket stays with the player";
   EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
   quitsCleanly();
@@ -73,7 +72,7 @@ TEST_F(LauncherRoad, AServerWithAWrongProofNeverGetsTheTicket) {
 TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
   service_->Faults().ExpiredSessions = true;
   start();
-  std::this_thread::sleep_for(2000ms);
+  clock::Settle(2000ms);
   display_->MoveTo(512, 300);
   display_->Tap("Tab");
   display_->Type(kPassword);
@@ -82,9 +81,9 @@ TEST_F(LauncherRoad, AnExpiredSessionAsksToSignInAgain) {
   while (service_->Delivered("expired session") == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(100ms);
   ASSERT_GT(service_->Delivered("expired session"), 0) << said();
-  std::this_thread::sleep_for(1500ms);
-  const image::Picture login = shot("launcher-expired");
-  EXPECT_GT(GoldIn(login, 400, 560, 900, 600), 50) << "the notice under the log-in panel";
+  // The refused session is dropped from the preferences as the notice shows: after a pause.
+  clock::Settle(1500ms);
+  EXPECT_GT(GoldIn(shot("launcher-expired"), 400, 560, 900, 600), 50) << "the notice under the log-in panel";
   EXPECT_EQ(files::Read(root() / "config" / "options.json").value_or("").find("\"session\""),
             std::string::npos);
   display_->Tap("Escape");
@@ -100,7 +99,7 @@ TEST_F(LauncherRoad, AChangedCertificateIsRefusedWithItsNotice) {
     return files::Read(root() / "library" / "pins").value_or("").find("key:") != std::string::npos;
   })) << said();
   ASSERT_TRUE(server_->ChangeCertificate());
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   display_->Tap("Return");
   ASSERT_TRUE(Eventually([this] { return RedIn(shot("launcher-certificate"), 400, 150, 900, 220) > 50; }))
       << said();
@@ -113,14 +112,14 @@ TEST_F(LauncherRoad, AChangedCertificateIsRefusedWithItsNotice) {
 // launcher shows again with the lost connection as a failed notice.
 TEST_F(LauncherRoad, ADroppedConnectionBringsThePlayerHomeWithItsNotice) {
   signIn();
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   display_->Tap("Return");
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
-  std::this_thread::sleep_for(2000ms);
+  clock::Settle(2000ms);
   server_->Close();
   ASSERT_TRUE(logged("game: ended with error", 60s)) << said();
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_GT(RedIn(shot("launcher-dropped"), 400, 150, 900, 220), 50) << "the failed notice";
+  EXPECT_TRUE(Eventually([this] { return RedIn(shot("launcher-dropped"), 400, 150, 900, 220) > 50; }))
+      << "the failed notice";
   EXPECT_EQ(ChildWith(child_->Pid(), "--entrega"), 0);
   EXPECT_TRUE(handOffsGone());
   quitsCleanly();
@@ -147,7 +146,7 @@ TEST_F(LauncherRoad, AKillDuringAnInstallLosesNothingAndTheNextStartFetchesOnlyW
   for (const auto& file : content.Files) total += int64_t(file.Bytes.size());
   server_->Contents().ChunkPauseMs = 10;
   signIn();
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   display_->Tap("Return");
   ASSERT_TRUE(Eventually([&] { return server_->Contents().ChunkBytes > total / 3; }, 120s)) << said();
   ASSERT_EQ(::kill(child_->Pid(), SIGKILL), 0);
@@ -164,17 +163,17 @@ TEST_F(LauncherRoad, AKillDuringAnInstallLosesNothingAndTheNextStartFetchesOnlyW
 
   server_->Contents().ChunkPauseMs = 0;
   start();  // still signed in: the home screen
-  std::this_thread::sleep_for(3000ms);
+  clock::Settle(3000ms);
   display_->Tap("Return");
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 90s)) << said();
   const int64_t fetched = server_->Contents().ChunkBytes - before;
   EXPECT_GT(fetched, 0);
   EXPECT_LE(fetched, total - kept) << "only what was missing";
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(512, 300);
   display_->Tap("Escape");
   ASSERT_TRUE(logged("game: ended with volver")) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   quitsCleanly();
 }
 

@@ -72,8 +72,8 @@ TEST_F(LauncherRoadUpdates, TheLauncherReplacesItselfAndTheNewVersionStartsOnce)
   ASSERT_TRUE(logged(fmt::format("skarnclient {} ", STAMPED_SECOND_REVISION))) << said();
   // The new version does not take the version it was started with again.
   EXPECT_TRUE(Eventually([this] { return staysOf(STAMPED_SECOND_REVISION) == 1; })) << said();
-  std::this_thread::sleep_for(2500ms);
-  EXPECT_GT(GoldIn(shot("launcher-updated"), 0, 0, 1024, 600), 2000) << "the new version's log-in screen";
+  EXPECT_TRUE(Eventually([this] { return GoldIn(shot("launcher-updated"), 0, 0, 1024, 600) > 2000; }))
+      << "the new version's log-in screen";
   EXPECT_EQ(ProcessesOf(root() / "app"), std::vector<int>{restarted});
   quitRestarted(restarted);
   const auto now = files::Read(program_, kProgramCap);
@@ -84,7 +84,7 @@ TEST_F(LauncherRoadUpdates, TheLauncherReplacesItselfAndTheNewVersionStartsOnce)
   // The next start finds itself up to date and stays; the old program set aside is gone.
   start(updateFrom());
   EXPECT_TRUE(Eventually([this] { return staysOf(STAMPED_SECOND_REVISION) == 2; })) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   EXPECT_TRUE(Running(child_->Pid())) << said();
   EXPECT_FALSE(files::Exists(root() / "app" / "skarnclient.old"));
   display_->MoveTo(512, 300);
@@ -102,7 +102,7 @@ TEST_F(LauncherRoadUpdates, AKillDuringTheUpdateLeavesAProgramThatStarts) {
     return store_->Count("cliente/" + name).Bytes + store_->Count("cliente/" + name + ".gz").Bytes;
   };
   ASSERT_TRUE(Eventually([&] { return delivered() > (2 << 20); }, 60s)) << said();
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   // The update screen: its gold title over the background, while the download goes on (the
   // window lies in the middle of the display).
   EXPECT_GT(GoldIn(shot("launcher-updating"), 322, 190, 702, 240, 128, 100), 100) << said();
@@ -121,7 +121,7 @@ TEST_F(LauncherRoadUpdates, AKillDuringTheUpdateLeavesAProgramThatStarts) {
   const int restarted = runningLauncher();
   ASSERT_NE(restarted, 0) << said();
   ASSERT_TRUE(logged(fmt::format("skarnclient {} ", STAMPED_SECOND_REVISION))) << said();
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   quitRestarted(restarted);
 }
 

@@ -129,15 +129,17 @@ class OwnGamesRoad : public LauncherFixture {
 
   void click(Spot at, std::chrono::milliseconds after = 400ms) {
     display_->MoveTo(kLeft + at.X, kTop + at.Y);
-    std::this_thread::sleep_for(80ms);
+    clock::Settle(80ms);
     display_->Click(1);
-    std::this_thread::sleep_for(after);
+    clock::Settle(after);
   }
 
   void signIn() {
     start();
-    std::this_thread::sleep_for(2000ms);
     display_->MoveTo(512, 300);
+    ASSERT_TRUE(Eventually([this] { return goldIn(display_->Screen(), 0, 0, 1024, 600) > 2000; }))
+        << "the log-in screen\n"
+        << said();
     display_->Tap("Tab");
     display_->Type(kPassword);
     display_->Tap("Return");
@@ -147,7 +149,7 @@ class OwnGamesRoad : public LauncherFixture {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << said();
       std::this_thread::sleep_for(100ms);
     }
-    std::this_thread::sleep_for(2000ms);
+    clock::Settle(2000ms);
   }
 
   // The games of the library folder, by folder name, with their records.
@@ -182,6 +184,7 @@ class OwnGamesRoad : public LauncherFixture {
       std::this_thread::sleep_for(100ms);
     }
     ended_ = before + 1;
+    // Not scaled: the launcher's notice of the ended game shows for a while on the wall clock.
     std::this_thread::sleep_for(2000ms);
   }
 
@@ -211,16 +214,18 @@ TEST_F(OwnGamesRoad, CreatesFromTheSampleBaseAndFromPacksThroughTheBusyOverlay) 
   shot("own-busy");
   // Into the game process: a first entry makes the character.
   waitForGame();
-  std::this_thread::sleep_for(4000ms);
+  clock::Settle(4000ms);
   shot("own-base-creation");
   display_->MoveTo(kLeft + 512, kTop + 300);
   display_->Type("Anita");
   for (int i = 0; i < 10; ++i) click(kMagicPlus, 100ms);  // the ten free skill points
   click(kMakeCharacter, 200ms);
-  std::this_thread::sleep_for(4000ms);
+  clock::Settle(4000ms);
   shot("own-base-game");
   leaveGame();
-  EXPECT_GT(goldIn(shot("own-back"), 350, 64, 760, 96), 100) << "the notice that the game waits here";
+  EXPECT_TRUE(seen([](const image::Picture& s) { return goldIn(s, 350, 64, 760, 96) > 100; }))
+      << "the notice that the game waits here";
+  shot("own-back");
   std::map<std::string, Record> made = games();
   ASSERT_EQ(made.size(), 1u) << said();
   const Record base = made.begin()->second;
@@ -232,7 +237,7 @@ TEST_F(OwnGamesRoad, CreatesFromTheSampleBaseAndFromPacksThroughTheBusyOverlay) 
   // JUGAR enters again with that character: no creation this time.
   click(kFirstPlay, 200ms);
   waitForGame();
-  std::this_thread::sleep_for(4000ms);
+  clock::Settle(4000ms);
   EXPECT_EQ(goldIn(shot("own-again-game"), 180, 20, 460, 70), 0) << "no character creation";
   leaveGame();
 
@@ -244,7 +249,7 @@ TEST_F(OwnGamesRoad, CreatesFromTheSampleBaseAndFromPacksThroughTheBusyOverlay) 
   shot("own-packs-form");
   click(kCreate, 200ms);
   waitForGame();
-  std::this_thread::sleep_for(3000ms);
+  clock::Settle(3000ms);
   shot("own-packs-game");
   leaveGame();
   made = games();
@@ -268,13 +273,13 @@ TEST_F(OwnGamesRoad, CreatesFromTheSampleBaseAndFromPacksThroughTheBusyOverlay) 
       << "the quota line";
   click(kUploadGo, 300ms);
   shot("own-upload-local-stages");
-  std::this_thread::sleep_for(10000ms);
+  clock::Settle(10000ms);
   const image::Picture up = shot("own-upload-local-said");
   EXPECT_GT(goldIn(up, 348, 246, 760, 320), 100) << "the upload's sentence" << said();
   EXPECT_EQ(redIn(up, 348, 246, 760, 320), 0);
   display_->MoveTo(kLeft + 512, kTop + 300);
   display_->Tap("Escape");  // closes the dialog
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   display_->Tap("Escape");
   EXPECT_EQ(ending(), 0) << said();
 }
@@ -317,12 +322,12 @@ TEST_F(OwnGamesRoad, CancellingMidCopyLeavesTheFormOpenAndNoFolder) {
   EXPECT_TRUE(seen([](const image::Picture& s) { return goldIn(s, 354, 286, 754, 296) > 20; }));
   display_->Tap("Escape", 20ms);
   shot("own-slow-busy");
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   const image::Picture back = shot("own-cancelled");
   EXPECT_GT(goldIn(back, 450, 64, 660, 96), 30) << "Cancelado. in gold";
   EXPECT_EQ(redIn(back, 450, 64, 660, 96), 0);
   EXPECT_GT(goldIn(back, 124, 64, 460, 94), 300) << "the form's title: the form stays open";
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   EXPECT_TRUE(games().empty());
   std::error_code ignored;
   EXPECT_FALSE(std::filesystem::exists(root() / "config" / "juegos" / "lento", ignored)) << said();
@@ -360,7 +365,7 @@ TEST_F(OwnGamesRoad, OpensARepositoryUploadsToItAndDeletesTwice) {
   display_->Press("Control_L");
   display_->Tap("v");
   display_->Release("Control_L");
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   shot("own-repo-pasted");
   click(kRepoOpen, 500ms);
   const auto until = std::chrono::steady_clock::now() + clock::TestLimit(90s);
@@ -368,7 +373,7 @@ TEST_F(OwnGamesRoad, OpensARepositoryUploadsToItAndDeletesTwice) {
     ASSERT_LT(std::chrono::steady_clock::now(), until) << said();
     std::this_thread::sleep_for(200ms);
   }
-  std::this_thread::sleep_for(2500ms);
+  clock::Settle(2500ms);
   const image::Picture card = shot("own-repo-card");
   EXPECT_GT(goldIn(card, 134, 158, 180, 180), 20) << "the REPO label";
   EXPECT_GT(goldIn(card, 300, 64, 800, 96), 100) << "the notice of the opened game";
@@ -377,12 +382,12 @@ TEST_F(OwnGamesRoad, OpensARepositoryUploadsToItAndDeletesTwice) {
   shot("own-upload-open");
   click(kUploadGo, 300ms);
   shot("own-upload-stages");
-  std::this_thread::sleep_for(8000ms);
+  clock::Settle(8000ms);
   const image::Picture uploaded = shot("own-upload-said");
   EXPECT_GT(goldIn(uploaded, 348, 246, 760, 320), 100) << "the upload's sentence" << said();
   EXPECT_EQ(redIn(uploaded, 348, 246, 760, 320), 0);
   display_->Tap("Escape");
-  std::this_thread::sleep_for(600ms);
+  clock::Settle(600ms);
 
   click(kFirstDelete, 300ms);
   EXPECT_GT(redIn(shot("own-delete-armed"), 331, 158, 395, 180), 10) << "¿Seguro?";

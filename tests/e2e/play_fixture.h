@@ -168,7 +168,7 @@ class PlayFromHandoff : public files::TestFolder {
     while (!there(server_->Where(standin::kFirstPlayer)) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
     display_->Release(key);
-    std::this_thread::sleep_for(400ms);
+    clock::Settle(400ms);
   }
   // Whether the server comes to have the player on the tile; the client then walks that step for
   // a quarter of a second more, which this waits out.
@@ -177,7 +177,7 @@ class PlayFromHandoff : public files::TestFolder {
     while (std::chrono::steady_clock::now() < until) {
       const auto where = server_->Where(standin::kFirstPlayer);
       if (where.X == x && where.Y == y) {
-        std::this_thread::sleep_for(350ms);
+        clock::Settle(350ms);
         return true;
       }
       std::this_thread::sleep_for(20ms);

@@ -13,7 +13,7 @@ TEST_F(PlayFromHandoff, JoinsEntersWalksChatsAndLeavesWithItsResult) {
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::Login>().front().Name, "Ana");
   // The play screen takes over on the tick after the world was entered.
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   keepScreen("entered");
   display_->MoveTo(640, 360);
 
@@ -46,7 +46,7 @@ TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
   r.Create = true;
   start(r);
   ASSERT_TRUE(server_->WaitFor<protocol::RollDice>(1, 30s)) << "the screen rolls the first dice\n" << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   keepScreen("creation");
   display_->MoveTo(640, 360);
   // Places of the screen as the window at the top left of the display shows it.
@@ -67,7 +67,7 @@ TEST_F(PlayFromHandoff, CreatesACharacterAndEntersWithIt) {
   while (server_->Where(standin::kFirstPlayer).Map == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 1) << "in the world";
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   keepScreen("created");
   display_->MoveTo(640, 360);
   display_->Tap("Escape");
@@ -96,7 +96,7 @@ TEST_F(PlayFromHandoff, TheServersScriptsRunWithTheHandedConsent) {
   r.Scripts = scriptpkg::Hash(*packages);
   start(r);
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(2000ms);
+  clock::Settle(2000ms);
   keepScreen("scripts");
   display_->MoveTo(640, 360);
   display_->Tap("Right", 400ms);
@@ -115,7 +115,7 @@ TEST_F(PlayFromHandoff, CreatingACharacterOpensTheCreationScreen) {
   r.Create = true;
   start(r);
   ASSERT_TRUE(server_->WaitFor<protocol::RollDice>(1, 30s)) << said();
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   keepScreen("creating");
   EXPECT_TRUE(server_->ReceivedOf<protocol::Login>().empty());
   display_->MoveTo(640, 360);
@@ -175,7 +175,7 @@ TEST_F(PlayFromHandoff, AFailedJoinOrALostServerEndsWithAnErrorResult) {
     start(r);
     if (c.afterLogin) {
       ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-      std::this_thread::sleep_for(1s);
+      clock::Settle(1s);
       c.afterLogin(*this);
     }
     const auto [code, result] = ending();
@@ -199,7 +199,7 @@ TEST_F(PlayFromHandoff, TheServersGoodbyeGoesBackHome) {
   r.Scripts.clear();
   start(r);
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1s);
+  clock::Settle(1s);
   EXPECT_TRUE(HostsScripts(child_->Pid())) << said();
   std::ifstream in(r.Dirs.Config + "/options.json");
   const std::string options(std::istreambuf_iterator<char>(in), {});
@@ -226,7 +226,7 @@ TEST_F(PlayFromHandoff, EscapeWhileConnectingGoesBackHomeWithoutWaiting) {
   entry::Entrega r = request("Ana");
   r.Server.Address = (*silent)->Address();
   start(r);
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   display_->Tap("Escape");
   const auto began = std::chrono::steady_clock::now();

@@ -46,9 +46,9 @@ class StudioBotsAndWorld : public StudioInGame {
     display_->MoveTo(int(x * scale), int(y * scale));
     for (int i = 0; i < turns; ++i) {
       display_->Click(button);
-      std::this_thread::sleep_for(150ms);
+      clock::Settle(150ms);
     }
-    std::this_thread::sleep_for(500ms);
+    clock::Settle(500ms);
   }
 
   // The panel's close button of the notice under the tab row, and the tab "Bots".
@@ -67,21 +67,21 @@ TEST_P(StudioBotsTab, AppliesABotsPlanAndASpeed) {
   ASSERT_TRUE(
       heard([&] { clickAt(kBotsTabX, kTabY, scale); }, [&] { return waitFor("bots", readings + 1, 3s); }))
       << said();
-  std::this_thread::sleep_for(800ms);
+  clock::Settle(800ms);
   clickAt(kDismissX, kDismissY, scale);  // the entering notice: the tab's rows move up under the tabs
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("bots-form-" + tag);
 
   ASSERT_TRUE(heard([&] { clickAt(1033, 188, scale); }, [&] { return waitFor("bots_speed", 1, 3s); }))
       << said();
   EXPECT_EQ(requestsOf("bots_speed").front().Speed, 5);
-  std::this_thread::sleep_for(800ms);
+  clock::Settle(800ms);
   keepScreen("bots-speed-" + tag);
   clickAt(kDismissX, kDismissY, scale);
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
 
   clickAt(893, 296, scale);  // the chip "20"
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
   ASSERT_TRUE(heard([&] { clickAt(878, 521, scale); }, [&] { return waitFor("bots_set", 1, 3s); })) << said();
   const std::vector<studio::Request> sets = requestsOf("bots_set");
   ASSERT_TRUE(sets.front().Plan);
@@ -95,7 +95,7 @@ TEST_P(StudioBotsTab, AppliesABotsPlanAndASpeed) {
   // The bots join one a second and the tab reads them again every 3 s.
   const size_t before = count("bots");
   ASSERT_TRUE(waitFor("bots", before + 2, 10s)) << said();
-  std::this_thread::sleep_for(800ms);
+  clock::Settle(800ms);
   keepScreen("bots-applied-" + tag);
   clickAt(kDismissX, kDismissY, scale);
   wheel(5, 990, 400, 1, 14);  // down to who plays
@@ -121,7 +121,7 @@ TEST_P(StudioWorldView, SwitchesToTheWorldViewByItsKeyZoomsAndWalks) {
   const size_t requests = ops().size();
 
   display_->Tap("F9");
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   const image::Picture closest = display_->Screen();
   keepScreen("world-closest-" + tag);
   EXPECT_TRUE(panelAt(closest, width - 190, height - 100)) << "the panel at the right";
@@ -140,13 +140,13 @@ TEST_P(StudioWorldView, SwitchesToTheWorldViewByItsKeyZoomsAndWalks) {
     EXPECT_GT(changed(closest, widest, map), 10000) << "zoomed out";
   }
   chat("hola desde el mundo");
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   display_->Tap("Return");  // a chat line open while the shot is taken
   display_->Type("sigo escribiendo");
-  std::this_thread::sleep_for(700ms);
+  clock::Settle(700ms);
   keepScreen("world-widest-chat-" + tag);
   display_->Tap("Return");
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
 
   // Walking in the world view, away from the companion at the right.
   const standin::World::Standing start = server_->Where(standin::kFirstPlayer);
@@ -156,7 +156,7 @@ TEST_P(StudioWorldView, SwitchesToTheWorldViewByItsKeyZoomsAndWalks) {
   keepScreen("world-closest-walked-" + tag);
 
   display_->Tap("F9");
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   const image::Picture back = display_->Screen();
   keepScreen("world-back-" + tag);
   EXPECT_TRUE(panelAt(back, int(1000 * scale), int(400 * scale))) << "the classic view with its panel";

@@ -54,16 +54,16 @@ class StudioInGame : public PlayFromHandoff {
   void chat(std::string_view line) {
     display_->Tap("Return");
     // The chat line opens on the game's next tick: what is typed before it is lost.
-    std::this_thread::sleep_for(200ms);
+    clock::Settle(200ms);
     display_->Type(line);
     display_->Tap("Return");
   }
   // A point of the screen in layout units, at the window's scale.
   void clickAt(double x, double y, double scale) {
     display_->MoveTo(int(x * scale), int(y * scale));
-    std::this_thread::sleep_for(100ms);
+    clock::Settle(100ms);
     display_->Click(1);
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
   }
 
   // Starts the game for Ana in a window of 800x600 layout units at `scale` and opens studio mode;
@@ -74,11 +74,11 @@ class StudioInGame : public PlayFromHandoff {
     r.Window = {.X = 0, .Y = 0, .Width = int64_t(800 * scale), .Height = int64_t(600 * scale)};
     start(r);
     ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     display_->MoveTo(int(400 * scale), int(300 * scale));
     chat("/studio");
     ASSERT_TRUE(waitFor("say", 1)) << said();
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
   }
 
  private:

@@ -20,16 +20,26 @@ class StudioTabs : public StudioInGame {
       if (r.Op == op) out.push_back(r);
     return out;
   }
+  // The last request of the op; a failure, not a read past the end, when there is none (a click
+  // that was never heard has already failed the case).
+  studio::Request last(std::string_view op) const {
+    std::vector<studio::Request> all = sent(op);
+    if (all.empty()) {
+      ADD_FAILURE() << "no " << op << " request";
+      return {};
+    }
+    return all.back();
+  }
   void shot(std::string_view name, double scale) { keepScreen(fmt::format("studio-{}-x{}", name, scale)); }
   // A wheel turn at a point: X's buttons 4 (forwards) and 5.
   void wheelAt(double x, double y, double scale, bool down, int notches) {
     display_->MoveTo(int(x * scale), int(y * scale));
-    std::this_thread::sleep_for(100ms);
+    clock::Settle(100ms);
     for (int i = 0; i < notches; ++i) {
       display_->Click(down ? 5 : 4);
-      std::this_thread::sleep_for(60ms);
+      clock::Settle(60ms);
     }
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
   }
 
   // Clicks until the stand-in has seen one more request of the op.
@@ -38,22 +48,22 @@ class StudioTabs : public StudioInGame {
     ASSERT_TRUE(heard([&] { clickAt(x, y, scale); }, [&] { return waitFor(op, before + 1, 4s); }))
         << op << " at " << x << ", " << y << "\n"
         << said();
-    std::this_thread::sleep_for(700ms);
+    clock::Settle(700ms);
   }
 
   void juego(double scale) {
     clickAt(883, 73, scale);  // "Juego"
     ASSERT_TRUE(waitFor("list", 1, 5s));
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     shot("juego", scale);
     clickAt(990, 150, scale);  // the search box
     display_->Type("lobo");
     ASSERT_TRUE(waitFor("list", 2, 5s));
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(sent("list").back().Text, "lobo");
+    clock::Settle(800ms);
+    EXPECT_EQ(last("list").Text, "lobo");
     press(990, 192, scale, "entry");  // its only row
-    EXPECT_EQ(sent("entry").back().Kind, "npc");
-    EXPECT_EQ(sent("entry").back().Num, 2);
+    EXPECT_EQ(last("entry").Kind, "npc");
+    EXPECT_EQ(last("entry").Num, 2);
     shot("entry", scale);
     press(1155, 240, scale, "entry_set");  // "Vida máxima" +: 40 goes up by 5
     press(1089, 240, scale, "entry_set");  // and − brings it back from 45
@@ -79,8 +89,8 @@ class StudioTabs : public StudioInGame {
     wheelAt(990, 400, scale, true, 20);  // to the end: the last place it appears
     shot("entry-end", scale);
     press(1149, 254, scale, "goto");
-    EXPECT_GT(sent("goto").back().Map, 0);
-    std::this_thread::sleep_for(800ms);
+    EXPECT_GT(last("goto").Map, 0);
+    clock::Settle(800ms);
     shot("went", scale);
     dismissNotice(scale);  // "Fuiste al mapa …"
 
@@ -89,7 +99,7 @@ class StudioTabs : public StudioInGame {
     clickAt(990, 147, scale);  // "client" opens: its folder "lib", then "main.lua"
     shot("folder", scale);
     press(990, 195, scale, "read");
-    EXPECT_EQ(sent("read").back().Path, "client/main.lua");
+    EXPECT_EQ(last("read").Path, "client/main.lua");
     shot("file", scale);
   }
 
@@ -104,8 +114,8 @@ class StudioTabs : public StudioInGame {
     display_->Type("25");
     display_->Tap("Return");
     ASSERT_TRUE(waitFor("option_set", 1, 5s)) << said();
-    EXPECT_EQ(sent("option_set").back().Value, "2,25") << "sent as typed";
-    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(last("option_set").Value, "2,25") << "sent as typed";
+    clock::Settle(1000ms);
     shot("progreso-float", scale);
     press(1155, 250, scale, "option_set");  // "Experiencia del primer nivel" +: 300 by 10
     shot("progreso-int", scale);

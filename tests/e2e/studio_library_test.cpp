@@ -59,31 +59,31 @@ class StudioLibrary : public StudioInGame {
     openStudio(scale);
     if (HasFatalFailure()) return;
     clickAt(940, 73, scale);  // the tab "Biblioteca"
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     keepScreen("studio-library-top-" + tag);
     clickAt(990, kFirstRow, scale);  // the first folder
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     keepScreen("studio-library-folder-" + tag);
     clickAt(990, kFirstRow, scale);  // its first folder, a leaf
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     keepScreen("studio-library-leaf-" + tag);
     clickAt(845, kFirstRow + 30, scale);  // the first graphic
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     keepScreen("studio-library-asset-" + tag);
     clickAt(860, kPaintY, scale);  // "Pintar con esto"
-    std::this_thread::sleep_for(600ms);
+    clock::Settle(600ms);
     keepScreen("studio-library-where-" + tag);
     // A drag over the world from one tile to another, then Enter.
     display_->MoveTo(int(330 * scale), int(300 * scale));
-    std::this_thread::sleep_for(200ms);
+    clock::Settle(200ms);
     display_->ButtonDown(1);
-    std::this_thread::sleep_for(200ms);
+    clock::Settle(200ms);
     display_->MoveTo(int(380 * scale), int(330 * scale));
-    std::this_thread::sleep_for(200ms);
+    clock::Settle(200ms);
     display_->MoveTo(int(420 * scale), int(360 * scale));
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     display_->ButtonUp(1);
-    std::this_thread::sleep_for(400ms);
+    clock::Settle(400ms);
     keepScreen("studio-library-marked-" + tag);
     display_->Tap("Return");
     // The first graphic of the leaf is an object: tiles on a layer, copies across the area.
@@ -99,11 +99,11 @@ class StudioLibrary : public StudioInGame {
     clickAt(838, 286, scale);  // "Biblioteca", the path's first part
     clickAt(990, 167, scale);  // the search box
     display_->Type("arbol");
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     keepScreen("studio-library-search-" + tag);
     display_->Tap("Return");
     clickAt(845, kFirstRow + 30, scale);  // the first graphic found
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     keepScreen("studio-library-found-" + tag);
     display_->Tap("Escape");
     const auto [code, result] = ending();

@@ -26,14 +26,14 @@ class StudioPrefabs : public StudioInGame {
   }
   void at(double x, double y, double scale) {
     display_->MoveTo(int(x * scale), int(y * scale));
-    std::this_thread::sleep_for(150ms);
+    clock::Settle(150ms);
   }
   // The pointer over the tile dx, dy away from the player.
   void toTile(int dx, int dy, double scale) { at(kSelfX + 32 * dx, kSelfY + 32 * dy, scale); }
   void clickTile(int dx, int dy, double scale) {
     toTile(dx, dy, scale);
     display_->Click(1);
-    std::this_thread::sleep_for(250ms);
+    clock::Settle(250ms);
   }
   std::vector<studio::Request> sent(std::string_view op) const {
     std::vector<studio::Request> out;
@@ -71,7 +71,7 @@ class StudioPrefabs : public StudioInGame {
     for (int i = 0; i < 12; ++i) display_->Tap("BackSpace", 20ms);
     display_->Type(words);
     display_->Tap("Return");
-    std::this_thread::sleep_for(400ms);
+    clock::Settle(400ms);
     clickAt(kPanel + kInner - 25, kRowsY + 16, scale);
   }
 
@@ -104,7 +104,7 @@ class StudioPrefabs : public StudioInGame {
 
     clickAt(kPrefabsTabX, 73, scale);
     dismiss(scale);  // the entry's
-    std::this_thread::sleep_for(500ms);
+    clock::Settle(500ms);
     // The first row's picture is drawn once the library's loader has made it.
     EXPECT_TRUE(waitUntil([&] { return drawnInFirstWell(scale) > int(200 * scale * scale); })) << said();
     keepScreen("prefabs-tab-" + tag);
@@ -121,7 +121,7 @@ class StudioPrefabs : public StudioInGame {
       });
     };
     ASSERT_TRUE(asked(1)) << said();
-    std::this_thread::sleep_for(600ms);
+    clock::Settle(600ms);
     keepScreen("prefabs-stamp-fits-" + tag);
     clickTile(dx, dy, scale);
     const auto laid = [&](size_t n) {
@@ -132,7 +132,7 @@ class StudioPrefabs : public StudioInGame {
       });
     };
     ASSERT_TRUE(laid(1)) << said();
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     dismiss(scale);
 
     // The same stamp over the one just laid: the clash can be forced, and only the banner's
@@ -141,10 +141,10 @@ class StudioPrefabs : public StudioInGame {
     toTile(dx + 1, dy, scale);
     toTile(dx, dy, scale);
     ASSERT_TRUE(asked(2)) << said();
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     keepScreen("prefabs-stamp-clash-" + tag);
     clickTile(dx, dy, scale);
-    std::this_thread::sleep_for(500ms);
+    clock::Settle(500ms);
     EXPECT_FALSE(laid(2)) << "a click over a clash lays nothing";
     clickAt(4 + 544 - 110 - 8 - 105, 136 + 86 - 15, scale);  // "Poner igual y sacar lo que estorba"
     ASSERT_TRUE(laid(2)) << said();
@@ -152,7 +152,7 @@ class StudioPrefabs : public StudioInGame {
     const studio::MapRequest forced = *stamps.back().Area;
     EXPECT_TRUE(forced.Force);
     EXPECT_EQ((std::array{forced.Map, forced.X, forced.Y}), (std::array{map, x0 + dx, y0 + dy}));
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     keepScreen("prefabs-stamp-forced-" + tag);
     dismiss(scale);
 
@@ -162,13 +162,13 @@ class StudioPrefabs : public StudioInGame {
     clickTile(-1, 4, scale);
     clickTile(3, 3, scale);
     toTile(5, 1, scale);
-    std::this_thread::sleep_for(400ms);
+    clock::Settle(400ms);
     keepScreen("prefabs-stroke-" + tag);
     display_->Tap("Return");
     ASSERT_TRUE(waitFor("map_stroke", 1)) << said();
     EXPECT_EQ(sent("map_stroke").front().Area->Points,
               (std::vector<studio::Pair>{{x0 - 4, y0 + 1}, {x0 - 1, y0 + 4}, {x0 + 3, y0 + 3}}));
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     keepScreen("prefabs-stroked-" + tag);
     dismiss(scale);
 
@@ -177,11 +177,11 @@ class StudioPrefabs : public StudioInGame {
     toTile(-2, 1, scale);
     display_->Button(1, true);
     toTile(1, 3, scale);
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     keepScreen("prefabs-area-" + tag);
     display_->Button(1, false);
     display_->Tap("Escape");
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     dismiss(scale);  // "No puse nada."
 
     // Flowers over a dragged area, two steps denser than their own 10 %.
@@ -191,7 +191,7 @@ class StudioPrefabs : public StudioInGame {
     toTile(0, 2, scale);
     toTile(-3, 1, scale);
     display_->Button(1, false);
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     const double plus = 4 + 544 - 110 - 68 - 30 + 9;
     clickAt(plus, 136 + 86 - 15, scale);
     clickAt(plus, 136 + 86 - 15, scale);
@@ -202,7 +202,7 @@ class StudioPrefabs : public StudioInGame {
     const studio::MapRequest sown = *sent("map_fill").front().Area;
     EXPECT_EQ((std::array{sown.X, sown.Y, sown.W, sown.H, sown.Density}),
               (std::array<int64_t, 5>{x0 - 3, y0 + 1, 6, 4, 20}));
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     keepScreen("prefabs-sown-" + tag);
 
     // The draft holds the edited map.
@@ -211,7 +211,7 @@ class StudioPrefabs : public StudioInGame {
         << "the map in the draft";
 
     display_->Tap("Escape");  // a fill that sowed nothing is still being placed
-    std::this_thread::sleep_for(500ms);
+    clock::Settle(500ms);
     display_->Tap("Escape");
     const auto [code, result] = ending();
     EXPECT_EQ(code, 0) << said();

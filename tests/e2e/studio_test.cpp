@@ -20,7 +20,7 @@ class StudioSession : public StudioInGame {
     r.Window = {.X = 0, .Y = 0, .Width = int64_t(800 * scale), .Height = int64_t(600 * scale)};
     start(r);
     ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     display_->MoveTo(int(400 * scale), int(300 * scale));
 
     chat("/studio");
@@ -28,7 +28,7 @@ class StudioSession : public StudioInGame {
     const std::vector<std::string> entering = ops();
     EXPECT_EQ(std::vector<std::string>(entering.begin(), entering.begin() + 5),
               (std::vector<std::string>{"hello", "hello", "enter", "companion", "say"}));
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
     const image::Picture opened = display_->Screen();
     keepScreen("studio-open-" + tag);
     // The panel's 380 units came beside the game view: its dark back fills the strip.
@@ -42,11 +42,11 @@ class StudioSession : public StudioInGame {
     ASSERT_TRUE(heard([&] { clickAt(1150, 73, scale); },  // the tab "Cambios"
                       [&] { return waitFor("draft", drafts + 1, 3s); }))
         << said();
-    std::this_thread::sleep_for(1000ms);
+    clock::Settle(1000ms);
     keepScreen("studio-changes-" + tag);
 
     clickAt(1080, kDiscardY, scale);
-    std::this_thread::sleep_for(500ms);
+    clock::Settle(500ms);
     EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
     keepScreen("studio-discard-armed-" + tag);
     // The second press discards; pressed again while the server has heard nothing, as a busy
@@ -58,7 +58,7 @@ class StudioSession : public StudioInGame {
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt")) << "the draft is gone";
-    std::this_thread::sleep_for(1000ms);
+    clock::Settle(1000ms);
     keepScreen("studio-discarded-" + tag);
 
     display_->MoveTo(int(400 * scale), int(300 * scale));
@@ -66,7 +66,7 @@ class StudioSession : public StudioInGame {
     ASSERT_TRUE(waitFor("exit", 1)) << said();
     const std::vector<std::string> left = ops();
     EXPECT_EQ(left[left.size() - 2], "companion");
-    std::this_thread::sleep_for(1000ms);
+    clock::Settle(1000ms);
     keepScreen("studio-left-" + tag);
 
     display_->Tap("Escape");
@@ -95,7 +95,7 @@ TEST_F(StudioSession, OpensAtStartWhenTheHandOffAsks) {
   const std::vector<std::string> entering = ops();
   EXPECT_EQ(std::vector<std::string>(entering.begin(), entering.begin() + 5),
             (std::vector<std::string>{"hello", "hello", "enter", "companion", "say"}));
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   keepScreen("studio-at-start");
   EXPECT_EQ(count("hello"), 2u) << "opened once";
   display_->MoveTo(400, 300);
@@ -136,7 +136,7 @@ TEST_F(StudioSession, WebOpensThePageThroughAForwardingFile) {
   ASSERT_TRUE(page) << page.error().Text();
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("<title>Tarvik Studio</title>"), std::string::npos);
-  std::this_thread::sleep_for(800ms);
+  clock::Settle(800ms);
   keepScreen("studio-web");
 
   display_->MoveTo(400, 300);

@@ -90,7 +90,7 @@ class StudioInProcess : public StudioInGame {
   }
   void openStudioHere() {
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.ready; })) << said();
-    std::this_thread::sleep_for(1000ms);
+    clock::Settle(1000ms);
     display_->MoveTo(int(400 * scale_), int(300 * scale_));
     chat("/studio");
   }
@@ -160,7 +160,7 @@ class StudioInProcess : public StudioInGame {
       display_->MoveTo(int(400 * scale), int(300 * scale));
       for (int i = 0; i < 3 && !seen().ended; ++i) {
         display_->Tap("Escape");
-        std::this_thread::sleep_for(700ms);
+        clock::Settle(700ms);
       }
     });
     auto ran = app::Run(*window, app, {.Inject = [&](gfx::Input&) { sample(); }});
@@ -229,13 +229,13 @@ TEST_P(StudioTools, MarksAnAreaForAToolCallTellsThePlaceAndGoesToACreature) {
     openStudioHere();
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.on && s.tools.size() == 3; })) << said();
     ASSERT_TRUE(waitFor("say", 1)) << said();
-    std::this_thread::sleep_for(1500ms);
+    clock::Settle(1500ms);
 
     // The assistant asks for an area, from a task of its own.
     auto marked = call(1, R"({"texto":"¿Dónde va el bosque nuevo? Marcá el claro al este del pueblo, )"
                           R"(lejos de las casas y del camino, así no tapa nada.","tipo":"area"})");
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.picking; }));
-    std::this_thread::sleep_for(500ms);
+    clock::Settle(500ms);
     keepScreen("studio-marking-banner-" + tag);
     const Seen at = seen();
     const gfx::Point from = tileAt(at, at.x + 1, at.y - 1);
@@ -244,10 +244,10 @@ TEST_P(StudioTools, MarksAnAreaForAToolCallTellsThePlaceAndGoesToACreature) {
     display_->Button(1, true);
     display_->MoveTo((from.X + to.X) / 2, (from.Y + to.Y) / 2);
     display_->MoveTo(to.X, to.Y);
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     keepScreen("studio-marking-drag-" + tag);
     display_->Button(1, false);
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     keepScreen("studio-marking-marked-" + tag);
     display_->Tap("Return");
     ASSERT_EQ(marked.wait_for(clock::TestLimit(10s)), std::future_status::ready);
@@ -278,7 +278,7 @@ TEST_P(StudioTools, MarksAnAreaForAToolCallTellsThePlaceAndGoesToACreature) {
     EXPECT_EQ(*went, fmt::format("Listo: el GM está en el mapa {} (Ferrow), x {}, y {}.", there.Map, there.X,
                                  there.Y));
     EXPECT_GE(count("goto"), 1u);
-    std::this_thread::sleep_for(800ms);
+    clock::Settle(800ms);
     keepScreen("studio-tools-went-" + tag);
   });
 }
@@ -297,7 +297,7 @@ TEST_F(StudioInProcess, UndoesDiscardsWithTwoPressesPublishesLeavesAndEntersAgai
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.drafted == 2 && s.history == 2; }))
         << seen().drafted << " drafted, " << seen().history
         << " in the history, tab shown: " << seen().texts.count("Sin publicar");
-    std::this_thread::sleep_for(500ms);
+    clock::Settle(500ms);
     keepScreen("studio-changes-two");
 
     // The newest change, first in the history, is undone.
@@ -309,7 +309,7 @@ TEST_F(StudioInProcess, UndoesDiscardsWithTwoPressesPublishesLeavesAndEntersAgai
     clickText("Descartar");
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.confirm == "discard"; }));
     EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     keepScreen("studio-changes-armed");
     clickText("¿Seguro? Tocá de nuevo");
     ASSERT_TRUE(waitFor("discard", 1)) << said();
@@ -321,14 +321,14 @@ TEST_F(StudioInProcess, UndoesDiscardsWithTwoPressesPublishesLeavesAndEntersAgai
     write("text/nota.txt", "publicado\n");
     clickText("Cambios");
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.drafted == 1; }));
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     clickText("Publicar para todos");
     ASSERT_TRUE(waitFor("publish", 1)) << said();
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.notice.starts_with("Publicado: 1 archivo. "); }))
         << seen().notice;
     EXPECT_EQ(files::Read(root() / "base" / "text" / "nota.txt").value_or(""), "publicado\n");
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.drafted == 0; }));
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
     keepScreen("studio-changes-published");
 
     const size_t hellos = count("hello");

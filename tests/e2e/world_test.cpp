@@ -22,7 +22,7 @@ namespace {
 TEST_F(PlayFromHandoff, WalksThroughAnExitOntoTheNextMap) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   const uint32_t ana = standin::kFirstPlayer;
   ASSERT_EQ(server_->Where(ana).Map, 1);
@@ -34,7 +34,7 @@ TEST_F(PlayFromHandoff, WalksThroughAnExitOntoTheNextMap) {
   walkUntil("Right", [](const auto& at) { return at.Map != 1; });
   const auto where = server_->Where(ana);
   EXPECT_EQ(where.Map, 2) << "stopped at " << where.X << "," << where.Y << "\n" << said();
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("next-map");
   display_->Tap("Escape");
   const auto [code, result] = ending();
@@ -48,7 +48,7 @@ TEST_F(PlayFromHandoff, WalksThroughAnExitOntoTheNextMap) {
 TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   const uint32_t ana = standin::kFirstPlayer;
   const auto start = server_->Where(ana);
@@ -58,7 +58,7 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   ASSERT_TRUE(reaches(start.X, start.Y + 2)) << "the sword lies two tiles south of the start";
   display_->Tap("a");
   ASSERT_TRUE(server_->WaitFor<protocol::PickUp>(1, 5s)) << said();
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
   display_->Tap("e");
   ASSERT_TRUE(server_->WaitFor<protocol::Equip>(1, 5s)) << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::Equip>().front().Slot, 0);
@@ -77,13 +77,13 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   const auto until = std::chrono::steady_clock::now() + clock::TestLimit(30s);
   while (server_->Creatures().size() == creatures && std::chrono::steady_clock::now() < until) {
     display_->Tap("Control_L");
-    std::this_thread::sleep_for(1300ms);
+    clock::Settle(1300ms);
   }
   EXPECT_EQ(server_->Creatures().size(), creatures - 1) << said();
   EXPECT_GE(server_->ReceivedOf<protocol::Attack>().size(), 2u);
   EXPECT_LT(server_->Where(ana).Health, 100) << "the slime bites back";
   EXPECT_TRUE(HostsScripts(child_->Pid())) << "the server's client scripts run in the script host";
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
   keepScreen("fought");
   display_->Tap("Escape");
   const auto [code, result] = ending();
@@ -95,7 +95,7 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
 TEST_F(PlayFromHandoff, ClosesEachKindOfServerWindow) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   const std::string_view kinds[] = {"craft", "trade", "guild", "forum", "stats", "gm", "text"};
   for (size_t i = 0; i < std::size(kinds); ++i) {
@@ -104,14 +104,14 @@ TEST_F(PlayFromHandoff, ClosesEachKindOfServerWindow) {
     display_->Type("/ventana " + std::string(kinds[i]));
     display_->Tap("Return");
     ASSERT_TRUE(server_->WaitFor<protocol::Command>(i + 1, 10s)) << said();
-    std::this_thread::sleep_for(700ms);
+    clock::Settle(700ms);
     keepScreen("window-" + std::string(kinds[i]));
     display_->Tap("Escape");
     ASSERT_TRUE(server_->WaitFor<protocol::WindowAction>(i + 1, 10s)) << said();
     const protocol::WindowAction closed = server_->ReceivedOf<protocol::WindowAction>().back();
     EXPECT_EQ(closed.Kind, i + 1);
     EXPECT_EQ(closed.Button, protocol::kNoButton);
-    std::this_thread::sleep_for(300ms);
+    clock::Settle(300ms);
   }
   display_->Tap("Escape");
   const auto [code, result] = ending();
@@ -123,7 +123,7 @@ TEST_F(PlayFromHandoff, ClosesEachKindOfServerWindow) {
 TEST_F(PlayFromHandoff, DepositsAtTheBank) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   const auto start = server_->Where(standin::kFirstPlayer);
   display_->Tap("Down", 100ms);
@@ -149,7 +149,7 @@ TEST_F(PlayFromHandoff, DepositsAtTheBank) {
   const protocol::Action used = server_->ReceivedOf<protocol::Action>().front();
   EXPECT_EQ(used.X, 56);
   EXPECT_EQ(used.Y, 42);
-  std::this_thread::sleep_for(700ms);
+  clock::Settle(700ms);
   keepScreen("bank");
   ASSERT_TRUE(heard(
       [&] {
@@ -161,7 +161,7 @@ TEST_F(PlayFromHandoff, DepositsAtTheBank) {
   const protocol::Deposit deposited = server_->ReceivedOf<protocol::Deposit>().front();
   EXPECT_EQ(deposited.Slot, 0) << "the sword, the inventory's first place";
   EXPECT_EQ(deposited.Amount, 1u);
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("deposited");
   display_->Tap("Escape");
   ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
@@ -175,7 +175,7 @@ TEST_F(PlayFromHandoff, DepositsAtTheBank) {
 TEST_F(PlayFromHandoff, BuysAndSellsAtTheMerchantsShop) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   const uint32_t ana = standin::kFirstPlayer;
   // A row down, past the slime on the road, and west until the merchant is in view.
@@ -194,7 +194,7 @@ TEST_F(PlayFromHandoff, BuysAndSellsAtTheMerchantsShop) {
       [&] { return server_->WaitFor<protocol::Action>(1, 3s); }))
       << said();
   EXPECT_EQ(server_->ReceivedOf<protocol::Action>().front().X, 46);
-  std::this_thread::sleep_for(700ms);
+  clock::Settle(700ms);
   keepScreen("shop");
   ASSERT_TRUE(heard(
       [&] {
@@ -208,7 +208,7 @@ TEST_F(PlayFromHandoff, BuysAndSellsAtTheMerchantsShop) {
   const protocol::Buy bought = server_->ReceivedOf<protocol::Buy>().front();
   EXPECT_EQ(bought.Slot, 0);
   EXPECT_EQ(bought.Amount, 1u);
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("bought");
   ASSERT_TRUE(heard(
       [&] {
@@ -222,7 +222,7 @@ TEST_F(PlayFromHandoff, BuysAndSellsAtTheMerchantsShop) {
   const protocol::Sell sold = server_->ReceivedOf<protocol::Sell>().front();
   EXPECT_EQ(sold.Slot, 0);
   EXPECT_EQ(sold.Amount, 1u);
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("sold");
   display_->Tap("Escape");
   ASSERT_TRUE(server_->WaitFor<protocol::CloseShop>(1, 10s)) << said();
@@ -236,7 +236,7 @@ TEST_F(PlayFromHandoff, BuysAndSellsAtTheMerchantsShop) {
 TEST_F(PlayFromHandoff, CastsASpellFromTheBookAtACreature) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   // Places of the game screen, drawn at 1.2 times its size from (160, 0) of the display.
   const auto screenAt = [](double x, double y) { return std::pair{int(160 + x * 1.2), int(y * 1.2)}; };
   const auto click = [&](std::pair<int, int> at) {
@@ -256,7 +256,7 @@ TEST_F(PlayFromHandoff, CastsASpellFromTheBookAtACreature) {
   EXPECT_EQ(cast.Slot, 0);
   EXPECT_EQ(cast.X, 60);
   EXPECT_EQ(cast.Y, 45);
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("cast");
   display_->Tap("Escape");
   const auto [code, result] = ending();
@@ -268,10 +268,10 @@ TEST_F(PlayFromHandoff, CastsASpellFromTheBookAtACreature) {
 TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   display_->Tap("F5");
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("options");
   // The music's box in the sound frame, ticked: music on. It lies under the place's name that
   // the base's scripts show on entering, which must not take the click.
@@ -286,7 +286,7 @@ TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
   EXPECT_NE(saved.find("\"muteMusic\": true"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"hideTips\": true"), std::string::npos) << "the rest of the file stays: " << saved;
   display_->Tap("Escape");
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();
@@ -299,7 +299,7 @@ TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
   ASSERT_TRUE(server_);
   start(request("Ana"), {"--scripts-here"});
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   EXPECT_FALSE(HostsScripts(child_->Pid()));
   display_->MoveTo(640, 360);
   display_->Tap("Return");
@@ -311,7 +311,7 @@ TEST_F(PlayFromHandoff, AGameMastersTeleportChangesTheMap) {
   while (server_->Where(standin::kFirstPlayer).Map != 3 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(server_->Where(standin::kFirstPlayer).Map, 3);
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   keepScreen("teleported");
   display_->Tap("Escape");
   const auto [code, result] = ending();
@@ -332,7 +332,7 @@ TEST_F(PlayFromHandoff, AGameMasterGoesByTheMinimapAndTheWorldMap) {
   ASSERT_TRUE(server_);
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   const auto goes = [&](size_t commands, std::pair<int, int> aimed, const std::function<void()>& click) {
     ASSERT_TRUE(heard(click, [&] { return server_->WaitFor<protocol::Command>(commands, 3s); })) << said();
     const std::string text = server_->ReceivedOf<protocol::Command>().at(commands - 1).Text;
@@ -355,19 +355,19 @@ TEST_F(PlayFromHandoff, AGameMasterGoesByTheMinimapAndTheWorldMap) {
     display_->MoveTo(160 + int((666 + 69.5) * 1.2), int((420 + 44.5) * 1.2));
     display_->Click(1);
   });
-  std::this_thread::sleep_for(500ms);
+  clock::Settle(500ms);
   display_->MoveTo(640, 360);
   display_->Tap("m");
-  std::this_thread::sleep_for(700ms);
+  clock::Settle(700ms);
   keepScreen("world-map");
   // The world map's area shows the map four pixels a tile from (200, 100): the road at (30, 45).
   goes(2, {30, 45}, [&] {
     display_->MoveTo(160 + int((200 + 29 * 4 + 2) * 1.2), int((100 + 44 * 4 + 2) * 1.2));
     display_->Click(1);
   });
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
   display_->Tap("Escape");  // closes the world map; the next Escape leaves
-  std::this_thread::sleep_for(300ms);
+  clock::Settle(300ms);
   display_->Tap("Escape");
   const auto [code, result] = ending();
   EXPECT_EQ(code, 0) << said();
@@ -389,7 +389,7 @@ TEST_F(PlayFromHandoff, AGameMasterWatchesAnotherPlayerLive) {
                         protocol::Login{.Name = "Bo"}}));
   start(request("Ana"));
   ASSERT_TRUE(server_->WaitFor<protocol::Login>(2, 30s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   // Bo walks at least three tiles away from Ana at the start, east and south by turns, around
   // whatever stands in his way.
   const auto apart = [&] {
@@ -406,7 +406,7 @@ TEST_F(PlayFromHandoff, AGameMasterWatchesAnotherPlayerLive) {
   display_->Type("/espectar Bo");
   display_->Tap("Return");
   ASSERT_TRUE(server_->WaitFor<protocol::Command>(1, 10s)) << said();
-  std::this_thread::sleep_for(1500ms);
+  clock::Settle(1500ms);
   const image::Picture watching = display_->Screen();
   keepScreen("watching-live");
   // The spectator's side panel, 380 wide at the right of the window grown for watching, in its
@@ -438,7 +438,7 @@ TEST_F(PlayFromHandoff, AGameMasterWatchesAnotherPlayerLive) {
   ASSERT_EQ(commands.size(), 2u) << said();
   EXPECT_EQ(commands[0].Text, "espectar Bo");
   EXPECT_EQ(commands[1].Text, "noespectar");
-  std::this_thread::sleep_for(1000ms);
+  clock::Settle(1000ms);
   keepScreen("watching-ended");
   EXPECT_NE(display_->Screen().At(sideX, 400), side) << "the play screen is back";
   display_->Tap("Escape");

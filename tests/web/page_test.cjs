@@ -232,12 +232,24 @@ async function main() {
     await page.locator('.problems-head').waitFor();
     await page.getByRole('button', {name: 'Eliminar'}).click();
     await page.locator('.modal', {hasText: '¿Eliminar client/prueba.luau?'}).waitFor();
+    // The lists the deletion reloads are held back until the history is open: going to the
+    // history meanwhile must not be undone by the deletion's own return home.
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route('**/api/call', async (route) => {
+      if ((route.request().postData() || '').includes('"op":"files"')) await held;
+      await route.continue();
+    });
     await page.locator('.modal .btn.danger').click();
     await page.locator('.toast', {hasText: 'Eliminado client/prueba.luau'}).waitFor();
     await waitFor(() => !fs.existsSync(baseFile('client/prueba.luau')), 5000, 'the deletion');
     await page.locator('#nav-history').click();
     const first = page.locator('.table tbody tr').first();
     await first.waitFor();
+    release();
+    await page.locator('.file-name[title="client/prueba.luau"]').waitFor({state: 'detached'});
+    await page.unroute('**/api/call');
+    assert.equal(await page.locator('.view-title').textContent(), 'Historial de cambios');
     assert.match(await first.textContent(), /borrado/);
     await shootAll(page, 'history');
     await first.getByRole('button', {name: 'Deshacer'}).click();

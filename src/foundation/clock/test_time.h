@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 #include "foundation/clock/build_speed.h"
 
@@ -15,6 +16,14 @@ inline constexpr int kTestTimeScale = kSlowdown;
 template <class Rep, class Period>
 constexpr std::chrono::duration<Rep, Period> TestLimit(std::chrono::duration<Rep, Period> limit) {
   return limit * kTestTimeScale;
+}
+
+// Waits out a settling time that no state the test can read marks (a window's first frames on a
+// new screen, a line that opens on the next tick): the same work takes this build longer, so the
+// wait is scaled as a limit is.
+template <class Rep, class Period>
+void Settle(std::chrono::duration<Rep, Period> time) {
+  std::this_thread::sleep_for(TestLimit(time));
 }
 
 }  // namespace tarvik::clock

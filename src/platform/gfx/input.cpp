@@ -223,9 +223,11 @@ Input InputTracker::Tick() {
   for (size_t i = 0; i < kKeyCount; ++i) {
     in.KeyTicks[i] = down_[i] ? last_.KeyTicks[i] + 1 : 0;
   }
-  // A key pressed and released again since the last tick was still pressed on this one.
+  // A key pressed and released again since the last tick was still pressed on this one: it is
+  // held for this tick (and released on it), so that a tap shorter than a slow frame still walks,
+  // repeats once and fires its binding on the next tick.
   for (Key k : pressed_) {
-    if (!down_[static_cast<size_t>(k)]) in.KeyTicks[static_cast<size_t>(k)] = 0;
+    if (!down_[static_cast<size_t>(k)]) in.KeyTicks[static_cast<size_t>(k)] = 1;
   }
   for (size_t i = 0; i < kButtonCount; ++i) {
     in.ButtonTicks[i] = buttonDown_[i] ? last_.ButtonTicks[i] + 1 : 0;

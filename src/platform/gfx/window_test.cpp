@@ -226,16 +226,18 @@ TEST(GfxInput, HeldTicksPressesAndTypedText) {
   EXPECT_EQ(second.Held(Key::A), 2u);
   EXPECT_FALSE(second.JustPressed(Key::A));
   EXPECT_EQ(second.Typed, "ñ¿");
-  // Down and up between two ticks: seen as pressed and released on the same tick.
+  // Down and up between two ticks: seen as pressed, held and released on the same tick, and
+  // no longer held on the next.
   t.KeyDown(Key::B);
   t.KeyUp(Key::B);
   t.KeyUp(Key::A);
   Input third = t.Tick();
   EXPECT_TRUE(third.JustPressed(Key::B));
   EXPECT_TRUE(third.JustReleased(Key::B));
-  EXPECT_EQ(third.Held(Key::B), 0u);
+  EXPECT_EQ(third.Held(Key::B), 1u);
   EXPECT_EQ(third.Held(Key::A), 0u);
   EXPECT_TRUE(third.Typed.empty());
+  EXPECT_EQ(t.Tick().Held(Key::B), 0u);
   // Losing the focus lets go of what is held.
   t.ButtonDown(Button::Left);
   EXPECT_EQ(t.Tick().Held(Button::Left), 1u);

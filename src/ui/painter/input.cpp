@@ -60,9 +60,17 @@ const std::vector<dmgui::InputEvent>& GuiInput::Read(const gfx::Input& input, gf
     mouse_ = cursor;
     moved_ = true;
   }
+  const auto left = [&](bool down) {
+    add(down ? kButtonDown : kButtonUp).Button = kLeftButton;
+    held_ = down;
+  };
+  // A press and its release on one tick (a quick click while a frame is slow) are both told,
+  // in the order they must have come; then the button as it is held now.
+  for (int i = 0; i < 2; ++i) {
+    if (held_ ? input.JustReleased(gfx::Button::Left) : input.JustPressed(gfx::Button::Left)) left(!held_);
+  }
   const bool held = input.Held(gfx::Button::Left) > 0;
-  if (held != held_) add(held ? kButtonDown : kButtonUp).Button = kLeftButton;
-  held_ = held;
+  if (held != held_) left(held);
   for (const auto& [button, number] :
        {std::pair{gfx::Button::Right, kRightButton}, std::pair{gfx::Button::Middle, kMiddleButton}}) {
     if (input.JustPressed(button)) add(kButtonDown).Button = number;

@@ -78,6 +78,30 @@ TEST(GuiInput, PointerButtonsAndWheelInTheirOrder) {
             (std::vector<std::pair<uint8_t, int64_t>>{{kButtonUp, kLeftButton}}));
 }
 
+// A slow frame may gather a whole click, or a release and the next press: the scripts still get
+// every change of the left button, in order.
+TEST(GuiInput, AClickWithinOneTickIsTold) {
+  GuiInput reader;
+  (void)reader.Read(frame(), {0, 0}, false);
+  gfx::Input in = frame();
+  in.ButtonPressed[size_t(gfx::Button::Left)] = true;
+  in.ButtonReleased[size_t(gfx::Button::Left)] = true;
+  EXPECT_EQ(kindsAndButtons(reader.Read(in, {0, 0}, false)),
+            (std::vector<std::pair<uint8_t, int64_t>>{{kButtonDown, kLeftButton}, {kButtonUp, kLeftButton}}));
+  EXPECT_TRUE(reader.Read(frame(), {0, 0}, false).empty());
+
+  in.ButtonTicks[size_t(gfx::Button::Left)] = 1;  // pressed, released and pressed again
+  EXPECT_EQ(kindsAndButtons(reader.Read(in, {0, 0}, false)),
+            (std::vector<std::pair<uint8_t, int64_t>>{
+                {kButtonDown, kLeftButton}, {kButtonUp, kLeftButton}, {kButtonDown, kLeftButton}}));
+  in = frame();
+  in.ButtonTicks[size_t(gfx::Button::Left)] = 1;  // released and pressed again while held
+  in.ButtonPressed[size_t(gfx::Button::Left)] = true;
+  in.ButtonReleased[size_t(gfx::Button::Left)] = true;
+  EXPECT_EQ(kindsAndButtons(reader.Read(in, {0, 0}, false)),
+            (std::vector<std::pair<uint8_t, int64_t>>{{kButtonUp, kLeftButton}, {kButtonDown, kLeftButton}}));
+}
+
 TEST(GuiInput, KeysByScriptNameRememberTheirPlatformKey) {
   GuiInput reader;
   reader.Read(frame(), {5, 5}, false);

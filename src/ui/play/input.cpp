@@ -72,6 +72,9 @@ std::optional<world::Heading> PlayScreen::heading() {
 bool PlayScreen::typeChat() {
   if (!Pressed(gfx::Key::Return)) return false;
   if (typing_) {
+    // The line's last characters may come on the Return's own tick when a frame is slow; the
+    // tick does not say which came first, and text after the Return would go nowhere.
+    chat_.Update(*input_);
     const std::string line = std::exchange(chat_.Value, {});
     bool taken = false;
     for (auto& mode : modes_) {

@@ -421,6 +421,22 @@ TEST_F(PlayTest, ChatLinesGoToTheScriptsOnlyForTheirCommandsAndNeverForReporte) 
   EXPECT_EQ(commands, (std::vector<std::string>{"REPORTE bug", "otro"}));
 }
 
+// A slow frame gathers the line's last characters and the Return on one tick: they are said too.
+TEST_F(PlayTest, CharactersTypedOnTheReturnsTickEndTheLine) {
+  auto screen = start();
+  ASSERT_TRUE(screen->Update(pressing(gfx::Key::Return)));
+  gfx::Input in;
+  in.Typed = "hol";
+  ASSERT_TRUE(screen->Update(in));
+  in = pressing(gfx::Key::Return);
+  in.Typed = "a";
+  ASSERT_TRUE(screen->Update(in));
+  EXPECT_FALSE(screen->Typing());
+  const std::vector<protocol::Say> said = sentOf<protocol::Say>();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].Text, "hola");
+}
+
 TEST_F(PlayTest, TheServerScriptsOutputIsApplied) {
   int frames = 0;
   scriptAnswer = [&](const exchange::Input& in) {

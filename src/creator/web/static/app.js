@@ -1449,7 +1449,8 @@
         notice('Eliminado ' + path);
         S.dirty = null;
         await loadLists();
-        showHome();
+        // The author may have gone elsewhere while the lists came back: that view stays.
+        if (current()) showHome();
       } catch (e) {
         notice(e.message, 'error');
       }
