@@ -292,8 +292,11 @@ TEST_F(HostTest, AConnectionWithoutTheTokenNeverReachesTheTools) {
   for (const std::string& wrong :
        {std::string(64, '0'), host->Token().substr(1), host->Token() + "0", std::string()}) {
     Client client(*host, wrong);
-    client.send(call("1", "cuenta"));
-    EXPECT_EQ(client.next(), "EOF");
+    // The host may hang up before the call arrives: the write can then fail, and a hang-up with
+    // the call unread reads as a reset rather than a clean end.
+    (void)client.stream().Write(call("1", "cuenta") + "\n");
+    const std::string after = client.next();
+    EXPECT_TRUE(after == "EOF" || after.ends_with("connection reset by peer")) << after;
   }
   EXPECT_EQ(ran.load(), 0);
   EXPECT_EQ(logged(), std::vector<std::string>(4, "studio bridge: a connection without the turn's token"));
