@@ -15,6 +15,7 @@
 #include "platform/os/process.h"
 #include "support/bases.h"
 #include "support/sample_world.h"
+#include "support/variable.h"
 
 namespace tarvik::localgame::testing {
 
@@ -51,17 +52,7 @@ class Variable {
   Variable& operator=(const Variable&) = delete;
 
  private:
-  void set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name_.c_str(), value == nullptr ? "" : value);
-#else
-    if (value == nullptr) {
-      ::unsetenv(name_.c_str());
-    } else {
-      ::setenv(name_.c_str(), value, 1);
-    }
-#endif
-  }
+  void set(const char* value) { testsupport::SetVariable(name_.c_str(), value); }
   std::string name_;
   std::optional<std::string> old_;
 };

@@ -8,21 +8,12 @@
 #include "foundation/files/test_folder.h"
 #include "model/basesrc/basesrc.h"
 #include "support/bases.h"
+#include "support/variable.h"
 
 namespace tarvik::base {
 namespace {
 
-void setSetting(const char* value) {
-#ifdef _WIN32
-  _putenv_s("SKARN_BASES_SRC", value == nullptr ? "" : value);
-#else
-  if (value == nullptr) {
-    unsetenv("SKARN_BASES_SRC");
-  } else {
-    setenv("SKARN_BASES_SRC", value, 1);
-  }
-#endif
-}
+void setSetting(const char* value) { testsupport::SetVariable("SKARN_BASES_SRC", value); }
 
 // Locate reads the working folder and SKARN_BASES_SRC; both are put back afterwards.
 class Bases : public files::TestFolder {

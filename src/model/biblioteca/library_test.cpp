@@ -12,6 +12,7 @@
 #include "model/biblioteca/folders.h"
 #include "model/biblioteca/licences.h"
 #include "model/biblioteca/mod_index.h"
+#include "support/variable.h"
 
 namespace tarvik::biblioteca {
 namespace {
@@ -31,13 +32,7 @@ std::string idTable(std::vector<std::pair<std::string, uint8_t>> entries) {
   return out;
 }
 
-void setLibrary(const char* value) {
-#ifdef _WIN32
-  _putenv_s("VEXAL_BIBLIOTECA", value);
-#else
-  setenv("VEXAL_BIBLIOTECA", value, 1);
-#endif
-}
+void setLibrary(const char* value) { testsupport::SetVariable("VEXAL_BIBLIOTECA", value); }
 
 class LibraryTest : public files::TestFolder {
  protected:

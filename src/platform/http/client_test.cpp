@@ -9,6 +9,7 @@
 
 #include "platform/http/server.h"
 #include "platform/net/errors.h"
+#include "support/variable.h"
 
 namespace tarvik::http {
 namespace {
@@ -196,28 +197,15 @@ TEST_F(ClientTest, LocalAddressesAreRefusedWhenAsked) {
   EXPECT_TRUE(client_.Fetch({"GET", url("/echo")}));
 }
 
-// Sets a variable of this process, or removes it (nullptr).
-void setVariable(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value == nullptr ? "" : value);
-#else
-  if (value == nullptr) {
-    unsetenv(name);
-  } else {
-    setenv(name, value, 1);
-  }
-#endif
-}
-
 TEST_F(ClientTest, AnEmptyProxyIgnoresTheEnvironment) {
   // A proxy in the environment that is not there: obeyed by default, ignored when the proxy is "".
-  setVariable("http_proxy", "http://127.0.0.1:9");
-  setVariable("no_proxy", nullptr);
-  setVariable("NO_PROXY", nullptr);
+  testsupport::SetVariable("http_proxy", "http://127.0.0.1:9");
+  testsupport::SetVariable("no_proxy", nullptr);
+  testsupport::SetVariable("NO_PROXY", nullptr);
   auto throughProxy = client_.Fetch({"GET", url("/echo")});
   Client direct(ClientOptions{.proxy = ""});
   auto straight = direct.Fetch({"GET", url("/echo")});
-  setVariable("http_proxy", nullptr);
+  testsupport::SetVariable("http_proxy", nullptr);
   ASSERT_FALSE(throughProxy);
   EXPECT_EQ(net::OpOf(throughProxy.error()), net::Op::kDial) << throughProxy.error().Text();
   ASSERT_TRUE(straight) << straight.error().Text();
