@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <set>
 #include <string>
 #include <thread>
@@ -191,6 +193,11 @@ TEST(TerrenoPaint, BlocksOfAnAreaAndOrigin) {
   // Offset (1, 1): the block of (10, 10) runs from column 8 and row 8.
   EXPECT_EQ((std::array{shifted->X1, shifted->Y1, shifted->X2, shifted->Y2}),
             (std::array<int64_t, 4>{8, 8, 10, 10}));
+  // Tiles at either end of the numbers lie off the map: the block grid is the terrain's own.
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  const auto far = Blocks(rules, map, "tierra3", {{kMax, kMin}, {kMin, kMax}});
+  ASSERT_TRUE(far) << far.error().Text();
+  EXPECT_EQ((std::array{far->Side, far->X, far->Y}), (std::array<int64_t, 3>{3, big.X, big.Y}));
 }
 
 TEST(TerrenoPaint, RouteTiles) {

@@ -1,5 +1,7 @@
 #include "model/terreno/painter.h"
 
+#include "foundation/text/numbers.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -135,8 +137,9 @@ void Painter::NearArea(std::span<const Point> points) {
           y2 = x2;
   for (const Point& p : points)
     x1 = std::min(x1, p.X), y1 = std::min(y1, p.Y), x2 = std::max(x2, p.X), y2 = std::max(y2, p.Y);
-  near_ = {std::max<int64_t>(1, x1 - 12), std::max<int64_t>(1, y1 - 12), std::min(g_.Width(), x2 + 12),
-           std::min(g_.Height(), y2 + 12)};
+  // Tiles reach `Blocks` unchecked, so a corner at either end of the numbers must not wrap.
+  near_ = {std::max<int64_t>(1, text::SatSub(x1, 12)), std::max<int64_t>(1, text::SatSub(y1, 12)),
+           std::min(g_.Width(), text::SatAdd(x2, 12)), std::min(g_.Height(), text::SatAdd(y2, 12))};
 }
 
 void Painter::AlignNear() {
