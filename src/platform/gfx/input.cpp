@@ -177,6 +177,7 @@ void InputTracker::KeyDown(Key k) {
   if (k == Key::Unknown || k == Key::Count || down_[static_cast<size_t>(k)]) return;  // repeats
   down_[static_cast<size_t>(k)] = true;
   pressed_.push_back(k);
+  pressedAt_.push_back(typed_.size());
 }
 
 void InputTracker::KeyUp(Key k) {
@@ -233,6 +234,7 @@ Input InputTracker::Tick() {
     in.ButtonTicks[i] = buttonDown_[i] ? last_.ButtonTicks[i] + 1 : 0;
   }
   in.Pressed = std::move(pressed_);
+  in.PressedAt = std::move(pressedAt_);
   in.Released = std::move(released_);
   in.ButtonPressed = buttonPressed_;
   in.ButtonReleased = buttonReleased_;
@@ -242,6 +244,7 @@ Input InputTracker::Tick() {
   in.Typed = std::move(typed_);
   in.Focused = focused_;
   pressed_.clear();
+  pressedAt_.clear();
   released_.clear();
   typed_.clear();
   buttonPressed_ = {};

@@ -148,6 +148,7 @@ inline constexpr size_t kButtonCount = static_cast<size_t>(Button::Count);
 struct Input {
   std::array<uint32_t, kKeyCount> KeyTicks{};  // 0 not held, 1 on the tick it went down
   std::vector<Key> Pressed;                    // went down on this tick, in order
+  std::vector<size_t> PressedAt;               // for each of Pressed, the bytes of Typed before it
   std::vector<Key> Released;
   std::array<uint32_t, kButtonCount> ButtonTicks{};
   std::array<bool, kButtonCount> ButtonPressed{};
@@ -165,6 +166,23 @@ struct Input {
   bool JustPressed(Button b) const { return ButtonPressed[static_cast<size_t>(b)]; }
   bool JustReleased(Button b) const { return ButtonReleased[static_cast<size_t>(b)]; }
 };
+
+// Calls `f(text, key)` for the tick's typed text and key presses in the order they came: each
+// press with the text typed before it, then the text after the last press with no key. A slow
+// frame gathers several strokes on one tick, and "ab", Backspace, "c" must still read "ac". A
+// press whose place was not noted (a snapshot made by hand) comes after all the text.
+template <class F>
+void ForEachStroke(const Input& in, F&& f) {
+  const std::string_view typed = in.Typed;
+  size_t from = 0;
+  for (size_t i = 0; i < in.Pressed.size(); ++i) {
+    const size_t noted = i < in.PressedAt.size() ? in.PressedAt[i] : typed.size();
+    const size_t at = noted < from ? from : (noted > typed.size() ? typed.size() : noted);
+    f(typed.substr(from, at - from), std::optional<Key>(in.Pressed[i]));
+    from = at;
+  }
+  f(typed.substr(from), std::optional<Key>());
+}
 
 // Turns raw key and button changes into one snapshot per tick. The frame loop feeds it from
 // the system's events; anything else (a test, a recording) may feed it too.
@@ -186,6 +204,7 @@ class InputTracker {
   std::array<bool, kButtonCount> buttonDown_{};
   Input last_;
   std::vector<Key> pressed_, released_;
+  std::vector<size_t> pressedAt_;
   std::array<bool, kButtonCount> buttonPressed_{}, buttonReleased_{};
   double wheelX_ = 0, wheelY_ = 0;
   std::string typed_;

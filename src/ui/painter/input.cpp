@@ -79,17 +79,26 @@ const std::vector<dmgui::InputEvent>& GuiInput::Read(const gfx::Input& input, gf
   if (input.WheelY != 0) add(kWheel).Wheel = input.WheelY;
   if (typing) return events_;
 
-  for (const gfx::Key key : input.Pressed) {
-    const std::string_view name = ScriptKeyName(key);
-    if (name.empty()) continue;
-    keys_.emplace_back(events_.size(), key);
+  // Typed text and key presses go in the order they came: a slow frame gathers several on one
+  // tick, and a text box's Backspace must fall between the right characters. The text after the
+  // last press comes after the releases.
+  std::string_view last;
+  gfx::ForEachStroke(input, [&](std::string_view typed, std::optional<gfx::Key> key) {
+    if (!key) {
+      last = typed;
+      return;
+    }
+    if (!typed.empty()) add(kTyped).Text = std::string(typed);
+    const std::string_view name = ScriptKeyName(*key);
+    if (name.empty()) return;
+    keys_.emplace_back(events_.size(), *key);
     add(kKeyDown).Key = name;
-  }
+  });
   for (const gfx::Key key : input.Released) {
     const std::string_view name = ScriptKeyName(key);
     if (!name.empty()) add(kKeyUp).Key = name;
   }
-  if (!input.Typed.empty()) add(kTyped).Text = input.Typed;
+  if (!last.empty()) add(kTyped).Text = std::string(last);
   return events_;
 }
 

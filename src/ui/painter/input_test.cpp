@@ -107,6 +107,7 @@ TEST(GuiInput, KeysByScriptNameRememberTheirPlatformKey) {
   reader.Read(frame(), {5, 5}, false);
   gfx::Input in = frame();
   in.Pressed = {Key::Return, Key::Keypad4, Key::LeftShift};
+  in.PressedAt = {0, 0, 0};  // the keys went down before the text was typed
   in.Released = {Key::Zero, Key::Keypad4};
   in.Typed = "4ñ";
   const auto& events = reader.Read(in, {5, 5}, false);
@@ -126,6 +127,23 @@ TEST(GuiInput, KeysByScriptNameRememberTheirPlatformKey) {
   // Typing: no keys, no text, and the table is made anew.
   EXPECT_TRUE(reader.Read(in, {5, 5}, true).empty());
   EXPECT_EQ(reader.KeyOf(0), std::nullopt);
+}
+
+// A slow frame gathers "ab", Backspace, "c" on one tick: a script's text box must see them so.
+TEST(GuiInput, TypedTextAndKeysKeepTheirOrderWithinATick) {
+  GuiInput reader;
+  reader.Read(frame(), {5, 5}, false);
+  gfx::InputTracker keys;
+  keys.Text("ab");
+  keys.KeyDown(Key::Backspace);
+  keys.KeyUp(Key::Backspace);
+  keys.Text("c");
+  const auto& events = reader.Read(keys.Tick(), {5, 5}, false);
+  std::vector<std::pair<uint8_t, std::string>> got;
+  for (const auto& e : events) got.emplace_back(e.Kind, e.Kind == kTyped ? e.Text : e.Key);
+  EXPECT_EQ(got, (std::vector<std::pair<uint8_t, std::string>>{
+                     {kTyped, "ab"}, {kKeyDown, "Backspace"}, {kKeyUp, "Backspace"}, {kTyped, "c"}}));
+  EXPECT_EQ(reader.KeyOf(1), Key::Backspace);
 }
 
 }  // namespace

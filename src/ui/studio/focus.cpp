@@ -6,6 +6,7 @@
 #include "foundation/text/utf8.h"
 #include "platform/os/desktop.h"
 #include "ui/studio/studio.h"
+#include "ui/widgets/field.h"
 #include "ui/widgets/pointer.h"
 
 namespace tarvik::studiomode {
@@ -59,21 +60,14 @@ void Focus::PressEscape(Studio& studio) {
 bool Focus::TypeIn(Studio& studio, bool on, const gfx::Input& input) {
   if (!on || !on_) return false;
   std::string text = Typed();
-  size_t count = text::CountCodePoints(text);
-  for (const auto [cp, size, valid] : text::CodePoints(input.Typed)) {
-    if (cp < 32) continue;
-    if (count >= kBoxCharacters) continue;
-    text::AppendUtf8(text, cp);
-    ++count;
+  // A tick whose Backspace erased takes no other key.
+  if (widgets::TypeInto(text, input, static_cast<int64_t>(kBoxCharacters), true)) {
+    SetTyped(studio, std::move(text));
+    return true;
   }
   const bool paste = input.Held(gfx::Key::LeftControl) || input.Held(gfx::Key::RightControl) ||
                      input.Held(gfx::Key::LeftSuper) || input.Held(gfx::Key::RightSuper);
-  if (input.Held(gfx::Key::Backspace) > 0 && widgets::Repeating(input, gfx::Key::Backspace) &&
-      !text.empty()) {
-    size_t last = text.size() - 1;
-    while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
-    text.resize(last);
-  } else if (input.JustPressed(gfx::Key::Return) || input.JustPressed(gfx::Key::KeypadEnter)) {
+  if (input.JustPressed(gfx::Key::Return) || input.JustPressed(gfx::Key::KeypadEnter)) {
     SetTyped(studio, std::move(text));
     PressEnter(studio);
     return true;

@@ -6,18 +6,36 @@
 
 namespace tarvik::widgets {
 
-void Field::Update(const gfx::Input& input) {
-  int64_t count = static_cast<int64_t>(text::CountCodePoints(Value));
-  const std::string_view typed = input.Typed;
-  const text::CodePoints characters(typed);
-  for (auto it = characters.begin(); it != characters.end(); ++it) {
-    const text::Decoded& character = *it;
-    // A broken byte from the system is no character anyone typed.
-    if (!character.Valid || character.CodePoint < 32 || count >= Max) continue;
-    Value.append(typed.substr(it.Offset(), character.Size));
-    ++count;
-  }
-  if (Repeating(input, gfx::Key::Backspace) && !Value.empty()) DropLastCharacter(Value);
+bool TypeInto(std::string& value, const gfx::Input& input, int64_t max, bool replaceBroken) {
+  auto count = static_cast<int64_t>(text::CountCodePoints(value));
+  bool erased = false, pressed = false;
+  const auto erase = [&] {
+    if (value.empty()) return;
+    DropLastCharacter(value);
+    --count;
+    erased = true;
+  };
+  gfx::ForEachStroke(input, [&](std::string_view typed, std::optional<gfx::Key> key) {
+    const text::CodePoints characters(typed);
+    for (auto it = characters.begin(); it != characters.end(); ++it) {
+      const text::Decoded& character = *it;
+      if (character.CodePoint < 32 || count >= max) continue;
+      if (character.Valid) {
+        value.append(typed.substr(it.Offset(), character.Size));
+      } else if (replaceBroken) {
+        text::AppendUtf8(value, text::kReplacement);
+      } else {
+        continue;  // a broken byte from the system is no character anyone typed
+      }
+      ++count;
+    }
+    if (key == gfx::Key::Backspace) {
+      erase();
+      pressed = true;
+    }
+  });
+  if (!pressed && Repeating(input, gfx::Key::Backspace)) erase();
+  return erased;
 }
 
 size_t MoveFocus(const gfx::Input& input, const Pointer& pointer, std::span<const Field> fields,

@@ -27,15 +27,21 @@ struct FieldLook {
   bool Bold = false;
 };
 
+// One tick of typing into `value`: the characters typed, control characters skipped, while it
+// holds fewer than `max` characters, with each Backspace pressed on the tick in its place among
+// them (a slow frame gathers "ab", Backspace, "c" on one tick, which must read "ac"); a Backspace
+// held down repeats on later ticks. A broken byte typed is dropped, or with `replaceBroken` taken
+// as U+FFFD. Whether a character was erased.
+bool TypeInto(std::string& value, const gfx::Input& input, int64_t max, bool replaceBroken = false);
+
 struct Field {
   gfx::Rect Rect;
   std::string Value;
   int64_t Max = 0;  // the most characters it takes; 0 or less takes none
   FieldLook Look;
 
-  // One tick of typing: the tick's typed characters, control characters skipped, while there is
-  // room; then Backspace (with auto-repeat) deletes the last character.
-  void Update(const gfx::Input& input);
+  // One tick of typing (`TypeInto` with the field's limit).
+  void Update(const gfx::Input& input) { TypeInto(Value, input, Max); }
 };
 
 // The field of a form that takes the typing after this tick: a click inside a field moves the

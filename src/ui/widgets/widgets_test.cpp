@@ -73,6 +73,34 @@ TEST(Field, BackspaceDeletesWholeCharactersAndStrayBytesWithRepeat) {
   EXPECT_EQ(cut, "ab\xe2");
 }
 
+// A slow frame gathers typing and Backspaces on one tick: each erases where it came, counted
+// against the limit as it goes, and a Backspace pressed on the tick does not repeat on it.
+TEST(Field, BackspacesOnOneTickEraseWhereTheyCame) {
+  gfx::InputTracker keys;
+  const auto backspace = [&] {
+    keys.KeyDown(gfx::Key::Backspace);
+    keys.KeyUp(gfx::Key::Backspace);
+  };
+  keys.Text("ab");
+  backspace();
+  keys.Text("c");
+  backspace();
+  backspace();
+  keys.Text("ñd");
+  Field field{.Value = "x", .Max = 10};
+  field.Update(keys.Tick());
+  EXPECT_EQ(field.Value, "xñd");
+
+  Field full{.Max = 2};
+  keys.Text("abc");
+  backspace();
+  keys.Text("d");
+  full.Update(keys.Tick());
+  EXPECT_EQ(full.Value, "ad");
+  full.Update(keys.Tick());
+  EXPECT_EQ(full.Value, "ad");
+}
+
 TEST(Field, AClickOrTabMovesTheFocus) {
   const std::vector<Field> form = {
       {.Rect = {0, 0, 100, 20}}, {.Rect = {0, 30, 100, 50}}, {.Rect = {0, 60, 100, 80}}};

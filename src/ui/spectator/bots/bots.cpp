@@ -6,6 +6,7 @@
 #include "foundation/text/utf8.h"
 #include "ui/spectator/bots/mind.h"
 #include "ui/spectator/bots/texts.h"
+#include "ui/widgets/field.h"
 #include "ui/widgets/pointer.h"
 
 namespace tarvik::bots {
@@ -17,13 +18,6 @@ using gfx::Key;
 constexpr int64_t kNaturalWidth = kColumnsWidth + 24;
 constexpr int64_t kRowH = 17;
 constexpr std::string_view kPrefix = "bots:";
-
-// The byte offset where the last character of a text begins.
-size_t lastCharAt(std::string_view text) {
-  size_t at = 0;
-  for (auto it = text::CodePoints(text).begin(); it != text::CodePoints(text).end(); ++it) at = it.Offset();
-  return at;
-}
 
 }  // namespace
 
@@ -148,17 +142,9 @@ void BotsView::toggleRanking(const Seen& seen) {
 
 void BotsView::TypeIn(const Keys& keys) {
   std::string filter = list_.Filter;
-  size_t count = text::CountCodePoints(filter);
-  for (const auto& [cp, size, valid] : text::CodePoints(keys.Input.Typed)) {
-    if (cp < 32 || count >= kFilterMax) continue;
-    text::AppendUtf8(filter, valid ? cp : text::kReplacement);
-    ++count;
-  }
-  if (widgets::Repeating(keys.Input, Key::Backspace) && !filter.empty()) {
-    filter.resize(lastCharAt(filter));
-  } else if (keys.Pressed(Key::Return) || keys.Pressed(Key::KeypadEnter) || keys.Pressed(Key::Escape)) {
+  const bool erased = widgets::TypeInto(filter, keys.Input, kFilterMax, true);
+  if (!erased && (keys.Pressed(Key::Return) || keys.Pressed(Key::KeypadEnter) || keys.Pressed(Key::Escape)))
     list_.Focus = false;
-  }
   if (filter != list_.Filter) {
     list_.Filter = std::move(filter);
     list_.First = 0;
