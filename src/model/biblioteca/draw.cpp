@@ -83,6 +83,10 @@ Result<image::Picture> Library::sheetLocked(const std::string& key) {
     return it->second.second;
   }
   TRY(const std::string bytes, image::ReadPictureFile(files::DiskTree(dir_), key));
+  // Sheets are PNG files: a picture of any other format is refused before a decoder reads it.
+  if (const auto header = image::ReadHeader(text::AsBytes(bytes));
+      header && header->Kind != image::Format::Png)
+    return Fail(image::kUnknownFormat, "{}: a {} picture, not a png", key, image::FormatName(header->Kind));
   auto picture = image::Decode(text::AsBytes(bytes));
   if (!picture) return Fail(picture.error().Wrap(key));
   ++decoded_;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "foundation/crypto/sha256.h"
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
@@ -110,7 +112,15 @@ TEST_F(LibraryTest, ModIndexesAnswerBothWaysAndSaveInKeyTextOrder) {
   ASSERT_TRUE(index.Save(root() / "mods" / "mirrak.json"));
   EXPECT_EQ(resolver.IDOf("mirrak", 3), std::nullopt);  // absent for the library's life
   put("mods/bad.json", "{");
-  EXPECT_TRUE(LoadModIndex(root() / "mods" / "bad.json").error().Text().starts_with("biblioteca: "));
+  EXPECT_TRUE(LoadModIndex(root() / "mods" / "bad.json")
+                  .error()
+                  .Text()
+                  .starts_with("biblioteca: " + files::SlashText(root() / "mods" / "bad.json") + ": "));
+  // A file that cannot be read gives the system's error as it is.
+  const auto unread = LoadModIndex(root() / "mods" / "none.json");
+  EXPECT_TRUE(unread.error().Is(kNotFound));
+  EXPECT_EQ(unread.error().Text(),
+            files::ReadBeneath(root() / "mods", "none.json", files::kDataCap).error().Text());
 }
 
 TEST_F(LibraryTest, OpenFailsWithoutRootOrOfAnotherVersion) {

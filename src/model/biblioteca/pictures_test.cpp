@@ -58,6 +58,10 @@ class PicturesTest : public files::TestFolder {
     record(13, {.Cuadros = {id(13)}});
     record(15, {});
     record(16, {.Cuadros = {id(99)}});
+    // A sheet that holds a TIFF picture of 2 by 1 pixels under a PNG name.
+    record(17, {.Cuadros = {id(17)}});
+    index.Cuadros[id(17)] = {200, 0, 0, 2, 1};
+    put("terreno/pasto/hojas/0200.png", tiff());
     put("terreno/pasto/indice.json", json::Encode(index).value());
     std::vector<std::pair<std::string, uint8_t>> ids{
         {id(4), 0}, {id(5), 128}, {"g-000000000001", 0}, {"g-000000000002", 0}};
@@ -75,6 +79,25 @@ class PicturesTest : public files::TestFolder {
     library = Library::Open(root()).value();
   }
   files::Path root_() { return root() / "terreno" / "pasto"; }
+  // An uncompressed little-endian TIFF of 2 by 1 RGB pixels.
+  static std::string tiff() {
+    std::string out{'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
+    const auto entry = [&](int tag, int type, int value) {
+      for (int v : {tag & 0xFF, tag >> 8, type, 0, 1, 0, 0, 0, value & 0xFF, value >> 8, 0, 0})
+        out += char(v);
+    };
+    entry(256, 3, 2);    // width
+    entry(257, 3, 1);    // height
+    entry(258, 3, 8);    // bits per sample
+    entry(259, 3, 1);    // no compression
+    entry(262, 3, 2);    // RGB
+    entry(273, 4, 110);  // strip offset: after this directory
+    entry(277, 3, 3);    // samples per pixel
+    entry(279, 4, 6);    // strip byte count
+    out += std::string(4, '\0');
+    for (int v : {255, 0, 0, 0, 0, 255}) out += char(v);
+    return out;
+  }
   void record(int n, Ficha f) {
     f.Id = id(n);
     f.Nombre = "cosa";
@@ -116,6 +139,11 @@ TEST_F(PicturesTest, DrawFindsTheFrameOfEachKindOfId) {
     EXPECT_TRUE(drawn.error().Is(kNoPicture));
   }
   EXPECT_FALSE(library->Draw(id(77)).error().Is(kNoPicture));
+  // Sheets are read as PNG only, whatever else the picture decoder knows.
+  const auto other = library->Draw(id(17));
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().Text(), "terreno/pasto/hojas/0200.png: a tiff picture, not a png");
+  EXPECT_TRUE(other.error().Is(image::kUnknownFormat));
 }
 
 TEST_F(PicturesTest, PicturesShareTheirSheetAndOutliveItsEviction) {
