@@ -187,8 +187,9 @@ void DialogWindow::Press(std::string_view rest) {
   } else if (word.Head == "field") {
     if (n && *n >= 0 && *n < count(window->Fields)) window->Focus = *n;
   } else if (word.Head == "step") {
-    const DialogLayout layout = LayoutOf(*window);
-    if (!layout.Form || !n || *n < 0 || *n >= std::min(count(window->Values), count(layout.Fields))) return;
+    // Only a field with a box of its own has arrows; a field stacked in the field area has none.
+    const uilayout::ServerWindow* form = FormOf(*c_.Layout, *window);
+    if (!form || !n || *n < 0 || *n >= std::min(count(window->Values), count(form->FieldBoxes))) return;
     if (numberAndArg.Rest == "1") window->Step(*n, 1);
     if (numberAndArg.Rest == "-1") window->Step(*n, -1);
   } else if (word.Head == "row") {

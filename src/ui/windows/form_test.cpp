@@ -303,5 +303,21 @@ TEST_F(Forms, StepArrowsChangeANumberWithinItsMaximum) {
   EXPECT_EQ(open().Values[0], "49");
 }
 
+TEST_F(Forms, OnlyAFieldWithABoxOfItsOwnSteps) {
+  // One field box and a field area: the second field is stacked, has no arrows and never steps.
+  useEntry(
+      "rows = { area = [0, 0, 10, 10], row_height = 5 }\n"
+      "field_boxes = [{ area = [0, 20, 50, 40], digits = true }]\n"
+      "fields = { area = [100, 200, 300, 400] }\n");
+  protocol::Window w{.Kind = 1, .Title = "Herrería"};
+  w.Inputs = {{.Label = "Cantidad", .Value = "5", .Max = 50}, {.Label = "Veces", .Value = "5", .Max = 50}};
+  openWindow(std::move(w));
+  ASSERT_EQ(formLayout().Fields.size(), 2u);
+  set().Press("dialog:step:1:1");
+  EXPECT_EQ(open().Values[1], "5");
+  set().Press("dialog:step:0:1");
+  EXPECT_EQ(open().Values[0], "6");
+}
+
 }  // namespace
 }  // namespace tarvik::windows
