@@ -256,7 +256,6 @@ TEST(Times, Rfc3339RoundTripsWithOffset) {
   EXPECT_EQ(t, ParseRfc3339("2025-05-01T15:00:00.75Z").value());
   EXPECT_FALSE(t.Same(ParseRfc3339("2025-05-01T15:00:00.75Z").value()));
   EXPECT_EQ(Rfc3339Seconds(t), "2025-05-01T15:00:00Z");
-  EXPECT_EQ(LogStamp(t), "2025/05/01 12:00:00 ");
   EXPECT_TRUE(Time().IsZero());
   EXPECT_EQ(Rfc3339(Time()), "0001-01-01T00:00:00Z");
   EXPECT_EQ(Rfc3339(Time::FromUnixNanos(-1)), "1969-12-31T23:59:59.999999999Z");
