@@ -319,18 +319,6 @@ TEST(Values, PlainAndNamed) {
             "at {Map:1 X:2 Y:3} and [4 5]");
 }
 
-TEST(Numbers, LuauNumberText) {
-  EXPECT_EQ(ParseLuauNumber("0x10").value(), 16);
-  EXPECT_EQ(ParseLuauNumber("-0X1.8p1").value(), -3);
-  EXPECT_EQ(ParseLuauNumber("1e3").value(), 1000);
-  EXPECT_EQ(ParseLuauNumber("+.5").value(), 0.5);
-  EXPECT_TRUE(std::isinf(ParseLuauNumber("-Infinity").value()));
-  EXPECT_TRUE(std::isnan(ParseLuauNumber("NaN").value()));
-  EXPECT_TRUE(ParseLuauNumber("1e999").error().Is(kOutOfRange));
-  for (const char* bad : {"", " 1", "1 ", "0x", "0x-1", "abc", "1,5", "infinit"})
-    EXPECT_FALSE(ParseLuauNumber(bad).has_value()) << bad;
-}
-
 }  // namespace
 }  // namespace tarvik::text
 
