@@ -37,11 +37,10 @@ Result<Duration> parseDuration(std::string_view text) {
   };
   std::string_view rest = text;
   do {
-    if (!digits(rest)) return Fail("want numbers each with h, m, s or ms");
-    if (rest.starts_with('.')) {
-      rest.remove_prefix(1);
-      if (!digits(rest)) return Fail("want numbers each with h, m, s or ms");
-    }
+    const bool whole = digits(rest);
+    const bool point = rest.starts_with('.');
+    if (point) rest.remove_prefix(1);
+    if (!(point ? digits(rest) || whole : whole)) return Fail("want numbers each with h, m, s or ms");
     if (rest.starts_with("ms")) {
       rest.remove_prefix(2);
     } else if (rest.starts_with('h') || rest.starts_with('m') || rest.starts_with('s')) {

@@ -36,6 +36,7 @@ TEST(ParseFlags, ReadsEveryWayOfWritingAValue) {
       {{"-quiet", "-at", "1m30s"}, "none", 1, true, 90s, {}},
       {{"--quiet=false", "--at=250ms"}, "none", 1, false, 250ms, {}},
       {{"-at=1.5h2m3s10ms"}, "none", 1, false, 5523010ms, {}},
+      {{"-at=.5s"}, "none", 1, false, 500ms, {}},
       {{"-quiet", "-quiet=true"}, "none", 1, true, 0s, {}},
       {{"-count", "2", "-count", "5"}, "none", 5, false, 0s, {}},  // the last one wins
       // A switch takes no next argument: reading stops at the first non-option.
@@ -81,7 +82,7 @@ TEST(ParseFlags, RefusesWhatItCannotRead) {
       {{"-at=+5s"}, &kBadOption, "invalid value \"+5s\" for -at"},
       {{"-at=10us"}, &kBadOption, "invalid value \"10us\" for -at"},
       {{"-at=7ns"}, &kBadOption, "invalid value \"7ns\" for -at"},
-      {{"-at=.5s"}, &kBadOption, "invalid value \".5s\" for -at"},
+      {{"-at=.s"}, &kBadOption, "invalid value \".s\" for -at"},
       {{"-at=1m30"}, &kBadOption, "invalid value \"1m30\" for -at"},
       {{"---count=1"}, &kBadOption, "bad option syntax"},
       {{"-=1"}, &kBadOption, "bad option syntax"},
