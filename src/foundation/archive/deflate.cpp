@@ -87,8 +87,23 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
     }
     const int code = inflate(&s.stream, Z_NO_FLUSH);
     if (code == Z_STREAM_END) {
-      s.ended = true;
-      break;
+      // A gzip file is a series of members, each a whole stream: the text goes on in the next
+      // one, if any follows. Zlib and raw data end with their one stream.
+      if (s.wrapping != Wrapping::kGzip) {
+        s.ended = true;
+        break;
+      }
+      if (s.stream.avail_in == 0) {
+        TRY(const size_t got, s.source.Read(s.input));
+        if (got == 0) {
+          s.ended = true;
+          break;
+        }
+        s.stream.next_in = reinterpret_cast<Bytef*>(s.input.data());
+        s.stream.avail_in = static_cast<uInt>(got);
+      }
+      if (inflateReset(&s.stream) != Z_OK) return Fail(zlibError(s.wrapping, s.stream, Z_STREAM_ERROR));
+      continue;
     }
     if (code != Z_OK && code != Z_BUF_ERROR) return Fail(zlibError(s.wrapping, s.stream, code));
   }

@@ -24,7 +24,9 @@ inline constexpr int kDefaultLevel = -1;  // zlib's own choice, 6
 inline constexpr int kBestLevel = 9;
 
 // Inflates what the source gives. Ends (Read gives 0) at the end of the compressed stream; a
-// source that ends before it fails with kUnexpectedEnd, damaged data with kCorrupt.
+// source that ends before it fails with kUnexpectedEnd, damaged data with kCorrupt. Gzip data
+// may hold several members one after the other, which read as one text, ending with the source;
+// bytes after a member that do not begin another are damaged data.
 class InflateReader final : public files::Reader {
  public:
   InflateReader(files::Reader& source, Wrapping wrapping, int64_t limit);
@@ -39,8 +41,8 @@ class InflateReader final : public files::Reader {
   std::unique_ptr<State> state_;
 };
 
-// The whole inflated stream of `data`, which must hold exactly one stream: bytes after its end
-// fail with kCorrupt.
+// The whole inflated stream of `data`, which must hold exactly one stream (gzip: one or more
+// members): bytes after its end fail with kCorrupt.
 Result<std::string> Inflate(std::span<const std::byte> data, Wrapping wrapping, int64_t limit);
 Result<std::string> Inflate(std::string_view data, Wrapping wrapping, int64_t limit);
 

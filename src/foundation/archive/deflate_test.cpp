@@ -84,6 +84,23 @@ TEST(Inflate, RefusesDamagedTruncatedAndTrailingData) {
   EXPECT_TRUE(Inflate(packed, Wrapping::kGzip, 1 << 30).error().Is(kCorrupt));  // wrong wrapping
 }
 
+TEST(Inflate, GzipMembersReadAsOneText) {
+  // What gzip tools write when files are joined or compressed in parallel pieces.
+  const std::string first = sample();
+  const std::string joined = Deflate(first, Wrapping::kGzip).value() + Deflate("", Wrapping::kGzip).value() +
+                             Deflate("and the rest\n", Wrapping::kGzip).value();
+  EXPECT_EQ(Inflate(joined, Wrapping::kGzip, 1 << 30).value(), first + "and the rest\n");
+  // The limit counts every member's bytes together.
+  EXPECT_TRUE(Inflate(joined, Wrapping::kGzip, first.size() + 5).error().Is(kTooLarge));
+  // After a member: another member cut short, or bytes that begin none.
+  EXPECT_TRUE(
+      Inflate(joined.substr(0, joined.size() - 3), Wrapping::kGzip, 1 << 30).error().Is(kUnexpectedEnd));
+  EXPECT_TRUE(Inflate(joined + "junk", Wrapping::kGzip, 1 << 30).error().Is(kCorrupt));
+  // Zlib data is one stream: a second one after it is trailing data.
+  const std::string zlib = Deflate("a", Wrapping::kZlib).value();
+  EXPECT_TRUE(Inflate(zlib + zlib, Wrapping::kZlib, 100).error().Is(kCorrupt));
+}
+
 TEST(InflateReader, StreamsInSmallPieces) {
   const std::string text = sample();
   const std::string packed = Deflate(text, Wrapping::kRaw).value();

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 #include "foundation/text/quote.h"
@@ -92,27 +91,6 @@ Result<double> ParseFloat(std::string_view text) {
     value = 0;
   }
   return s.negative ? -value : value;
-}
-
-Result<double> ParseLuauNumber(std::string_view text) {
-  const Signed s = splitSign(text);
-  std::string lower;
-  for (const char c : s.digits) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  if (lower == "inf" || lower == "infinity") return s.negative ? -HUGE_VAL : HUGE_VAL;
-  if (lower == "nan") return std::nan("");
-  if (lower.starts_with("0x")) {
-    const std::string_view body = std::string_view(s.digits).substr(2);
-    if (body.empty() || body[0] == '+' || body[0] == '-')
-      return Fail(kBadNumber, "{} is not a number", Quote(text));
-    double value = 0;
-    const auto result =
-        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::hex);
-    if (result.ec == std::errc::result_out_of_range) return Fail(kOutOfRange, "{} is out of range", text);
-    if (result.ec != std::errc() || result.ptr != body.data() + body.size())
-      return Fail(kBadNumber, "{} is not a number", Quote(text));
-    return s.negative ? -value : value;
-  }
-  return ParseFloat(text);
 }
 
 }  // namespace tarvik::text

@@ -26,10 +26,6 @@ Result<uint64_t> ParseUint(std::string_view text);
 // A decimal float with optional sign, fraction and exponent ("inf" and "nan" are refused); a
 // value beyond the double range fails with kOutOfRange.
 Result<double> ParseFloat(std::string_view text);
-// The script engine's reading of a text as a number: ParseFloat's decimal form, the hexadecimal
-// form with a 0x prefix and an optional p exponent ("0x1.8p3"), and inf, infinity and nan in any
-// letter case, each with an optional sign; no blanks around it.
-Result<double> ParseLuauNumber(std::string_view text);
 
 // Sums, differences and products of 64-bit integers that end at the nearer limit instead of
 // overflowing: a number from a file or the wire may be anything, and a wrapped coordinate is

@@ -256,7 +256,6 @@ TEST(Times, Rfc3339RoundTripsWithOffset) {
   EXPECT_EQ(t, ParseRfc3339("2025-05-01T15:00:00.75Z").value());
   EXPECT_FALSE(t.Same(ParseRfc3339("2025-05-01T15:00:00.75Z").value()));
   EXPECT_EQ(Rfc3339Seconds(t), "2025-05-01T15:00:00Z");
-  EXPECT_EQ(LogStamp(t), "2025/05/01 12:00:00 ");
   EXPECT_TRUE(Time().IsZero());
   EXPECT_EQ(Rfc3339(Time()), "0001-01-01T00:00:00Z");
   EXPECT_EQ(Rfc3339(Time::FromUnixNanos(-1)), "1969-12-31T23:59:59.999999999Z");
@@ -318,18 +317,6 @@ TEST(Values, PlainAndNamed) {
   EXPECT_EQ(Plain(std::chrono::seconds(60)), "1m0s");
   EXPECT_EQ(fmt::format("at {} and {}", PlusV{Place{1, 2, 3}}, V{std::vector<int>{4, 5}}),
             "at {Map:1 X:2 Y:3} and [4 5]");
-}
-
-TEST(Numbers, LuauNumberText) {
-  EXPECT_EQ(ParseLuauNumber("0x10").value(), 16);
-  EXPECT_EQ(ParseLuauNumber("-0X1.8p1").value(), -3);
-  EXPECT_EQ(ParseLuauNumber("1e3").value(), 1000);
-  EXPECT_EQ(ParseLuauNumber("+.5").value(), 0.5);
-  EXPECT_TRUE(std::isinf(ParseLuauNumber("-Infinity").value()));
-  EXPECT_TRUE(std::isnan(ParseLuauNumber("NaN").value()));
-  EXPECT_TRUE(ParseLuauNumber("1e999").error().Is(kOutOfRange));
-  for (const char* bad : {"", " 1", "1 ", "0x", "0x-1", "abc", "1,5", "infinit"})
-    EXPECT_FALSE(ParseLuauNumber(bad).has_value()) << bad;
 }
 
 }  // namespace

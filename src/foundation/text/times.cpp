@@ -155,12 +155,6 @@ std::string Rfc3339Seconds(const Time& time) {
                      c.Second);
 }
 
-std::string LogStamp(const Time& time) {
-  const Time::Civil c = time.Local();
-  return fmt::format("{:04}/{:02}/{:02} {:02}:{:02}:{:02} ", c.Year, c.Month, c.Day, c.Hour, c.Minute,
-                     c.Second);
-}
-
 Result<Time> ParseRfc3339(std::string_view text) {
   const auto bad = [&](std::string_view why) { return Fail(kBadTime, "time {}: {}", Quote(text), why); };
   int year, month, day, hour, minute, second;

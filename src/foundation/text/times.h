@@ -9,7 +9,6 @@
 //   Rfc3339        2025-05-01T12:00:00.5+02:00: up to nine fraction digits with trailing zeros
 //                  dropped, none when the fraction is zero, "Z" for offset 0, else ±hh:mm.
 //   Rfc3339Seconds the instant in UTC to whole seconds (2025-05-01T10:00:00Z), for messages.
-//   LogStamp       "2025/05/01 12:00:00 " at the time's own offset, the start of a log line.
 //
 // A Duration is a count of nanoseconds (std::chrono::nanoseconds). Its text is the largest units
 // first, leading zero units left out: 0s, 42s, 1m0s, 1h2m3s, 1.5s, 500ms, 2µs, 7ns.
@@ -67,7 +66,6 @@ class Time {
 
 std::string Rfc3339(const Time& time);
 std::string Rfc3339Seconds(const Time& time);
-std::string LogStamp(const Time& time);
 // Reads YYYY-MM-DDTHH:MM:SS[.fraction](Z|±hh:mm), with upper-case T and Z; fraction digits past the
 // ninth are dropped.
 Result<Time> ParseRfc3339(std::string_view text);

@@ -26,6 +26,32 @@ Result<int64_t> parseInteger(std::string_view text) {
   return value;
 }
 
+// An option's duration is one or more decimal numbers, each followed by h, m, s or ms ("1m30s",
+// "1.5h", "250ms"); a sign, a bare number and the smaller units are malformed here, though the
+// text library reads them elsewhere.
+Result<Duration> parseDuration(std::string_view text) {
+  const auto digits = [](std::string_view& rest) {
+    const size_t n = std::min(rest.find_first_not_of("0123456789"), rest.size());
+    rest.remove_prefix(n);
+    return n > 0;
+  };
+  std::string_view rest = text;
+  do {
+    const bool whole = digits(rest);
+    const bool point = rest.starts_with('.');
+    if (point) rest.remove_prefix(1);
+    if (!(point ? digits(rest) || whole : whole)) return Fail("want numbers each with h, m, s or ms");
+    if (rest.starts_with("ms")) {
+      rest.remove_prefix(2);
+    } else if (rest.starts_with('h') || rest.starts_with('m') || rest.starts_with('s')) {
+      rest.remove_prefix(1);
+    } else {
+      return Fail("want numbers each with h, m, s or ms");
+    }
+  } while (!rest.empty());
+  return text::ParseDuration(text);
+}
+
 Result<bool> parseSwitch(std::string_view text) {
   if (text == "true") return true;
   if (text == "false") return false;
@@ -49,7 +75,7 @@ Result<> store(const Flag& flag, std::string_view value) {
       return {};
     }
     Result<> operator()(Duration* t) const {
-      TRY(*t, text::ParseDuration(value));
+      TRY(*t, parseDuration(value));
       return {};
     }
   };

@@ -25,7 +25,7 @@ namespace tarvik::entry {
 inline constexpr ErrorKind kHelpAsked{"flags: help asked"};
 inline constexpr ErrorKind kBadOption{"flags: bad option"};
 
-// Written as text::ParseDuration reads it: "90s", "1m30s", "1.5h".
+// Written as decimal numbers each with h, m, s or ms: "90s", "1m30s", "1.5h", "250ms".
 using Duration = std::chrono::nanoseconds;
 
 // One option: its name without dashes, where its value goes (which also gives its kind), and

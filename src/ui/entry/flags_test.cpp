@@ -35,6 +35,8 @@ TEST(ParseFlags, ReadsEveryWayOfWritingAValue) {
       {{"--name=", "-count", "-7"}, "", -7, false, 0s, {}},  // an empty text; a negative next argument
       {{"-quiet", "-at", "1m30s"}, "none", 1, true, 90s, {}},
       {{"--quiet=false", "--at=250ms"}, "none", 1, false, 250ms, {}},
+      {{"-at=1.5h2m3s10ms"}, "none", 1, false, 5523010ms, {}},
+      {{"-at=.5s"}, "none", 1, false, 500ms, {}},
       {{"-quiet", "-quiet=true"}, "none", 1, true, 0s, {}},
       {{"-count", "2", "-count", "5"}, "none", 5, false, 0s, {}},  // the last one wins
       // A switch takes no next argument: reading stops at the first non-option.
@@ -73,7 +75,15 @@ TEST(ParseFlags, RefusesWhatItCannotRead) {
       {{"-count="}, &kBadOption, "invalid value \"\" for -count"},
       {{"-count", "99999999999999999999"}, &kBadOption, "for -count"},
       {{"-quiet=yes"}, &kBadOption, "invalid value \"yes\" for -quiet"},
-      {{"-at", "90"}, &kBadOption, "for -at"},  // a number without a unit
+      // A duration is numbers each with h, m, s or ms, and nothing else.
+      {{"-at", "90"}, &kBadOption, "invalid value \"90\" for -at"},
+      {{"-at", "0"}, &kBadOption, "invalid value \"0\" for -at"},
+      {{"-at=-5s"}, &kBadOption, "invalid value \"-5s\" for -at"},
+      {{"-at=+5s"}, &kBadOption, "invalid value \"+5s\" for -at"},
+      {{"-at=10us"}, &kBadOption, "invalid value \"10us\" for -at"},
+      {{"-at=7ns"}, &kBadOption, "invalid value \"7ns\" for -at"},
+      {{"-at=.s"}, &kBadOption, "invalid value \".s\" for -at"},
+      {{"-at=1m30"}, &kBadOption, "invalid value \"1m30\" for -at"},
       {{"---count=1"}, &kBadOption, "bad option syntax"},
       {{"-=1"}, &kBadOption, "bad option syntax"},
   };
