@@ -331,8 +331,8 @@ TEST_F(HostTest, AKilledLauncherLeavesNoServer) {
 TEST_F(HostTest, AFreshStartTakesWhatOthersPushedUnlessDraftsWait) {
   const localgame::Game game = make("Compartido");
   const files::Path bare = root() / "origen.git";
-  auto git = [](const files::Path& folder, std::vector<std::string> args) {
-    auto ran = localgame::Git{.Dir = folder}.Run({}, std::move(args));
+  auto git = [](const files::Path& folder, const std::vector<std::string>& args) {
+    auto ran = localgame::Git{.Dir = folder}.Run({}, args);
     EXPECT_TRUE(ran) << ran.error().Text();
     return ran ? std::string(text::TrimSpace(*ran)) : std::string();
   };

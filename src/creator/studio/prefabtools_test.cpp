@@ -169,8 +169,8 @@ TEST(PrefabSearch, ListsThirtyAndCountsTheRest) {
 
 TEST(PrefabSearch, ADrawableTestReplacesTheBaseFilter) {
   Fake fake;
-  const auto find = [&](Drawable drawable, std::string_view input) {
-    for (const Tool& t : GamePrefabTools(fake.caller(), "otra-base", std::move(drawable)))
+  const auto find = [&](const Drawable& drawable, std::string_view input) {
+    for (const Tool& t : GamePrefabTools(fake.caller(), "otra-base", drawable))
       if (t.Name == "prefab_buscar") return t.Run({}, input);
     return Result<std::string>(Fail("no such tool"));
   };
