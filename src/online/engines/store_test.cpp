@@ -16,6 +16,13 @@ using Names = std::vector<std::string>;
 
 std::string cut(std::string_view code) { return std::string(code.substr(0, 12)); }
 
+// The failure's text, or a text that no expected failure has.
+template <class T>
+std::string failure(const Result<T>& result) {
+  return result ? std::string("(no failure)") : result.error().Text();
+}
+bool isRetired(const Result<files::Path>& result) { return !result && result.error().Is(kRetired); }
+
 // Padded with blanks to exactly `size` bytes.
 std::string padded(std::string bytes, size_t size) {
   bytes.resize(size, ' ');
@@ -233,13 +240,13 @@ TEST_F(StoreTest, AMinimumRetiresOlderBuildsKeptOrNotAndNeverMovesBack) {
   // An earlier minimum in the store changes nothing, on disk or in the answer.
   const std::string april = kept();
   PublishMinimum("2026-02-01T00:00:00Z");
-  EXPECT_TRUE(Get(store, code).error().Is(kRetired));
+  EXPECT_TRUE(isRetired(Get(store, code)));
   EXPECT_EQ(kept(), april);
 
   // A missing build older than the minimum is refused before its program is asked for.
   const std::string old = Sha256Hex("engine B");
   Publish(old, "2026-01-01T00:00:00Z");
-  EXPECT_EQ(Get(store, old).error().Text(),
+  EXPECT_EQ(failure(Get(store, old)),
             fmt::format("{}: engine {} was built 2026-01-01T00:00:00Z, before 2026-04-01T00:00:00Z",
                         kRetired.name, cut(old)));
   EXPECT_EQ(served.Asked(EnginePath(old, linuxProgram + ".gz")) + served.Asked(EnginePath(old, linuxProgram)),
@@ -248,14 +255,14 @@ TEST_F(StoreTest, AMinimumRetiresOlderBuildsKeptOrNotAndNeverMovesBack) {
 
   // Out of the store's reach the kept minimum holds; without the kept manifest the build's age
   // cannot be told, and that refuses it too. Back in reach, the store's manifest is kept again.
-  EXPECT_EQ(Get(away, code).error().Text(),
+  EXPECT_EQ(failure(Get(away, code)),
             retired + "was built 2026-03-01T00:00:00Z, before 2026-04-01T00:00:00Z");
   std::filesystem::remove(Folder(code) / "manifest");
   auto unknown = Get(away, code);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().Text(), retired + "may be, and its manifest is not at hand");
   EXPECT_TRUE(unknown.error().Is(kRetired));
-  EXPECT_TRUE(Get(store, code).error().Is(kRetired));
+  EXPECT_TRUE(isRetired(Get(store, code)));
   EXPECT_TRUE(files::Exists(Folder(code) / "manifest"));
   EXPECT_TRUE(logged.empty()) << logged.front();
 }
@@ -351,7 +358,7 @@ TEST_F(StoreTest, TroublesWithTheMinimumAreLoggedAndNeverFailAGet) {
   // A record of exactly 1 MiB is read, and taken.
   const std::string mebibyte = padded(record, 1 << 20);
   serve(mebibyte, sign(mebibyte));
-  EXPECT_TRUE(Get(Engines(), code).error().Is(kRetired));
+  EXPECT_TRUE(isRetired(Get(Engines(), code)));
 }
 
 TEST_F(StoreTest, StrayEntriesOfTheEnginesFolderAreLeftAsTheyAre) {
@@ -419,7 +426,7 @@ TEST_F(StoreTest, AKeptFileIsOneSignatureLineThenTheBytes) {
   ASSERT_TRUE(read) << read.error().Text();
   EXPECT_EQ(read->Signature, "vexal-sig 1 k s\n");
   EXPECT_EQ(read->Bytes, "{}\n");
-  EXPECT_EQ(WriteKept(path, "", "a\nb").error().Text(), "a signature of more than a line");
+  EXPECT_EQ(failure(WriteKept(path, "", "a\nb")), "a signature of more than a line");
   EXPECT_EQ(files::Read(path).value_or(""), "vexal-sig 1 k s\n{}\n");
 
   const auto name = [&](const char* file) { return files::ToUtf8(root() / file); };
@@ -427,9 +434,9 @@ TEST_F(StoreTest, AKeptFileIsOneSignatureLineThenTheBytes) {
   EXPECT_EQ(ReadKept(root() / "unsigned")->Signature, "");
   EXPECT_EQ(ReadKept(root() / "unsigned")->Bytes, "{}");
   put("no line", "{}");
-  EXPECT_EQ(ReadKept(root() / "no line").error().Text(), name("no line") + " is not a kept file");
+  EXPECT_EQ(failure(ReadKept(root() / "no line")), name("no line") + " is not a kept file");
   put("big", std::string(kMaxKept + 1, '\n'));
-  EXPECT_EQ(ReadKept(root() / "big").error().Text(), name("big") + " is too big");
+  EXPECT_EQ(failure(ReadKept(root() / "big")), name("big") + " is too big");
   put("just", std::string(kMaxKept, '\n'));
   EXPECT_EQ(ReadKept(root() / "just")->Bytes.size(), kMaxKept - 1);
 }

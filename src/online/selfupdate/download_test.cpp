@@ -401,6 +401,7 @@ TEST_F(DownloadTest, TheCallersStopEndsTheDownloadAndTriesNoPlainForm) {
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().Is(kCancelled)) << got.error().Text();
   EXPECT_FALSE(got.error().Is(kStalled));
+  EXPECT_EQ(got.error().Text().find('\n'), std::string::npos) << got.error().Text();
   EXPECT_LT(std::chrono::steady_clock::now() - started, clock::TestLimit(3s));
   EXPECT_EQ(server.asked("/p"), 0);
   EXPECT_TRUE(entries().empty());
