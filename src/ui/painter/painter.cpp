@@ -85,12 +85,20 @@ void Painter::Draw(const render::Canvas& canvas, std::span<const dmgui::Draw> li
                    const Views* views) const {
   if (!canvas) return;
   const gfx::Rect bounds = canvas.Bounds();
+  // Most items of a list share their clip (a window's, or the screen's): the clipped canvas is
+  // made again only when it changes.
+  render::Canvas clipped;
+  gfx::Rect clippedTo;
   for (const dmgui::Draw& d : list) {
     const gfx::Rect clip = gfx::Rect::Ordered(Whole(d.Clip.Min.X), Whole(d.Clip.Min.Y), WholeUp(d.Clip.Max.X),
                                               WholeUp(d.Clip.Max.Y))
                                .Intersect(bounds);
     if (clip.Empty()) continue;
-    item(canvas.Clip(clip), d, tick, views);
+    if (!clipped || clip != clippedTo) {
+      clipped = canvas.Clip(clip);
+      clippedTo = clip;
+    }
+    item(clipped, d, tick, views);
   }
 }
 
@@ -133,17 +141,12 @@ font::Face Painter::faceOf(const dmgui::Draw& d) const {
 void Painter::Text(const render::Canvas& canvas, const dmgui::Draw& d) const {
   if (!sources_.Text) return;
   const font::Face face = faceOf(d);
-  std::vector<std::string> wrapped;
-  std::vector<std::string_view> lines;
-  if (d.Wrap && d.Size.X > 0) {
-    // Bold text is wrapped by the regular face's widths too.
-    wrapped = widgets::WrapWidth(d.Text, d.Size.X, sources_.Text, face.Size);
-    lines.assign(wrapped.begin(), wrapped.end());
-  } else {
-    lines = splitLines(d.Text);
-  }
+  // Bold text is wrapped by the regular face's widths too.
+  const std::vector<std::string>* wrapped =
+      d.Wrap && d.Size.X > 0 ? &wraps_.Lines(d.Text, d.Size.X, sources_.Text, face.Size) : nullptr;
+  const size_t count = wrapped ? wrapped->size() : 1 + size_t(std::count(d.Text.begin(), d.Text.end(), '\n'));
   const double h = LineHeight(face);
-  const double block = double(lines.size()) * h;
+  const double block = double(count) * h;
   const double top = d.YAlign == 0   ? d.Pos.Y + (d.Size.Y - block) / 2
                      : d.YAlign == 1 ? d.Pos.Y + d.Size.Y - block
                                      : d.Pos.Y;
@@ -153,9 +156,18 @@ void Painter::Text(const render::Canvas& canvas, const dmgui::Draw& d) const {
   const double anchor = d.XAlign == 0 ? d.Pos.X + d.Size.X / 2 : d.XAlign == 1 ? d.Pos.X + d.Size.X : d.Pos.X;
   if (!std::isfinite(top) || !std::isfinite(anchor)) return;
   const gfx::Color ink = Rgba(d.TextColor, d.TextAlpha);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    render::Text(canvas, lines[i], face, ink,
+  std::string_view rest = d.Text;  // the lines still to draw of an unwrapped text
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view line;
+    if (wrapped) {
+      line = (*wrapped)[i];
+    } else {
+      const size_t feed = rest.find('\n');
+      line = rest.substr(0, feed);
+      rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+    }
+    if (line.empty()) continue;
+    render::Text(canvas, line, face, ink,
                  {.Geo = gfx::Matrix::Translation(anchor, top + double(i) * h), .Primary = align});
   }
   if (d.Caret < 0) return;
@@ -168,6 +180,32 @@ void Painter::Text(const render::Canvas& canvas, const dmgui::Draw& d) const {
   }
   // One pixel wide, centred on x + 0.5.
   render::FillRect(canvas, float(x), float(top), 1, float(h), ink);
+}
+
+namespace {
+
+// Texts longer than this are wrapped each time they are drawn, and at most this many are kept.
+constexpr size_t kLongestKeptWrap = 4096;
+constexpr size_t kKeptWraps = 256;
+
+}  // namespace
+
+size_t Painter::Wraps::Hash::operator()(const KeyView& k) const {
+  const size_t h = std::hash<std::string_view>{}(k.Text);
+  return h ^ (std::hash<double>{}(k.Width) * 31 + std::hash<double>{}(k.Size)) * 0x9e3779b97f4a7c15ULL;
+}
+
+const std::vector<std::string>& Painter::Wraps::Lines(std::string_view text, double width,
+                                                      const std::shared_ptr<const font::Font>& sans,
+                                                      double size) {
+  if (const auto found = kept_.find(KeyView{text, width, size}); found != kept_.end()) return found->second;
+  if (text.size() > kLongestKeptWrap) {
+    scratch_ = widgets::WrapWidth(text, width, sans, size);
+    return scratch_;
+  }
+  if (kept_.size() >= kKeptWraps) kept_.clear();
+  return kept_.emplace(Key{std::string(text), width, size}, widgets::WrapWidth(text, width, sans, size))
+      .first->second;
 }
 
 }  // namespace tarvik::painter

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/files/tree.h"
@@ -99,8 +100,44 @@ class Painter {
   void sprites(const render::Canvas& canvas, std::span<const scene::Sprite> sprites, double x,
                double y) const;
 
+  // The lines of the wrapped texts drawn lately: a script's texts stay the same from frame to
+  // frame, and wrapping measures every word. Keyed by the text, the box's width and the size;
+  // when full it starts again.
+  class Wraps {
+   public:
+    const std::vector<std::string>& Lines(std::string_view text, double width,
+                                          const std::shared_ptr<const font::Font>& sans, double size);
+
+   private:
+    struct Key {
+      std::string Text;
+      double Width = 0, Size = 0;
+    };
+    struct KeyView {
+      std::string_view Text;
+      double Width = 0, Size = 0;
+    };
+    struct Hash {
+      using is_transparent = void;
+      size_t operator()(const KeyView& k) const;
+      size_t operator()(const Key& k) const { return (*this)(KeyView{k.Text, k.Width, k.Size}); }
+    };
+    struct Equal {
+      using is_transparent = void;
+      static KeyView view(const Key& k) { return {k.Text, k.Width, k.Size}; }
+      static KeyView view(const KeyView& k) { return k; }
+      bool operator()(const auto& a, const auto& b) const {
+        const KeyView x = view(a), y = view(b);
+        return x.Width == y.Width && x.Size == y.Size && x.Text == y.Text;
+      }
+    };
+    std::unordered_map<Key, std::vector<std::string>, Hash, Equal> kept_;
+    std::vector<std::string> scratch_;  // the lines of a text too long to keep
+  };
+
   Sources sources_;
   std::shared_ptr<LibPictures> library_;
+  mutable Wraps wraps_;
   mutable std::unique_ptr<grid::Grid> stage_;
   mutable RoundShapes shapes_;  // the empty map characters stand on, made on first use
 };

@@ -257,6 +257,24 @@ TEST_F(PainterTest, FacesSizesAndWrapping) {
   EXPECT_GT(text("Gotham", 14, true, 0, "Mmmm\nmmmm").Height(), lineHeight(14));
 }
 
+TEST_F(PainterTest, AWrappedTextFollowsItsBoxAndSizeFromFrameToFrame) {
+  // One painter draws the same text frame after frame in a box of changing width and size; each
+  // frame shows what a painter that never drew it before shows.
+  Painter kept(Sources{.Images = images_.get(), .Files = &tree_, .Shared = &shared_, .Text = text_});
+  const auto draw = [&](const Painter& painter, double width, double size) {
+    dmgui::Draw d = item(2, 2, width, 90);
+    d.Text = "Mmmm mmmm mmmm mmmm", d.TextSize = size, d.Wrap = true, d.XAlign = -1, d.YAlign = -1;
+    auto bind = window_->Bind();
+    gfx::Image target = gfx::Image::New(220, 100);
+    painter.Draw(render::Canvas(target), std::vector{d}, 0, nullptr);
+    return png(gfx::ReadPixels(target));
+  };
+  for (auto [width, size] : {std::pair{60.0, 14.0}, {200.0, 14.0}, {60.0, 14.0}, {60.0, 9.0}, {60.0, 14.0}}) {
+    const Painter fresh(Sources{.Images = images_.get(), .Files = &tree_, .Shared = &shared_, .Text = text_});
+    EXPECT_EQ(draw(kept, width, size), draw(fresh, width, size)) << width << " at size " << size;
+  }
+}
+
 TEST_F(PainterTest, PicturesByAddress) {
   int viewed = 0;
   Rect viewRect;
