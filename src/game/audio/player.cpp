@@ -44,8 +44,8 @@ double GainOf(double level) {
   return std::pow(10.0, -2 * (1 - l));
 }
 
-Player::Player(std::shared_ptr<const files::Tree> content, Context& context, log::Logger& log)
-    : content_(std::move(content)), context_(context), log_(log) {}
+Player::Player(std::shared_ptr<const files::Tree> content, Context& context, log::Logger& log, int64_t budget)
+    : content_(std::move(content)), context_(context), log_(log), budget_(budget) {}
 
 Player::~Player() { Close(); }
 
@@ -70,11 +70,20 @@ size_t Player::Playing() const {
 std::shared_ptr<const mixer::Sound> Player::decoded(int64_t n) {
   if (const auto found = sounds_.find(n); found != sounds_.end()) return found->second;
   std::shared_ptr<const mixer::Sound> sound;
-  auto result = ReadOgg(*content_, "sounds", std::to_string(n)).and_then([](std::vector<std::byte> bytes) {
-    return mixer::Decode(bytes);
+  constexpr int64_t kFrameBytes = 2 * sizeof(float);
+  const int64_t room = std::max<int64_t>(budget_ - decodedBytes_, 0) / kFrameBytes;
+  const size_t most = std::min<size_t>(mixer::kMostWholeFrames, static_cast<size_t>(room));
+  auto result = ReadOgg(*content_, "sounds", std::to_string(n)).and_then([&](std::vector<std::byte> bytes) {
+    return mixer::Decode(bytes, most).transform_error([&](const Error& e) {
+      if (!e.Is(mixer::kTooLong) || most == mixer::kMostWholeFrames) return e;
+      constexpr double kMiB = 1 << 20;
+      return Wrapf(e, "sounds/{}.ogg: the decoded sounds take {:.1f} MiB of the {:.1f} MiB they may", n,
+                   static_cast<double>(decodedBytes_) / kMiB, static_cast<double>(budget_) / kMiB);
+    });
   });
   if (result) {
     sound = std::move(*result);
+    decodedBytes_ += static_cast<int64_t>(sound->Samples.capacity() * sizeof(float));
   } else {
     log_.Printf("audio: sound unavailable id={} err={}", n, result.error().Text());
   }

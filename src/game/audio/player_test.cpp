@@ -160,5 +160,33 @@ TEST_F(PlayerTest, CloseStopsEverything) {
   EXPECT_EQ(mixer.Voices(), 0u);
 }
 
+// The decoded numbered sounds stay within the player's budget: one that would pass it is not
+// heard and says why, naming its file; what was decoded before still plays.
+TEST(PlayerBudget, ASoundPastTheBudgetIsNotDecoded) {
+  mixer::Mixer mixer;
+  Context context{mixer};
+  clock::ManualWall wall;
+  files::StringWriter console;
+  log::Logger logger{wall, &console};
+  const std::string tenth = Text(testsupport::ToneOgg(44100, 1, 0.1, 440, 0.5f));
+  auto tree = std::make_shared<files::MemoryTree>();
+  ASSERT_TRUE(tree->Add("sounds/1.ogg", tenth));
+  ASSERT_TRUE(tree->Add("sounds/2.ogg", tenth));
+  constexpr int64_t kBudget = 50'000;  // a tenth of a second takes 35 kB
+  Player player(tree, context, logger, kBudget);
+  player.Sound(1);
+  EXPECT_EQ(player.Playing(), 1u);
+  const int64_t one = player.Decoded();
+  EXPECT_GT(one, 30'000);
+  player.Sound(2);
+  EXPECT_EQ(player.Playing(), 1u);
+  EXPECT_EQ(player.Decoded(), one);
+  EXPECT_NE(console.Text().find("audio: sound unavailable id=2 err=sounds/2.ogg: the decoded sounds take"),
+            std::string::npos)
+      << console.Text();
+  player.Sound(1);
+  EXPECT_EQ(player.Playing(), 2u);
+}
+
 }  // namespace
 }  // namespace tarvik::audio
