@@ -5,6 +5,7 @@
 #include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "foundation/files/file.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 
 namespace tarvik::biblioteca {
@@ -40,7 +41,7 @@ Result<ModIndex> LoadModIndex(const files::Path& path) {
 Result<ModIndex> LoadModIndex(const files::Path& root, std::string_view name) {
   const auto wrap = [&](const Error& e) { return e.Wrap("biblioteca: " + files::SlashText(root / name)); };
   TRY(const std::string text, files::ReadBeneath(root, name, files::kDataCap).transform_error(wrap));
-  return json::Decode<ModIndex>(text).transform_error(wrap);
+  return json::Decode<ModIndex>(text, {.MaxDecoded = json::kFileBudget}).transform_error(wrap);
 }
 
 std::optional<int64_t> Mods::Graphic(std::string_view mod, std::string_view id) const {
