@@ -13,7 +13,9 @@
 namespace tarvik::base {
 namespace {
 
-constexpr std::string_view kManifest = "id = \"tarvik/demo\"\nversion = \"1.2.3\"\nengine = \">=1.0\"\nname = \"Demo\"\n[assets]\nmode = \"bundled\"\n";
+constexpr std::string_view kManifest =
+    "id = \"tarvik/demo\"\nversion = \"1.2.3\"\nengine = \">=1.0\"\nname = \"Demo\"\n[assets]\nmode = "
+    "\"bundled\"\n";
 
 // The two files that stand for a base, each in a hostile form: they are read only from the base
 // folder itself, and their values are priced before they are parsed.
@@ -41,7 +43,7 @@ TEST_F(BaseOddFiles, TheManifestAndListingStayInTheBaseAndWithinTheirBudget) {
   ASSERT_TRUE(Load(base())) << Load(base()).error().Text();
   struct Row {
     const char* name;
-    std::string file;  // beneath the base folder
+    std::string file;     // beneath the base folder
     std::string content;  // empty: a link to the same file outside the base
     const ErrorKind* kind;
     const char* text;
@@ -51,7 +53,8 @@ TEST_F(BaseOddFiles, TheManifestAndListingStayInTheBaseAndWithinTheirBudget) {
        "base: open base.toml: leads outside its folder"},
       {"listing linked outside", "assets.manifest", "", &files::kOutside,
        "base: open assets.manifest: leads outside its folder"},
-      {"dense manifest", "base.toml", dense("tags = [", 1'000'000, "]\n"), &toml::kTooLarge, "base: base.toml: toml: "},
+      {"dense manifest", "base.toml", dense("tags = [", 1'000'000, "]\n"), &toml::kTooLarge,
+       "base: base.toml: toml: "},
       {"dense listing", "assets.manifest", dense(R"({"files": {"x": {"sha256": [)", 4'000'000, "]}}}"),
        &json::kTooLarge, "base: assets.manifest: json: "},
   };
