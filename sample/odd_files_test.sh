@@ -38,6 +38,20 @@ walk ':'
 plainSeconds="${cost% *}"
 plain="${cost#* }"
 
+# relist FILE: the listing's entry for FILE made true again after the setup changed it.
+relist() {
+  local sha size
+  sha="$(sha256sum "$1" | cut -d' ' -f1)"
+  size="$(stat -c %s "$1")"
+  awk -v f="\"$1\": {" -v s="$sha" -v z="$size" '
+    index($0, f) { on = 1 }
+    on && /"sha256"/ { sub(/"sha256": "[0-9a-f]*"/, "\"sha256\": \"" s "\"") }
+    on && /"size"/ { sub(/"size": [0-9]+/, "\"size\": " z); on = 0 }
+    { print }' assets.manifest >assets.manifest.new && mv assets.manifest.new assets.manifest
+}
+# dense FILE COUNT PREFIX SUFFIX: FILE holds PREFIX, COUNT zeros parted by commas, then SUFFIX.
+dense() { awk -v n="$2" -v p="$3" -v s="$4" 'BEGIN { printf "%s", p; for (i = 1; i < n; i++) printf "0,"; print "0" s }' >"$1"; }
+
 # name | exit | setup | what the log must say
 rows=(
   "pipe for a picture|0|rm ui/panel.png; mkfifo ui/panel.png|image ui/panel.png: open ui/panel.png: a named pipe, not a regular file"
@@ -48,7 +62,10 @@ rows=(
   "pipe for a script|1|rm client/main.lua; mkfifo client/main.lua|open client/main.lua: a named pipe, not a regular file"
   "folder for a picture|0|rm ui/panel.png; mkdir ui/panel.png|open ui/panel.png: a folder, not a regular file"
   "endless map|1|ln -s /dev/zero shared/maps/5.map|open shared/maps/5.map: leads outside its folder"
-  "endless listing|1|rm assets.manifest; ln -s /dev/zero assets.manifest|assets.manifest: a device, not a regular file"
+  "endless listing|1|rm assets.manifest; ln -s /dev/zero assets.manifest|open assets.manifest: leads outside its folder"
+  "manifest from outside|1|mv base.toml ../base.toml.out; ln -s ../base.toml.out base.toml|open base.toml: leads outside its folder"
+  "dense listing|1|dense assets.manifest 1000000 '{\"files\": {}, \"more\": [' ']}'|assets.manifest: json: 1000001 values or more"
+  "dense world file|1|dense shared/world.toml 400000 'sheets = [' ']'; relist shared/world.toml|shared/world.toml: toml: the values may take"
   "endless picture|0|rm ui/panel.png; ln -s /dev/zero ui/panel.png|open ui/panel.png: leads outside its folder"
   "map from outside|1|ln -s ../../../outside.map shared/maps/5.map|open shared/maps/5.map: leads outside its folder"
   "picture of 4 GiB|0|rm ui/panel.png; truncate -s 4G ui/panel.png|ui/panel.png: not a PNG, JPEG or TIFF picture"

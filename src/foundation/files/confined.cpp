@@ -17,6 +17,11 @@ Result<std::string> ReadBeneath(const Path& root, std::string_view name, size_t 
   return ReadWhole(file, limit);
 }
 
+Result<std::string> ReadInFolder(const Path& file, size_t limit) {
+  const Path folder = file.has_parent_path() ? file.parent_path() : Path(".");
+  return ReadBeneath(folder, ToUtf8(file.filename()), limit);
+}
+
 Result<std::string> ReadHeadBeneath(const Path& root, std::string_view name, size_t count) {
   TRY(File file, OpenBeneath(root, name));
   std::string head(count, '\0');

@@ -25,6 +25,10 @@ Result<File> OpenBeneath(const Path& root, std::string_view name);
 // The whole file beneath the root, at most `limit` bytes (ReadWhole of file.h): a file larger
 // than the limit fails with kTooLarge before any of it is read.
 Result<std::string> ReadBeneath(const Path& root, std::string_view name, size_t limit);
+// A file named by its path, read as ReadBeneath reads a name beneath the file's own folder: a
+// link in its place that leads out of that folder is refused. For the files that stand for a
+// whole folder (a base's manifest and listing), whose folder came from outside.
+Result<std::string> ReadInFolder(const Path& file, size_t limit);
 // The first `count` bytes of the file beneath the root, or all of it when it is shorter: enough
 // for a format to judge its header before the body is read.
 Result<std::string> ReadHeadBeneath(const Path& root, std::string_view name, size_t count);

@@ -70,9 +70,80 @@ json::Value convert(const ::toml::node& node) {
   return v;
 }
 
+// What a value costs at most while a document is read: the parser's node and its place in its
+// list or table, then the generic value it becomes, both alive at once. Measured for a million
+// values: 145 to 185 bytes for an item of a list (a number, an empty text, a date), 285 to 335
+// for a short key and its value; the characters of texts come on top, at most the document's
+// length once.
+constexpr uint64_t kItemBytes = 192;
+constexpr uint64_t kKeyBytes = 352;
+
+// The length of the run of `quote` at `at`.
+size_t quotes(std::string_view text, size_t at, char quote) {
+  size_t n = 0;
+  while (at + n < text.size() && text[at + n] == quote) ++n;
+  return n;
+}
+
+// No less than what the document's values take once parsed, found at the speed of a scan.
+// Outside texts and comments, every value stands after the "=" of its key, the "," after the
+// item before it, or the opening "[" or "{" of its list or table (a header's "[" for a table),
+// and every table that a dotted key makes after its "."; the scan prices each of these
+// characters. On a valid document it agrees with the parser about where texts and comments lie,
+// and the parser stops at the first byte that is not valid, so the price bounds what it builds.
+uint64_t priceOf(std::string_view text) {
+  uint64_t price = kKeyBytes + text.size();  // the document's own table, and every text's bytes
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (c == '=' || c == '.') {
+      price += kKeyBytes;
+      ++i;
+    } else if (c == ',' || c == '[' || c == '{') {
+      price += kItemBytes;
+      ++i;
+    } else if (c == '#') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (c == '"' || c == '\'') {
+      const bool escapes = c == '"';
+      if (quotes(text, i, c) >= 3) {
+        // A text of several lines ends at the first run of three or more of its quotes (two
+        // more may belong to the text).
+        i += 3;
+        while (i < n) {
+          if (escapes && text[i] == '\\') {
+            i += 2;
+          } else if (text[i] == c) {
+            const size_t run = quotes(text, i, c);
+            i += run;
+            if (run >= 3) break;
+          } else {
+            ++i;
+          }
+        }
+      } else {
+        for (++i; i < n && text[i] != c && text[i] != '\n'; ++i) {
+          if (escapes && text[i] == '\\') ++i;
+        }
+        ++i;
+      }
+    } else {
+      ++i;
+    }
+  }
+  return price;
+}
+
 }  // namespace
 
-Result<json::Value> Parse(std::string_view text) {
+Result<json::Value> Parse(std::string_view text, uint64_t maxDecoded) {
+  if (maxDecoded != 0) {
+    if (const uint64_t price = priceOf(text); price > maxDecoded) {
+      return Fail(kTooLarge, "toml: the values may take {} bytes once parsed, over the limit of {}", price,
+                  maxDecoded);
+    }
+  }
   try {
     const ::toml::table table = ::toml::parse(text);
     json::Value root = convert(table);

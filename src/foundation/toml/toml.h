@@ -26,16 +26,25 @@
 // texts and durations as duration texts ("1m30s"), which read back as times and durations.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "foundation/error/error.h"
 #include "foundation/json/codec.h"
+#include "foundation/json/reader.h"
 #include "foundation/json/value.h"
 
 namespace tarvik::toml {
 
 inline constexpr ErrorKind kSyntax{"toml: syntax error"};
+// A document whose values would take more than the limit once parsed (json::kTooLarge).
+using json::kTooLarge;
+
+// What the values of one document may take once parsed, unless a reader says otherwise: the
+// whole document is built before any of it can be looked at, at a few hundred bytes a value, so
+// a dense text of a few megabytes ("a = [0,0,0,...]") would otherwise take gigabytes.
+inline constexpr uint64_t kMaxDecoded = uint64_t{64} << 20;
 
 // Carried by a syntax error (err.Find<SyntaxAt>()): where the reader stopped and its own words,
 // for callers that word the message themselves.
@@ -46,13 +55,15 @@ struct SyntaxAt {
 };
 
 struct ReadOptions {
-  bool Strict = true;  // a key that matches no field is an error
+  bool Strict = true;                 // a key that matches no field is an error
+  uint64_t MaxDecoded = kMaxDecoded;  // bytes the parsed values may take (see Parse)
 };
 
 // A whole TOML document as a generic value: tables become objects, integers number text,
 // floats number text with a point or an exponent (or NaN, +Inf, -Inf), date-times their RFC 3339
-// text.
-Result<json::Value> Parse(std::string_view text);
+// text. The values are priced from the text before any is made: when they may take more than
+// `maxDecoded` bytes, the document fails with kTooLarge and nothing is built.
+Result<json::Value> Parse(std::string_view text, uint64_t maxDecoded = kMaxDecoded);
 // A generic object as a TOML document (see Writing above).
 Result<std::string> Write(const json::Value& document);
 
@@ -63,7 +74,7 @@ Result<json::Value> toValue(const std::string& encodedJson);
 
 template <class T>
 Result<void> DecodeInto(std::string_view text, T& into, const ReadOptions& options = {}) {
-  TRY(const json::Value root, Parse(text));
+  TRY(const json::Value root, Parse(text, options.MaxDecoded));
   json::Reader reader(detail::readOptions(options), {}, "toml");
   return json::Codec<T>::Read(reader, root, into);
 }

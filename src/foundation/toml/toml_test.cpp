@@ -186,5 +186,66 @@ name = "b"
   EXPECT_FALSE(Write(json::Value::Array()).has_value());
 }
 
+std::string repeated(std::string_view piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Dense texts are refused before anything is built, each way of making many values in few
+// bytes; what lies in texts and comments is not mistaken for values, and no text or comment
+// can hide the values after it.
+TEST(Toml, ValuesArePricedBeforeTheyAreBuilt) {
+  constexpr uint64_t kLimit = 64 << 10;  // room for some hundreds of values
+  const std::string dense = "a = [" + repeated("0,", 1000) + "0]\n";
+  struct Case {
+    std::string Name, Text;
+    bool Fits;
+  };
+  const Case cases[] = {
+      {"a list of numbers", dense, false},
+      {"a list of empty tables", "a = [" + repeated("{},", 1000) + "{}]\n", false},
+      {"a list of empty lists", "a = [" + repeated("[],", 1000) + "[]]\n", false},
+      {"dotted keys", "a" + repeated(".a", 1000) + " = 1\n", false},
+      {"headers", repeated("[[t]]\n", 1000), false},
+      {"keys", repeated("k = 1\n", 1000), false},
+      {"punctuation in a text", "a = \"" + repeated("x, y. [z] {w} = v ", 1000) + "\"\n", true},
+      {"punctuation in a literal text", "a = '" + repeated(",.=[{\\", 1000) + "'\n", true},
+      {"punctuation in a long text",
+       "a = \"\"\"\n" + repeated("x, \\\"y\\\". ''' \"\" \n", 1000) + "\"\"\"\n", true},
+      {"punctuation in a long literal text", "a = '''\n" + repeated("x, \"y\". \"\"\" '' \n", 1000) + "'''\n",
+       true},
+      {"punctuation in comments", repeated("# a, b. [c] = \" '\n", 1000) + "a = 1\n", true},
+      {"a comment's quotes", "# \"\"\" '''\n" + dense, false},
+      {"a text holding the other quotes", "a = \"'''\"\nb = '\"\"\"'\n" + dense, false},
+      {"a text's escaped quote", "a = \"\\\"\"\n" + dense, false},
+      {"a literal text's backslash", "a = 'x\\'\n" + dense, false},
+      {"a long text ending in quotes", "a = \"\"\"x\"\"\"\"\"\n" + dense, false},
+      {"a long literal text ending in quotes", "a = '''x'''''\n" + dense, false},
+      {"an empty text", "a = \"\"\n" + dense, false},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = Parse(c.Text, kLimit);
+    if (c.Fits) {
+      EXPECT_TRUE(parsed) << c.Name << ": " << parsed.error().Text();
+    } else {
+      ASSERT_FALSE(parsed) << c.Name;
+      EXPECT_TRUE(parsed.error().Is(kTooLarge)) << c.Name << ": " << parsed.error().Text();
+    }
+  }
+  // Every reader has the budget unless it asks for another: two million values in 4 MB took
+  // 320 MB to parse.
+  const std::string huge = "a = [" + repeated("0,", 2'000'000) + "0]\n";
+  const auto refused = Parse(huge);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Text().starts_with("toml: the values may take ")) << refused.error().Text();
+  EXPECT_TRUE(
+      refused.error().Text().ends_with(fmt::format(" bytes once parsed, over the limit of {}", kMaxDecoded)))
+      << refused.error().Text();
+  EXPECT_TRUE(Decode<Shape>(huge).error().Is(kTooLarge));
+  EXPECT_TRUE(Parse(dense, 0)) << "0 is no limit";
+}
+
 }  // namespace
 }  // namespace tarvik::toml

@@ -44,8 +44,8 @@ double GainOf(double level) {
   return std::pow(10.0, -2 * (1 - l));
 }
 
-Player::Player(std::shared_ptr<const files::Tree> content, Context& context, log::Logger& log)
-    : content_(std::move(content)), context_(context), log_(log) {}
+Player::Player(std::shared_ptr<const files::Tree> content, Context& context, log::Logger& log, int64_t budget)
+    : content_(std::move(content)), context_(context), log_(log), budget_(budget) {}
 
 Player::~Player() { Close(); }
 
@@ -60,7 +60,14 @@ void Player::SetVolumes(double musicLevel, double soundLevel) {
 }
 
 void Player::dropFinished() {
-  std::erase_if(voices_, [](const auto& voice) { return !voice->Playing(); });
+  std::erase_if(voices_, [this](const auto& voice) {
+    if (voice->Playing()) return false;
+    if (const auto held = effects_.find(voice.get()); held != effects_.end()) {
+      effectBytes_ -= held->second;
+      effects_.erase(held);
+    }
+    return true;
+  });
 }
 
 size_t Player::Playing() const {
@@ -70,11 +77,18 @@ size_t Player::Playing() const {
 std::shared_ptr<const mixer::Sound> Player::decoded(int64_t n) {
   if (const auto found = sounds_.find(n); found != sounds_.end()) return found->second;
   std::shared_ptr<const mixer::Sound> sound;
-  auto result = ReadOgg(*content_, "sounds", std::to_string(n)).and_then([](std::vector<std::byte> bytes) {
-    return mixer::Decode(bytes);
+  constexpr int64_t kFrameBytes = 2 * sizeof(float);
+  const int64_t room = std::max<int64_t>(budget_ - decodedBytes_ - effectBytes_, 0) / kFrameBytes;
+  const size_t most = std::min<size_t>(mixer::kMostWholeFrames, static_cast<size_t>(room));
+  auto result = ReadOgg(*content_, "sounds", std::to_string(n)).and_then([&](std::vector<std::byte> bytes) {
+    return mixer::Decode(bytes, most).transform_error([&](const Error& e) {
+      if (!e.Is(mixer::kTooLong) || most == mixer::kMostWholeFrames) return e;
+      return Wrapf(e, "sounds/{}.ogg: {}", n, taken()).As(kOverBudget);
+    });
   });
   if (result) {
     sound = std::move(*result);
+    decodedBytes_ += static_cast<int64_t>(sound->Samples.capacity() * sizeof(float));
   } else {
     log_.Printf("audio: sound unavailable id={} err={}", n, result.error().Text());
   }
@@ -117,12 +131,33 @@ void Player::Ambient(Channel channel, std::string_view name) {
 
 void Player::Effect(std::string_view name) {
   if (!soundOn_) return;
-  auto stream = OpenOgg(*content_, "sounds", name, false);
+  dropFinished();
+  // A playing effect holds its whole file, and effects have no voice limit: the files held count
+  // against the budget with the decoded sounds.
+  auto stream = ReadOgg(*content_, "sounds", name).and_then([&](std::vector<std::byte> bytes) {
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (size > budget_ - decodedBytes_ - effectBytes_) {
+      return Result<std::pair<std::unique_ptr<mixer::Stream>, int64_t>>(
+          Fail(kOverBudget, "sounds/{}.ogg: {}", name, taken()));
+    }
+    return mixer::Stream::Open(std::move(bytes), false).transform([size](std::unique_ptr<mixer::Stream> s) {
+      return std::pair{std::move(s), size};
+    });
+  });
   if (!stream) {
     log_.Printf("audio: sound unavailable name={} err={}", name, stream.error().Text());
     return;
   }
-  voices_.push_back(context_.Mixer().Play(std::move(*stream), VolumeOf(soundGain_)));
+  voices_.push_back(context_.Mixer().Play(std::move(stream->first), VolumeOf(soundGain_)));
+  effects_.emplace(voices_.back().get(), stream->second);
+  effectBytes_ += stream->second;
+}
+
+std::string Player::taken() const {
+  constexpr double kMiB = 1 << 20;
+  return fmt::format("the sounds take {:.1f} MiB of the {:.1f} MiB they may",
+                     static_cast<double>(decodedBytes_ + effectBytes_) / kMiB,
+                     static_cast<double>(budget_) / kMiB);
 }
 
 void Player::SetMusic(bool on) {
@@ -158,6 +193,8 @@ void Player::Close() {
   musicID_ = 0;
   loops_.clear();
   voices_.clear();
+  effects_.clear();
+  effectBytes_ = 0;
 }
 
 const mixer::Voice* Player::AmbientVoice(Channel channel) const {

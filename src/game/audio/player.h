@@ -39,6 +39,11 @@ inline constexpr Channel kRainChannel = 0;
 inline constexpr Channel kCampfireChannel = 1;
 
 inline constexpr size_t kMostVoices = 16;  // numbered sounds playing at once
+// What the sounds of one game may hold at once: the numbered sounds decoded (128 MiB is some six
+// minutes of sound) and the files of the effects playing. A few seconds of file can decode to
+// minutes, and the server names which sounds are heard.
+inline constexpr int64_t kSoundBudget = int64_t{128} << 20;
+inline constexpr ErrorKind kOverBudget{"audio: over the sounds' budget"};
 
 // Files the client asks for by fixed names; a game may leave any of them out and is then silent
 // there. The rain loops, heard under a roof or in the open, end with the effect of the loop's name
@@ -55,8 +60,10 @@ double GainOf(double level);
 
 class Player {
  public:
-  // `content` is the game's content folder; `context` and `log` outlive the player.
-  Player(std::shared_ptr<const files::Tree> content, Context& context, log::Logger& log);
+  // `content` is the game's content folder; `context` and `log` outlive the player. A sound
+  // or effect that would take the sounds past `budget` bytes is not heard (and logged).
+  Player(std::shared_ptr<const files::Tree> content, Context& context, log::Logger& log,
+         int64_t budget = kSoundBudget);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -87,6 +94,9 @@ class Player {
   const mixer::Voice* MusicVoice() const { return music_.get(); }
   const mixer::Voice* AmbientVoice(Channel channel) const;
   size_t Playing() const;
+  // Bytes the decoded numbered sounds take, and the files of the effects still playing.
+  int64_t Decoded() const { return decodedBytes_; }
+  int64_t EffectBytes() const { return effectBytes_; }
 
  private:
   struct Ambience {
@@ -97,10 +107,15 @@ class Player {
   std::shared_ptr<const mixer::Sound> decoded(int64_t n);
   std::unique_ptr<mixer::Voice> loop(std::string_view folder, std::string_view name, double gain);
   void dropFinished();
+  std::string taken() const;
 
   std::shared_ptr<const files::Tree> content_;
   Context& context_;
   log::Logger& log_;
+  int64_t budget_;
+  int64_t decodedBytes_ = 0;
+  int64_t effectBytes_ = 0;
+  std::map<const mixer::Voice*, int64_t> effects_;                 // the file bytes each playing effect holds
   std::map<int64_t, std::shared_ptr<const mixer::Sound>> sounds_;  // null: failed to load
   std::vector<std::unique_ptr<mixer::Voice>> voices_;
   std::unique_ptr<mixer::Voice> music_;

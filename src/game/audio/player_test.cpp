@@ -160,5 +160,60 @@ TEST_F(PlayerTest, CloseStopsEverything) {
   EXPECT_EQ(mixer.Voices(), 0u);
 }
 
+// A content folder of tenth-of-a-second sounds, for players with budgets of a few of them.
+class PlayerBudget : public ::testing::Test {
+ protected:
+  PlayerBudget() {
+    EXPECT_TRUE(tree->Add("sounds/1.ogg", tenth));
+    EXPECT_TRUE(tree->Add("sounds/2.ogg", tenth));
+    EXPECT_TRUE(tree->Add("sounds/boom.ogg", tenth));
+  }
+  bool logged(std::string_view line) const { return console.Text().find(line) != std::string::npos; }
+
+  mixer::Mixer mixer;
+  Context context{mixer};
+  clock::ManualWall wall;
+  files::StringWriter console;
+  log::Logger logger{wall, &console};
+  const std::string tenth = Text(testsupport::ToneOgg(44100, 1, 0.1, 440, 0.5f));
+  std::shared_ptr<files::MemoryTree> tree = std::make_shared<files::MemoryTree>();
+};
+
+// The decoded numbered sounds stay within the player's budget: one that would pass it is not
+// heard and says why, naming its file; what was decoded before still plays.
+TEST_F(PlayerBudget, ASoundPastTheBudgetIsNotDecoded) {
+  constexpr int64_t kBudget = 50'000;  // a tenth of a second takes 35 kB
+  Player player(tree, context, logger, kBudget);
+  player.Sound(1);
+  EXPECT_EQ(player.Playing(), 1u);
+  const int64_t one = player.Decoded();
+  EXPECT_GT(one, 30'000);
+  player.Sound(2);
+  EXPECT_EQ(player.Playing(), 1u);
+  EXPECT_EQ(player.Decoded(), one);
+  EXPECT_TRUE(logged("audio: sound unavailable id=2 err=sounds/2.ogg: the sounds take")) << console.Text();
+  player.Sound(1);
+  EXPECT_EQ(player.Playing(), 2u);
+}
+
+// Effects have no voice limit, and each holds its whole file while it plays: the files held
+// count against the budget, and give their room back once their effect has ended.
+TEST_F(PlayerBudget, EffectsHoldTheirFilesWithinTheBudget) {
+  const auto file = static_cast<int64_t>(tenth.size());
+  Player player(tree, context, logger, 3 * file + file / 2);
+  for (int i = 0; i < 5; ++i) player.Effect("boom");
+  EXPECT_EQ(mixer.Voices(), 3u);
+  EXPECT_EQ(player.EffectBytes(), 3 * file);
+  EXPECT_TRUE(logged("audio: sound unavailable name=boom err=sounds/boom.ogg: the sounds take"))
+      << console.Text();
+  std::vector<float> out(size_t{mixer::kRate} / 5 * 2);  // they have ended
+  mixer.Mix(out);
+  player.Effect("boom");
+  EXPECT_EQ(player.EffectBytes(), file);
+  EXPECT_EQ(player.Playing(), 1u);
+  player.Close();
+  EXPECT_EQ(player.EffectBytes(), 0);
+}
+
 }  // namespace
 }  // namespace tarvik::audio

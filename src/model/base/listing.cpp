@@ -18,6 +18,7 @@
 #include "foundation/text/encoding.h"
 #include "foundation/text/utf8.h"
 #include "model/base/patterns.h"
+#include "model/content/folder.h"
 
 namespace tarvik::base {
 
@@ -154,13 +155,16 @@ Result<StreamHash> HashOf(files::Reader& stream) {
 }
 
 Result<Files> ReadFiles(const files::Path& file) {
-  TRY(const std::string bytes, files::Read(file, files::kDataCap).transform_error(Wrap("base")));
+  TRY(const std::string bytes, files::ReadInFolder(file, files::kDataCap).transform_error(Wrap("base")));
   const std::string context = fmt::format("base: {}", kListingFile);
   ListingFile decoded;
   if (auto canonical = readCanonical(bytes)) {
     decoded.Listing = std::move(*canonical);
   } else {
-    TRY(decoded, json::Decode<ListingFile>(bytes, {.Strict = true}).transform_error(Wrap(context)));
+    // A listing in any other form is parsed whole first: its values are held to one data
+    // file's budget, as the content's own JSON files are.
+    TRY(decoded, json::Decode<ListingFile>(bytes, {.Strict = true, .MaxDecoded = content::Budget{}.JsonFile})
+                     .transform_error(Wrap(context)));
   }
   for (const auto& [path, entry] : decoded.Listing) {
     TRY_VOID(CheckPath(path).transform_error(Wrap(context)));

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/files/path.h"
 #include "foundation/text/quote.h"
@@ -125,7 +126,7 @@ Result<std::string> EncodeManifest(const Manifest& manifest) {
 }
 
 Result<Manifest> ReadManifest(const files::Path& file) {
-  TRY(const std::string bytes, files::Read(file, files::kDataCap).transform_error(Wrap("base")));
+  TRY(const std::string bytes, files::ReadInFolder(file, files::kDataCap).transform_error(Wrap("base")));
   return ParseManifest(bytes);
 }
 

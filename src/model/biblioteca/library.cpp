@@ -9,6 +9,7 @@
 #include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
 #include "foundation/files/file.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "model/biblioteca/folders.h"
@@ -23,7 +24,7 @@ constexpr size_t kRecord = 8;
 // Decodes one of the library's JSON files, wrapping a failure as "biblioteca: <what>: <cause>".
 template <class T>
 Result<T> decodeFile(std::string_view text, std::string_view what) {
-  auto value = json::Decode<T>(text);
+  auto value = json::Decode<T>(text, {.MaxDecoded = json::kFileBudget});
   if (!value) return Fail(value.error().Wrap(fmt::format("biblioteca: {}", what)));
   return std::move(*value);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/files/test_folder.h"
+#include "foundation/json/reader.h"
 
 namespace tarvik::content {
 namespace {
@@ -100,6 +101,15 @@ TEST_F(WorldFile, DecodeAndCheckFailuresNameTheFile) {
       load("[view]\nwidth = 17\nheight = 13\n[[layers]]\npass = \"roof\"\n[walk]\npixels_per_ms = nan\n");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().Text(), "shared/world.toml: walk.pixels_per_ms NaN: want 0 (the default) up to 2");
+
+  // A dense text is refused by its values' price before it is parsed.
+  std::string dense = "[[layers]]\npass = \"ground\"\nsheets = [";
+  for (int i = 0; i < 400'000; ++i) dense += "0,";
+  failed = load(dense + "0]\n");
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().Is(json::kTooLarge)) << failed.error().Text();
+  EXPECT_TRUE(failed.error().Text().starts_with("shared/world.toml: toml: the values may take "))
+      << failed.error().Text();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/archive/archive.h"
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/quote.h"
@@ -58,7 +59,8 @@ std::string hexSum(std::string_view bytes) { return text::Hex(crypto::Sha256Of(b
 
 template <class T>
 Result<void> decodeEntry(std::string_view name, std::string_view bytes, T& into) {
-  return json::DecodeInto(bytes, into).transform_error(Wrap(std::string(name)));
+  return json::DecodeInto(bytes, into, {.MaxDecoded = json::kFileBudget})
+      .transform_error(Wrap(std::string(name)));
 }
 
 // Files one entry of a pack by its name.
@@ -234,7 +236,7 @@ std::optional<int64_t> plainManifestHeader(std::string_view head) {
 
 Result<Manifest> decodeManifest(std::string_view where, std::string_view bytes) {
   Manifest manifest;
-  TRY_VOID(json::DecodeInto(bytes, manifest, {.AllowTrailing = true})
+  TRY_VOID(json::DecodeInto(bytes, manifest, {.AllowTrailing = true, .MaxDecoded = json::kFileBudget})
                .transform_error(Wrap(fmt::format("{}: {}", where, kManifestName))));
   if (manifest.Format != kFormat) {
     return Fail("{}: es un pack del formato {} y este lee el {}", where, manifest.Format, kFormat);

@@ -124,6 +124,9 @@ struct Refusal {
 
 TEST_F(PackFiles, RefusesWhatAPackDoesNotHold) {
   const std::string clean = ": un pack solo tiene archivos con rutas limpias";
+  std::string dense = R"({"orden": [)";
+  for (int i = 0; i < 1'000'000; ++i) dense += "0,";
+  dense += "0]}";
   const std::vector<Refusal> cases = {
       {"folder entry", {{"hojas/", "", sample::kTarFolder}, {"hojas/a.png", "x"}}, "\"hojas/\"" + clean},
       {"link entry", {{"hojas/a.png", "", sample::kTarLink, "x"}}, "\"hojas/a.png\"" + clean},
@@ -138,6 +141,10 @@ TEST_F(PackFiles, RefusesWhatAPackDoesNotHold) {
        "numeros/ferrow.txt: un archivo que un pack no tiene"},
       {"a second manifest", {{"pack.json", "{}"}}, "pack.json: un archivo que un pack no tiene"},
       {"bad json", {{"assets.json", "{"}}, "assets.json: json"},
+      // Two megabytes that would parse to 70: refused before a value is made.
+      {"dense json",
+       {{"assets.json", dense}},
+       "assets.json: json: 1000001 values or more: the parsed values pass"},
       // Records are filed beside the sheets' hashing, yet the first fault in the archive is told.
       {"bad json before a sheet and a bad name",
        {{"assets.json", "{"}, {"hojas/a.png", "x"}, {"otra.txt", "x"}},

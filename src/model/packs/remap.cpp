@@ -1,5 +1,6 @@
 #include "model/packs/remap.h"
 
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
 
@@ -10,8 +11,9 @@ constexpr json::WriteOptions kDataForm{.Indent = 1, .FinalNewline = true};
 constexpr int kMaxDepth = 256;
 
 Result<json::Value> decodeData(std::string_view bytes) {
-  TRY(json::Value root, json::Parse(bytes, {.AllowTrailing = true, .MaxDepth = kMaxDepth})
-                            .transform_error(Wrap("server/data.json")));
+  TRY(json::Value root,
+      json::Parse(bytes, {.AllowTrailing = true, .MaxDepth = kMaxDepth, .MaxDecoded = json::kFileBudget})
+          .transform_error(Wrap("server/data.json")));
   if (!root.IsObject()) return Fail("server/data.json: want an object, got {}", root.Describe());
   return root;
 }

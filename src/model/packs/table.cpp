@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/files/file.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/quote.h"
@@ -100,7 +101,8 @@ Result<void> Table::Save(const files::Path& game) const {
 
 Result<Table> DecodeTable(std::string_view bytes) {
   Table table;
-  TRY_VOID(json::DecodeInto(bytes, table).transform_error(Wrap(std::string(kTableFile))));
+  TRY_VOID(json::DecodeInto(bytes, table, {.MaxDecoded = json::kFileBudget})
+               .transform_error(Wrap(std::string(kTableFile))));
   if (table.Formato != 1) return Fail("{} es del formato {} y este lee el {}", kTableFile, table.Formato, 1);
   for (const auto& [kind, numbering] : table.Partes) {
     for (const auto& entry : numbering) {

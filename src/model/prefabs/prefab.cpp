@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
 #include "foundation/text/quote.h"
@@ -226,7 +227,8 @@ Result<void> Prefab::Check() const {
 Result<Prefab> Parse(std::string_view bytes) {
   const auto end = valueEnd(bytes);
   const std::string_view object = end ? bytes.substr(0, *end) : bytes;
-  TRY(File file, json::Decode<File>(object, {.Strict = true, .MaxDepth = 64}));
+  TRY(File file,
+      json::Decode<File>(object, {.Strict = true, .MaxDepth = 64, .MaxDecoded = json::kFileBudget}));
   if (end && !blank(bytes.substr(*end))) return Fail("hay algo después del prefab");
   const std::string id = file.Id;
   const auto failed = [&](const Error& e) { return Fail(e.Wrap(id)); };

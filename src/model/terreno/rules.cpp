@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "foundation/text/unicode.h"
@@ -181,7 +182,7 @@ Result<std::string> Encode(const Rules& rules) {
 }
 
 namespace {
-constexpr json::ReadOptions kLenient{.AllowTrailing = true, .MaxDepth = 64};
+constexpr json::ReadOptions kLenient{.AllowTrailing = true, .MaxDepth = 64, .MaxDecoded = json::kFileBudget};
 }
 
 Result<Rules> Read(std::string_view text) {

@@ -39,6 +39,20 @@ TEST(MixerSound, ResamplesEveryRateAndChannelCountTo44100Stereo) {
   }
 }
 
+// A sound longer than the frames it may take is refused by the length its file claims, before
+// any of it is decoded.
+TEST(MixerSound, ASoundPastItsLimitIsRefusedByItsClaim) {
+  const auto file = tone(22050, 1, 0.5, 220, 0.5f);
+  const auto refused = Decode(file, 1000);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is(kTooLong));
+  EXPECT_EQ(refused.error().Text(),
+            "mixer: 22050 frames or more, and at most 1000 are decoded whole (0.0 s)");
+  const auto whole = Decode(file, 22051);
+  ASSERT_TRUE(whole) << whole.error().Text();
+  EXPECT_NEAR(static_cast<double>((*whole)->Frames()), 22050, 2);
+}
+
 TEST(MixerSound, StreamsLoopWithoutEnd) {
   auto stream = Stream::Open(tone(44100, 1, 0.1, 220, 0.5f), true);
   ASSERT_TRUE(stream.has_value());

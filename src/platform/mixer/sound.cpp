@@ -151,17 +151,30 @@ bool Stream::Ended() const { return impl_->ended; }
 int Stream::SourceRate() const { return impl_->rate; }
 int Stream::SourceChannels() const { return impl_->channels; }
 
-Result<std::shared_ptr<const Sound>> Decode(std::span<const std::byte> file) {
+int64_t Stream::ClaimedFrames() const {
+  const ogg_int64_t source = ov_pcm_total(&impl_->file, -1);
+  if (source < 0) return -1;
+  // At most 2^63 / 44100 frames of any rate: the product stays in range.
+  const auto frames = static_cast<long double>(source) * kRate / impl_->rate;
+  return frames >= static_cast<long double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(frames);
+}
+
+Result<std::shared_ptr<const Sound>> Decode(std::span<const std::byte> file, size_t mostFrames) {
   TRY(auto stream, Stream::Open(std::vector<std::byte>(file.begin(), file.end()), false));
+  const auto tooLong = [&](uint64_t frames) {
+    return Fail(kTooLong, "mixer: {} frames or more, and at most {} are decoded whole ({:.1f} s)", frames,
+                mostFrames, static_cast<double>(mostFrames) / kRate);
+  };
+  const int64_t claimed = stream->ClaimedFrames();
+  if (claimed > 0 && static_cast<uint64_t>(claimed) > mostFrames) return tooLong(uint64_t(claimed));
   auto sound = std::make_shared<Sound>();
+  // The resampling may give a frame more than the claim.
+  if (claimed > 0) sound->Samples.reserve((static_cast<size_t>(claimed) + 1) * 2);
   std::vector<float> chunk(size_t{4096} * 2);
   while (!stream->Ended()) {
     const size_t n = stream->Read(chunk);
+    if (sound->Frames() + n > mostFrames) return tooLong(sound->Frames() + n);
     sound->Samples.insert(sound->Samples.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n * 2));
-    if (sound->Frames() > kMostWholeFrames) {
-      return Fail(kBadSound, "mixer: longer than {} minutes; stream it instead",
-                  kMostWholeFrames / kRate / 60);
-    }
   }
   return std::shared_ptr<const Sound>(std::move(sound));
 }

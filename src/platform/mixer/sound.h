@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -14,6 +15,7 @@ namespace tarvik::mixer {
 
 inline constexpr int kRate = 44100;
 inline constexpr ErrorKind kBadSound{"mixer: bad sound"};
+inline constexpr ErrorKind kTooLong{"mixer: too long to decode whole"};
 
 // The longest sound decoded whole (10 minutes); longer ones are streamed.
 inline constexpr size_t kMostWholeFrames = size_t{kRate} * 600;
@@ -38,6 +40,9 @@ class Stream {
   bool Ended() const;
   int SourceRate() const;
   int SourceChannels() const;
+  // The frames at kRate that the file says it holds (its last page's position), or -1 when it
+  // does not say. A damaged or hostile file may hold more or fewer.
+  int64_t ClaimedFrames() const;
 
  private:
   struct Impl;
@@ -45,7 +50,9 @@ class Stream {
   std::unique_ptr<Impl> impl_;
 };
 
-// The whole file, decoded and converted.
-Result<std::shared_ptr<const Sound>> Decode(std::span<const std::byte> file);
+// The whole file, decoded and converted: at most `mostFrames` frames, or it fails with kTooLong,
+// judged from the length the file claims before any of it is decoded and again as it is.
+Result<std::shared_ptr<const Sound>> Decode(std::span<const std::byte> file,
+                                            size_t mostFrames = kMostWholeFrames);
 
 }  // namespace tarvik::mixer
