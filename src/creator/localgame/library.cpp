@@ -7,8 +7,11 @@
 #include <fmt/format.h>
 
 #include "creator/localgame/names.h"
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/files/walk.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 
@@ -57,13 +60,15 @@ Result<std::string> Library::NewFolder(std::string_view name) const {
 
 Result<Game> Library::Get(std::string_view id) const {
   TRY(const files::Path folder, Folder(id));
-  auto bytes = files::Read(folder / "juego.json");
+  // A cloned game is someone else's folder: its record may be a link, which must not lead out.
+  auto bytes = files::ReadInFolder(folder / "juego.json", files::kDataCap);
   if (!bytes) {
     if (bytes.error().Is(kNotFound)) return Fail(Error(kGone, "ese juego ya no está"));
     return Fail(bytes.error());
   }
   Game game;
-  TRY_VOID(json::DecodeInto(*bytes, game).transform_error(Wrap("juego.json")));
+  TRY_VOID(
+      json::DecodeInto(*bytes, game, {.MaxDecoded = json::kFileBudget}).transform_error(Wrap("juego.json")));
   game.ID = std::string(id);
   game.Dir = folder;
   return game;

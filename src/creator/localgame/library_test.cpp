@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "creator/localgame/names.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 
@@ -88,6 +89,17 @@ TEST_F(LibraryTest, GetReadsTheRecordUnderItsFolderName) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().Text().starts_with("juego.json: ")) << broken.error().Text();
   EXPECT_EQ(library().Get("mi-juego")->Name, game.Name);
+}
+
+// A cloned game's record may be a link: one that leads out of the game's folder is not read.
+TEST_F(LibraryTest, ARecordThatLeadsOutOfItsFolderIsNotRead) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
+  put("fuera.json", R"({"name": "Ajeno"})");
+  std::filesystem::create_directories(library().Dir / "clonado");
+  std::filesystem::create_symlink(root() / "fuera.json", library().Dir / "clonado" / "juego.json");
+  auto got = library().Get("clonado");
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().Is(files::kOutside)) << got.error().Text();
 }
 
 TEST_F(LibraryTest, ListIsNewestFirstAndSkipsWhatIsNoGame) {

@@ -41,8 +41,9 @@ Result<ModIndex> LoadModIndex(const files::Path& path) {
 Result<ModIndex> LoadModIndex(const files::Path& root, std::string_view name) {
   // A read failure is the system's own; only a file that does not decode names the library.
   TRY(const std::string text, files::ReadBeneath(root, name, files::kDataCap));
-  return json::Decode<ModIndex>(text, {.MaxDecoded = json::kFileBudget})
-      .transform_error([&](const Error& e) { return e.Wrap("biblioteca: " + files::SlashText(root / name)); });
+  return json::Decode<ModIndex>(text, {.MaxDecoded = json::kFileBudget}).transform_error([&](const Error& e) {
+    return e.Wrap("biblioteca: " + files::SlashText(root / name));
+  });
 }
 
 std::optional<int64_t> Mods::Graphic(std::string_view mod, std::string_view id) const {
