@@ -3,11 +3,13 @@
 #   scripts/home_play.sh <bin folder> <bases-src folder> [arguments for skarnclient...]
 # The identity service and the game server (on the base "ferrow" of the bases' sources folder)
 # run on free loopback ports in sessions of their own, so that they are no part of this process
-# group; they end when the launcher does. A fresh profile in a temporary folder holds the account
-# and its session. This shell then becomes the launcher.
+# group; they end when the launcher does, and the temporary folder that holds the profile (the
+# account and its session) and their logs goes with them. This shell then becomes the launcher.
 #
-# Everything before the launcher starts is waiting on the stand-ins, so the waits start no
-# program of their own: a look at a log is a read loop, a pause is a timed read on a pipe.
+# The launcher starts as it would on a player's machine whose services are already running: the
+# identity service starts with the account confirmed and signed in, and its directory holds its
+# list until the game server has registered, so that the launcher need not wait for the game
+# server at all. The one wait is for the identity service's address, a read loop on its log.
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 bases="$(cd "$2" && pwd)"
@@ -19,11 +21,24 @@ for program in skarnclient idservice standin; do
   fi
 done
 folder="$(mktemp -d "${TMPDIR:-/tmp}/home-play.XXXXXX")"
+email=jugador@ejemplo.com
+password=sample-password-1
+setsid "$bin/idservice" 127.0.0.1:0 --account "$email" Jugador "$password" --expect-servers 1 \
+  >"$folder/idservice.log" 2>&1 </dev/null &
+echo $! >>"$folder/stand-ins"
+# Once this process (the launcher after the exec below) has ended, however it ends: stops the
+# stand-ins, waits for them to go, and removes the folder.
+setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 0.5; done
+  read -r -d "" -a ids <"$1/stand-ins" || true
+  kill "${ids[@]}" 2>/dev/null
+  for ((i = 0; i < 50; ++i)); do kill -0 "${ids[@]}" 2>/dev/null || break; sleep 0.1; done
+  rm -rf "$1"' "$$" "$folder" </dev/null >/dev/null 2>&1 &
 mkdir -p "$folder/world" "$folder/config" "$folder/library"
 mkfifo "$folder/pause"
 exec {pause}<>"$folder/pause"
 
-# Sets `line` to the first line of the file that matches the pattern, within ten seconds.
+# Sets `line` to the first line of the file that matches the pattern, within ten seconds. A
+# pause is a timed read on a pipe, so that the wait starts no program of its own.
 await() {
   local file="$1" pattern="$2" text
   for ((i = 0; i < 5000; ++i)); do
@@ -41,37 +56,18 @@ await() {
   exit 1
 }
 
-setsid "$bin/idservice" 127.0.0.1:0 >"$folder/idservice.log" 2>&1 </dev/null {pause}>&- &
-id=$!
+# The address, the key and the session are printed together, the session last.
+await "$folder/idservice.log" "session of $email: ([0-9a-f]+)"
+session="${BASH_REMATCH[1]}"
 await "$folder/idservice.log" "serving on ([^ ]+)"
 url="${BASH_REMATCH[1]}"
 await "$folder/idservice.log" "issuer key ([0-9a-f]+)"
 issuer="${BASH_REMATCH[1]}"
-setsid "$bin/standin" "$folder/world" 127.0.0.1:0 "$issuer" "$bases/ferrow" "$url" >"$folder/standin.log" 2>&1 </dev/null {pause}>&- &
-game=$!
-# Stops the stand-ins once this process (the launcher after the exec below) has ended.
-setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 0.5; done; kill "$1" "$2" 2>/dev/null' \
-  "$$" "$id" "$game" </dev/null >/dev/null 2>&1 {pause}>&- &
-
-# A confirmed account and its session, as a sign-in would leave them, made with curl: it starts
-# in a few milliseconds, where an interpreter's start would be most of this script's time.
-email=jugador@ejemplo.com
-password=sample-password-1
-post() { curl -sSf -H 'Content-Type: application/json' -d "$2" "$url$1"; }
-post /v1/accounts "{\"email\": \"$email\", \"name\": \"Jugador\", \"password\": \"$password\"}" >/dev/null
-await "$folder/idservice.log" "mail to $email: code ([[:alnum:]_]+)"
-code="${BASH_REMATCH[1]}"
-post /v1/accounts/verify "{\"email\": \"$email\", \"code\": \"$code\"}" >/dev/null
-answer="$(post /v1/sessions "{\"email\": \"$email\", \"password\": \"$password\"}")"
-session=""
-if [[ "$answer" =~ \"session\":\ *\"([^\"]*)\" ]]; then session="${BASH_REMATCH[1]}"; fi
-if [ -z "$session" ]; then
-  echo "home_play: the identity service gave no session" >&2
-  exit 1
-fi
-(umask 077 && printf '{\n  "account": "%s",\n  "session": "%s"\n}\n' "$email" "$session" >"$folder/config/options.json")
-await "$folder/standin.log" "listed as"
 exec {pause}>&-
+setsid "$bin/standin" "$folder/world" 127.0.0.1:0 "$issuer" "$bases/ferrow" "$url" \
+  >"$folder/standin.log" 2>&1 </dev/null &
+echo $! >>"$folder/stand-ins"
+(umask 077 && printf '{\n  "account": "%s",\n  "session": "%s"\n}\n' "$email" "$session" >"$folder/config/options.json")
 
 exec "$bin/skarnclient" --id "$url" --prefs "$folder/config/options.json" --library "$folder/library" \
   --no-update "$@"
