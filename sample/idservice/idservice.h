@@ -30,6 +30,7 @@ struct ReadyAccount {
   std::string Email;
   std::string Name;
   std::string Password;
+  std::string Session;  // the session's token; empty: one made at random
 };
 
 struct Options {

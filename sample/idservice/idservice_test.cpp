@@ -171,11 +171,15 @@ TEST_F(IdServiceTest, SignUpConfirmSignInListServersAndEnterTheGameWithATicket) 
 // What a launcher started beside already running services finds: its account signed in, and
 // the game server in the list even when that server registers a moment after the list is asked.
 TEST_F(IdServiceTest, AReadyAccountIsSignedInAndTheListWaitsForTheExpectedServer) {
-  startService({.Accounts = {{std::string(kEmail), "Ana", std::string(kPassword)}},
+  startService({.Accounts = {{std::string(kEmail), "Ana", std::string(kPassword), ""},
+                             {"beto@example.org", "Beto", std::string(kPassword), "0123abcd"}},
                 .ExpectedServers = 1,
                 .ListWait = 400ms});
   const std::optional<std::string> session = service_->SessionOf(kEmail);
   ASSERT_TRUE(session);
+  EXPECT_EQ(session->size(), 48u) << "made at random";
+  EXPECT_EQ(service_->SessionOf("beto@example.org"), "0123abcd");
+  EXPECT_TRUE(client_.Characters({}, "0123abcd")) << "the session given";
   EXPECT_FALSE(service_->SessionOf("otra@example.org"));
   const auto characters = client_.Characters({}, *session);
   ASSERT_TRUE(characters) << characters.error().Text();

@@ -1,9 +1,10 @@
 // Serves the identity stand-in on a port until interrupted:
-//   idservice [address] [issuer key file] [--account <e-mail> <name> <password>]... [--expect-servers N]
+//   idservice [address] [issuer key file] [--account <e-mail> <name> <password> <session>]...
+//             [--expect-servers N]
 // The issuer key file holds the seed that signs entry tickets (made on first use); the public
 // key is printed so that a game stand-in can be told to trust it. Mail is printed, not sent, and
 // tests read it and switch faults through the control routes. Each --account is confirmed from
-// the start, and the session opened for it is printed with the address; with --expect-servers
+// the start with that session open ("": one made at random), printed with the address; with --expect-servers
 // the directory's list waits (up to ten seconds) until that many servers have registered.
 #include <charconv>
 #include <csignal>
@@ -25,9 +26,10 @@ int main(int argc, char** argv) {
   bool usage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--account" && i + 3 < argc) {
-      options.Accounts.push_back({.Email = argv[i + 1], .Name = argv[i + 2], .Password = argv[i + 3]});
-      i += 3;
+    if (arg == "--account" && i + 4 < argc) {
+      options.Accounts.push_back(
+          {.Email = argv[i + 1], .Name = argv[i + 2], .Password = argv[i + 3], .Session = argv[i + 4]});
+      i += 4;
     } else if (arg == "--expect-servers" && i + 1 < argc) {
       const std::string_view count = argv[++i];
       const auto [end, error] =
@@ -42,9 +44,10 @@ int main(int argc, char** argv) {
   }
   argc = kept;
   if (argc > 3 || usage) {
-    fmt::print(stderr,
-               "usage: idservice [address] [issuer key file] [--account <e-mail> <name> <password>]... "
-               "[--expect-servers N]\n");
+    fmt::print(
+        stderr,
+        "usage: idservice [address] [issuer key file] [--account <e-mail> <name> <password> <session>]... "
+        "[--expect-servers N]\n");
     return 2;
   }
   auto issuer = argc == 3 ? identity::LoadOrCreateKey(files::FromUtf8(argv[2])) : crypto::GenerateKeyPair();

@@ -274,7 +274,7 @@ std::string OpenReadyAccount(Service::State& s, const ReadyAccount& ready) {
                   .Verified = true};
   account.PasswordHash = passwordHash(account.Salt, ready.Password);
   s.accounts.insert_or_assign(ready.Email, std::move(account));
-  const std::string token = RandomHex(24);
+  const std::string token = ready.Session.empty() ? RandomHex(24) : ready.Session;
   s.sessions[token] = {ready.Email, s.Now()};
   s.readySessions[ready.Email] = token;
   return token;
