@@ -203,7 +203,7 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
 
   // The launcher's backdrop is painted on another thread while the window and its renderer
   // start, which takes the main thread a good part of a second with software GL.
-  std::shared_future<image::Picture> backdrop;
+  std::future<image::Picture> backdrop;
   if (!watching && !walk) backdrop = std::async(std::launch::async, [] { return launcherkit::PaintHero(1); });
   const gfx::Size size = watching ? watching->Size : walk ? walk->Size : shell::kScreen;
   TRY(window, gfx::Window::Open({.Title = watching || walk ? "Orvane Online" : "Tarvik",
@@ -221,14 +221,22 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
     walk->Viewer->SetScaleSource([w = window.get()] { return w->DeviceScale(); });
     game = walk->Viewer.get();
   } else {
-    TRY(shell::ShellConfig cfg, configure(o, exe, services, log));
-    cfg.Backdrop = std::move(backdrop);
-    TRY(auto faces, font::LoadBuiltin());
-    sh = std::make_unique<shell::Shell>(std::move(cfg), std::move(faces), log, shell::ControlOf(*window));
-    sh->SetDeviceScale([w = window.get()] { return w->DeviceScale(); });
-    // A window shows its backdrop first; a screenshot is of the screen's own frames.
-    game = sh.get();
-    if (o.Screenshot.empty()) game = &first.emplace(*sh);
+    // A window shows its backdrop first and builds the shell after that frame; a screenshot is
+    // of the screen's own frames, so its shell is built before the loop.
+    const bool shot = !o.Screenshot.empty();
+    const auto makeShell = [&]() -> Result<shell::Shell*> {
+      TRY(shell::ShellConfig cfg, configure(o, exe, services, log));
+      if (shot) cfg.Backdrop = backdrop.share();
+      TRY(auto faces, font::LoadBuiltin());
+      sh = std::make_unique<shell::Shell>(std::move(cfg), std::move(faces), log, shell::ControlOf(*window));
+      sh->SetDeviceScale([w = window.get()] { return w->DeviceScale(); });
+      return sh.get();
+    };
+    if (shot) {
+      TRY(game, makeShell());
+    } else {
+      game = &first.emplace(std::move(backdrop), [w = window.get()] { return w->DeviceScale(); }, makeShell);
+    }
   }
   std::optional<screen::Capture> capture;
   if (!o.Screenshot.empty()) {

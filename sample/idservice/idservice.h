@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,12 +25,26 @@
 
 namespace tarvik::idservice {
 
+// An account that is confirmed when the service starts, with a session open (Service::SessionOf).
+struct ReadyAccount {
+  std::string Email;
+  std::string Name;
+  std::string Password;
+  std::string Session;  // the session's token; empty: one made at random
+};
+
 struct Options {
   crypto::KeyPair Issuer;  // signs the entry tickets that game servers check
   int64_t SessionSeconds = 24 * 3600;
   int64_t OnlineSeconds = 90;  // a server is online this long after its last heartbeat
   int64_t SignedSlack = 300;   // how far a signed request's time may be from now
   std::vector<repos::Pack> Packs;
+  std::vector<ReadyAccount> Accounts;
+  // The directory's list waits, up to ListWait, until this many servers are listed, so that a
+  // client that starts beside servers still starting finds them, as it would find a directory
+  // that had known them for long (0: the list answers at once).
+  int ExpectedServers = 0;
+  std::chrono::milliseconds ListWait{10'000};
   // Also serve HTTPS, with a certificate from an authority made at start that only clients
   // given RootPem() trust.
   bool Https = false;
@@ -80,6 +95,8 @@ class Service {
   std::string HttpsURL() const;
   std::string RootPem() const;
   const crypto::PublicKey& IssuerKey() const;
+  // The session opened at start for a ready account.
+  std::optional<std::string> SessionOf(std::string_view email) const;
 
   // Mail sent so far, oldest first; the newest code sent to an address.
   std::vector<Mail> Mails() const;

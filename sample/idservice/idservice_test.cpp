@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/test_folder.h"
@@ -37,9 +39,13 @@ class IdServiceTest : public files::TestFolder {
  protected:
   void SetUp() override {
     Options options;
-    options.Issuer = *crypto::GenerateKeyPair();
     options.Https = true;
     options.Packs = {{"ferrow", std::string(64, 'f'), {{"graficos/1.png", std::string(64, 'e'), 3, true}}}};
+    startService(std::move(options));
+  }
+
+  void startService(Options options) {
+    options.Issuer = *crypto::GenerateKeyPair();
     auto service = Service::Start(std::move(options), wall_);
     ASSERT_TRUE(service) << service.error().Text();
     service_ = std::move(*service);
@@ -160,6 +166,43 @@ TEST_F(IdServiceTest, SignUpConfirmSignInListServersAndEnterTheGameWithATicket) 
 
   ASSERT_TRUE(client_.LogOut({}, session->Token));
   EXPECT_EQ(refusal(client_.Characters({}, session->Token))->Status, 401);
+}
+
+// What a launcher started beside already running services finds: its account signed in, and
+// the game server in the list even when that server registers a moment after the list is asked.
+TEST_F(IdServiceTest, AReadyAccountIsSignedInAndTheListWaitsForTheExpectedServer) {
+  startService({.Accounts = {{std::string(kEmail), "Ana", std::string(kPassword), ""},
+                             {"beto@example.org", "Beto", std::string(kPassword), "0123abcd"}},
+                .ExpectedServers = 1,
+                .ListWait = 400ms});
+  const std::optional<std::string> session = service_->SessionOf(kEmail);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->size(), 48u) << "made at random";
+  EXPECT_EQ(service_->SessionOf("beto@example.org"), "0123abcd");
+  EXPECT_TRUE(client_.Characters({}, "0123abcd")) << "the session given";
+  EXPECT_FALSE(service_->SessionOf("otra@example.org"));
+  const auto characters = client_.Characters({}, *session);
+  ASSERT_TRUE(characters) << characters.error().Text();
+  const auto again = client_.LogIn({}, kEmail, kPassword);
+  ASSERT_TRUE(again) << again.error().Text();
+  EXPECT_EQ(again->Name, "Ana");
+
+  // With nothing registered the list gives up after its wait, and answers empty.
+  const auto before = std::chrono::steady_clock::now();
+  const auto empty = client_.Servers({});
+  ASSERT_TRUE(empty) << empty.error().Text();
+  EXPECT_TRUE(empty->empty());
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 400ms);
+
+  // Asked before the server registers, the list answers once it has.
+  startService({.ExpectedServers = 1, .ListWait = 10s});
+  auto asked = std::async(std::launch::async, [client = client_] { return client.Servers({}); });
+  std::this_thread::sleep_for(200ms);
+  const std::string id = startGame();
+  const auto listed = asked.get();
+  ASSERT_TRUE(listed) << listed.error().Text();
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].ID, id);
 }
 
 TEST_F(IdServiceTest, RefusalsCarryTheStatusAndCodeThatScreensBranchOn) {

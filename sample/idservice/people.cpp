@@ -2,6 +2,7 @@
 // requests.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "foundation/crypto/sha256.h"
@@ -196,6 +197,7 @@ http::ServerResponse registerServer(Service::State& s, Call& call) {
   ServerEntry& entry = s.servers[id];
   entry.Key = *key;
   entry.LastBeat = s.Now();
+  s.listed.notify_all();
   entry.Record = {.ID = id,
                   .Key = text::ToLower(body->Key),
                   .Name = listing.Name,
@@ -262,5 +264,25 @@ constexpr RouteRow kRoutes[] = {
 }  // namespace
 
 std::span<const RouteRow> PeopleRoutes() { return kRoutes; }
+
+std::string OpenReadyAccount(Service::State& s, const ReadyAccount& ready) {
+  Account account{.ID = fmt::format("acc-{}", s.nextAccount++),
+                  .Email = ready.Email,
+                  .Name = ready.Name,
+                  .Owner = ownerOf(ready.Name),
+                  .Salt = RandomHex(16),
+                  .Verified = true};
+  account.PasswordHash = passwordHash(account.Salt, ready.Password);
+  s.accounts.insert_or_assign(ready.Email, std::move(account));
+  const std::string token = ready.Session.empty() ? RandomHex(24) : ready.Session;
+  s.sessions[token] = {ready.Email, s.Now()};
+  s.readySessions[ready.Email] = token;
+  return token;
+}
+
+size_t ListedServers(const Service::State& s) {
+  return size_t(
+      std::ranges::count_if(s.servers, [](const auto& entry) { return !entry.second.Record.Unlisted; }));
+}
 
 }  // namespace tarvik::idservice

@@ -87,7 +87,12 @@ http::ServerResponse handle(Service::State& state, const http::ServerRequest& re
       slow > 0 && request.method == "PUT" && request.target.find("/blobs/") != std::string::npos) {
     std::this_thread::sleep_for(std::chrono::milliseconds(slow));
   }
-  std::lock_guard lock(state.mutex);
+  std::unique_lock lock(state.mutex);
+  if (const int expected = state.options.ExpectedServers;
+      expected > 0 && request.method == "GET" && request.path == "/v1/servers") {
+    state.listed.wait_for(lock, state.options.ListWait,
+                          [&] { return ListedServers(state) >= size_t(expected); });
+  }
   if (auto control = Control(state, request)) return *control;
   ++state.requests;
   if (!state.redirectTo.empty() && !secure) {
@@ -170,6 +175,7 @@ Result<std::unique_ptr<Service>> Service::Start(Options options, const clock::Wa
                                                 std::string_view address) {
   auto state = std::make_unique<State>(std::move(options), wall);
   State* raw = state.get();
+  for (const ReadyAccount& ready : raw->options.Accounts) OpenReadyAccount(*raw, ready);
   TRY(state->server,
       http::Server::Start({.address = std::string(address)}, [raw](const http::ServerRequest& request) {
         return handle(*raw, request, false);
@@ -190,6 +196,13 @@ std::string Service::HttpsURL() const { return state_->tls ? "https://" + state_
 std::string Service::RootPem() const { return state_->rootPem; }
 
 const crypto::PublicKey& Service::IssuerKey() const { return state_->options.Issuer.Public; }
+
+std::optional<std::string> Service::SessionOf(std::string_view email) const {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->readySessions.find(email);
+  if (found == state_->readySessions.end()) return std::nullopt;
+  return found->second;
+}
 
 std::vector<Mail> Service::Mails() const {
   std::lock_guard lock(state_->mutex);

@@ -2,6 +2,7 @@
 // requests taken apart, and answers in the service's envelope.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -59,7 +60,8 @@ struct Service::State {
   const clock::Wall& wall;
   Switches switches;
 
-  mutable std::mutex mutex;  // guards everything below
+  mutable std::mutex mutex;        // guards everything below
+  std::condition_variable listed;  // a server registered
   std::string redirectTo;
   int redirectStatus = 307;
   std::map<std::string, int, std::less<>> delivered;
@@ -68,6 +70,7 @@ struct Service::State {
   std::vector<Mail> mails;
   std::map<std::string, Account> accounts;  // by e-mail
   std::map<std::string, SessionEntry> sessions;
+  std::map<std::string, std::string, std::less<>> readySessions;  // by e-mail
   std::map<std::string, ServerEntry> servers;
   std::map<std::string, ProjectEntry> projects;  // by "owner/name"
   std::map<std::string, std::string> blobs;      // SHA-256 -> content
@@ -107,6 +110,11 @@ std::optional<T> BodyOf(const Call& call) {
 // Random texts: tokens in hexadecimal, codes of six digits.
 std::string RandomHex(size_t bytes);
 std::string RandomCode();
+
+// Adds a confirmed account and opens a session for it; its token.
+std::string OpenReadyAccount(Service::State& state, const ReadyAccount& ready);
+// How many servers the directory's list shows.
+size_t ListedServers(const Service::State& state);
 
 // Whether a hexadecimal signature is the key's over the message; counted when not.
 bool SignedBy(Service::State& state, const crypto::PublicKey& key, std::string_view message,

@@ -507,12 +507,15 @@ void Device::EndFrame() {
 
 void Device::shrinkMaskAtlas() {
   const int height = maskAtlas_.Height();
-  const bool quiet = height > kAtlasFirstHeight && std::max(maskUsed_, maskAtlas_.Used()) <= height / 2;
+  const int used = std::max(maskUsed_, maskAtlas_.Used());
+  // At its first height it goes once a run of frames has drawn no mask at all (a screen whose
+  // shapes are pictures drawn once), and is made again by the next mask.
+  const bool quiet = height > kAtlasFirstHeight ? used <= height / 2 : maskTexture_ != nullptr && used == 0;
   maskUsed_ = 0;
   maskQuiet_ = quiet ? maskQuiet_ + 1 : 0;
   if (maskQuiet_ < kQuietFramesToShrink) return;
   maskQuiet_ = 0;
-  maskAtlas_.SetHeight(height / 2);
+  if (height > kAtlasFirstHeight) maskAtlas_.SetHeight(height / 2);
   // Made again at the new height by the next mask.
   if (maskTexture_) destroy(maskTexture_);
   maskTexture_ = nullptr;

@@ -252,6 +252,7 @@ class Device {
   int GlyphAtlasWidth() const { return glyphAtlas_.Width(); }
   int GlyphAtlasHeight() const { return glyphAtlas_.Height(); }
   int MaskAtlasHeight() const { return maskAtlas_.Height(); }
+  bool HoldsMaskAtlas() const { return maskTexture_ != nullptr; }
 
  private:
   Device() = default;
@@ -352,7 +353,8 @@ class Device {
   SDL_Texture* maskTexture_ = nullptr;
   Atlas maskAtlas_{2048, kAtlasFirstHeight};
   // The mask atlas holds one frame's masks only: once a run of frames has needed at most half of
-  // a grown one (a busy screen left for a quiet one), it halves.
+  // a grown one (a busy screen left for a quiet one), it halves; at its first height, once a run
+  // of frames has needed none, it goes.
   static constexpr int kQuietFramesToShrink = 120;
   int maskUsed_ = 0;   // the most of its height this frame's masks took
   int maskQuiet_ = 0;  // frames in a row that took at most half of it

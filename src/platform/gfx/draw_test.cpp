@@ -473,6 +473,39 @@ TEST(GfxMasks, AGrownMaskAtlasShrinksWhenFramesNeedLess) {
   for (size_t i = 0; i < many.size(); ++i) EXPECT_EQ(ReadPixels(many[i]).At(105, 8).A, 255) << i;
 }
 
+// Frames that fill no path let the atlas go altogether; the next mask makes it again.
+TEST(GfxMasks, TheMaskAtlasGoesWhileNoFrameNeedsIt) {
+  auto window = Window::Open({.Width = 64, .Height = 64, .Hidden = true, .VSync = false, .Offscreen = true});
+  ASSERT_TRUE(window.has_value()) << window.error().Text();
+  const auto disc = [&] {
+    auto bind = (*window)->Bind();
+    Image out = Image::New(40, 40);
+    FillCircle(out, 20, 20, 15, {255, 255, 255, 255});
+    return ReadPixels(out);
+  };
+  const auto plain = [&] {
+    auto bind = (*window)->Bind();
+    Image out = Image::New(40, 40);
+    FillRect(out, 0, 0, 40, 40, {0, 0, 255, 255});
+  };
+  (void)disc();
+  for (int frame = 0; frame < 60; ++frame) plain();
+  {
+    auto bind = (*window)->Bind();
+    EXPECT_TRUE(Device::Current()->HoldsMaskAtlas()) << "kept through a short pause";
+  }
+  (void)disc();
+  for (int frame = 0; frame < 120; ++frame) plain();
+  {
+    auto bind = (*window)->Bind();
+    EXPECT_FALSE(Device::Current()->HoldsMaskAtlas()) << "after 120 frames without a mask";
+  }
+  const image::Picture again = disc();
+  EXPECT_EQ(again.At(20, 20).A, 255);
+  EXPECT_EQ(again.At(20, 7).A, 255);
+  EXPECT_EQ(again.At(2, 2).A, 0);
+}
+
 // When the glyph atlas is full it starts again: glyphs found before must be placed anew, not
 // read from where other glyphs now lie.
 TEST_F(GfxTest, TextAfterTheGlyphAtlasStartsAgainLooksTheSame) {

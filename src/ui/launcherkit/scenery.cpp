@@ -64,10 +64,16 @@ class Painter {
       return std::array<float, 4>{lerp(from.R, to.R, t), lerp(from.G, to.G, t), lerp(from.B, to.B, t),
                                   lerp(from.A, to.A, t)};
     };
+    // Across the width every row has the same colours: they are worked out once.
+    const int xa = first(x0, w_), xb = first(x1, w_);
+    std::vector<std::array<float, 4>> columns;
+    if (across == Across::Width) {
+      for (int x = xa; x < xb; ++x) columns.push_back(colourAt(x + 0.5));
+    }
     for (int y = first(y0, h_); y < first(y1, h_); ++y) {
       const std::array<float, 4> row = colourAt(y + 0.5);
-      for (int x = first(x0, w_); x < first(x1, w_); ++x) {
-        const std::array<float, 4> c = across == Across::Height ? row : colourAt(x + 0.5);
+      for (int x = xa; x < xb; ++x) {
+        const std::array<float, 4>& c = across == Across::Height ? row : columns[size_t(x - xa)];
         over(x, y, c[0], c[1], c[2], c[3]);
       }
     }
@@ -95,10 +101,10 @@ class Painter {
   }
 
   // Kit::Glow's picture (alphas, a row after another), sampled linearly as the GPU samples it
-  // when the kit draws a glow. Its texels are clear outside the inscribed circle, so only the
-  // pixels within reach of the circle are visited.
+  // when the kit draws a glow, `times` times over. Its texels are clear outside the inscribed
+  // circle, so only the pixels within reach of the circle are visited.
   void Glow(const std::vector<float>& glow, int side, Color color, double cx, double cy, double radius,
-            double strength) {
+            double strength, int times = 1) {
     const Color tint = Fade(color, std::min(1.0, 0.45 * strength));
     const double k = 2 * radius / side;  // logical pixels a texel
     const double reach = radius + 1.5 * k;
@@ -107,12 +113,18 @@ class Painter {
       if (std::abs(dy) >= reach) continue;
       const double half = std::sqrt(reach * reach - dy * dy);
       const double v = (dy + radius) / k - 0.5;
+      const int iv = int(std::floor(v));
+      const double fv = v - iv;
+      const float* above = &glow[size_t(std::clamp(iv, 0, side - 1)) * size_t(side)];
+      const float* below = &glow[size_t(std::clamp(iv + 1, 0, side - 1)) * size_t(side)];
       const int x0 = std::max(first((cx - radius) * s_, w_), first((cx - half) * s_, w_));
       const int x1 = std::min(first((cx + radius) * s_, w_), first((cx + half) * s_, w_));
       for (int x = x0; x < x1; ++x) {
         const double u = ((x + 0.5) / s_ - (cx - radius)) / k - 0.5;
-        const float a = float(bilinear(glow, side, u, v));
-        if (a > 0) over(x, y, tint.R * a / 255, tint.G * a / 255, tint.B * a / 255, tint.A * a / 255);
+        const float a = float(bilinear(above, below, side, u, fv));
+        if (a <= 0) continue;
+        for (int i = 0; i < times; ++i)
+          over(x, y, tint.R * a / 255, tint.G * a / 255, tint.B * a / 255, tint.A * a / 255);
       }
     }
   }
@@ -122,7 +134,10 @@ class Painter {
     for (int y = 0; y < h_; ++y) {
       const std::span<uint8_t> row = out.Row(y);
       const float* p = &px_[size_t(y) * size_t(w_) * 4];
-      for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(std::lround(std::clamp(p[i], 0.f, 1.f) * 255));
+      // Rounded half up in double, where the addition is exact: std::lround's result, without
+      // its call for every byte.
+      for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint8_t(double(std::clamp(p[i], 0.f, 1.f) * 255) + 0.5);
     }
     return out;
   }
@@ -131,16 +146,14 @@ class Painter {
   // The first device pixel whose centre lies at or past the edge e, within [0, most].
   static int first(double e, int most) { return std::clamp(int(std::ceil(e - 0.5)), 0, most); }
   static float lerp(uint8_t a, uint8_t b, double t) { return float((a + (b - a) * t) / 255); }
-  // Between texel centres of a square of alphas, the edge texels held beyond the border.
-  static double bilinear(const std::vector<float>& a, int side, double u, double v) {
-    const int iu = int(std::floor(u)), iv = int(std::floor(v));
-    const double fu = u - iu, fv = v - iv;
-    const auto at = [&a, side](int x, int y) {
-      return double(
-          a[size_t(std::clamp(y, 0, side - 1)) * size_t(side) + size_t(std::clamp(x, 0, side - 1))]);
-    };
-    return (at(iu, iv) * (1 - fu) + at(iu + 1, iv) * fu) * (1 - fv) +
-           (at(iu, iv + 1) * (1 - fu) + at(iu + 1, iv + 1) * fu) * fv;
+  // Between texel centres of a square of alphas, the edge texels held beyond the border: at u
+  // across, between the two rows about the point, fv of the way from the one above.
+  static double bilinear(const float* above, const float* below, int side, double u, double fv) {
+    const int iu = int(std::floor(u));
+    const double fu = u - iu;
+    const size_t left = size_t(std::clamp(iu, 0, side - 1)), right = size_t(std::clamp(iu + 1, 0, side - 1));
+    return (double(above[left]) * (1 - fu) + double(above[right]) * fu) * (1 - fv) +
+           (double(below[left]) * (1 - fu) + double(below[right]) * fu) * fv;
   }
   void over(int x, int y, float r, float g, float b, float a) {
     float* p = &px_[(size_t(y) * size_t(w_) + size_t(x)) * 4];
@@ -184,8 +197,8 @@ image::Picture PaintHero(double scale) {
     for (int x = 0; x < sprite.Width(); ++x) glow.push_back(sprite.At(x, y).A / 255.f);
   }
   const int side = sprite.Width();
-  p.Glow(glow, side, {255, 150, 70, 255}, sunX, sunY, 448, 2);
-  p.Glow(glow, side, {255, 150, 70, 255}, sunX, sunY, 448, 2);
+  // The kit draws the widest glow twice; each pixel takes both in one visit.
+  p.Glow(glow, side, {255, 150, 70, 255}, sunX, sunY, 448, 2, 2);
   p.Glow(glow, side, {255, 200, 120, 255}, sunX, sunY, 213.33333, 2);
   p.Glow(glow, side, {255, 236, 180, 255}, sunX, sunY, 85.333336, 2);
   poly(p, {58, 29, 58, 230}, {0,   380, 80,  330, 160, 360, 260, 300, 360, 350, 440, 310, 540,
@@ -236,6 +249,12 @@ Backdrop::Backdrop(Kit& kit) : kit_(kit) {
 void Backdrop::Ahead(double scale, std::shared_future<image::Picture> picture) {
   aheadScale_ = std::llround((scale > 0 ? scale : 1) * 64);
   ahead_ = std::move(picture);
+}
+
+void Backdrop::Ahead(double scale, gfx::Image hero) {
+  heroScale_ = std::llround((scale > 0 ? scale : 1) * 64);
+  hero_ = std::move(hero);
+  ahead_ = {};
 }
 
 const gfx::Image& Backdrop::Hero(double scale) {

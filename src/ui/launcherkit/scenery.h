@@ -23,6 +23,8 @@ class Backdrop {
   // The still picture painted ahead for a drawing scale, on another thread: taken when the
   // backdrop is first drawn at that scale, instead of painting it then.
   void Ahead(double scale, std::shared_future<image::Picture> picture);
+  // The still picture for a drawing scale, already made.
+  void Ahead(double scale, gfx::Image hero);
   // The still picture, 1024 by 600 logical pixels, built for a drawing scale on first use. Only
   // the last scale asked for is kept.
   const gfx::Image& Hero(double scale);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "model/scriptpkg/package.h"
 #include "platform/gfx/draw.h"
@@ -412,11 +413,44 @@ void Shell::StopUpdate() {
   if (auto* update = dynamic_cast<UpdateScreen*>(screen_.get())) update->Stop();
 }
 
+Result<> BackdropFirst::build() {
+  TRY(shell_, build_());
+  if (hero_) {
+    shell_->Backdrop().Ahead(1, std::move(hero_));
+  } else if (backdrop_.valid()) {
+    shell_->Backdrop().Ahead(1, backdrop_.share());
+  }
+  return {};
+}
+
+Result<> BackdropFirst::Update(const gfx::Input& input) {
+  TRY_VOID(std::exchange(built_, Result<>{}));
+  if (!shell_ && drawn_) TRY_VOID(build());
+  return shell_ ? shell_->Update(input) : Result<>{};
+}
+
 void BackdropFirst::Draw(gfx::Image& screen) {
-  if (drawn_) return shell_.Draw(screen);
+  if (!shell_ && !drawn_ && scale_ == 1 && backdrop_.valid()) {
+    drawn_ = true;
+    hero_ = gfx::Image::FromPicture(backdrop_.get());  // the future is spent: valid() is now false
+    gfx::DrawImage(screen, hero_, {.Mode = gfx::Blend::Copy});
+    return;
+  }
+  if (!shell_) {
+    built_ = build();
+    if (!built_) return;
+  }
+  if (drawn_) return shell_->Draw(screen);
   drawn_ = true;
-  shell_.Backdrop().Still(
-      render::Canvas::Screen(screen, std::max(screen.Width() / double(kScreen.Width), 1.0)));
+  shell_->Backdrop().Still(render::Canvas::Screen(screen, std::max(scale_, 1.0)));
+}
+
+gfx::Size BackdropFirst::Layout(int outsideWidth, int outsideHeight) {
+  if (shell_) return shell_->Layout(outsideWidth, outsideHeight);
+  const screen::Fitted fit =
+      screen::FitScreen(kScreen, outsideWidth, outsideHeight, deviceScale_ ? deviceScale_() : 1);
+  scale_ = fit.Scale;
+  return {fit.Width, fit.Height};
 }
 
 launcherkit::Kit& Shell::Kit() {

@@ -338,22 +338,34 @@ class Shell final : public gfx::Game {
   tasks::Crew crew_;  // last: its jobs may still hold pointers into what comes before
 };
 
-// A launcher's window loop over its shell: the first frame shows the backdrop alone, which costs
-// one copy when its picture was painted ahead, so the window has a picture as soon as it can
-// draw at all; the screen's own first frame, which builds its text, kit pictures and glass,
-// follows on the next tick.
+// A launcher's window loop over a shell that is built after the window's first frame. That
+// frame shows the backdrop alone, one upload and a copy of the picture painted ahead, so the
+// window has a picture as soon as it can draw at all; the shell (its configuration, faces and
+// first screen) is built on the next tick, and the screen's own first frame, which builds its
+// text, kit pictures and glass, follows. Away from scale 1, or with nothing painted ahead, the
+// shell is built for the first frame and draws its own backdrop there.
 class BackdropFirst final : public gfx::Game {
  public:
-  explicit BackdropFirst(Shell& shell) : shell_(shell) {}
-  Result<> Update(const gfx::Input& input) override { return shell_.Update(input); }
+  // Makes the shell, which must outlive this loop.
+  using Build = std::function<Result<Shell*>()>;
+  BackdropFirst(std::future<image::Picture> backdrop, std::function<double()> deviceScale, Build build)
+      : backdrop_(std::move(backdrop)), deviceScale_(std::move(deviceScale)), build_(std::move(build)) {}
+  // A failed build ends the loop with its error.
+  Result<> Update(const gfx::Input& input) override;
   void Draw(gfx::Image& screen) override;
-  gfx::Size Layout(int outsideWidth, int outsideHeight) override {
-    return shell_.Layout(outsideWidth, outsideHeight);
-  }
+  gfx::Size Layout(int outsideWidth, int outsideHeight) override;
 
  private:
-  Shell& shell_;
-  bool drawn_ = false;
+  Result<> build();
+
+  std::future<image::Picture> backdrop_;
+  std::function<double()> deviceScale_;
+  Build build_;
+  Shell* shell_ = nullptr;
+  Result<> built_;      // a build's failure, for the next tick to report
+  gfx::Image hero_;     // the first frame's picture, handed to the shell's backdrop
+  double scale_ = 1;    // of the last layout
+  bool drawn_ = false;  // the first frame
 };
 
 }  // namespace tarvik::shell

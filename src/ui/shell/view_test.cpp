@@ -103,32 +103,64 @@ TEST_F(ShellViewTest, LogInModesAtBothScales) {
   for (double scale : {1.0, 2.0}) draw(scale, "login-confirm");
 }
 
-// The launcher's loop shows the backdrop alone first, from the picture painted ahead, and the
-// screen from the next frame on.
+// The launcher's loop shows the backdrop alone first, from the picture painted ahead, before
+// the shell exists; the shell is built on the next tick, keeps that picture as its backdrop and
+// draws the screen from the next frame on. At scale 2 the shell is built for the first frame.
 TEST_F(ShellViewTest, BackdropFirstThenTheScreen) {
   auto bind = window_->Bind();
-  ShellConfig cfg;
   const gfx::Color marker{1, 2, 3, 255};
-  cfg.Backdrop = std::async(std::launch::deferred, [marker] {
-                   image::Picture p(1024, 600);
-                   p.Fill(marker);
-                   return p;
-                 }).share();
-  sh_ = std::make_unique<Shell>(std::move(cfg), faces_, log_);
-  auto* login = dynamic_cast<LoginScreen*>(sh_->Current());
-  ASSERT_TRUE(login);
-  BackdropFirst loop(*sh_);
+  const auto painted = [marker] {
+    return std::async(std::launch::deferred, [marker] {
+      image::Picture p(1024, 600);
+      p.Fill(marker);
+      return p;
+    });
+  };
+  int builds = 0;
+  const auto build = [&]() -> Result<Shell*> {
+    ++builds;
+    sh_ = std::make_unique<Shell>(ShellConfig{}, faces_, log_);
+    return sh_.get();
+  };
+  BackdropFirst loop(painted(), [] { return 1.0; }, build);
+  ASSERT_TRUE(loop.Update({}));
   ASSERT_EQ(loop.Layout(1024, 600).Width, 1024);
   gfx::Image screen = gfx::Image::New(1024, 600);
   loop.Draw(screen);
+  EXPECT_EQ(builds, 0) << "the first frame needs no shell";
   const image::Picture first = gfx::ReadPixels(screen);
   for (gfx::Point p : {gfx::Point{0, 0}, gfx::Point{512, 300}, gfx::Point{1023, 599}}) {
     EXPECT_EQ(first.At(p.X, p.Y), marker) << p.X << "," << p.Y;
   }
+  ASSERT_TRUE(loop.Update({}));
+  ASSERT_EQ(builds, 1);
+  auto* login = dynamic_cast<LoginScreen*>(sh_->Current());
+  ASSERT_TRUE(login);
+  ASSERT_EQ(loop.Layout(1024, 600).Width, 1024);
   loop.Draw(screen);
   const image::Picture second = gfx::ReadPixels(screen);
   EXPECT_GT(count(second, login->Submit().Rect, 1, gold), 2000) << "the screen, over that backdrop";
   EXPECT_EQ(second.At(1023, 0), marker) << "the backdrop beneath";
+  ASSERT_TRUE(loop.Update({}));
+  EXPECT_EQ(builds, 1);
+
+  // At scale 2 (a window twice the size) the picture painted at scale 1 does not fit: the shell
+  // paints its own backdrop.
+  BackdropFirst doubled(painted(), [] { return 1.0; }, build);
+  ASSERT_TRUE(doubled.Update({}));
+  ASSERT_EQ(doubled.Layout(2048, 1200).Width, 2048);
+  gfx::Image large = gfx::Image::New(2048, 1200);
+  doubled.Draw(large);
+  EXPECT_EQ(builds, 2);
+  EXPECT_NE(gfx::ReadPixels(large).At(1024, 600), marker);
+
+  // A shell that cannot be built ends the loop with its error.
+  BackdropFirst failing(painted(), [] { return 1.0; }, []() -> Result<Shell*> { return Fail("no shell"); });
+  (void)failing.Layout(1024, 600);
+  failing.Draw(screen);
+  const Result<> ended = failing.Update({});
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(ended.error().Text(), "no shell");
 }
 
 TEST_F(ShellViewTest, UpdateAndLaunchPanelsAtBothScales) {

@@ -1,7 +1,12 @@
 // Where the key of SecretBox lives on Linux: an existing key file, else the Secret Service
 // (libsecret), else a new key file. The Secret Service is asked only when a session bus is
-// there, so a machine without a desktop never waits on it.
+// there, so a machine without a desktop never waits on it; and libsecret, with the dozen
+// libraries it brings, is loaded only then, so that a start that finds its key file or has no
+// desktop does not pay for them.
+#include <dlfcn.h>
 #include <libsecret/secret.h>
+
+#include <optional>
 
 #include "foundation/text/encoding.h"
 #include "platform/os/key_file.h"
@@ -47,28 +52,55 @@ const SecretSchema* schema() {
   return &kSchema;
 }
 
+// The calls of libsecret this file makes, found when it is first loaded.
+struct SecretCalls {
+  decltype(&secret_password_lookup_sync) Lookup = nullptr;
+  decltype(&secret_password_store_sync) Store = nullptr;
+  decltype(&secret_password_free) Free = nullptr;
+  decltype(&g_error_free) ErrorFree = nullptr;
+};
+
+// Nothing when the library or one of its calls is missing, which is as no service answering.
+const SecretCalls* secretCalls() {
+  static const std::optional<SecretCalls> calls = []() -> std::optional<SecretCalls> {
+    void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    const SecretCalls found{
+        .Lookup = reinterpret_cast<decltype(&secret_password_lookup_sync)>(
+            dlsym(library, "secret_password_lookup_sync")),
+        .Store = reinterpret_cast<decltype(&secret_password_store_sync)>(
+            dlsym(library, "secret_password_store_sync")),
+        .Free = reinterpret_cast<decltype(&secret_password_free)>(dlsym(library, "secret_password_free")),
+        .ErrorFree = reinterpret_cast<decltype(&g_error_free)>(dlsym(library, "g_error_free"))};
+    if (!found.Lookup || !found.Store || !found.Free || !found.ErrorFree) return std::nullopt;
+    return found;
+  }();
+  return calls ? &*calls : nullptr;
+}
+
 // The key from the Secret Service (made there when missing); nullopt when no service answers.
 std::optional<std::string> serviceKey(const std::string& application) {
   if (!Getenv("DBUS_SESSION_BUS_ADDRESS")) return std::nullopt;
+  const SecretCalls* secret = secretCalls();
+  if (secret == nullptr) return std::nullopt;
   GError* error = nullptr;
-  gchar* stored =
-      secret_password_lookup_sync(schema(), nullptr, &error, "application", application.c_str(), nullptr);
+  gchar* stored = secret->Lookup(schema(), nullptr, &error, "application", application.c_str(), nullptr);
   if (error) {
-    g_error_free(error);
+    secret->ErrorFree(error);
     return std::nullopt;
   }
   if (stored) {
     auto key = keyOfHex(stored);
-    secret_password_free(stored);
+    secret->Free(stored);
     return key;
   }
   auto key = FreshKey();
   if (!key) return std::nullopt;
   const std::string label = application + " secret key";
   const bool saved =
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text::Hex(*key).c_str(),
-                                 nullptr, &error, "application", application.c_str(), nullptr);
-  if (error) g_error_free(error);
+      secret->Store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text::Hex(*key).c_str(), nullptr,
+                    &error, "application", application.c_str(), nullptr);
+  if (error) secret->ErrorFree(error);
   if (!saved) return std::nullopt;
   return *key;
 }

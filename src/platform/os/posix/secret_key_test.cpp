@@ -11,6 +11,7 @@
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
 #include "platform/os/secret.h"
+#include "tests/support/variable.h"
 
 namespace tarvik::os {
 namespace {
@@ -100,6 +101,25 @@ TEST_F(SecretKeyFileTest, FirstStartsInSeveralProcessesAgreeOnTheKey) {
     ++opened;
   }
   EXPECT_EQ(opened, kStarts);
+}
+
+// With a session bus that nobody serves, the Secret Service, whose library is opened for the
+// question, answers nothing and the key lives in the key file, as on a machine without one.
+TEST_F(SecretKeyFileTest, ASessionBusThatNobodyServesLeavesTheKeyInTheKeyFile) {
+  const std::optional<std::string> before = Getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string bus = "unix:path=" + (folder_ / "no-bus").string();
+  testsupport::SetVariable("DBUS_SESSION_BUS_ADDRESS", bus.c_str());
+  SecretBox::Options options = optionsFor(1);
+  options.useSecretService = true;
+  auto box = SecretBox::Open(options);
+  auto again = SecretBox::Open(options);
+  testsupport::SetVariable("DBUS_SESSION_BUS_ADDRESS", before ? before->c_str() : nullptr);
+  ASSERT_TRUE(box) << box.error().Text();
+  ASSERT_TRUE(again) << again.error().Text();
+  EXPECT_TRUE(fs::exists(options.keyFile));
+  const auto sealed = box->Protect("token");
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(again->Unprotect(*sealed).value_or("not opened"), "token");
 }
 
 }  // namespace
