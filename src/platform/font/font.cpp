@@ -25,9 +25,15 @@ FT_F26Dot6 toFixed(double pixels) { return static_cast<FT_F26Dot6>(std::lround(p
 
 // The same few hundred lines (names, labels, window texts) are drawn every frame, and shaping
 // is most of what drawing a line costs: shaped lines are kept, the least recently used dropped
-// first. Lines longer than kLongestKept are rare and shaped each time.
-constexpr size_t kKeptLines = 4096;
+// first, within a budget of bytes that a frame's few hundred lines fill only in part. Texts that
+// change all the time (clocks, positions, a recording played fast) churn through the rest, so
+// the cache reaches its size soon instead of creeping upward for many minutes. Lines longer
+// than kLongestKept are rare and shaped each time.
+constexpr size_t kKeptBytes = size_t{1} << 20;
 constexpr size_t kLongestKept = 256;
+// What keeping a line costs beside its text and glyphs: the list and index nodes, the shared
+// line and its control block.
+constexpr size_t kLineOverhead = 160;
 
 // A shaped line's key: the shaper's font (size in 26.6, clamped weight) and the text.
 struct LineKeyView {
@@ -69,18 +75,27 @@ class LineCache {
   }
   void Keep(const LineKeyView& key, std::shared_ptr<const Line> line) {
     if (key.text.size() > kLongestKept) return;
-    if (uses_.size() >= kKeptLines) {
+    const size_t cost = costOf(key.text, *line);
+    while (!uses_.empty() && bytes_ + cost > kKeptBytes) {
+      bytes_ -= costOf(uses_.back().first.text, *uses_.back().second);
       index_.erase(uses_.back().first);
       uses_.pop_back();
     }
+    bytes_ += cost;
     uses_.emplace_front(LineKey{key.size, key.weight, std::string(key.text)}, std::move(line));
     index_.emplace(uses_.front().first, uses_.begin());
   }
+  size_t Bytes() const { return bytes_; }
 
  private:
+  static size_t costOf(std::string_view text, const Line& line) {
+    return kLineOverhead + text.size() + line.Glyphs.capacity() * sizeof(ShapedGlyph);
+  }
+
   using Entry = std::pair<LineKey, std::shared_ptr<const Line>>;
   std::list<Entry> uses_;
   std::unordered_map<LineKey, std::list<Entry>::iterator, LineKeyHash, LineKeyEqual> index_;
+  size_t bytes_ = 0;
 };
 
 }  // namespace
@@ -239,6 +254,11 @@ std::shared_ptr<const Line> Font::ShapeShared(std::string_view text, double size
   hb_buffer_destroy(buffer);
   impl_->lines.Keep(key, shaped);
   return shaped;
+}
+
+size_t Font::KeptLineBytes() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->lines.Bytes();
 }
 
 GlyphMask Font::Rasterize(uint32_t glyph, double size, float weight, double subpixel) const {

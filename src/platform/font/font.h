@@ -89,6 +89,8 @@ class Font {
   Line Shape(std::string_view text, double size, float weight) const;
   // The same line without a copy: lines are kept once shaped, and most are drawn every frame.
   std::shared_ptr<const Line> ShapeShared(std::string_view text, double size, float weight) const;
+  // What the kept lines take, in bytes; they stay within a fixed budget.
+  size_t KeptLineBytes() const;
   // The coverage of a glyph whose origin lies `subpixel` (0 to 1) pixels right of a pixel
   // edge, so that glyphs at fractional positions keep their spacing.
   GlyphMask Rasterize(uint32_t glyph, double size, float weight, double subpixel = 0) const;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/font/bitmap_face.h"
 #include "platform/font/builtin.h"
@@ -97,6 +100,28 @@ TEST(Font, KeptLinesMatchFreshShaping) {
         ++n;
       }
     }
+  }
+}
+
+// Texts that change all the time (a clock, a position, a recording played fast) must not make
+// the kept lines creep upward: they stay within a megabyte, and the lines of the moment are
+// still kept.
+TEST(Font, KeptLinesStayWithinTheirBudget) {
+  const Typefaces fresh = LoadBuiltin().value();
+  const Font& font = *fresh.Text;
+  std::vector<std::shared_ptr<const Line>> recent;
+  size_t most = 0;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string text = fmt::format("Elemental de tierra {:05} · mapa 1 · 66,41", i);
+    auto line = font.ShapeShared(text, 11, 400);
+    most = std::max(most, font.KeptLineBytes());
+    if (i >= 6000 - 200) recent.push_back(std::move(line));
+  }
+  EXPECT_GT(most, size_t{512} << 10) << "the budget is reached";
+  EXPECT_LE(most, size_t{1} << 20);
+  for (int i = 0; i < 200; ++i) {
+    const std::string text = fmt::format("Elemental de tierra {:05} · mapa 1 · 66,41", 6000 - 200 + i);
+    EXPECT_EQ(font.ShapeShared(text, 11, 400), recent[size_t(i)]) << "kept: " << text;
   }
 }
 
