@@ -65,10 +65,6 @@ bool sameKit(const Files& kit, const Files& builtIn) {
 
 }  // namespace
 
-bool Package::Has(std::string_view permission) const {
-  return std::ranges::find(Permissions, permission) != Permissions.end();
-}
-
 std::pair<Files, Files> SplitKitFiles(Files files) {
   Files rest, kit;
   for (auto& [path, bytes] : files) {

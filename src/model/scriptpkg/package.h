@@ -4,6 +4,7 @@
 // player's consent to a server's scripts is kept as, so that any change asks again.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,8 +33,11 @@ struct Package {
            f("Permissions", &Package::Permissions), f("Required", &Package::Required),
            f("Kit", &Package::Kit);
   }
-  // Whether Permissions holds exactly that name.
-  bool Has(std::string_view permission) const;
+  // Whether Permissions holds exactly that name. Kept here, so that a program that only
+  // receives packages (the script host) does not link the collecting and hashing code.
+  bool Has(std::string_view permission) const {
+    return std::ranges::find(Permissions, permission) != Permissions.end();
+  }
 };
 
 // The packages of a stack, in order: the base's, the base's kit copy when it is not the same as

@@ -93,6 +93,7 @@ Root::~Root() {
   if (!g) return;  // the renderer is gone, and its textures with it
   if (texture) g->Bury(texture);
   for (auto& e : enlarged) g->Bury(e.texture);
+  for (auto& e : scaled) g->Bury(e.texture);
 }
 
 std::optional<Rect> Atlas::Place(int w, int h) {
@@ -205,9 +206,11 @@ SDL_Texture* Device::TextureOf(Root& root) {
     // Made by a device that is gone (or another one): its texture is not ours to use.
     root.texture = nullptr;
     root.enlarged.clear();
+    root.scaled.clear();
     root.inEnlarged = false;
-  } else if (!root.enlarged.empty() && !owns(root)) {
+  } else if ((!root.enlarged.empty() || !root.scaled.empty()) && !owns(root)) {
     root.enlarged.clear();
+    root.scaled.clear();
     root.inEnlarged = false;
   }
   Flush();
@@ -267,22 +270,120 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
 }
 
 void Device::copyWhole(Root& root, SDL_Texture* from, SDL_Texture* into, int w, int h) {
+  copyQuad(root, from, into, Rect{0, 0, w, h}, 0, 0, static_cast<float>(w), static_cast<float>(h), 0, 0, 1, 1,
+           false);
+}
+
+void Device::copyQuad(Root& root, SDL_Texture* from, SDL_Texture* into, const Rect& clip, float x0, float y0,
+                      float x1, float y1, float u0, float v0, float u1, float v1, bool linear) {
   Flush();
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   Batch& b = batch_;
-  b.key = {&root, Rect{0, 0, w, h}, from, Blend::Copy, false, false};
+  b.key = {&root, clip, from, Blend::Copy, linear, false};
   b.into = into;
   if (b.vertexStore.size() < 4) b.vertexStore.resize(4);
   if (b.indexStore.size() < 6) b.indexStore.resize(6);
-  const ColorBytes white{};
-  b.vertexStore[0] = {0, 0, white, 0, 0};
-  b.vertexStore[1] = {0, fh, white, 0, 1};
-  b.vertexStore[2] = {fw, fh, white, 1, 1};
-  b.vertexStore[3] = {fw, 0, white, 1, 0};
+  // Textures are copied as they are; without one, the quad clears.
+  const ColorBytes c = from ? ColorBytes{} : ColorBytes{0, 0, 0, 0};
+  b.vertexStore[0] = {x0, y0, c, u0, v0};
+  b.vertexStore[1] = {x0, y1, c, u0, v1};
+  b.vertexStore[2] = {x1, y1, c, u1, v1};
+  b.vertexStore[3] = {x1, y0, c, u1, v0};
   std::copy(std::begin(kQuadIndices), std::end(kQuadIndices), b.indexStore.begin());
   b.vertices = 4;
   b.indices = 6;
   Flush();
+}
+
+Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, double y1, int factor) {
+  if (root.width <= 0 || root.height <= 0 || !(x1 > x0) || !(y1 > y0)) return {};
+  const double left = std::floor(x0), top = std::floor(y0);
+  const double w = x1 - x0, h = y1 - y0;
+  const double width = std::ceil(x1) - left, height = std::ceil(y1) - top;
+  if (width > maxTexture_ || height > maxTexture_) return {};
+  // First, as it forgets the copies of a device that is gone and uploads a new picture.
+  SDL_Texture* own = TextureOf(root);
+  if (own == nullptr) return {};
+  constexpr double kSame = 1e-6;
+  const auto same = [&](const Root::Scaled& e) {
+    return std::abs(e.fracX - (x0 - left)) < kSame && std::abs(e.fracY - (y0 - top)) < kSame &&
+           std::abs(e.width - w) < kSame && std::abs(e.height - h) < kSame;
+  };
+  auto it = std::find_if(root.scaled.begin(), root.scaled.end(), same);
+  if (it == root.scaled.end()) {
+    // A copy not drawn from in this frame or the last one makes room for the new one.
+    const auto idle = std::find_if(root.scaled.begin(), root.scaled.end(),
+                                   [&](const Root::Scaled& e) { return e.usedAt + 1 < frame_; });
+    if (idle != root.scaled.end()) {
+      grave_->Bury(idle->texture);  // batches held for this frame may still name it
+      root.scaled.erase(idle);
+    } else if (root.scaled.size() >= kMostScaled) {
+      return {};
+    }
+    SDL_Texture* texture = makeTexture(static_cast<int>(width), static_cast<int>(height));
+    if (texture == nullptr) return {};
+    root.scaled.push_back({x0 - left, y0 - top, w, h, root.generation - 1, frame_, texture,
+                           static_cast<int>(width), static_cast<int>(height)});
+    it = std::prev(root.scaled.end());
+  }
+  it->usedAt = frame_;
+  if (it->generation != root.generation) {
+    if (!fillScaled(root, own, *it, factor)) return {};
+    it->generation = root.generation;
+  }
+  const float pw = static_cast<float>(it->pixelsWide), ph = static_cast<float>(it->pixelsHigh);
+  return {it->texture, static_cast<float>(x0 - left) / pw, static_cast<float>(y0 - top) / ph,
+          static_cast<float>(x1 - left) / pw, static_cast<float>(y1 - top) / ph};
+}
+
+bool Device::fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor) {
+  // Each block with a texel of its neighbours around it, and one more at the picture's right
+  // and bottom edges (the enlarged copy repeats its edge there when sampled linearly).
+  const int side = (kScaledBlock + 2) * factor + 1;
+  if (blockTexture_ == nullptr || blockSide_ < side) {
+    if (blockTexture_) grave_->Bury(blockTexture_);
+    blockTexture_ = makeTexture(side, side);
+    blockSide_ = blockTexture_ ? side : 0;
+  }
+  if (blockTexture_ == nullptr) return false;
+  const int W = root.width, H = root.height;
+  const float f = static_cast<float>(factor), bs = static_cast<float>(blockSide_);
+  const float fw = static_cast<float>(W), fh = static_cast<float>(H);
+  const double sx = scaled.width / W, sy = scaled.height / H;
+  const int pw = scaled.pixelsWide, ph = scaled.pixelsHigh;
+  copyQuad(root, nullptr, scaled.texture, Rect{0, 0, pw, ph}, 0, 0, static_cast<float>(pw),
+           static_cast<float>(ph), 0, 0, 0, 0, false);
+  // A device pixel belongs to the block that holds its centre.
+  const auto firstPixel = [](double at) { return static_cast<int>(std::ceil(at - 0.5)); };
+  for (int by = 0; by < H; by += kScaledBlock) {
+    const int by1 = std::min(by + kScaledBlock, H), my0 = std::max(by - 1, 0), my1 = std::min(by1 + 1, H);
+    const int cy0 = by == 0 ? 0 : firstPixel(scaled.fracY + by * sy);
+    const int cy1 = by1 == H ? ph : firstPixel(scaled.fracY + by1 * sy);
+    for (int bx = 0; bx < W; bx += kScaledBlock) {
+      const int bx1 = std::min(bx + kScaledBlock, W), mx0 = std::max(bx - 1, 0), mx1 = std::min(bx1 + 1, W);
+      const int cx0 = bx == 0 ? 0 : firstPixel(scaled.fracX + bx * sx);
+      const int cx1 = bx1 == W ? pw : firstPixel(scaled.fracX + bx1 * sx);
+      if (cx1 <= cx0 || cy1 <= cy0) continue;
+      const float ew = static_cast<float>(mx1 - mx0) * f, eh = static_cast<float>(my1 - my0) * f;
+      // At the picture's right and bottom edges the block is one texel wider and taller, and
+      // those hold the last column and row again: the enlarged copy repeats its edge where it is
+      // sampled past it (texture coordinates stay within 0 and 1 for the renderer).
+      const float rw = mx1 == W ? ew + 1 : ew, rh = my1 == H ? eh + 1 : eh;
+      const Rect room{0, 0, static_cast<int>(rw), static_cast<int>(rh)};
+      const float u0 = static_cast<float>(mx0) / fw, u1 = static_cast<float>(mx1) / fw;
+      const float v0 = static_cast<float>(my0) / fh, v1 = static_cast<float>(my1) / fh;
+      const float lastU = (fw - 0.5f) / fw, lastV = (fh - 0.5f) / fh;
+      copyQuad(root, own, blockTexture_, room, 0, 0, ew, eh, u0, v0, u1, v1, false);
+      if (rw > ew) copyQuad(root, own, blockTexture_, room, ew, 0, rw, eh, lastU, v0, lastU, v1, false);
+      if (rh > eh) copyQuad(root, own, blockTexture_, room, 0, eh, ew, rh, u0, lastV, u1, lastV, false);
+      if (rw > ew && rh > eh)
+        copyQuad(root, own, blockTexture_, room, ew, eh, rw, rh, lastU, lastV, lastU, lastV, false);
+      copyQuad(root, blockTexture_, scaled.texture, Rect{cx0, cy0, cx1, cy1},
+               static_cast<float>(scaled.fracX + mx0 * sx), static_cast<float>(scaled.fracY + my0 * sy),
+               static_cast<float>(scaled.fracX + mx1 * sx), static_cast<float>(scaled.fracY + my1 * sy), 0, 0,
+               ew / bs, eh / bs, true);
+    }
+  }
+  return true;
 }
 
 void Device::dropUnenlarged() {
@@ -578,10 +679,10 @@ Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {
     maskTexture_ = makeTexture(maskAtlas_.Width(), maskAtlas_.Height());
     if (maskTexture_ == nullptr) return {};
   }
-  // The atlas grows for many small masks only. A mask taller than the atlas's first height takes
-  // a texture of its own for the frame, so that the few large paths of a picture drawn once (a
-  // backdrop) do not leave an atlas of the largest size behind for the rest of the run.
-  const bool small = h <= kAtlasFirstHeight;
+  // The atlas grows for small masks only. A taller mask takes a texture of its own for the
+  // frame, so that the few large paths of a picture drawn once (a backdrop) do not leave an
+  // atlas of the largest size behind for the rest of the run.
+  const bool small = h <= kTallestAtlasMask;
   std::optional<Rect> slot = small ? maskAtlas_.Place(w, h) : std::nullopt;
   // The frame's masks so far are drawn from the old texture, which lasts to the end of the
   // frame: the taller one need not hold them.

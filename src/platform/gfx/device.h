@@ -56,6 +56,15 @@ struct Root : std::enable_shared_from_this<Root> {
   // A picture drawn only enlarged for a while keeps no texture of its own size: its pixels are
   // those of any current enlarged copy, taken back from it when needed.
   bool inEnlarged = false;
+  // Copies of the whole picture at the size it is drawn crisp (see Device::ScaledOf).
+  struct Scaled {
+    double fracX, fracY, width, height;  // where texel (0, 0) falls within a pixel, and the size
+    uint64_t generation;
+    uint64_t usedAt;  // the last frame it was drawn from
+    SDL_Texture* texture;
+    int pixelsWide, pixelsHigh;
+  };
+  std::vector<Scaled> scaled;
   bool watched = false;    // among the device's roots that may come to be drawn only enlarged
   uint64_t ownUsedAt = 0;  // the last frame its own texture was asked for
 
@@ -126,6 +135,17 @@ class Device {
   // The root's texture enlarged `factor` times with nearest sampling (for the crisp filter),
   // or null when that would be too large.
   SDL_Texture* EnlargedOf(Root& root, int factor);
+  // The whole picture drawn crisp and upright onto the device rectangle (x0, y0)-(x1, y1), whose
+  // scale is not whole: a copy of it at that size, holding the pixels that the enlarged copy
+  // (`factor` times) would draw there, with the texture coordinates of the rectangle's corners,
+  // to be drawn nearest. A large picture costs a fraction of its enlarged copy so; the copy is
+  // made through a small enlarged block at a time. Null (draw from the enlarged copy) when the
+  // picture is drawn whole at more than a few places or sizes at once.
+  struct Prescaled {
+    SDL_Texture* texture = nullptr;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
+  Prescaled ScaledOf(Root& root, double x0, double y0, double x1, double y1, int factor);
 
   // The state of one GPU call: what it draws onto, from which texture, how.
   struct BatchKey {
@@ -265,6 +285,17 @@ class Device {
   // Draws `from` over the whole of `into` at once (nearest, copying): the way between a root's
   // own texture and an enlarged copy of it.
   void copyWhole(Root& root, SDL_Texture* from, SDL_Texture* into, int w, int h);
+  // One upright quad from `from` (null: transparent) into `into`, replacing what is there, as a
+  // batch of its own that does not count as drawing onto the root.
+  void copyQuad(Root& root, SDL_Texture* from, SDL_Texture* into, const Rect& clip, float x0, float y0,
+                float x1, float y1, float u0, float v0, float u1, float v1, bool linear);
+  // Draws the copy at its size from the picture's own texture; false when it could not.
+  bool fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor);
+  // Blocks of a picture are enlarged one at a time into this, for its copies at their size.
+  static constexpr int kScaledBlock = 128;
+  static constexpr size_t kMostScaled = 2;  // copies at their size for one picture
+  SDL_Texture* blockTexture_ = nullptr;
+  int blockSide_ = 0;
   // Lets go of the own textures of pictures that were drawn only enlarged for a while.
   void dropUnenlarged();
   static constexpr uint64_t kFramesOnlyEnlarged = 60;
@@ -280,8 +311,12 @@ class Device {
   int maxTexture_ = 4096;
   void* attach_ = nullptr;  // the GL function that detaches a texture from its framebuffer, if any
   // Atlases start this tall and double up to their width as they fill: most screens use a
-  // small part of one.
-  static constexpr int kAtlasFirstHeight = 256;
+  // small part of one (the play screen's glyphs and masks take a few dozen rows), and each row
+  // of the software renderer's texture costs 8 KiB.
+  static constexpr int kAtlasFirstHeight = 64;
+  // Masks up to this tall go into the mask atlas, which grows for them; taller ones take a
+  // texture of their own for the frame.
+  static constexpr int kTallestAtlasMask = 256;
 
   // A batch sent once it holds this many vertices, so that one GPU call stays a bounded copy.
   static constexpr size_t kMostBatchVertices = size_t{1} << 20;

@@ -1,7 +1,9 @@
 #include "platform/gfx/draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/gfx/device.h"
 
@@ -24,6 +26,16 @@ std::pair<SDL_Texture*, bool> sampled(Device& dev, detail::Root& root, Filter fi
   return {dev.TextureOf(root), false};
 }
 
+// A whole picture drawn crisp and upright onto the device rectangle (x0, y0)-(x1, y1), at a scale
+// that is not whole, comes from a copy at that size (see Device::ScaledOf); null otherwise.
+Device::Prescaled prescaled(Device& dev, detail::Root& root, Filter filter, double x0, double y0, double x1,
+                            double y1) {
+  if (filter != Filter::Crisp || root.width <= 0 || root.height <= 0) return {};
+  const double scale = std::max((x1 - x0) / root.width, (y1 - y0) / root.height);
+  if (!(scale > 1) || std::abs(scale - std::round(scale)) <= 1e-6) return {};
+  return dev.ScaledOf(root, x0, y0, x1, y1, static_cast<int>(std::ceil(scale)));
+}
+
 // The enlargement of a triangle list, judged by its first triangle's edges.
 double scaleOf(std::span<const Vertex> v) {
   double most = 0;
@@ -33,6 +45,24 @@ double scaleOf(std::span<const Vertex> v) {
     if (src > 0) most = std::max(most, dst / src);
   }
   return most;
+}
+
+// The device rectangle of a quad laid out as render's regions are (corners top-left, bottom-left,
+// bottom-right, top-right; two triangles) when it is upright and shows the whole picture.
+struct Upright {
+  double X0, Y0, X1, Y1;
+};
+std::optional<Upright> uprightWhole(std::span<const Vertex> v, std::span<const uint32_t> indices,
+                                    const detail::Root& root) {
+  static constexpr uint32_t kQuad[] = {0, 1, 2, 0, 2, 3};
+  if (v.size() != 4 || !std::ranges::equal(indices, kQuad)) return std::nullopt;
+  const float w = static_cast<float>(root.width), h = static_cast<float>(root.height);
+  const bool whole = v[0].SrcX == 0 && v[0].SrcY == 0 && v[1].SrcX == 0 && v[1].SrcY == h && v[2].SrcX == w &&
+                     v[2].SrcY == h && v[3].SrcX == w && v[3].SrcY == 0;
+  const bool upright = v[0].DstX == v[1].DstX && v[2].DstX == v[3].DstX && v[0].DstY == v[3].DstY &&
+                       v[1].DstY == v[2].DstY && v[0].DstX < v[2].DstX && v[0].DstY < v[1].DstY;
+  if (!whole || !upright) return std::nullopt;
+  return Upright{v[0].DstX, v[0].DstY, v[2].DstX, v[2].DstY};
 }
 
 void solid(Image& target, const Rect& r, Color c, Blend blend) {
@@ -58,14 +88,25 @@ void DrawImage(Image& target, const Image& source, const DrawOptions& options) {
   if (!dev || !target || !source || source.Bounds().Empty()) return;
   detail::Root& root = *source.Rep()->root;
   const Matrix& m = options.Geo;
-  auto [texture, linear] = sampled(*dev, root, options.Sampling, std::max(m.ScaleX(), m.ScaleY()));
-  if (texture == nullptr) return;
   const Rect& s = source.Bounds();
   const float w = static_cast<float>(s.Width()), h = static_cast<float>(s.Height());
+  const std::array<PointF, 4> corners{m.Apply(0, 0), m.Apply(0, h), m.Apply(w, h), m.Apply(w, 0)};
+  if (s == Rect{0, 0, root.width, root.height} && corners[0].X == corners[1].X &&
+      corners[0].Y == corners[3].Y && corners[2].X == corners[3].X && corners[1].Y == corners[2].Y) {
+    if (const auto copy =
+            prescaled(*dev, root, options.Sampling, corners[0].X, corners[0].Y, corners[2].X, corners[2].Y);
+        copy.texture) {
+      dev->Quad(*target.Rep()->root, target.Bounds(), copy.texture, options.Mode, false, corners, copy.u0,
+                copy.v0, copy.u1, copy.v1, options.Scale);
+      return;
+    }
+  }
+  auto [texture, linear] = sampled(*dev, root, options.Sampling, std::max(m.ScaleX(), m.ScaleY()));
+  if (texture == nullptr) return;
   const float tw = static_cast<float>(root.width), th = static_cast<float>(root.height);
   const float u0 = s.X0 / tw, v0 = s.Y0 / th, u1 = s.X1 / tw, v1 = s.Y1 / th;
-  dev->Quad(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear,
-            {m.Apply(0, 0), m.Apply(0, h), m.Apply(w, h), m.Apply(w, 0)}, u0, v0, u1, v1, options.Scale);
+  dev->Quad(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, corners, u0, v0, u1, v1,
+            options.Scale);
 }
 
 void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
@@ -75,7 +116,20 @@ void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<co
   SDL_Texture* texture = nullptr;
   bool linear = false;
   float tw = 1, th = 1;
+  std::array<float, 8> uv{};  // of an upright quad over a whole picture, in its copy at its size
+  bool whole = false;
   if (source) {
+    detail::Root& root = *source.Rep()->root;
+    if (const auto quad = uprightWhole(vertices, indices, root)) {
+      if (const auto copy = prescaled(*dev, root, options.Sampling, quad->X0, quad->Y0, quad->X1, quad->Y1);
+          copy.texture) {
+        texture = copy.texture;
+        uv = {copy.u0, copy.v0, copy.u0, copy.v1, copy.u1, copy.v1, copy.u1, copy.v0};
+        whole = true;
+      }
+    }
+  }
+  if (source && !whole) {
     detail::Root& root = *source.Rep()->root;
     std::tie(texture, linear) = sampled(*dev, root, options.Sampling, scaleOf(vertices));
     if (texture == nullptr) return;
@@ -89,6 +143,7 @@ void DrawTriangles(Image& target, std::span<const Vertex> vertices, std::span<co
   for (size_t i = 0; i < vertices.size(); ++i) {
     const Vertex& v = vertices[i];
     queued[i] = {v.DstX, v.DstY, v.SrcX * iw, v.SrcY * ih, v.R * k.R, v.G * k.G, v.B * k.B, v.A * k.A};
+    if (whole) queued[i].u = uv[2 * i], queued[i].v = uv[2 * i + 1];
   }
   dev->Triangles(*target.Rep()->root, target.Bounds(), texture, options.Mode, linear, queued, indices);
 }

@@ -378,7 +378,7 @@ TEST(GfxMasks, TallMasksTakeTexturesOfTheirOwnAndTheAtlasStaysSmall) {
   const int first = device.MaskAtlasHeight();
   Image picture = Image::New(900, 700);
   FillCircle(picture, 300, 350, 300, {255, 0, 0, 255});
-  FillCircle(picture, 40, 40, 30, {0, 255, 0, 255});
+  FillCircle(picture, 40, 40, 20, {0, 255, 0, 255});  // a small one goes into the atlas
   FillCircle(picture, 650, 350, 240, {0, 0, 255, 255});
   const image::Picture got = ReadPixels(picture);
   EXPECT_EQ(got.At(300, 350), (Color{255, 0, 0, 255}));
@@ -391,8 +391,54 @@ TEST(GfxMasks, TallMasksTakeTexturesOfTheirOwnAndTheAtlasStaysSmall) {
   EXPECT_EQ(device.MaskAtlasHeight(), first);
 }
 
-// A picture drawn only enlarged (crisp at 1.5) for a while lets its own texture go; drawn any
-// other way, read, or drawn onto, it is the same picture.
+int mostDifference(const image::Picture& a, const image::Picture& b) {
+  int most = 0;
+  for (int y = a.Bounds().Y0; y < a.Bounds().Y1; ++y) {
+    for (int x = a.Bounds().X0; x < a.Bounds().X1; ++x) {
+      const Color p = a.At(x, y), q = b.At(x, y);
+      most = std::max(
+          {most, std::abs(p.R - q.R), std::abs(p.G - q.G), std::abs(p.B - q.B), std::abs(p.A - q.A)});
+    }
+  }
+  return most;
+}
+
+// A whole picture drawn crisp at a scale that is not whole comes from a copy at its drawn size,
+// made a block at a time: its pixels are those of the enlarged copy, which its two halves (parts
+// of it) are still drawn from, at any fraction of a pixel and across the blocks' seams.
+TEST_F(GfxTest, AWholePictureDrawnCrispMatchesItsHalvesFromTheEnlargedCopy) {
+  image::Picture p(300, 170);
+  for (int y = 0; y < 170; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const auto a = uint8_t((x * 7 + y * 3) % 5 == 0 ? 0 : 255);
+      p.Set(x, y,
+            {uint8_t((x * 37 + y * 11) % 256 * a / 255), uint8_t((x * y + 5 * y) % 256 * a / 255),
+             uint8_t((x ^ y) * 3 % 256 * a / 255), a});
+    }
+  }
+  struct Row {
+    double scale, x, y;
+  };
+  for (const Row row : {Row{1.5, 0, 0}, Row{1.2, 0.3, 0.7}, Row{2.5, 4.5, 0.25}, Row{1.25, 0.6, 0.1}}) {
+    SCOPED_TRACE(::testing::Message() << "at " << row.scale << " from (" << row.x << ", " << row.y << ")");
+    auto bind = window_->Bind();
+    const Image picture = Image::FromPicture(p);
+    const int w = int(std::ceil(300 * row.scale + row.x)) + 2,
+              h = int(std::ceil(170 * row.scale + row.y)) + 2;
+    const Matrix at = Matrix::Scaling(row.scale, row.scale).Then(Matrix::Translation(row.x, row.y));
+    Image whole = Image::New(w, h), halves = Image::New(w, h);
+    DrawImage(whole, picture, {.Geo = at, .Sampling = Filter::Crisp});
+    DrawImage(halves, picture.Sub({0, 0, 150, 170}), {.Geo = at, .Sampling = Filter::Crisp});
+    DrawImage(halves, picture.Sub({150, 0, 300, 170}),
+              {.Geo = Matrix::Translation(150, 0).Then(at), .Sampling = Filter::Crisp});
+    EXPECT_EQ(picture.Rep()->root->enlarged.size(), 1u);
+    EXPECT_EQ(picture.Rep()->root->scaled.size(), 1u);
+    EXPECT_LE(mostDifference(ReadPixels(whole), ReadPixels(halves)), 1);
+  }
+}
+
+// A picture drawn only enlarged (a part of it, as of a sheet, crisp at 1.5) for a while lets its
+// own texture go; drawn any other way, read, or drawn onto, it is the same picture.
 TEST_F(GfxTest, APictureDrawnOnlyEnlargedKeepsItsPixels) {
   image::Picture p(5, 3);
   for (int y = 0; y < 3; ++y)
@@ -400,7 +446,8 @@ TEST_F(GfxTest, APictureDrawnOnlyEnlargedKeepsItsPixels) {
   Image picture = Image::FromPicture(p);
   const auto crisp = [&] {
     Image shown = Image::New(8, 5);
-    DrawImage(shown, picture, {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
+    DrawImage(shown, picture.Sub({0, 0, 4, 3}),
+              {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
     return ReadPixels(shown);
   };
   image::Picture first;
@@ -428,7 +475,7 @@ TEST_F(GfxTest, APictureDrawnOnlyEnlargedKeepsItsPixels) {
       ASSERT_NE(both.Rep()->root->texture, nullptr) << "dropped after frame " << frame;
     }
     Image shown = Image::New(8, 5), copy = Image::New(5, 3);
-    DrawImage(shown, both, {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
+    DrawImage(shown, both.Sub({0, 0, 4, 3}), {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
     DrawImage(copy, both);
   }
   auto bind = window_->Bind();

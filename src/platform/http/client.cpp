@@ -5,7 +5,8 @@
 // every hop passes the caller's check.
 #include "platform/http/client.h"
 
-#include <curl/curl.h>
+#include "platform/http/curl_library.h"
+
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -74,51 +75,49 @@ struct UrlParts {
   std::string host;  // with the port as written
 };
 
-UrlParts partsOf(const std::string& url) {
+UrlParts partsOf(const detail::Curl& c, const std::string& url) {
   UrlParts parts;
-  CURLU* handle = curl_url();
-  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  CURLU* handle = c.Url();
+  if (c.UrlSet(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     char* text = nullptr;
-    if (curl_url_get(handle, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = text;
-    curl_free(text);
+    if (c.UrlGet(handle, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = text;
+    c.Free(text);
     text = nullptr;
-    if (curl_url_get(handle, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = text;
-    curl_free(text);
+    if (c.UrlGet(handle, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = text;
+    c.Free(text);
     text = nullptr;
-    if (curl_url_get(handle, CURLUPART_PORT, &text, 0) == CURLUE_OK) parts.host += std::string(":") + text;
-    curl_free(text);
+    if (c.UrlGet(handle, CURLUPART_PORT, &text, 0) == CURLUE_OK) parts.host += std::string(":") + text;
+    c.Free(text);
   }
-  curl_url_cleanup(handle);
+  c.UrlCleanup(handle);
   return parts;
 }
 
-Result<void> defaultRedirect(Request& next, std::span<const Request> previous) {
+Result<void> defaultRedirect(const detail::Curl& c, Request& next, std::span<const Request> previous) {
   if (previous.size() >= 10) return Fail(kTransport, "stopped after 10 redirects");
-  const UrlParts first = partsOf(previous.front().url);
-  const UrlParts now = partsOf(next.url);
+  const UrlParts first = partsOf(c, previous.front().url);
+  const UrlParts now = partsOf(c, next.url);
   if (first.scheme != now.scheme || first.host != now.host) next.RemoveHeader("Authorization");
   return {};
 }
-
-std::once_flag curlReady;
 
 // The authorities a client trusts, read once for all its connections: the library's default
 // bundle and folder plus the client's extra ones. Without a store of its own, every new
 // connection would read and parse the whole bundle again, and parallel connections then queue
 // on the crypto library's locks. None when the defaults cannot be read: each connection then
 // loads them as the library does by itself.
-X509_STORE* trustedRoots(const std::vector<std::string>& extra) {
-  CURL* probe = curl_easy_init();
+X509_STORE* trustedRoots(const detail::Curl& c, const std::vector<std::string>& extra) {
+  CURL* probe = c.EasyInit();
   if (!probe) return nullptr;
   const char* bundle = nullptr;
   const char* folder = nullptr;
-  curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
-  curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder);
+  c.EasyGetinfo(probe, CURLINFO_CAINFO, &bundle);
+  c.EasyGetinfo(probe, CURLINFO_CAPATH, &folder);
   X509_STORE* store = X509_STORE_new();
   bool ok = store != nullptr && (bundle != nullptr || folder != nullptr);
   if (ok && bundle) ok = X509_STORE_load_file(store, bundle) == 1;
   if (ok && folder) ok = X509_STORE_load_path(store, folder) == 1;
-  curl_easy_cleanup(probe);
+  c.EasyCleanup(probe);
   for (const std::string& pem : extra) {
     if (!ok) break;
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
@@ -172,7 +171,12 @@ void Request::RemoveHeader(std::string_view name) {
 // connections its last transfer left open, so a transfer that takes one from the pool reuses a
 // kept connection without queueing behind the other transfers on a shared connection cache.
 struct Client::Shared {
+  // Both made at the first request (see Open), so that a client that never sends one does not
+  // load the library.
+  const detail::Curl* curl = nullptr;
   CURLSH* share = nullptr;
+  std::once_flag opened;
+  std::optional<Error> unopened;
   // Read at the first https transfer: a client that only talks plain http (a loopback service)
   // never pays for parsing the authorities. None: each connection loads the defaults itself.
   X509_STORE* roots = nullptr;
@@ -183,22 +187,37 @@ struct Client::Shared {
   std::vector<CURLM*> idle;
   size_t maxIdle = 0;
 
-  explicit Shared(size_t keep) : maxIdle(keep) {
-    share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
-      curl_share_setopt(share, CURLSHOPT_SHARE, data);
-    }
+  explicit Shared(size_t keep) : maxIdle(keep) {}
+  // The library and the share handle, made once.
+  Result<const detail::Curl*> Open() {
+    std::call_once(opened, [this] {
+      auto loaded = detail::LoadCurl();
+      if (!loaded) {
+        unopened = std::move(loaded).error();
+        return;
+      }
+      curl = *loaded;
+      share = curl->ShareInit();
+      curl->ShareSetopt(share, CURLSHOPT_LOCKFUNC, lock);
+      curl->ShareSetopt(share, CURLSHOPT_UNLOCKFUNC, unlock);
+      curl->ShareSetopt(share, CURLSHOPT_USERDATA, this);
+      for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+        curl->ShareSetopt(share, CURLSHOPT_SHARE, data);
+      }
+    });
+    if (unopened) return Fail(*unopened);
+    return curl;
   }
+  // After Open.
   X509_STORE* Roots() {
-    std::call_once(rootsRead, [this] { roots = trustedRoots(extraRoots); });
+    std::call_once(rootsRead, [this] { roots = trustedRoots(*curl, extraRoots); });
     return roots;
   }
   ~Shared() {
-    for (CURLM* multi : idle) curl_multi_cleanup(multi);
-    curl_share_cleanup(share);
+    if (curl) {
+      for (CURLM* multi : idle) curl->MultiCleanup(multi);
+      curl->ShareCleanup(share);
+    }
     X509_STORE_free(roots);
   }
 
@@ -212,9 +231,9 @@ struct Client::Shared {
         return multi;
       }
     }
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = curl->MultiInit();
     // One connection a handle: the pool's bound on idle connections is the number of handles.
-    if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+    if (multi) curl->MultiSetopt(multi, CURLMOPT_MAXCONNECTS, 1L);
     return multi;
   }
   // Keeps a multi handle whose transfer is over, unless the pool is full.
@@ -226,7 +245,7 @@ struct Client::Shared {
         return;
       }
     }
-    curl_multi_cleanup(multi);
+    curl->MultiCleanup(multi);
   }
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
@@ -238,6 +257,7 @@ struct Client::Shared {
 };
 
 struct Response::Transfer {
+  const detail::Curl* curl = nullptr;
   Request request;
   RequestOptions limits;
   CURL* easy = nullptr;
@@ -265,14 +285,14 @@ struct Response::Transfer {
 
   ~Transfer() {
     onStop.reset();
-    if (multi && easy) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
+    if (multi && easy) curl->MultiRemoveHandle(multi, easy);
+    if (easy) curl->EasyCleanup(easy);
     if (multi && pool) {
       pool->give(multi);
     } else if (multi) {
-      curl_multi_cleanup(multi);
+      curl->MultiCleanup(multi);
     }
-    curl_slist_free_all(headerList);
+    if (headerList) curl->SlistFreeAll(headerList);
   }
 
   static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -359,9 +379,9 @@ struct Response::Transfer {
         break;
       }
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl->MultiPerform(multi, &running);
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* message = curl->MultiInfoRead(multi, &left)) {
         if (message->msg == CURLMSG_DONE) {
           finished = true;
           result = message->data.result;
@@ -377,7 +397,7 @@ struct Response::Transfer {
             std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline - now).count() + 1;
         waitMs = static_cast<int>(std::clamp<int64_t>(left, 1, waitMs));
       }
-      curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+      curl->MultiPoll(multi, nullptr, 0, waitMs, nullptr);
     }
   }
 
@@ -389,7 +409,7 @@ struct Response::Transfer {
     } else if (!refused.empty()) {
       cause = Error(kLocalAddress, fmt::format("{} is on this machine or its network", refused));
     } else if (finished && result != CURLE_OK) {
-      const std::string text = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
+      const std::string text = errorText[0] ? std::string(errorText) : curl->EasyStrerror(result);
       switch (result) {
         case CURLE_OPERATION_TIMEDOUT:
           cause = Error(kTimeout, text);
@@ -434,7 +454,7 @@ std::optional<std::string> Response::HeaderValue(std::string_view name) const {
 
 int64_t Response::ContentLength() const {
   curl_off_t length = -1;
-  curl_easy_getinfo(transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  transfer_->curl->EasyGetinfo(transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   return length;
 }
 
@@ -453,7 +473,7 @@ Result<size_t> Response::Read(std::span<uint8_t> buffer) {
     }
     if (t.paused) {
       t.paused = false;
-      curl_easy_pause(t.easy, CURLPAUSE_CONT);
+      t.curl->EasyPause(t.easy, CURLPAUSE_CONT);
     }
     return n;
   }
@@ -478,8 +498,6 @@ Result<std::string> Response::ReadAll(size_t limit) {
 void Response::Close() { transfer_.reset(); }
 
 Client::Client(ClientOptions options) : options_(std::move(options)) {
-  // libcurl's one process-wide set-up, made before the first handle.
-  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   shared_ = std::make_shared<Shared>(options_.maxIdle > 0 ? size_t(options_.maxIdle) : kDefaultIdle);
   shared_->extraRoots = options_.extraRoots;
 }
@@ -491,7 +509,11 @@ Client::~Client() {
 const ClientOptions& Client::Options() const { return options_; }
 
 void Client::Warm() {
-  std::call_once(warmed_, [this] { warming_ = std::thread([shared = shared_] { shared->Roots(); }); });
+  std::call_once(warmed_, [this] {
+    warming_ = std::thread([shared = shared_] {
+      if (shared->Open()) shared->Roots();
+    });
+  });
 }
 
 namespace {
@@ -499,83 +521,86 @@ namespace {
 Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, const Request& request,
                                                   const RequestOptions& limits,
                                                   const std::shared_ptr<Client::Shared>& shared) {
+  TRY(const detail::Curl* curl, shared->Open());
+  const detail::Curl& c = *curl;
   CURLSH* share = shared->share;
   // Anything but plain http may come to TLS: only that is spared the authorities.
-  X509_STORE* roots = partsOf(request.url).scheme == "http" ? nullptr : shared->Roots();
+  X509_STORE* roots = partsOf(c, request.url).scheme == "http" ? nullptr : shared->Roots();
   auto t = std::make_unique<Response::Transfer>();
+  t->curl = curl;
   t->request = request;
   t->limits = limits;
   t->url = request.url;
-  t->easy = curl_easy_init();
+  t->easy = c.EasyInit();
   t->multi = shared->take();
   t->pool = shared;
   CURL* easy = t->easy;
-  curl_easy_setopt(easy, CURLOPT_SHARE, share);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Response::Transfer::onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Response::Transfer::onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-  if (options.proxy) curl_easy_setopt(easy, CURLOPT_PROXY, options.proxy->c_str());
+  c.EasySetopt(easy, CURLOPT_SHARE, share);
+  c.EasySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+  c.EasySetopt(easy, CURLOPT_URL, request.url.c_str());
+  c.EasySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.EasySetopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+  c.EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  c.EasySetopt(easy, CURLOPT_HEADERFUNCTION, Response::Transfer::onHeader);
+  c.EasySetopt(easy, CURLOPT_HEADERDATA, t.get());
+  c.EasySetopt(easy, CURLOPT_WRITEFUNCTION, Response::Transfer::onBody);
+  c.EasySetopt(easy, CURLOPT_WRITEDATA, t.get());
+  if (options.proxy) c.EasySetopt(easy, CURLOPT_PROXY, options.proxy->c_str());
   if (options.connectTimeout.count() > 0)
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
+    c.EasySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
   const auto time = limits.time.count() > 0 ? limits.time : options.timeout;
-  if (time.count() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(time.count()));
+  if (time.count() > 0) c.EasySetopt(easy, CURLOPT_TIMEOUT_MS, long(time.count()));
   if (options.keepAlive.count() > 0) {
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, long(options.keepAlive.count()));
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
+    c.EasySetopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    c.EasySetopt(easy, CURLOPT_TCP_KEEPIDLE, long(options.keepAlive.count()));
+    c.EasySetopt(easy, CURLOPT_TCP_KEEPINTVL, long(options.keepAlive.count()));
   }
   if (roots) {
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, useRoots);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, roots);
+    c.EasySetopt(easy, CURLOPT_CAINFO, nullptr);
+    c.EasySetopt(easy, CURLOPT_CAPATH, nullptr);
+    c.EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, useRoots);
+    c.EasySetopt(easy, CURLOPT_SSL_CTX_DATA, roots);
   } else if (!options.extraRoots.empty()) {
     // A store kept between connections would carry these authorities to other clients.
-    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, addRoots);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &options.extraRoots);
+    c.EasySetopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    c.EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, addRoots);
+    c.EasySetopt(easy, CURLOPT_SSL_CTX_DATA, &options.extraRoots);
   }
   if (options.refuseLocal) {
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Response::Transfer::onOpenSocket);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, t.get());
+    c.EasySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, Response::Transfer::onOpenSocket);
+    c.EasySetopt(easy, CURLOPT_OPENSOCKETDATA, t.get());
   }
   if (options.headerTimeout.count() > 0)
     t->headerDeadline = std::chrono::steady_clock::now() + options.headerTimeout;
 
   if (request.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    c.EasySetopt(easy, CURLOPT_NOBODY, 1L);
   } else if (request.body) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
+    c.EasySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+    c.EasySetopt(easy, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
   } else if (request.bodyReader) {
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, Response::Transfer::onUpload);
-    curl_easy_setopt(easy, CURLOPT_READDATA, t.get());
-    if (request.bodySize >= 0) curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.bodySize));
+    c.EasySetopt(easy, CURLOPT_UPLOAD, 1L);
+    c.EasySetopt(easy, CURLOPT_READFUNCTION, Response::Transfer::onUpload);
+    c.EasySetopt(easy, CURLOPT_READDATA, t.get());
+    if (request.bodySize >= 0) c.EasySetopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.bodySize));
   }
   if (request.method != "GET" && request.method != "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    c.EasySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   // No "Expect: 100-continue" round trip, and no header of libcurl's that the caller did not ask for.
-  t->headerList = curl_slist_append(t->headerList, "Expect:");
+  t->headerList = c.SlistAppend(t->headerList, "Expect:");
   for (const Header& header : request.headers) {
     const std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
-    t->headerList = curl_slist_append(t->headerList, line.c_str());
+    t->headerList = c.SlistAppend(t->headerList, line.c_str());
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
+  c.EasySetopt(easy, CURLOPT_HTTPHEADER, t->headerList);
 
   if (limits.stop.Std().stop_possible()) {
     CURLM* multi = t->multi;
     t->onStop = std::make_unique<std::stop_callback<std::function<void()>>>(
-        limits.stop.Std(), std::function<void()>([multi] { curl_multi_wakeup(multi); }));
+        limits.stop.Std(), std::function<void()>([curl, multi] { curl->MultiWakeup(multi); }));
   }
-  curl_multi_add_handle(t->multi, easy);
+  c.MultiAddHandle(t->multi, easy);
   return t;
 }
 
@@ -597,7 +622,7 @@ Result<Response> Client::Send(Request request, const RequestOptions& limits) {
                   request.url);
     }
     char* location = nullptr;
-    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    t.curl->EasyGetinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
     if (!options_.followRedirects || !isRedirect(t.status) || !location) return Response(std::move(transfer));
 
     Request next = request;
@@ -616,9 +641,12 @@ Result<Response> Client::Send(Request request, const RequestOptions& limits) {
       next.RemoveHeader("Content-Length");
     }
     history.push_back(std::move(request));
-    const RedirectCheck& check = limits.redirect     ? limits.redirect
-                                 : options_.redirect ? options_.redirect
-                                                     : RedirectCheck(defaultRedirect);
+    const RedirectCheck& check = limits.redirect ? limits.redirect
+                                 : options_.redirect
+                                     ? options_.redirect
+                                     : RedirectCheck([curl = t.curl](Request& n, std::span<const Request> p) {
+                                         return defaultRedirect(*curl, n, p);
+                                       });
     if (auto allowed = check(next, history); !allowed) {
       return Fail(
           allowed.error().Wrap(fmt::format("{} \"{}\"", titled(next.method), next.url)).As(kTransport));

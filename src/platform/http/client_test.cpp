@@ -7,6 +7,10 @@
 
 #include <thread>
 
+#if defined(__linux__)
+#include <link.h>
+#endif
+
 #include "platform/http/server.h"
 #include "platform/net/errors.h"
 #include "support/variable.h"
@@ -209,6 +213,40 @@ TEST_F(ClientTest, AnEmptyProxyIgnoresTheEnvironment) {
   ASSERT_FALSE(throughProxy);
   EXPECT_EQ(net::OpOf(throughProxy.error()), net::Op::kDial) << throughProxy.error().Text();
   ASSERT_TRUE(straight) << straight.error().Text();
+}
+
+#if defined(__linux__)
+bool curlMapped() {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, size_t, void*) {
+               return info->dlpi_name &&
+                              std::string_view(info->dlpi_name).find("libcurl") != std::string_view::npos
+                          ? 1
+                          : 0;
+             },
+             nullptr) != 0;
+}
+#endif
+
+// A program that makes a client but never sends (the game process) does not carry the library.
+TEST(ClientLoading, TheLibraryComesWithTheFirstRequest) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "linked, not loaded, on this system";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, which loaded nothing yet
+  EXPECT_EXIT(
+      {
+        auto server = Server::Start({}, route);
+        if (!server) std::_Exit(1);
+        Client client;
+        if (curlMapped()) std::_Exit(2);
+        auto answer = client.Fetch(
+            {.method = "POST", .url = fmt::format("http://{}/echo", (*server)->Address()), .body = "x"});
+        if (!answer || answer->body != "POST x") std::_Exit(3);
+        std::_Exit(curlMapped() ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(LocalAddress, Table) {
