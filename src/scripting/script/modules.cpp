@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/files/caps.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "scripting/script/runtime.h"
@@ -88,7 +89,8 @@ const files::Tree* Modules::tree(std::string_view alias) const {
 std::optional<std::string> Modules::packageMain(const files::Tree& tree, std::string_view folder) const {
   auto text = tree.ReadFile(join(folder, "package.json"), files::kDataCap);
   if (!text) return std::nullopt;
-  auto doc = json::Parse(*text);
+  // The server picks the description: it is read within one file's decode budget.
+  auto doc = json::Parse(*text, {.MaxDecoded = json::kFileBudget});
   if (!doc || !doc->IsObject()) return std::nullopt;
   const json::Value* main = doc->Find("main");
   if (!main || !main->IsString() || main->Text().empty()) return std::nullopt;

@@ -73,6 +73,23 @@ TEST_F(Modules, RequireFailures) {
   for (const auto& [source, error] : cases) EXPECT_EQ(Run(source), error) << source;
 }
 
+// A package's description is read within one file's budget: one past it (a few bytes a value,
+// tens of bytes each once parsed) is passed over as one that does not read, and the folder's init
+// runs.
+TEST_F(Modules, APackageDescriptionPastItsBudgetIsPassedOver) {
+  std::string dense = R"({"main": "other.luau", "d": [)";
+  for (int i = 0; i < 3'000'000; ++i) dense += "0,";
+  dense += "0]}";
+  Mount("pkg", {{"dense/package.json", dense},
+                {"dense/other.luau", "return 'other'"},
+                {"dense/init.luau", "return 'init'"},
+                {"light/package.json", R"({"main": "other.luau", "d": [0, 0]})"},
+                {"light/other.luau", "return 'other'"},
+                {"light/init.luau", "return 'init'"}});
+  EXPECT_EQ(Run("print(require('@pkg/dense'), require('@pkg/light'))"), "");
+  EXPECT_EQ(Printed(), "init other");
+}
+
 TEST_F(Modules, OneCanonicalNameRunsOnce) {
   EXPECT_EQ(Run("print(require('@g/count') == require('@g/a/../count'))"), "");
   EXPECT_EQ(Printed(), "true");
