@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/http/roots.h"
 #include "platform/net/errors.h"
 #include "platform/net/socket_api.h"
 
@@ -102,23 +103,14 @@ Result<void> defaultRedirect(Request& next, std::span<const Request> previous) {
 
 std::once_flag curlReady;
 
-// The authorities a client trusts, read once for all its connections: the library's default
-// bundle and folder plus the client's extra ones. Without a store of its own, every new
+// The authorities a client trusts, read once for all its connections: the system's (see
+// AddSystemRoots) plus the client's extra ones. Without a store of its own, every new
 // connection would read and parse the whole bundle again, and parallel connections then queue
 // on the crypto library's locks. None when the defaults cannot be read: each connection then
 // loads them as the library does by itself.
 X509_STORE* trustedRoots(const std::vector<std::string>& extra) {
-  CURL* probe = curl_easy_init();
-  if (!probe) return nullptr;
-  const char* bundle = nullptr;
-  const char* folder = nullptr;
-  curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
-  curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder);
   X509_STORE* store = X509_STORE_new();
-  bool ok = store != nullptr && (bundle != nullptr || folder != nullptr);
-  if (ok && bundle) ok = X509_STORE_load_file(store, bundle) == 1;
-  if (ok && folder) ok = X509_STORE_load_path(store, folder) == 1;
-  curl_easy_cleanup(probe);
+  bool ok = store != nullptr && AddSystemRoots(store);
   for (const std::string& pem : extra) {
     if (!ok) break;
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));

@@ -1,9 +1,9 @@
-// HTTPS through the client against a real TLS 1.3 server: the openssl program's s_server in its
-// -www mode, which answers any GET with a page naming the protocol and cipher it settled on.
-// The server is started here (on Windows the openssl.exe beside this test program), or, when
-// TARVIK_TLS_PEER names "host:port" and TARVIK_TLS_PEER_CERT the PEM file of its certificate
-// (made for "localhost"), it is one already running elsewhere: the Windows build dials the build
-// machine's own openssl that way.
+// The system's trusted authorities, and HTTPS through the client against a real TLS 1.3 server:
+// the openssl program's s_server in its -www mode, which answers any GET with a page naming the
+// protocol and cipher it settled on. The server is started here (on Windows the openssl.exe beside
+// this test program), or, when TARVIK_TLS_PEER names "host:port" and TARVIK_TLS_PEER_CERT the PEM
+// file of its certificate (made for "localhost"), it is one already running elsewhere: the Windows
+// build dials the build machine's own openssl that way.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +14,7 @@
 
 #include "foundation/files/scratch.h"
 #include "platform/http/client.h"
+#include "platform/http/roots.h"
 #include "platform/net/dial.h"
 #include "platform/net/errors.h"
 #include "platform/net/openssl_child_testing.h"
@@ -88,6 +89,16 @@ TEST_F(HttpsTest, ATrustedServerAnswersOverTls13AndAnUntrustedOneIsRefused) {
   ASSERT_FALSE(untrusted);
   EXPECT_TRUE(untrusted.error().Is(kTransport)) << untrusted.error().Text();
   EXPECT_NE(untrusted.error().Text().find("certificate"), std::string::npos) << untrusted.error().Text();
+}
+
+// Public servers are checked against the system's authorities, so there must be some. A Windows
+// build's TLS library carries no bundle of its own: there the system's store is read.
+TEST(SystemRoots, TheSystemTrustsSomeAuthorities) {
+  X509_STORE* store = X509_STORE_new();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(AddSystemRoots(store));
+  EXPECT_GT(sk_X509_OBJECT_num(X509_STORE_get0_objects(store)), 0);
+  X509_STORE_free(store);
 }
 
 }  // namespace
