@@ -245,6 +245,12 @@ function(tarvik_finish)
     if(layer STREQUAL "ui" AND TARGET tarvik_testgame)
       target_link_libraries(${layer}_tests PRIVATE tarvik_testgame)
     endif()
+    # A debug PE link holds every object's debug information in memory (about 5 GB for the
+    # largest test programs) and spends most of its time on it: the Windows test programs leave it
+    # out. A failure still names its file and line; the libraries and programs keep theirs.
+    if(WIN32)
+      target_link_options(${layer}_tests PRIVATE -Wl,--strip-debug)
+    endif()
     add_test(NAME ${layer} COMMAND ${layer}_tests)
     math(EXPR limit "600 * ${TARVIK_TIME_SCALE}")
     # On Windows SDL's offscreen driver offers only the software renderer, which cannot blend

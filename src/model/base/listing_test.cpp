@@ -203,11 +203,20 @@ TEST(Listing, EveryListingIsWrittenAsTheGenericWriterWritesIt) {
   }
 }
 
-TEST_F(ListingDisk, ScanListsOnlyListedFilesAndRefusesLinks) {
+TEST_F(ListingDisk, ScanListsOnlyListedFiles) {
   put(".git/HEAD", "ref");
   put("README.md", "read me");
   put("shared/x.png.actual", "actual");
   put("report.json", "{}");
+  put("tests/case.json", "case");
+  auto scanned = Scan(root());
+  ASSERT_TRUE(scanned) << scanned.error().Text();
+  EXPECT_EQ(*scanned, (Files{{"tests/case.json", Entry{sha("case"), 4}}}));
+}
+
+TEST_F(ListingDisk, ScanRefusesLinks) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
+  put(".git/HEAD", "ref");
   put("tests/case.json", "case");
   std::filesystem::create_symlink(root() / ".git", root() / ".github");
   auto scanned = Scan(root());
@@ -265,6 +274,7 @@ TEST_F(ListingDisk, WriteReadVerifyAndCheck) {
 // A listing names files, not where they lead: a listed name that became a link out of the base
 // is refused rather than hashed.
 TEST_F(ListingDisk, CheckDoesNotFollowLinksOutOfTheBase) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("outside.json", "a");
   put("base/shared/a.json", "a");
   const Files listing = Scan(root() / "base").value();

@@ -171,6 +171,7 @@ TEST_F(ComposePacks, APackChangedSinceOpeningFailsBeforeTheTable) {
 }
 
 TEST_F(ComposePacks, LinksNeverLeadWritesOutOfTheGame) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   const std::vector<Pack> packs{open(kB)};
   std::filesystem::create_directories(root() / "fuera");
   std::filesystem::create_directories(game());

@@ -62,6 +62,7 @@ TEST_F(TableFiles, SavesAndLoadsByteForByte) {
 }
 
 TEST_F(TableFiles, SavingReplacesALinkRatherThanWritingThroughIt) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   const files::Path outside = put("outside.json", "keep");
   std::filesystem::create_directories(root() / "game/shared");
   std::filesystem::create_symlink(outside, root() / "game/shared/packs.json");

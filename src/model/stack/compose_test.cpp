@@ -99,6 +99,7 @@ TEST_F(Compose, ModMapsCountWithTheBaseAgainstTheBudget) {
 }
 
 TEST_F(Compose, MapLinksDoNotLeadOutOfTheMod) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("outside/9.map", MapFile(2, 2));
   ModBuilder linked = mod("link");
   linked.Build().value();

@@ -138,6 +138,12 @@ TEST_F(Stacks, ModListingLeavesOutItsManifest) {
   const Mod loaded = LoadMod(dir).value();
   ASSERT_EQ(loaded.Files.size(), 1u);
   EXPECT_TRUE(loaded.Files.contains("data/graphics.delta.toml"));
+}
+
+TEST_F(Stacks, AModWithALinkIsRefused) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
+  const files::Path dir =
+      mod(builder("m", "m").File("base.toml", "x").File("data/graphics.delta.toml", "add = []\n"));
   std::filesystem::create_symlink("/etc", dir / "out");
   EXPECT_EQ(LoadMod(dir).error().Text(), "base: out is a symbolic link");
 }
@@ -146,7 +152,6 @@ TEST_F(Stacks, OverlayReadsTheTopmostLayer) {
   put("low/a.txt", "low");
   put("low/b.txt", "only low");
   put("high/a.txt", "high");
-  std::filesystem::create_symlink("/etc/hostname", root() / "high/link.txt");
   const Overlay view({root() / "low", root() / "missing", root() / "high"});
   auto read = [&](std::string_view name) -> std::string {
     auto file = view.Open(name);
@@ -162,6 +167,14 @@ TEST_F(Stacks, OverlayReadsTheTopmostLayer) {
     ASSERT_FALSE(file) << bad;
     EXPECT_TRUE(file.error().Is(files::kBadName)) << bad;
   }
+}
+
+TEST_F(Stacks, OverlayDoesNotFollowALinkOutOfItsLayers) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
+  put("low/a.txt", "low");
+  put("high/a.txt", "high");
+  std::filesystem::create_symlink("/etc/hostname", root() / "high/link.txt");
+  const Overlay view({root() / "low", root() / "high"});
   auto escaped = view.Open("link.txt");
   ASSERT_FALSE(escaped);
   EXPECT_TRUE(escaped.error().Is(files::kOutside)) << escaped.error().Text();

@@ -93,6 +93,7 @@ TEST_F(ScriptsFolder, CollectsLuauSourcesByRelativePath) {
 }
 
 TEST_F(ScriptsFolder, LinksAreNotFollowed) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("outside/secret.lua", "secret");
   std::filesystem::create_directories(root() / "client");
   std::filesystem::create_symlink(root() / "outside/secret.lua", root() / "client/s.lua");

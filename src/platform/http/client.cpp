@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/http/roots.h"
 #include "platform/net/errors.h"
 #include "platform/net/socket_api.h"
 
@@ -101,23 +102,14 @@ Result<void> defaultRedirect(const detail::Curl& c, Request& next, std::span<con
   return {};
 }
 
-// The authorities a client trusts, read once for all its connections: the library's default
-// bundle and folder plus the client's extra ones. Without a store of its own, every new
+// The authorities a client trusts, read once for all its connections: the system's (see
+// AddSystemRoots) plus the client's extra ones. Without a store of its own, every new
 // connection would read and parse the whole bundle again, and parallel connections then queue
 // on the crypto library's locks. None when the defaults cannot be read: each connection then
 // loads them as the library does by itself.
 X509_STORE* trustedRoots(const detail::Curl& c, const std::vector<std::string>& extra) {
-  CURL* probe = c.EasyInit();
-  if (!probe) return nullptr;
-  const char* bundle = nullptr;
-  const char* folder = nullptr;
-  c.EasyGetinfo(probe, CURLINFO_CAINFO, &bundle);
-  c.EasyGetinfo(probe, CURLINFO_CAPATH, &folder);
   X509_STORE* store = X509_STORE_new();
-  bool ok = store != nullptr && (bundle != nullptr || folder != nullptr);
-  if (ok && bundle) ok = X509_STORE_load_file(store, bundle) == 1;
-  if (ok && folder) ok = X509_STORE_load_path(store, folder) == 1;
-  c.EasyCleanup(probe);
+  bool ok = store != nullptr && AddSystemRoots(c, store);
   for (const std::string& pem : extra) {
     if (!ok) break;
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
