@@ -126,7 +126,9 @@ struct FileServer::Impl {
   std::thread acceptor;
 
   mutable std::mutex mutex;
-  std::map<std::string, std::string, std::less<>> files;
+  // Shared with the answers that send them: a request holds its file without copying it (the
+  // programs served here are hundreds of megabytes).
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> files;
   std::map<std::string, Fault, std::less<>> faults;
   std::map<std::string, Delivered, std::less<>> counts;
 
@@ -228,7 +230,7 @@ struct FileServer::Impl {
       return false;
     }
     const std::optional<Fault> fault = takeFault(request.path);
-    std::optional<std::string> file;
+    std::shared_ptr<const std::string> file;
     {
       std::lock_guard lock(mutex);
       if (const auto found = files.find(request.path); found != files.end()) file = found->second;
@@ -361,7 +363,7 @@ void FileServer::Close() {
 
 void FileServer::Put(std::string path, std::string bytes) {
   std::lock_guard lock(impl_->mutex);
-  impl_->files[std::move(path)] = std::move(bytes);
+  impl_->files[std::move(path)] = std::make_shared<const std::string>(std::move(bytes));
 }
 
 void FileServer::Drop(const std::string& path) {
@@ -373,7 +375,7 @@ std::optional<std::string> FileServer::Get(const std::string& path) const {
   std::lock_guard lock(impl_->mutex);
   const auto found = impl_->files.find(path);
   if (found == impl_->files.end()) return std::nullopt;
-  return found->second;
+  return *found->second;
 }
 
 void FileServer::SetFault(std::string path, Fault fault) {

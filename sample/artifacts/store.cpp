@@ -76,17 +76,17 @@ std::string ProgramName(std::string_view platform) {
   return platform.starts_with("windows") ? name + ".exe" : name;
 }
 
-void PublishEngine(FileServer& server, const EngineBuild& build, Signing signing) {
+void PublishEngine(FileServer& server, EngineBuild build, Signing signing) {
   const std::string folder = "motor/" + build.Code + "/";
   std::string clients;
   std::string more;
-  for (const auto& [platform, program] : build.Programs) {
+  for (auto& [platform, program] : build.Programs) {
     const std::string name = ProgramName(platform);
-    const std::string gzip = Gzip(program);
-    server.Put(folder + name, program);
-    server.Put(folder + name + ".gz", gzip);
+    std::string gzip = Gzip(program);
     std::string& list = platform == "linux-amd64" || platform == "windows-amd64" ? clients : more;
     list += fmt::format(R"({}"{}": {})", list.empty() ? "" : ", ", platform, entry(name, program, &gzip));
+    server.Put(folder + name, std::move(program));
+    server.Put(folder + name + ".gz", std::move(gzip));
   }
   server.Put(folder + "server-linux.tar.gz", build.Server);
   std::string manifest = fmt::format(
@@ -105,14 +105,14 @@ void PublishMinimum(FileServer& server, std::string_view built, Signing signing)
 }
 
 void PublishUpdate(FileServer& server, std::string_view folder, std::string_view version,
-                   std::string_view built, const std::map<std::string, std::string>& programs) {
+                   std::string_view built, std::map<std::string, std::string> programs) {
   std::string files;
-  for (const auto& [platform, program] : programs) {
+  for (auto& [platform, program] : programs) {
     const std::string name = ProgramName(platform);
-    const std::string gzip = Gzip(program);
-    server.Put(fmt::format("{}/{}", folder, name), program);
-    server.Put(fmt::format("{}/{}.gz", folder, name), gzip);
+    std::string gzip = Gzip(program);
     files += fmt::format(R"({}"{}": {})", files.empty() ? "" : ", ", platform, entry(name, program, &gzip));
+    server.Put(fmt::format("{}/{}", folder, name), std::move(program));
+    server.Put(fmt::format("{}/{}.gz", folder, name), std::move(gzip));
   }
   std::string manifest = fmt::format(R"({{"version": "{}", "published": "2026-01-01T00:00:00Z", )", version);
   if (!built.empty()) manifest += fmt::format(R"("built": "{}", )", built);

@@ -49,15 +49,17 @@ struct EngineBuild {
 // The client file names of the store, by platform.
 std::string ProgramName(std::string_view platform);
 
-// Publishes "motor/<code>/manifest.json", its ".sig", the programs and their ".gz".
-void PublishEngine(FileServer& server, const EngineBuild& build, Signing signing = Signing::kGood);
+// Publishes "motor/<code>/manifest.json", its ".sig", the programs and their ".gz". The programs
+// move into the server: pass them as temporaries to keep one copy of a large program.
+void PublishEngine(FileServer& server, EngineBuild build, Signing signing = Signing::kGood);
 // Publishes "motor/minimum.json" and its ".sig".
 void PublishMinimum(FileServer& server, std::string_view built, Signing signing = Signing::kGood);
 
 // Publishes "<folder>/latest.json" offering `version` with one program per platform, each at
-// "<folder>/<file name>" with its ".gz". `built` empty: left out.
+// "<folder>/<file name>" with its ".gz", the programs moved into the server. `built` empty: left
+// out.
 void PublishUpdate(FileServer& server, std::string_view folder, std::string_view version,
-                   std::string_view built, const std::map<std::string, std::string>& programs);
+                   std::string_view built, std::map<std::string, std::string> programs);
 
 // Puts bytes in the mirror at "files/xx/<sha256>" and returns that path.
 std::string PutMirrored(FileServer& server, std::string_view bytes);

@@ -283,9 +283,29 @@ class ServedLauncher : public LauncherFixture {
   std::unique_ptr<standin::Server> server_;
 };
 
+// Whether the two files hold the same bytes, read a piece at a time: the stamped links of a
+// sanitized build are close to a gigabyte each.
+inline bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream left(a, std::ios::binary);
+  std::ifstream right(b, std::ios::binary);
+  if (!left || !right) return false;
+  std::string one(1 << 20, '\0');
+  std::string other(1 << 20, '\0');
+  for (;;) {
+    left.read(one.data(), static_cast<std::streamsize>(one.size()));
+    right.read(other.data(), static_cast<std::streamsize>(other.size()));
+    if (left.gcount() != right.gcount()) return false;
+    if (std::string_view(one).substr(0, static_cast<size_t>(left.gcount())) !=
+        std::string_view(other).substr(0, static_cast<size_t>(right.gcount())))
+      return false;
+    if (left.gcount() == 0) return true;
+  }
+}
+
 // The launcher as a build that knows its revision and engine code: a copy of the first stamped
 // link in a folder of its own, where an update replaces it, beside the sample's artifact store,
-// whose test key the stamped links trust.
+// whose test key the stamped links trust. The links stay on disk; only the store holds the
+// published one in memory, once.
 class StampedLauncher : public ServedLauncher {
  public:
   // A debug build of the client is larger than any file the program itself reads whole.
@@ -299,14 +319,13 @@ class StampedLauncher : public ServedLauncher {
     auto store = storestandin::FileServer::Start();
     ASSERT_TRUE(store) << store.error().Text();
     store_ = std::move(*store);
-    auto first = files::Read(STAMPED_FIRST, kProgramCap);
-    auto second = files::Read(STAMPED_SECOND, kProgramCap);
-    ASSERT_TRUE(first && second);
-    first_ = std::move(*first);
-    second_ = std::move(*second);
     ASSERT_TRUE(files::MakeFolders(root() / "app"));
-    ASSERT_TRUE(files::WriteInPlace(root() / "app" / "skarnclient", first_, files::Mode{0755}));
-    program_ = files::ToUtf8(root() / "app" / "skarnclient");
+    const files::Path program = root() / "app" / "skarnclient";
+    std::error_code failed;
+    std::filesystem::copy_file(STAMPED_FIRST, program, failed);
+    ASSERT_FALSE(failed) << failed.message();
+    ASSERT_TRUE(files::SetMode(program, files::Mode{0755}));
+    program_ = files::ToUtf8(program);
   }
 
   void TearDown() override {
@@ -318,14 +337,17 @@ class StampedLauncher : public ServedLauncher {
 
   // The second link, published as the client's latest version or as the engine build it is.
   void publishUpdate() {
+    std::map<std::string, std::string> programs{{"windows-amd64", "MZ"}};
+    ASSERT_TRUE(readSecond(programs[std::string(os::SystemName())]));
     storestandin::PublishUpdate(*store_, "cliente", STAMPED_SECOND_REVISION, STAMPED_SECOND_TIME,
-                                {{std::string(os::SystemName()), second_}, {"windows-amd64", "MZ"}});
+                                std::move(programs));
   }
   void publishEngine() {
-    storestandin::PublishEngine(*store_, {.Code = STAMPED_SECOND_ENGINE,
-                                          .Commit = STAMPED_SECOND_REVISION,
-                                          .Built = STAMPED_SECOND_TIME,
-                                          .Programs = {{"linux-amd64", second_}, {"windows-amd64", "MZ"}}});
+    storestandin::EngineBuild build{
+        .Code = STAMPED_SECOND_ENGINE, .Commit = STAMPED_SECOND_REVISION, .Built = STAMPED_SECOND_TIME};
+    build.Programs["windows-amd64"] = "MZ";
+    ASSERT_TRUE(readSecond(build.Programs["linux-amd64"]));
+    storestandin::PublishEngine(*store_, std::move(build));
     storestandin::PublishMinimum(*store_, "2025-01-01T00:00:00Z");
   }
 
@@ -344,8 +366,14 @@ class StampedLauncher : public ServedLauncher {
   }
 
   std::unique_ptr<storestandin::FileServer> store_;
-  std::string first_;
-  std::string second_;
+
+ private:
+  static bool readSecond(std::string& into) {
+    auto second = files::Read(STAMPED_SECOND, kProgramCap);
+    if (!second) return false;
+    into = std::move(*second);
+    return true;
+  }
 };
 
 }  // namespace tarvik::e2e

@@ -76,9 +76,7 @@ TEST_F(LauncherRoadUpdates, TheLauncherReplacesItselfAndTheNewVersionStartsOnce)
       << "the new version's log-in screen";
   EXPECT_EQ(ProcessesOf(root() / "app"), std::vector<int>{restarted});
   quitRestarted(restarted);
-  const auto now = files::Read(program_, kProgramCap);
-  ASSERT_TRUE(now);
-  EXPECT_TRUE(*now == second_) << "the program file holds the new version";
+  EXPECT_TRUE(SameBytes(program_, STAMPED_SECOND)) << "the program file holds the new version";
   EXPECT_EQ(versionLine(), fmt::format("Tarvik {} {}\n", STAMPED_SECOND_REVISION, os::SystemName()));
 
   // The next start finds itself up to date and stays; the old program set aside is gone.
@@ -109,9 +107,7 @@ TEST_F(LauncherRoadUpdates, AKillDuringTheUpdateLeavesAProgramThatStarts) {
   ASSERT_EQ(::kill(child_->Pid(), SIGKILL), 0);
   (void)ending();
 
-  const auto left = files::Read(program_, kProgramCap);
-  ASSERT_TRUE(left);
-  EXPECT_TRUE(*left == first_) << "the old program is whole";
+  EXPECT_TRUE(SameBytes(program_, STAMPED_FIRST)) << "the old program is whole";
   EXPECT_EQ(versionLine(), fmt::format("Tarvik {} {}\n", STAMPED_FIRST_REVISION, os::SystemName()));
 
   // It starts, and its next update completes.
