@@ -34,7 +34,7 @@ class Recorder final : public exchange::Engine {
   std::vector<exchange::Output>& outs_;
 };
 
-exchange::Starter recording(exchange::Starter start, std::vector<exchange::Output>& outs) {
+exchange::Starter recording(const exchange::Starter& start, std::vector<exchange::Output>& outs) {
   return [start, &outs](const std::vector<exchange::Package>& packages, const exchange::Store& store,
                         const std::optional<exchange::UI>& ui) -> Result<std::unique_ptr<exchange::Engine>> {
     TRY(auto engine, start(packages, store, ui));
@@ -42,7 +42,7 @@ exchange::Starter recording(exchange::Starter start, std::vector<exchange::Outpu
   };
 }
 
-exchange::Starter realHost(std::string path) {
+exchange::Starter realHost(const std::string& path) {
   return [path](const std::vector<exchange::Package>& packages, const exchange::Store& store,
                 const std::optional<exchange::UI>& ui) -> Result<std::unique_ptr<exchange::Engine>> {
     TRY(auto host,

@@ -4,7 +4,7 @@
 
 namespace tarvik::hostproc {
 
-Result<void> SendBody(net::Stream& stream, std::string body) {
+Result<void> SendBody(net::Stream& stream, std::string_view body) {
   std::string framed(8, '\0');
   framed += body;
   return SendFramed(stream, std::move(framed));

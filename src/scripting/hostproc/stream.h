@@ -397,7 +397,7 @@ Result<T> Decode(std::span<const uint8_t> body) {
 }
 
 // Writes one record, length first, in one write.
-Result<void> SendBody(net::Stream& stream, std::string body);
+Result<void> SendBody(net::Stream& stream, std::string_view body);
 // The same for a record encoded after 8 bytes left for its length, which this fills in.
 Result<void> SendFramed(net::Stream& stream, std::string framed);
 // Reads one record's body, refusing a length above `max` with kTooMuch before reading it.

@@ -179,7 +179,7 @@ TEST(HostStream, ADrawListGoesAsItsChangesAndComesBackWhole) {
 
   // Changes that do not fit the list the client holds are refused.
   std::vector<dmgui::Draw> held(3);
-  auto patched = [](std::vector<uint64_t> places, bool set, size_t items) {
+  auto patched = [](const std::vector<uint64_t>& places, bool set, size_t items) {
     Answer a;
     a.Out.GUISet = set;
     a.Out.GUI.resize(items);
