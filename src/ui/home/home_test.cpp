@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "ui/home/home_testing.h"
@@ -261,8 +262,20 @@ TEST(HomeDialogs, CacheLimitSteps) {
     limit = l;
     return {};
   };
-  s.CacheUsage = []() -> Result<int64_t> { return int64_t{1610612736}; };
+  // The first measuring waits until the test has clicked while it runs.
+  std::promise<void> measure;
+  s.CacheUsage = [measuring = measure.get_future().share()]() -> Result<int64_t> {
+    measuring.wait();
+    return int64_t{1610612736};
+  };
   Home home(std::move(s), f.crew, f.clock, "");
+  // A failure before the release below must not leave the measuring waiting for ever.
+  const std::shared_ptr<void> release(nullptr, [&](void*) {
+    try {
+      measure.set_value();
+    } catch (const std::future_error&) {
+    }
+  });
   Driver d{home};
   home.dialog = Dialog::Menu;
   ASSERT_EQ(home.MenuItems().size(), 3u);
@@ -270,6 +283,7 @@ TEST(HomeDialogs, CacheLimitSteps) {
   ASSERT_EQ(home.dialog, Dialog::Cache);
   d.click(centre(kCacheMore.Rect));  // still measuring: nothing
   EXPECT_EQ(home.cache.Limit, 3 * kGiB);
+  measure.set_value();
   ASSERT_TRUE(d.until([&] { return home.cache.Measured; }));
   EXPECT_EQ(CacheWords(home.cache.Used, home.cache.Limit, true, home.cache.Err), "Ocupa 1,5 GB de 3 GB");
   d.click(centre(kCacheMore.Rect));

@@ -56,6 +56,7 @@ class OwnGamesTab {
   void Create();
   bool Busy() const { return work_.Pending(); }
   bool Listing() const { return listing_.Pending(); }
+  bool ReadingFacts() const { return reading_.Pending(); }
   const localgame::Facts* FactsOf(const std::string& id) const;
   // The tab's warning line: the local games' problem, or git missing for some game.
   std::string Warning() const;

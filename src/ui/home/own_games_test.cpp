@@ -207,7 +207,8 @@ TEST(OwnGamesTab, ACardsUploadPillWaitsForItsFactsAndJugarIsNoStudio) {
   Home home(f.services(), f.crew, f.clock, "");
   home.tab = kOwnGames;
   Driver d{home};
-  ASSERT_TRUE(d.until([&] { return home.own.listed; }));
+  // The facts the listing asks for arrive on a task: they must be in before they are taken away.
+  ASSERT_TRUE(d.until([&] { return home.own.listed && !home.own.ReadingFacts(); }));
   home.own.facts.clear();
   const GameButtons b = GameButtonsOf(GameCard(0, 0));
   d.click(b.Upload);
