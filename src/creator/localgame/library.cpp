@@ -66,9 +66,7 @@ Result<Game> Library::Get(std::string_view id) const {
     if (bytes.error().Is(kNotFound)) return Fail(Error(kGone, "ese juego ya no está"));
     return Fail(bytes.error());
   }
-  Game game;
-  TRY_VOID(
-      json::DecodeInto(*bytes, game, {.MaxDecoded = json::kFileBudget}).transform_error(Wrap("juego.json")));
+  TRY(Game game, DecodeGame(*bytes));
   game.ID = std::string(id);
   game.Dir = folder;
   return game;
@@ -91,9 +89,19 @@ Result<std::vector<Game>> Library::List() const {
   return games;
 }
 
+Result<Game> DecodeGame(std::string_view bytes) {
+  Game game;
+  TRY_VOID(
+      json::DecodeInto(bytes, game, {.MaxDecoded = json::kFileBudget}).transform_error(Wrap("juego.json")));
+  return game;
+}
+
+Result<std::string> EncodeGame(const Game& game) {
+  return json::Encode(game, json::WriteOptions{.Indent = 2, .FinalNewline = true, .EscapeHtml = false});
+}
+
 Result<void> Save(const Game& game) {
-  TRY(std::string text,
-      json::Encode(game, json::WriteOptions{.Indent = 2, .FinalNewline = true, .EscapeHtml = false}));
+  TRY(std::string text, EncodeGame(game));
   // Every writer of a game's record goes through the one temporary name: one at a time.
   static std::mutex saving;
   std::lock_guard lock(saving);

@@ -157,6 +157,10 @@ struct Library {
   Result<std::string> NewFolder(std::string_view name) const;
 };
 
+// The game a juego.json holds; its ID and Dir are the caller's to set, from where it lies.
+Result<Game> DecodeGame(std::string_view bytes);
+// The text Save writes for the game.
+Result<std::string> EncodeGame(const Game& game);
 // Writes juego.json through "juego.json.tmp" and a rename.
 Result<void> Save(const Game& game);
 
