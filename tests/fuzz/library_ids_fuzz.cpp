@@ -27,15 +27,20 @@ constexpr size_t kHead = 12;  // "BIBIDS1\n" and the record count
 constexpr size_t kRecord = 8;
 constexpr size_t kMaxLookups = 64;
 
-// One folder for this process, made on first use and removed at exit.
+// One folder for this process, made on first use and removed when the process ends.
+struct Scratch {
+  std::filesystem::path Path =
+      std::filesystem::temp_directory_path() / ("tarvik-library-ids-" + std::to_string(getpid()));
+  Scratch() { std::filesystem::create_directories(Path); }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+  }
+};
+
 const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    auto made = std::filesystem::temp_directory_path() / ("tarvik-library-ids-" + std::to_string(getpid()));
-    std::filesystem::create_directories(made);
-    std::atexit([] { std::filesystem::remove_all(folder()); });
-    return made;
-  }();
-  return path;
+  static const Scratch scratch;
+  return scratch.Path;
 }
 
 void put(const char* name, std::string_view bytes) {
