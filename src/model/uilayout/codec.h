@@ -217,10 +217,6 @@ struct Codec<std::vector<T>> {
   }
 };
 
-// Calls `visit(path, number)` for every decimal of a record, its embedded and nested records,
-// lists and present optionals included, with its path of TOML keys ("labels[2].size"); stops at
-// the first failure `visit` gives. Checks that hold for every number of a kind follow from the
-// field lists so, as reading and writing do.
 namespace detail {
 
 template <class Visit>
@@ -279,6 +275,10 @@ struct Decimals {
 
 }  // namespace detail
 
+// Calls `visit(path, number)` for every decimal of a record, its embedded and nested records,
+// lists and present optionals included, with its path of TOML keys ("labels[2].size"); stops at
+// the first failure `visit` gives. Checks that hold for every number of a kind follow from the
+// field lists so, as reading and writing do.
 template <class T, class Visit>
 Result<void> EachDecimal(const T& value, Visit&& visit) {
   std::string path;
