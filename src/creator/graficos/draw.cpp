@@ -6,8 +6,8 @@
 
 #include "foundation/files/caps.h"
 #include "foundation/files/confined.h"
-#include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
+#include "model/content/folder.h"
 #include "platform/font/bitmap_face.h"
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
@@ -119,7 +119,7 @@ Result<image::Picture> Art::Sheet(int64_t n) {
 
 Result<std::shared_ptr<Art>> LoadArt(const files::Path& base) {
   TRY(const std::string text, files::ReadBeneath(base, "shared/anim.json", files::kDataCap));
-  TRY(content::Anim anim, json::Decode<content::Anim>(text).transform_error(Wrap("shared/anim.json")));
+  TRY(content::Anim anim, content::DecodeJson<content::Anim>(text).transform_error(Wrap("shared/anim.json")));
   return std::make_shared<Art>(base, std::move(anim));
 }
 

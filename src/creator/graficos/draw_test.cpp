@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "foundation/files/test_folder.h"
+#include "foundation/json/reader.h"
+#include "foundation/text/dense_testing.h"
 #include "platform/font/bitmap_face.h"
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
@@ -176,11 +178,26 @@ TEST_F(DrawTest, AHugeAreaFromAServerGivesAPictureThatCanBeHeld) {
   EXPECT_EQ(got.At(40, 20), kRed);
 }
 
+// The base is any game's, a server's among them: its animation table is decoded within one
+// file's budget, so a dense list of frames is refused before its values are made.
 TEST_F(DrawTest, AnAnimationTableThatDoesNotDecodeIsNamed) {
-  put("shared/anim.json", "{");
-  auto broken = LoadArt(root());
-  ASSERT_FALSE(broken);
-  EXPECT_TRUE(broken.error().Text().starts_with("shared/anim.json: ")) << broken.error().Text();
+  const struct {
+    const char* name;
+    std::string text;
+    const ErrorKind* kind;
+  } cases[] = {
+      {"cut short", "{", &json::kSyntax},
+      {"dense", text::testing::DenseList(R"({"graphics": {"1": {"frames": [)", 2'000'000, "]}}}"),
+       &json::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    put("shared/anim.json", c.text);
+    auto broken = LoadArt(root());
+    ASSERT_FALSE(broken) << c.name;
+    EXPECT_TRUE(broken.error().Is(*c.kind)) << c.name << ": " << broken.error().Text();
+    EXPECT_TRUE(broken.error().Text().starts_with("shared/anim.json: "))
+        << c.name << ": " << broken.error().Text();
+  }
   EXPECT_FALSE(LoadArt(root() / "nada"));
 }
 

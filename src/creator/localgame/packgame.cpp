@@ -11,11 +11,13 @@
 #include "creator/localgame/names.h"
 #include "creator/localgame/options.h"
 #include "creator/localgame/repository.h"
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
-#include "foundation/json/json.h"
 #include "foundation/text/utf8.h"
 #include "model/base/listing.h"
 #include "model/content/anim.h"
+#include "model/content/folder.h"
 #include "model/packs/compose.h"
 #include "model/packs/remap.h"
 #include "model/packs/table.h"
@@ -48,8 +50,9 @@ std::vector<std::string> fullRefs(const std::vector<packs::Info>& chosen) {
 
 Result<packs::KitParts> kitParts(const base::Base& rules, std::span<const packs::Pack> opened) {
   packs::KitParts kit{.Base = rules.Manifest.ID};
-  TRY(const std::string text, files::Read(rules.Dir / "shared" / "anim.json"));
-  TRY(kit.Anim, json::Decode<content::Anim>(text).transform_error([&](const Error& e) {
+  // The rules base came from a server: its table is read as the game's own content files are.
+  TRY(const std::string text, files::ReadBeneath(rules.Dir, content::kAnimFile, files::kDataCap));
+  TRY(kit.Anim, content::DecodeJson<content::Anim>(text).transform_error([&](const Error& e) {
     return Wrapf(e, "{}: {}", rules.Manifest.ID, "shared/anim.json");
   }));
   for (const packs::Pack& pack : opened) {

@@ -10,6 +10,8 @@
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
+#include "foundation/json/reader.h"
+#include "foundation/text/dense_testing.h"
 #include "foundation/text/numbers.h"
 #include "model/base/base.h"
 #include "model/grid/map_file.h"
@@ -186,6 +188,25 @@ TEST_F(PackGameTest, RefusalsLeaveNoFolder) {
   });
   ASSERT_FALSE(cancelled);
   EXPECT_TRUE(cancelled.error().Is(kCancelled));
+  EXPECT_TRUE(!files::Exists(library().Dir) || std::filesystem::is_empty(library().Dir));
+}
+
+// The rules base came from a server: its animation table is read beneath its folder and decoded
+// within one file's budget, and a dense one leaves no game behind.
+TEST_F(PackGameTest, ARulesBaseWhoseAnimationTableIsTooDenseIsRefused) {
+  const files::Path rules = root() / "reglas";
+  std::filesystem::copy(testing::SampleBase(), rules, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(
+      files::WriteInPlace(rules / "shared" / "anim.json",
+                          text::testing::DenseList(R"({"graphics": {"1": {"frames": [)", 2'000'000, "]}}}")));
+  std::vector<Source> from = sources();
+  for (Source& source : from) {
+    if (source.ID == kRulesBase) source.Dir = rules;
+  }
+  auto game = library().Create({}, spec(), from, nullptr);
+  ASSERT_FALSE(game);
+  EXPECT_TRUE(game.error().Is(json::kTooLarge)) << game.error().Text();
+  EXPECT_TRUE(game.error().Text().starts_with("ferrow: shared/anim.json: ")) << game.error().Text();
   EXPECT_TRUE(!files::Exists(library().Dir) || std::filesystem::is_empty(library().Dir));
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/files/test_folder.h"
 #include "foundation/json/reader.h"
+#include "foundation/text/dense_testing.h"
 
 namespace tarvik::content {
 namespace {
@@ -103,9 +104,7 @@ TEST_F(WorldFile, DecodeAndCheckFailuresNameTheFile) {
   EXPECT_EQ(failed.error().Text(), "shared/world.toml: walk.pixels_per_ms NaN: want 0 (the default) up to 2");
 
   // A dense text is refused by its values' price before it is parsed.
-  std::string dense = "[[layers]]\npass = \"ground\"\nsheets = [";
-  for (int i = 0; i < 400'000; ++i) dense += "0,";
-  failed = load(dense + "0]\n");
+  failed = load(text::testing::DenseList("[[layers]]\npass = \"ground\"\nsheets = [", 400'001, "]\n"));
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().Is(json::kTooLarge)) << failed.error().Text();
   EXPECT_TRUE(failed.error().Text().starts_with("shared/world.toml: toml: the values may take "))

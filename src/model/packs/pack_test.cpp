@@ -10,6 +10,7 @@
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
+#include "foundation/text/dense_testing.h"
 #include "foundation/text/encoding.h"
 #include "sample/pack_archive.h"
 #include "sample/ustar.h"
@@ -124,9 +125,7 @@ struct Refusal {
 
 TEST_F(PackFiles, RefusesWhatAPackDoesNotHold) {
   const std::string clean = ": un pack solo tiene archivos con rutas limpias";
-  std::string dense = R"({"orden": [)";
-  for (int i = 0; i < 1'000'000; ++i) dense += "0,";
-  dense += "0]}";
+  const std::string dense = text::testing::DenseList(R"({"orden": [)", 1'000'001, "]}");
   const std::vector<Refusal> cases = {
       {"folder entry", {{"hojas/", "", sample::kTarFolder}, {"hojas/a.png", "x"}}, "\"hojas/\"" + clean},
       {"link entry", {{"hojas/a.png", "", sample::kTarLink, "x"}}, "\"hojas/a.png\"" + clean},

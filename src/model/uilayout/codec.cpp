@@ -52,7 +52,8 @@ Result<void> Codec<double>::Read(json::Reader& r, const json::Value& v, double& 
   return {};
 }
 
-// JSON has no nan or infinities; a font size of either reads as no size at all.
+// JSON has no nan or infinities. A checked layout holds none (its text sizes are checked); any
+// other record writes either as no size at all.
 void Codec<double>::Write(json::Writer& w, double d) { w.Double(std::isfinite(d) ? d : 0); }
 
 Result<void> Codec<std::string>::Read(json::Reader& r, const json::Value& v, std::string& into) {

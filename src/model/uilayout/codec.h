@@ -217,4 +217,73 @@ struct Codec<std::vector<T>> {
   }
 };
 
+namespace detail {
+
+template <class Visit>
+struct Decimals {
+  Visit& visit;
+  std::string& path;
+
+  Result<void> Walk(double d) { return visit(std::string_view(path), d); }
+  template <class T>
+  Result<void> Walk(const std::optional<T>& o) {
+    return o ? Walk(*o) : Result<void>{};
+  }
+  template <class T>
+  Result<void> Walk(const std::vector<T>& items) {
+    const size_t at = path.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+      path += '[' + std::to_string(i) + ']';
+      TRY_VOID(Walk(items[i]));
+      path.resize(at);
+    }
+    return {};
+  }
+  template <Described T>
+  Result<void> Walk(const T& record) {
+    Fields<T> fields{*this, record};
+    (void)T::Fields(fields);
+    return std::move(fields.result);
+  }
+  template <class T>
+  Result<void> Walk(const T&) {
+    return {};
+  }
+
+  template <class T>
+  struct Fields {
+    Decimals& walker;
+    const T& record;
+    Result<void> result{};
+    template <class M>
+    constexpr int operator()(std::string_view tomlKey, std::string_view, M T::* member) {
+      if (!result) return 0;
+      const size_t at = walker.path.size();
+      if (at > 0) walker.path += '.';
+      walker.path += tomlKey;
+      result = walker.Walk(record.*member);
+      walker.path.resize(at);
+      return 0;
+    }
+    template <class M>
+    constexpr int Embed(M T::* member) {
+      if (result) result = walker.Walk(record.*member);
+      return 0;
+    }
+  };
+};
+
+}  // namespace detail
+
+// Calls `visit(path, number)` for every decimal of a record, its embedded and nested records,
+// lists and present optionals included, with its path of TOML keys ("labels[2].size"); stops at
+// the first failure `visit` gives. Checks that hold for every number of a kind follow from the
+// field lists so, as reading and writing do.
+template <class T, class Visit>
+Result<void> EachDecimal(const T& value, Visit&& visit) {
+  std::string path;
+  detail::Decimals<std::remove_reference_t<Visit>> walker{visit, path};
+  return walker.Walk(value);
+}
+
 }  // namespace tarvik::uilayout::codec

@@ -1,10 +1,12 @@
 #include "model/uilayout/layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "foundation/text/floats.h"
 #include "foundation/text/quote.h"
 #include "model/uilayout/checks.h"
 #include "model/uilayout/codec.h"
@@ -20,6 +22,16 @@ Result<void> checkWidget(std::string_view name, const Widget& widget) {
   if (widget.Kind == "button" && (widget.Label.empty() || widget.Width < 1))
     return Fail("{}: a button wants a label and a width", name);
   return CheckLabel(name, Label{.Color = widget.Color, .Align = widget.Align});
+}
+
+// Every decimal of a layout is a text size. TOML lets a file write nan and the infinities, which
+// the interface would read as no size at all, and sizes no window can show, which the font's
+// fixed-point measures turn into wrong widths: each is refused, by its path in the file.
+Result<void> checkTextSizes(const Layout& layout) {
+  return codec::EachDecimal(layout, [](std::string_view path, double size) -> Result<void> {
+    if (std::isfinite(size) && size <= double(kMaxTextSize)) return {};
+    return Fail("{} {}: want a text size up to {}", path, text::G{size}, kMaxTextSize);
+  });
 }
 }  // namespace
 
@@ -99,7 +111,8 @@ Result<void> Layout::Check() const {
                   text::Q(Spells.Buttons[i].Action));
   for (size_t i = 0; i < Windows.size(); ++i) TRY_VOID(Windows[i].Check(fmt::format("windows[{}]", i)));
   if (Amount) TRY_VOID(Amount->Check());
-  return checkSheets();
+  TRY_VOID(checkSheets());
+  return checkTextSizes(*this);
 }
 
 const Create& Layout::CreateScreen() const {

@@ -29,6 +29,9 @@ namespace tarvik::uilayout {
 // The largest side of the virtual screen: the window and the pictures made at its size (a
 // capture, the offscreen frame) cannot be larger, and nothing reads back a larger picture.
 inline constexpr int64_t kMaxScreenSide = 8192;
+// The largest text size: a line taller than any window, whose glyphs the font's fixed-point
+// positions still hold.
+inline constexpr int64_t kMaxTextSize = kMaxScreenSide;
 
 struct Layout {
   Size Screen;

@@ -292,6 +292,27 @@ std::string CreateDoc(std::string_view lists, std::string_view more) {
       lists, more));
 }
 
+// Every decimal of a layout is a text size: nan, the infinities and sizes no window shows are
+// refused by their path in the file, wherever they lie; a size of 0 or below is the default.
+TEST(Layout, TextSizesAWindowCanShow) {
+  const std::string want = ": want a text size up to 8192";
+  const Case cases[] = {
+      {Doc("[[labels]]\ntext = \"x\"\nsize = 8192\n"), ""},
+      {Doc("[[labels]]\ntext = \"x\"\nsize = -3.5\n"), ""},
+      {Doc("[[labels]]\ntext = \"x\"\nsize = nan\n"), "labels[0].size NaN" + want},
+      {Doc("[[labels]]\ntext = \"x\"\n[[labels]]\ntext = \"y\"\nsize = inf\n"), "labels[1].size +Inf" + want},
+      {Doc("[[labels]]\ntext = \"x\"\nsize = -inf\n"), "labels[0].size -Inf" + want},
+      {Doc("[[bars]]\ngauge = \"mana\"\nsize = 1e9\n"), "bars[0].size 1e+09" + want},
+      {Doc("", ", item_name = { text = \"{item}\", size = 8192.5 }"),
+       "inventory.item_name.size 8192.5" + want},
+      {Doc("", ", equipped = { text = \"+\", size = nan }"), "inventory.equipped.size NaN" + want},
+      {Doc("[[widgets]]\nname = \"w\"\nkind = \"text\"\nsize = 1e300\n"), "widgets[0].size 1e+300" + want},
+      {Doc(kWindow + "button_size = inf\n"), "windows[0].button_size +Inf" + want},
+      {Doc(kWindow + "text = { area = [10, 10, 50, 50], size = nan }\n"), "windows[0].text.size NaN" + want},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckMessage(c.Text), c.Want) << c.Text;
+}
+
 TEST(Layout, ScreenChecks) {
   const std::string skillsOk =
       "[skills]\naccept = { area = [0, 0, 5, 5] }\nclose = { area = [0, 0, 5, 5] }\n"

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "foundation/text/values.h"
@@ -102,7 +103,7 @@ std::optional<selfupdate::File> EngineManifest::Client(std::string_view platform
 }
 
 Result<EngineManifest> ParseEngineManifest(std::string_view bytes) {
-  auto manifest = json::Decode<EngineManifest>(bytes);
+  auto manifest = json::Decode<EngineManifest>(bytes, {.MaxDecoded = json::kFileBudget});
   if (!manifest) return Fail(manifest.error().Wrap("the engine's manifest"));
   TRY_VOID(manifest->Validate());
   return std::move(*manifest);
@@ -115,7 +116,8 @@ std::optional<std::string> EngineProgram(std::string_view platform) {
 }
 
 Result<MinimumEngine> ParseMinimum(std::string_view bytes) {
-  auto record = json::Decode<MinimumEngine>(bytes, {.Strict = true, .AllowTrailing = true});
+  auto record = json::Decode<MinimumEngine>(
+      bytes, {.Strict = true, .AllowTrailing = true, .MaxDecoded = json::kFileBudget});
   if (!record) return Fail(Wrapf(record.error(), "{}", kMinimumName));
   TRY_VOID(minimumRules(*record));
   return std::move(*record);

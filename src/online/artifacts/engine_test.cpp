@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/json/reader.h"
+#include "foundation/text/dense_testing.h"
+#include "online/artifacts/signature.h"
+#include "online/selfupdate/manifest.h"
+
 namespace tarvik::artifacts {
 namespace {
 
@@ -119,6 +124,32 @@ TEST(EngineManifest, ParsesLenientlyAndFindsClients) {
   EXPECT_EQ(*EngineProgram("windows-amd64"), "skarnclient-windows-amd64.exe");
   EXPECT_EQ(*EngineProgram("darwin-arm64"), "skarnclient-darwin-arm64");
   EXPECT_FALSE(EngineProgram("linux-arm64"));
+}
+
+// The store and the update server choose these files: a list of zeros that would take far more
+// memory once parsed than its text does is refused before its values are made, naming the file.
+TEST(EngineManifest, TheStoresRecordsAreParsedWithinOneFilesBudget) {
+  const std::string dense = text::testing::DenseList(R"({"format": 1, "more": [)", 2'000'000, "]}");
+  const auto done = [](const auto&) {};
+  struct Row {
+    const char* name;
+    std::function<Result<void>(std::string_view)> parse;
+    std::string named;
+  };
+  const Row rows[] = {
+      {"engine manifest", [&](auto bytes) { return ParseEngineManifest(bytes).transform(done); },
+       "the engine's manifest: "},
+      {"minimum engine", [&](auto bytes) { return ParseMinimum(bytes).transform(done); },
+       std::string(kMinimumName) + ": "},
+      {"update manifest", [&](auto bytes) { return selfupdate::ParseManifest(bytes).transform(done); },
+       "the update manifest: "},
+  };
+  for (const Row& row : rows) {
+    const Result<void> parsed = row.parse(dense);
+    ASSERT_FALSE(parsed) << row.name;
+    EXPECT_TRUE(parsed.error().Is(json::kTooLarge)) << row.name << ": " << parsed.error().Text();
+    EXPECT_TRUE(parsed.error().Text().starts_with(row.named)) << row.name << ": " << parsed.error().Text();
+  }
 }
 
 TEST(MinimumEngine, StrictRecordWithItsRules) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/crypto/sha256.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/quote.h"
@@ -93,7 +94,8 @@ Result<void> Manifest::Check() const {
 
 Result<void> Parse(std::string_view bytes, Manifest& into) {
   Manifest read;
-  if (auto decoded = json::DecodeInto(bytes, read, {.Strict = true}); !decoded) {
+  if (auto decoded = json::DecodeInto(bytes, read, {.Strict = true, .MaxDecoded = json::kFileBudget});
+      !decoded) {
     into = Manifest{};
     return Fail(decoded.error().Wrap("manifiesto"));
   }

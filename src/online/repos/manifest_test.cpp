@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/json/reader.h"
+#include "foundation/text/dense_testing.h"
 #include "foundation/text/quote.h"
 
 namespace tarvik::repos {
@@ -130,6 +132,17 @@ TEST(Manifest, ParseIsStrictAndStillReturnsWhatItRead) {
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error().Text(), R"(proyecto "x": tiene que ser dueño/nombre)");
   EXPECT_EQ(read.Project, "x");
+}
+
+// A project's versions come from the service, up to 16 MiB each: a list of zeros that would take
+// far more once parsed is refused before its values are made.
+TEST(Manifest, ADenseVersionIsRefusedBeforeItsValuesAreMade) {
+  Manifest read = example();
+  const auto refused = Parse(text::testing::DenseList(R"({"files": [)", 2'000'000, "]}"), read);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is(json::kTooLarge)) << refused.error().Text();
+  EXPECT_TRUE(refused.error().Text().starts_with("manifiesto: ")) << refused.error().Text();
+  EXPECT_EQ(read, Manifest{});
 }
 
 }  // namespace

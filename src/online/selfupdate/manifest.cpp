@@ -1,6 +1,7 @@
 #include "online/selfupdate/manifest.h"
 
 #include "foundation/files/path.h"
+#include "foundation/json/budget.h"
 #include "foundation/json/json.h"
 #include "foundation/text/quote.h"
 #include "online/selfupdate/address.h"
@@ -46,7 +47,7 @@ Result<void> Manifest::Validate() const {
 }
 
 Result<Manifest> ParseManifest(std::string_view bytes) {
-  auto manifest = json::Decode<Manifest>(bytes);
+  auto manifest = json::Decode<Manifest>(bytes, {.MaxDecoded = json::kFileBudget});
   if (!manifest) return Fail(manifest.error().Wrap("the update manifest"));
   TRY_VOID(manifest->Validate());
   return std::move(*manifest);

@@ -14,7 +14,8 @@
 #include <list>
 #include <map>
 #include <mutex>
-#include <unordered_map>
+
+#include "foundation/text/text_key.h"
 
 namespace tarvik::font {
 namespace {
@@ -35,34 +36,8 @@ constexpr size_t kLongestKept = 256;
 // line and its control block.
 constexpr size_t kLineOverhead = 160;
 
-// A shaped line's key: the shaper's font (size in 26.6, clamped weight) and the text.
-struct LineKeyView {
-  FT_F26Dot6 size;
-  float weight;
-  std::string_view text;
-};
-struct LineKey {
-  FT_F26Dot6 size;
-  float weight;
-  std::string text;
-};
-struct LineKeyHash {
-  using is_transparent = void;
-  size_t operator()(const LineKeyView& k) const {
-    const size_t h = std::hash<std::string_view>{}(k.text);
-    return h ^ (std::hash<int64_t>{}(k.size) * 31 + std::hash<float>{}(k.weight)) * 0x9e3779b97f4a7c15ULL;
-  }
-  size_t operator()(const LineKey& k) const { return (*this)(LineKeyView{k.size, k.weight, k.text}); }
-};
-struct LineKeyEqual {
-  using is_transparent = void;
-  static LineKeyView view(const LineKey& k) { return {k.size, k.weight, k.text}; }
-  static LineKeyView view(const LineKeyView& k) { return k; }
-  bool operator()(const auto& a, const auto& b) const {
-    const LineKeyView x = view(a), y = view(b);
-    return x.size == y.size && x.weight == y.weight && x.text == y.text;
-  }
-};
+// A shaped line's key: the text and the shaper's font (size in 26.6, clamped weight).
+using LineKeyView = text::TextKeyView<FT_F26Dot6, float>;
 
 // Shaped lines by key, in order of use (most recent first).
 class LineCache {
@@ -74,15 +49,15 @@ class LineCache {
     return it->second->second;
   }
   void Keep(const LineKeyView& key, std::shared_ptr<const Line> line) {
-    if (key.text.size() > kLongestKept) return;
-    const size_t cost = costOf(key.text, *line);
+    if (key.Text.size() > kLongestKept) return;
+    const size_t cost = costOf(key.Text, *line);
     while (!uses_.empty() && bytes_ + cost > kKeptBytes) {
-      bytes_ -= costOf(uses_.back().first.text, *uses_.back().second);
+      bytes_ -= costOf(uses_.back().first.Text, *uses_.back().second);
       index_.erase(uses_.back().first);
       uses_.pop_back();
     }
     bytes_ += cost;
-    uses_.emplace_front(LineKey{key.size, key.weight, std::string(key.text)}, std::move(line));
+    uses_.emplace_front(text::TextKey(key), std::move(line));
     index_.emplace(uses_.front().first, uses_.begin());
   }
   size_t Bytes() const { return bytes_; }
@@ -92,9 +67,9 @@ class LineCache {
     return kLineOverhead + text.size() + line.Glyphs.capacity() * sizeof(ShapedGlyph);
   }
 
-  using Entry = std::pair<LineKey, std::shared_ptr<const Line>>;
+  using Entry = std::pair<text::TextKey<FT_F26Dot6, float>, std::shared_ptr<const Line>>;
   std::list<Entry> uses_;
-  std::unordered_map<LineKey, std::list<Entry>::iterator, LineKeyHash, LineKeyEqual> index_;
+  text::TextKeyMap<std::list<Entry>::iterator, FT_F26Dot6, float> index_;
   size_t bytes_ = 0;
 };
 
@@ -231,7 +206,7 @@ Line Font::Shape(std::string_view text, double size, float weight) const {
 
 std::shared_ptr<const Line> Font::ShapeShared(std::string_view text, double size, float weight) const {
   std::lock_guard lock(impl_->mu);
-  const LineKeyView key{std::max<FT_F26Dot6>(toFixed(size), 1), impl_->clampWeight(weight), text};
+  const LineKeyView key{text, {std::max<FT_F26Dot6>(toFixed(size), 1), impl_->clampWeight(weight)}};
   if (auto kept = impl_->lines.Find(key)) return kept;
   hb_font_t* font = impl_->hbFont(size, weight);
   hb_buffer_t* buffer = hb_buffer_create();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/text/dense_testing.h"
 #include "scripting/script/fixture_test.h"
 #include "scripting/script/modules.h"
 
@@ -77,9 +78,7 @@ TEST_F(Modules, RequireFailures) {
 // tens of bytes each once parsed) is passed over as one that does not read, and the folder's init
 // runs.
 TEST_F(Modules, APackageDescriptionPastItsBudgetIsPassedOver) {
-  std::string dense = R"({"main": "other.luau", "d": [)";
-  for (int i = 0; i < 3'000'000; ++i) dense += "0,";
-  dense += "0]}";
+  const std::string dense = text::testing::DenseList(R"({"main": "other.luau", "d": [)", 3'000'001, "]}");
   Mount("pkg", {{"dense/package.json", dense},
                 {"dense/other.luau", "return 'other'"},
                 {"dense/init.luau", "return 'init'"},

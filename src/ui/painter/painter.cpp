@@ -190,22 +190,17 @@ constexpr size_t kKeptWraps = 256;
 
 }  // namespace
 
-size_t Painter::Wraps::Hash::operator()(const KeyView& k) const {
-  const size_t h = std::hash<std::string_view>{}(k.Text);
-  return h ^ (std::hash<double>{}(k.Width) * 31 + std::hash<double>{}(k.Size)) * 0x9e3779b97f4a7c15ULL;
-}
-
 const std::vector<std::string>& Painter::Wraps::Lines(std::string_view text, double width,
                                                       const std::shared_ptr<const font::Font>& sans,
                                                       double size) {
-  if (const auto found = kept_.find(KeyView{text, width, size}); found != kept_.end()) return found->second;
+  const text::TextKeyView<double, double> key{text, {width, size}};
+  if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
   if (text.size() > kLongestKeptWrap) {
     scratch_ = widgets::WrapWidth(text, width, sans, size);
     return scratch_;
   }
   if (kept_.size() >= kKeptWraps) kept_.clear();
-  return kept_.emplace(Key{std::string(text), width, size}, widgets::WrapWidth(text, width, sans, size))
-      .first->second;
+  return kept_.emplace(text::TextKey(key), widgets::WrapWidth(text, width, sans, size)).first->second;
 }
 
 }  // namespace tarvik::painter

@@ -20,10 +20,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/files/tree.h"
+#include "foundation/text/text_key.h"
 #include "game/render/canvas.h"
 #include "game/render/images.h"
 #include "game/scene/sprite.h"
@@ -109,30 +109,8 @@ class Painter {
                                           const std::shared_ptr<const font::Font>& sans, double size);
 
    private:
-    struct Key {
-      std::string Text;
-      double Width = 0, Size = 0;
-    };
-    struct KeyView {
-      std::string_view Text;
-      double Width = 0, Size = 0;
-    };
-    struct Hash {
-      using is_transparent = void;
-      size_t operator()(const KeyView& k) const;
-      size_t operator()(const Key& k) const { return (*this)(KeyView{k.Text, k.Width, k.Size}); }
-    };
-    struct Equal {
-      using is_transparent = void;
-      static KeyView view(const Key& k) { return {k.Text, k.Width, k.Size}; }
-      static KeyView view(const KeyView& k) { return k; }
-      bool operator()(const auto& a, const auto& b) const {
-        const KeyView x = view(a), y = view(b);
-        return x.Width == y.Width && x.Size == y.Size && x.Text == y.Text;
-      }
-    };
-    std::unordered_map<Key, std::vector<std::string>, Hash, Equal> kept_;
-    std::vector<std::string> scratch_;  // the lines of a text too long to keep
+    text::TextKeyMap<std::vector<std::string>, double, double> kept_;  // by width and size
+    std::vector<std::string> scratch_;                                 // the lines of a text too long to keep
   };
 
   Sources sources_;

@@ -44,6 +44,23 @@ void WriteStrings(json::Writer& w, const std::vector<std::string>& texts) {
   w.EndArray();
 }
 
+std::optional<ShownAnswer> ShownAnswer::Of(const uilayout::Answer& answer,
+                                           const std::map<std::string, std::string, std::less<>>& values) {
+  const auto value = values.find(answer.Name);
+  if (value == values.end()) return std::nullopt;
+  if (answer.Picture.empty()) return ShownAnswer{value->second, ""};
+  auto path = answer.PictureOf(value->second);
+  if (!path) return std::nullopt;
+  return ShownAnswer{"", std::move(*path)};
+}
+
+void ShownAnswer::WriteMembers(json::Writer& w) const {
+  w.Key("text");
+  w.String(Text);
+  w.Key("picture");
+  w.String(Picture);
+}
+
 void PlacedText::Write(json::Writer& w) const {
   w.BeginObject();
   w.Key("text");

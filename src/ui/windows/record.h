@@ -1,9 +1,11 @@
 // The small pieces every window record shares: rectangles as four whole numbers, lists that are
-// never null, layout records under their field names, texts placed by the engine, colours as
-// whole numbers, and the one reading of a number in a press.
+// never null, layout records under their field names, texts placed by the engine, what an answer
+// shows, colours as whole numbers, and the one reading of a number in a press.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 
 #include "foundation/json/writer.h"
 #include "foundation/text/numbers.h"
+#include "model/uilayout/blocks.h"
 #include "model/uilayout/codec.h"
 #include "model/uilayout/values.h"
 
@@ -71,6 +74,17 @@ struct PlacedText {
   std::string Align = "left";
   bool Bold = false;
   void Write(json::Writer& w) const;
+};
+
+// What an answer of a sheet or of the skills window shows of the server's value of its name: the
+// value as text, or the picture its template makes of the value. None when the server sent no
+// such value, or the value makes no picture.
+struct ShownAnswer {
+  std::string Text, Picture;
+  static std::optional<ShownAnswer> Of(const uilayout::Answer& answer,
+                                       const std::map<std::string, std::string, std::less<>>& values);
+  // Its "text" and "picture" members, inside an object the caller opened.
+  void WriteMembers(json::Writer& w) const;
 };
 
 // A record's JSON text; a writer failure (no case of ours makes one) gives "null".

@@ -167,24 +167,13 @@ void SheetWindow::Write(json::Writer& w) const {
   w.Key("answers");
   w.BeginArray();
   for (uilayout::Answer answer : def.Answers) {
-    const auto value = c_.Game->Watch.Ext.find(answer.Name);
-    if (value == c_.Game->Watch.Ext.end()) continue;
-    std::string text, picture;
-    if (!answer.Picture.empty()) {
-      const auto path = answer.PictureOf(value->second);
-      if (!path) continue;
-      picture = *path;
-    } else {
-      text = value->second;
-    }
+    const auto shown = ShownAnswer::Of(answer, c_.Game->Watch.Ext);
+    if (!shown) continue;
     answer.X = SatAdd(answer.X, ox);
     answer.Y = SatAdd(answer.Y, oy);
     w.BeginObject();
     WriteLayoutMembers(w, answer);
-    w.Key("text");
-    w.String(text);
-    w.Key("picture");
-    w.String(picture);
+    shown->WriteMembers(w);
     w.EndObject();
   }
   w.EndArray();

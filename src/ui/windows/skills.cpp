@@ -57,24 +57,12 @@ void SkillsWindow::Write(json::Writer& w) const {
     w.Key("answers");
     w.BeginArray();
     for (size_t k = 0; k < section->Answers.size(); ++k) {
-      const uilayout::Answer& answer = section->Answers[k];
-      const auto value = game.Watch.Ext.find(answer.Name);
-      if (value == game.Watch.Ext.end()) continue;
-      std::string text, picture;
-      if (!answer.Picture.empty()) {
-        const auto path = answer.PictureOf(value->second);
-        if (!path) continue;
-        picture = *path;
-      } else {
-        text = value->second;
-      }
+      const auto shown = ShownAnswer::Of(section->Answers[k], game.Watch.Ext);
+      if (!shown) continue;
       w.BeginObject();
       w.Key("index");
       w.Int(static_cast<int64_t>(k));
-      w.Key("text");
-      w.String(text);
-      w.Key("picture");
-      w.String(picture);
+      shown->WriteMembers(w);
       w.EndObject();
     }
     w.EndArray();

@@ -5,6 +5,7 @@
 #include "foundation/files/confined.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/reader.h"
+#include "foundation/text/dense_testing.h"
 #include "foundation/toml/toml.h"
 #include "model/base/base.h"
 #include "model/base/listing.h"
@@ -12,6 +13,8 @@
 
 namespace tarvik::base {
 namespace {
+
+using text::testing::DenseList;
 
 constexpr std::string_view kManifest =
     "id = \"tarvik/demo\"\nversion = \"1.2.3\"\nengine = \">=1.0\"\nname = \"Demo\"\n[assets]\nmode = "
@@ -30,14 +33,6 @@ class BaseOddFiles : public files::TestFolder {
   }
 };
 
-std::string dense(std::string_view before, size_t values, std::string_view after) {
-  std::string out(before);
-  for (size_t i = 0; i < values; ++i) out += "0,";
-  out += "0";
-  out += after;
-  return out;
-}
-
 TEST_F(BaseOddFiles, TheManifestAndListingStayInTheBaseAndWithinTheirBudget) {
   if (const auto& why = LinksRefused()) GTEST_SKIP() << *why;
   ASSERT_TRUE(Load(base())) << Load(base()).error().Text();
@@ -53,9 +48,9 @@ TEST_F(BaseOddFiles, TheManifestAndListingStayInTheBaseAndWithinTheirBudget) {
        "base: open base.toml: leads outside its folder"},
       {"listing linked outside", "assets.manifest", "", &files::kOutside,
        "base: open assets.manifest: leads outside its folder"},
-      {"dense manifest", "base.toml", dense("tags = [", 1'000'000, "]\n"), &toml::kTooLarge,
+      {"dense manifest", "base.toml", DenseList("tags = [", 1'000'001, "]\n"), &toml::kTooLarge,
        "base: base.toml: toml: "},
-      {"dense listing", "assets.manifest", dense(R"({"files": {"x": {"sha256": [)", 4'000'000, "]}}}"),
+      {"dense listing", "assets.manifest", DenseList(R"({"files": {"x": {"sha256": [)", 4'000'001, "]}}}"),
        &json::kTooLarge, "base: assets.manifest: json: "},
   };
   for (const Row& row : rows) {

@@ -76,18 +76,6 @@ SocketCore::~SocketCore() {
   ::close(static_cast<int>(wake_[1]));
 }
 
-SocketCore::Use::Use(SocketCore& core) : core_(core) {
-  std::lock_guard lock(core_.mutex_);
-  held_ = !core_.closed_.load();
-  if (held_) ++core_.users_;
-}
-
-SocketCore::Use::~Use() {
-  if (!held_) return;
-  std::lock_guard lock(core_.mutex_);
-  if (--core_.users_ == 0 && core_.closed_.load()) core_.closeHandleLocked();
-}
-
 Attempt SocketCore::Receive(std::span<uint8_t> buffer) {
   const int fd = static_cast<int>(handle_);
   const ssize_t n = kind_ == Kind::kSocket ? ::recv(fd, buffer.data(), buffer.size(), 0)

@@ -121,18 +121,6 @@ SocketCore::~SocketCore() {
   if (socketEvent_) WSACloseEvent(reinterpret_cast<HANDLE>(socketEvent_));
 }
 
-SocketCore::Use::Use(SocketCore& core) : core_(core) {
-  std::lock_guard lock(core_.mutex_);
-  held_ = !core_.closed_.load();
-  if (held_) ++core_.users_;
-}
-
-SocketCore::Use::~Use() {
-  if (!held_) return;
-  std::lock_guard lock(core_.mutex_);
-  if (--core_.users_ == 0 && core_.closed_.load()) core_.closeHandleLocked();
-}
-
 Attempt SocketCore::Receive(std::span<uint8_t> buffer) {
   if (kind_ == Kind::kSocket) {
     const int n = ::recv(static_cast<SOCKET>(handle_), reinterpret_cast<char*>(buffer.data()),
