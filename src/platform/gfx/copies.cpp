@@ -107,28 +107,34 @@ Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, 
 bool Device::fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor) {
   // Each block with a texel of its neighbours around it, and one more at the picture's right
   // and bottom edges (the enlarged copy repeats its edge there when sampled linearly).
-  const int side = (kScaledBlock + 2) * factor + 1;
-  if (blockTexture_ == nullptr || blockSide_ < side) {
+  const int W = root.width, H = root.height;
+  const int blockW = std::min(W, std::max(kLeastBlockWide, (kBlockWide - 1) / factor - 2));
+  const int blockH = std::min(H, std::max(kLeastBlockHigh, (kBlockHigh - 1) / factor - 2));
+  const int needW = (blockW + 2) * factor + 1, needH = (blockH + 2) * factor + 1;
+  if (blockTexture_ == nullptr || blockWide_ < needW || blockHigh_ < needH) {
     if (blockTexture_) grave_->Bury(blockTexture_);
-    blockTexture_ = makeTexture(side, side);
-    blockSide_ = blockTexture_ ? side : 0;
+    const int w = std::max(needW, blockWide_), h = std::max(needH, blockHigh_);
+    blockTexture_ = makeTexture(w, h);
+    blockWide_ = blockTexture_ ? w : 0;
+    blockHigh_ = blockTexture_ ? h : 0;
   }
   if (blockTexture_ == nullptr) return false;
-  const int W = root.width, H = root.height;
-  const float f = static_cast<float>(factor), bs = static_cast<float>(blockSide_);
+  const float f = static_cast<float>(factor);
+  const float bw = static_cast<float>(blockWide_), bh = static_cast<float>(blockHigh_);
   const float fw = static_cast<float>(W), fh = static_cast<float>(H);
   const double sx = scaled.width / W, sy = scaled.height / H;
   const int pw = scaled.pixelsWide, ph = scaled.pixelsHigh;
-  copyQuad(root, nullptr, scaled.texture, Rect{0, 0, pw, ph}, 0, 0, static_cast<float>(pw),
-           static_cast<float>(ph), 0, 0, 0, 0, false);
+  // The blocks' pixels tile the copy, so nothing of it needs clearing first: those that no block
+  // covers (a first or last column or row left of or above where the picture begins) are never
+  // sampled when it is drawn.
   // A device pixel belongs to the block that holds its centre.
   const auto firstPixel = [](double at) { return static_cast<int>(std::ceil(at - 0.5)); };
-  for (int by = 0; by < H; by += kScaledBlock) {
-    const int by1 = std::min(by + kScaledBlock, H), my0 = std::max(by - 1, 0), my1 = std::min(by1 + 1, H);
+  for (int by = 0; by < H; by += blockH) {
+    const int by1 = std::min(by + blockH, H), my0 = std::max(by - 1, 0), my1 = std::min(by1 + 1, H);
     const int cy0 = by == 0 ? 0 : firstPixel(scaled.fracY + by * sy);
     const int cy1 = by1 == H ? ph : firstPixel(scaled.fracY + by1 * sy);
-    for (int bx = 0; bx < W; bx += kScaledBlock) {
-      const int bx1 = std::min(bx + kScaledBlock, W), mx0 = std::max(bx - 1, 0), mx1 = std::min(bx1 + 1, W);
+    for (int bx = 0; bx < W; bx += blockW) {
+      const int bx1 = std::min(bx + blockW, W), mx0 = std::max(bx - 1, 0), mx1 = std::min(bx1 + 1, W);
       const int cx0 = bx == 0 ? 0 : firstPixel(scaled.fracX + bx * sx);
       const int cx1 = bx1 == W ? pw : firstPixel(scaled.fracX + bx1 * sx);
       if (cx1 <= cx0 || cy1 <= cy0) continue;
@@ -149,7 +155,7 @@ bool Device::fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled
       copyQuad(root, blockTexture_, scaled.texture, Rect{cx0, cy0, cx1, cy1},
                static_cast<float>(scaled.fracX + mx0 * sx), static_cast<float>(scaled.fracY + my0 * sy),
                static_cast<float>(scaled.fracX + mx1 * sx), static_cast<float>(scaled.fracY + my1 * sy), 0, 0,
-               ew / bs, eh / bs, true);
+               ew / bw, eh / bh, true);
     }
   }
   return true;

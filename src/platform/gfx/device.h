@@ -291,11 +291,16 @@ class Device {
                 float x1, float y1, float u0, float v0, float u1, float v1, bool linear);
   // Draws the copy at its size from the picture's own texture; false when it could not.
   bool fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor);
-  // Blocks of a picture are enlarged one at a time into this, for its copies at their size.
-  static constexpr int kScaledBlock = 128;
-  static constexpr size_t kMostScaled = 2;  // copies at their size for one picture
+  // Blocks of a picture are enlarged one at a time into this, for its copies at their size. Each
+  // block is two passes, the second waiting for the first (the software rasterisers take a whole
+  // round of their threads for each), so the blocks are as large as a texture of about
+  // kBlockWide x kBlockHigh pixels holds: a world view of 544 x 416 at twice is seven bands, not
+  // twenty squares. A picture enlarged so much that fewer texels fit takes a larger texture.
+  static constexpr int kBlockWide = 1280, kBlockHigh = 128;
+  static constexpr int kLeastBlockWide = 128, kLeastBlockHigh = 16;  // texels
+  static constexpr size_t kMostScaled = 2;                           // copies at their size for one picture
   SDL_Texture* blockTexture_ = nullptr;
-  int blockSide_ = 0;
+  int blockWide_ = 0, blockHigh_ = 0;
   // Lets go of the own textures of pictures that were drawn only enlarged for a while.
   void dropUnenlarged();
   static constexpr uint64_t kFramesOnlyEnlarged = 60;

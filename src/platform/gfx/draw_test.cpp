@@ -407,9 +407,11 @@ int mostDifference(const image::Picture& a, const image::Picture& b) {
 // made a block at a time: its pixels are those of the enlarged copy, which its two halves (parts
 // of it) are still drawn from, at any fraction of a pixel and across the blocks' seams.
 TEST_F(GfxTest, AWholePictureDrawnCrispMatchesItsHalvesFromTheEnlargedCopy) {
-  image::Picture p(300, 170);
-  for (int y = 0; y < 170; ++y) {
-    for (int x = 0; x < 300; ++x) {
+  // Wide enough for a block seam across and one down at every factor drawn.
+  constexpr int kW = 700, kH = 170;
+  image::Picture p(kW, kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
       const auto a = uint8_t((x * 7 + y * 3) % 5 == 0 ? 0 : 255);
       p.Set(x, y,
             {uint8_t((x * 37 + y * 11) % 256 * a / 255), uint8_t((x * y + 5 * y) % 256 * a / 255),
@@ -422,18 +424,25 @@ TEST_F(GfxTest, AWholePictureDrawnCrispMatchesItsHalvesFromTheEnlargedCopy) {
   for (const Row row : {Row{1.5, 0, 0}, Row{1.2, 0.3, 0.7}, Row{2.5, 4.5, 0.25}, Row{1.25, 0.6, 0.1}}) {
     SCOPED_TRACE(::testing::Message() << "at " << row.scale << " from (" << row.x << ", " << row.y << ")");
     auto bind = window_->Bind();
-    const Image picture = Image::FromPicture(p);
-    const int w = int(std::ceil(300 * row.scale + row.x)) + 2,
-              h = int(std::ceil(170 * row.scale + row.y)) + 2;
+    Image picture = Image::FromPicture(p);
+    const int w = int(std::ceil(kW * row.scale + row.x)) + 2, h = int(std::ceil(kH * row.scale + row.y)) + 2;
     const Matrix at = Matrix::Scaling(row.scale, row.scale).Then(Matrix::Translation(row.x, row.y));
-    Image whole = Image::New(w, h), halves = Image::New(w, h);
-    DrawImage(whole, picture, {.Geo = at, .Sampling = Filter::Crisp});
-    DrawImage(halves, picture.Sub({0, 0, 150, 170}), {.Geo = at, .Sampling = Filter::Crisp});
-    DrawImage(halves, picture.Sub({150, 0, 300, 170}),
-              {.Geo = Matrix::Translation(150, 0).Then(at), .Sampling = Filter::Crisp});
-    EXPECT_EQ(picture.Rep()->root->enlarged.size(), 1u);
-    EXPECT_EQ(picture.Rep()->root->scaled.size(), 1u);
-    EXPECT_LE(mostDifference(ReadPixels(whole), ReadPixels(halves)), 1);
+    const auto compare = [&] {
+      Image whole = Image::New(w, h), halves = Image::New(w, h);
+      DrawImage(whole, picture, {.Geo = at, .Sampling = Filter::Crisp});
+      DrawImage(halves, picture.Sub({0, 0, kW / 2, kH}), {.Geo = at, .Sampling = Filter::Crisp});
+      DrawImage(halves, picture.Sub({kW / 2, 0, kW, kH}),
+                {.Geo = Matrix::Translation(kW / 2, 0).Then(at), .Sampling = Filter::Crisp});
+      EXPECT_EQ(picture.Rep()->root->enlarged.size(), 1u);
+      EXPECT_EQ(picture.Rep()->root->scaled.size(), 1u);
+      EXPECT_LE(mostDifference(ReadPixels(whole), ReadPixels(halves)), 1);
+    };
+    compare();
+    // Drawn onto, it is copied again into the same copy, over what that held.
+    Image top = picture.Sub({0, 0, kW, kH / 3});
+    Clear(top);
+    FillRect(picture, kW / 3.0f, kH / 2.0f, kW * 2 / 3.0f, kH / 2.0f, {40, 0, 90, 160});
+    compare();
   }
 }
 
