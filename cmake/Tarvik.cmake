@@ -9,9 +9,15 @@
 # package may depend only on packages of its own layer or of layers listed before it, and an
 # include of a package that the link graph does not reach fails the build.
 #
-#   tarvik_embed(<target> NAME <id> DIR <folder> [EXCLUDE <regex>...])
+#   tarvik_embed(<target> NAME <id> DIR <folder> [FOLDERS <subfolder>...] [EXCLUDE <regex>...])
 #
-# carries a folder inside <target> as a read-only file tree (see foundation/files/embedded.h).
+# carries a folder inside <target> as a read-only file tree (see foundation/files/embedded.h);
+# with FOLDERS, only the files below those folders of it (paths stay relative to DIR).
+#
+#   tarvik_npm_runtime_folders(<variable> LOCK <package-lock.json>)
+#
+# sets <variable> to the folders, relative to node_modules, of the packages that the lock file
+# installs for the program itself: its development tools' packages are left out.
 
 set(TARVIK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TARVIK_LAYERS foundation platform model wire online scripting game creator ui)
@@ -298,7 +304,7 @@ function(tarvik_leave_out_programs dir kept)
 endfunction()
 
 function(tarvik_embed target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DIR" "EXCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DIR" "FOLDERS;EXCLUDE")
   if(NOT TARGET ${target})
     return()  # a package this build leaves out
   endif()
@@ -306,7 +312,17 @@ function(tarvik_embed target)
   if(NOT arg_DIR OR NOT IS_DIRECTORY "${arg_DIR}")
     message(FATAL_ERROR "tarvik_embed(${target} NAME ${arg_NAME}): DIR \"${arg_DIR}\" is not a folder")
   endif()
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${arg_DIR}/*)
+  set(globs ${arg_DIR}/*)
+  if(arg_FOLDERS)
+    set(globs "")
+    foreach(folder IN LISTS arg_FOLDERS)
+      if(NOT IS_DIRECTORY "${arg_DIR}/${folder}")
+        message(FATAL_ERROR "tarvik_embed(${target} NAME ${arg_NAME}): \"${arg_DIR}/${folder}\" is not a folder")
+      endif()
+      list(APPEND globs ${arg_DIR}/${folder}/*)
+    endforeach()
+  endif()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${globs})
   foreach(pattern IN LISTS arg_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "${pattern}")
   endforeach()
@@ -321,4 +337,31 @@ function(tarvik_embed target)
     DEPENDS ${files} ${list_file} ${TARVIK_CMAKE_DIR}/EmbedTree.cmake
     COMMENT "Embedding ${arg_DIR} as ${arg_NAME}" VERBATIM)
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+function(tarvik_npm_runtime_folders variable)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LOCK" "")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_LOCK})
+  file(READ ${arg_LOCK} lock)
+  string(JSON packages GET "${lock}" packages)
+  string(JSON count LENGTH "${packages}")
+  set(folders "")
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      string(JSON path MEMBER "${packages}" ${index})
+      # The root entry "" is the project itself.
+      if(NOT path MATCHES "^node_modules/(.+)$")
+        continue()
+      endif()
+      set(folder ${CMAKE_MATCH_1})
+      string(JSON entry GET "${packages}" "${path}")
+      string(JSON dev ERROR_VARIABLE absent GET "${entry}" dev)
+      string(JSON devOptional ERROR_VARIABLE absent GET "${entry}" devOptional)
+      if(NOT dev STREQUAL "ON" AND NOT devOptional STREQUAL "ON")
+        list(APPEND folders ${folder})
+      endif()
+    endforeach()
+  endif()
+  set(${variable} ${folders} PARENT_SCOPE)
 endfunction()

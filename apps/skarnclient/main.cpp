@@ -8,6 +8,7 @@
 #include "foundation/clock/clock.h"
 #include "foundation/log/log.h"
 #include "launcher.h"
+#include "platform/os/memory.h"
 #include "platform/os/process.h"
 #include "play_mode.h"
 #include "scripting/hostproc/host.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
   using namespace tarvik;
+  os::KeepLargeBlocksApart();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const entry::Environment env = [](std::string_view name) { return os::Getenv(name); };
 

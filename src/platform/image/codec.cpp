@@ -1,14 +1,13 @@
 #include "platform/image/codec.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <png.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "foundation/files/file.h"
+#include "platform/image/decoder_library.h"
 
 namespace tarvik::image {
 namespace {
@@ -25,12 +24,6 @@ const char* sdlType(Format format) {
   return "";
 }
 
-// The decoders' own start-up is not safe to race; afterwards decoding is.
-void startDecoders() {
-  static std::once_flag once;
-  std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_TIF); });
-}
-
 struct SurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -40,11 +33,11 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 Result<Picture> Decode(std::span<const std::byte> data) {
   TRY(const Header header, CheckHeader(data));
-  startDecoders();
+  TRY(const detail::Decoders* decoders, detail::LoadDecoders());
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   if (rw == nullptr) return Fail(kBadData, "{}: {}", FormatName(header.Kind), SDL_GetError());
-  Surface decoded(IMG_LoadTyped_RW(rw, 1, sdlType(header.Kind)));
-  if (!decoded) return Fail(kBadData, "{}: {}", FormatName(header.Kind), IMG_GetError());
+  Surface decoded(decoders->LoadTypedRW(rw, 1, sdlType(header.Kind)));
+  if (!decoded) return Fail(kBadData, "{}: {}", FormatName(header.Kind), SDL_GetError());
   Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) return Fail(kBadData, "{}: {}", FormatName(header.Kind), SDL_GetError());
   if (rgba->w != header.Width || rgba->h != header.Height) {

@@ -1,10 +1,14 @@
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#if defined(__linux__)
+#include <link.h>
+
+#include <string_view>
+#endif
 
 #include "platform/image/codec.h"
 #include "platform/image/compose.h"
@@ -120,15 +124,18 @@ TEST(ImageCodec, EncodesASubPictureFromItsOwnCorner) {
 }
 
 TEST(ImageCodec, DecodesJpegAndTiff) {
-  // A JPEG made by the decoder library's own writer: a flat grey 16 x 8 picture.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 128, 128, 128, 255));
-  std::vector<std::byte> jpeg(1 << 16);
-  SDL_RWops* rw = SDL_RWFromMem(jpeg.data(), static_cast<int>(jpeg.size()));
-  ASSERT_EQ(IMG_SaveJPG_RW(s, rw, 0, 90), 0) << IMG_GetError();
-  jpeg.resize(static_cast<size_t>(SDL_RWtell(rw)));
-  SDL_RWclose(rw);
-  SDL_FreeSurface(s);
+  // A flat grey 16 x 8 JPEG (one component, baseline).
+  const auto jpeg =
+      bytesOf({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
+               0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x03, 0x02, 0x02, 0x03, 0x02, 0x02, 0x03,
+               0x03, 0x03, 0x03, 0x04, 0x03, 0x03, 0x04, 0x05, 0x08, 0x05, 0x05, 0x04, 0x04, 0x05, 0x0A, 0x07,
+               0x07, 0x06, 0x08, 0x0C, 0x0A, 0x0C, 0x0C, 0x0B, 0x0A, 0x0B, 0x0B, 0x0D, 0x0E, 0x12, 0x10, 0x0D,
+               0x0E, 0x11, 0x0E, 0x0B, 0x0B, 0x10, 0x16, 0x10, 0x11, 0x13, 0x14, 0x15, 0x15, 0x15, 0x0C, 0x0F,
+               0x17, 0x18, 0x16, 0x14, 0x18, 0x12, 0x14, 0x15, 0x14, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08,
+               0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xC4, 0x00, 0x14,
+               0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+               0x00, 0x00, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x0F, 0xFF, 0xD9});
   auto picture = Decode(jpeg);
   ASSERT_TRUE(picture.has_value()) << picture.error().Text();
   EXPECT_EQ(picture->Width(), 16);
@@ -176,6 +183,38 @@ TEST(ImageCodec, WritePngMakesFolders) {
   EXPECT_FALSE(WritePng(blocked, sample()).has_value());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "a" / "b"), {}), 1);
   std::filesystem::remove_all(dir);
+}
+
+#if defined(__linux__)
+bool decodersMapped() {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, size_t, void*) {
+               return info->dlpi_name && std::string_view(info->dlpi_name).find("libSDL2_image") !=
+                                             std::string_view::npos
+                          ? 1
+                          : 0;
+             },
+             nullptr) != 0;
+}
+#endif
+
+// A program that reads headers and writes pictures but decodes none (the launcher's home) does
+// not carry the decoders' library; the first decode brings it.
+TEST(ImageLoading, TheDecodersComeWithTheFirstDecode) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "linked, not loaded, on this system";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, which loaded nothing yet
+  EXPECT_EXIT(
+      {
+        auto png = EncodePng(sample());
+        if (!png || !ReadHeader(*png) || decodersMapped()) std::_Exit(1);
+        auto back = Decode(*png);
+        if (!back || back->At(0, 0) != sample().At(0, 0)) std::_Exit(2);
+        std::_Exit(decodersMapped() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(ImagePicture, SubPicturesKeepParentCoordinatesAndShare) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/files/embedded.h"
 #include "scripting/reactlua/packages.h"
 #include "scripting/script/fixture_test.h"
 #include "scripting/script/method_sets.h"
@@ -25,11 +26,21 @@ class ReactLua : public RuntimeTest {
   }
 };
 
-TEST_F(ReactLua, TheTreeKeepsThePackageFiles) {
+// The npm tree beside the library also holds the tests' tools (JavaScript by the megabyte):
+// only the Luau packages and their descriptions are carried.
+TEST_F(ReactLua, TheTreeKeepsThePackageFilesAndNothingElse) {
   auto tree = reactlua::Packages();
   EXPECT_TRUE(tree->Exists("@jsdotlua/react/package.json"));
   EXPECT_TRUE(tree->Exists("symbol-luau/package.json"));
-  EXPECT_FALSE(tree->Exists("@fontsource-variable"));
+  for (const char* absent : {"@fontsource-variable", "@modelcontextprotocol", "playwright-core", "zod"}) {
+    EXPECT_FALSE(tree->Exists(absent)) << absent;
+  }
+  const auto* embedded = dynamic_cast<const files::EmbeddedTree*>(tree.get());
+  ASSERT_NE(embedded, nullptr);
+  for (const files::EmbeddedFile& f : embedded->Files()) {
+    EXPECT_TRUE(f.path.ends_with(".lua") || f.path.ends_with(".luau") || f.path.ends_with("/package.json"))
+        << f.path;
+  }
 }
 
 TEST_F(ReactLua, ReactLoadsUnmodified) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,6 +34,33 @@ TEST(HeapInUse, FollowsWhatIsHeld) {
   const auto after = HeapInUse();
   ASSERT_TRUE(after.has_value());
   EXPECT_LT(*after - *before, static_cast<int64_t>(kSmall * kCount));
+}
+
+// After a 10 MiB block has come and gone, a 1 MiB block still gets a mapping of its own (the
+// allocator's own rule would keep it in the heap from then on), and gives it back when freed.
+// In a fresh process: the setting is for a process's whole run, made before the heap has grown.
+TEST(KeepLargeBlocksApart, ALargeBlockIsMappedEvenAfterALargerOneWasFreed) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "only the C library's own allocator has the setting";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!KeepLargeBlocksApart()) std::_Exit(1);
+        auto touched = [](size_t size) {
+          auto block = std::make_unique<char[]>(size);
+          std::memset(block.get(), 1, size);
+          return block;
+        };
+        touched(10 << 20).reset();
+        const size_t mappedBefore = mallinfo2().hblks;
+        auto block = touched(1 << 20);
+        if (mallinfo2().hblks != mappedBefore + 1) std::_Exit(2);
+        block.reset();
+        std::_Exit(mallinfo2().hblks == mappedBefore ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

@@ -6,4 +6,7 @@ namespace tarvik::os {
 // allocations for as long: not worth it for a statistics line.
 std::optional<int64_t> HeapInUse() { return std::nullopt; }
 
+// The C runtime's heap gives large blocks back by itself.
+bool KeepLargeBlocksApart() { return false; }
+
 }  // namespace tarvik::os
