@@ -17,48 +17,75 @@ local function markerOf(markers, kind: string?): string
 	return if type(picture) == "string" then picture else ""
 end
 
+-- The marks handed out last, kept from change to change: a character's mark table by its id,
+-- the player's own two kinds, the list and the ids seen. The client copies the marks when they
+-- are set, so the same tables are written again in place and a character that has not moved
+-- costs nothing.
+local kept = {}
+local keptSelf = { picture = {}, square = { Size = 3 } }
+local list = {}
+local seen = {}
+
+local function put(n: number, mark, x: number, y: number): number
+	mark.X, mark.Y = x, y
+	list[n + 1] = mark
+	return n + 1
+end
+
+local function putActor(n: number, actor, picture: string): number
+	if picture == "" then
+		return n
+	end
+	local mark = kept[actor.Id]
+	if not mark then
+		mark = {}
+		kept[actor.Id] = mark
+	end
+	mark.Image = picture
+	return put(n, mark, actor.X, actor.Y)
+end
+
 -- The marks to show: every character in sight but the invisible and the player, then every
--- tracked character not yet seen, then the player's own mark on top.
+-- tracked character not yet seen, then the player's own mark on top. The list is the same table
+-- from call to call, rewritten each time.
 function Minimap.marks(layout): { any }
+	local n = 0
 	local map = layout and layout.Minimap
-	if not map or not skarn.Ready or not StarterGui:GetCoreGuiEnabled(Enum.CoreGuiType.Minimap) then
-		return {}
-	end
-	local markers = map.Markers or {}
-	local me = skarn:GetSelf()
-	local marks = {}
-	local seen = {}
-	for _, actor in skarn:GetActors() do
-		seen[actor.Id] = true
-		if actor.Invisible or (me and actor.Id == me.Id) then
-			continue
+	table.clear(seen)
+	if map and skarn.Ready and StarterGui:GetCoreGuiEnabled(Enum.CoreGuiType.Minimap) then
+		local markers = map.Markers or {}
+		local me = skarn:GetSelf()
+		for _, actor in skarn:GetActors() do
+			seen[actor.Id] = true
+			if not (actor.Invisible or (me and actor.Id == me.Id)) then
+				n = putActor(n, actor, markerOf(markers, actor.Kind))
+			end
 		end
-		local picture = markerOf(markers, actor.Kind)
-		if picture ~= "" then
-			table.insert(marks, { X = actor.X, Y = actor.Y, Image = picture })
+		for _, actor in skarn:GetFarActors() do
+			if not (seen[actor.Id] or (me and actor.Id == me.Id)) then
+				seen[actor.Id] = true
+				n = putActor(n, actor, markerOf(markers, actor.Kind))
+			end
 		end
-	end
-	for _, actor in skarn:GetFarActors() do
-		if seen[actor.Id] or (me and actor.Id == me.Id) then
-			continue
-		end
-		seen[actor.Id] = true
-		local picture = markerOf(markers, actor.Kind)
-		if picture ~= "" then
-			table.insert(marks, { X = actor.X, Y = actor.Y, Image = picture })
-		end
-	end
-	if me then
-		if type(markers.Self) == "string" and markers.Self ~= "" then
-			table.insert(marks, { X = me.X, Y = me.Y, Image = markers.Self })
-		else
-			table.insert(
-				marks,
-				{ X = me.X, Y = me.Y, Color = Ui.color(map.Marker, Ui.palette.red), Size = 3 }
-			)
+		if me then
+			if type(markers.Self) == "string" and markers.Self ~= "" then
+				keptSelf.picture.Image = markers.Self
+				n = put(n, keptSelf.picture, me.X, me.Y)
+			else
+				keptSelf.square.Color = Ui.color(map.Marker, Ui.palette.red)
+				n = put(n, keptSelf.square, me.X, me.Y)
+			end
 		end
 	end
-	return marks
+	for i = #list, n + 1, -1 do
+		list[i] = nil
+	end
+	for id in kept do
+		if not seen[id] then
+			kept[id] = nil
+		end
+	end
+	return list
 end
 
 -- Hands the client the marks at start and whenever the characters, the map, Ready or the core

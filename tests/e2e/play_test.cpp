@@ -174,7 +174,7 @@ TEST_F(PlayFromHandoff, AFailedJoinOrALostServerEndsWithAnErrorResult) {
     if (c.before) c.before(*this, r);
     start(r);
     if (c.afterLogin) {
-      ASSERT_TRUE(server_->WaitFor<protocol::Login>(1, 30s)) << said();
+      ASSERT_TRUE(server_->WaitFor<protocol::Login>(logins + 1, 30s)) << said();
       clock::Settle(1s);
       c.afterLogin(*this);
     }

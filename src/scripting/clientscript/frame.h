@@ -8,8 +8,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/error/error.h"
@@ -96,6 +98,44 @@ class ScriptStore {
   bool dirty_ = false;
 };
 
+// The owner of the built-in interface kit's package.
+inline constexpr std::string_view kKitOwner = "core";
+
+// The character tables last handed to the built-in interface kit, by id, each with the record it
+// was made from. The kit reads them in the handler that asked and keeps, compares and changes
+// none of them, so a character that has not changed since gets the same table again and costs
+// nothing; every other package's scripts get new tables on each call.
+template <class Record>
+class KeptTables {
+ public:
+  template <class Make>
+  luau::Table List(const luau::State& s, std::span<const Record> records, Make make) {
+    ++round_;
+    std::vector<luau::Value> list;
+    list.reserve(records.size());
+    for (const Record& r : records) {
+      Kept& k = kept_[r.ID];
+      if (!k.Table || !(k.From == r)) {
+        k.Table = make(s, r);
+        k.From = r;
+      }
+      k.Round = round_;
+      list.emplace_back(*k.Table);
+    }
+    std::erase_if(kept_, [&](const auto& entry) { return entry.second.Round != round_; });
+    return s.NewList(list);
+  }
+
+ private:
+  struct Kept {
+    Record From;
+    std::optional<luau::Table> Table;
+    uint64_t Round = 0;
+  };
+  std::unordered_map<uint32_t, Kept> kept_;
+  uint64_t round_ = 0;
+};
+
 // The game as the scripts last saw it, kept to tell what changed.
 struct Mirror {
   dm::InstanceRef Service, Player, Inventory, Spells, Panel;
@@ -108,6 +148,8 @@ struct Mirror {
   std::vector<exchange::FarActor> LastFar;
   std::map<std::string, std::string> Ext;
   std::vector<std::string> History;
+  KeptTables<exchange::Actor> KitActors;
+  KeptTables<exchange::FarActor> KitFar;
 };
 
 // The interface settings of the engine and the panel fields last set.

@@ -16,6 +16,12 @@ namespace {
 
 constexpr double kFrameStep = 1.0 / 60;
 
+// The kit's engine runs inside the game's process and leaves garbage every frame (React's
+// renders, each handler's records). At the engine's own pace its heap doubles before a
+// collection ends, megabytes of the game's heap coming and going; this pace holds it within
+// about a quarter of its live objects, marking more often.
+constexpr int kKitCollectGoal = 110, kKitCollectStepMul = 800;
+
 // The React-Lua packages, laid out as npm installed them: one tree shared by every engine.
 const std::shared_ptr<const files::Tree>& sharedPackages() {
   static const std::shared_ptr<const files::Tree> packages = reactlua::Packages();
@@ -56,15 +62,18 @@ Result<std::unique_ptr<Game>> Game::NewWith(const std::vector<exchange::Package>
 
 Result<void> Game::start(const std::vector<exchange::Package>& packages,
                          const std::optional<exchange::UI>& ui, const dmgui::TextMeasurer* measurer) {
-  rt_ = std::make_unique<script::Runtime>(model_,
-                                          script::RuntimeOptions{.Clock = &clock_, .Measurer = measurer});
+  const bool kit = ui && ui->Kit;
+  rt_ = std::make_unique<script::Runtime>(
+      model_, script::RuntimeOptions{.Clock = &clock_,
+                                     .CollectGoal = kit ? kKitCollectGoal : 0,
+                                     .CollectStepMul = kit ? kKitCollectStepMul : 0,
+                                     .Measurer = measurer});
   c_.Rt = rt_.get();
   pkgs_ = packages;
   rt_->Steps = kStepBudget;
   rt_->Call = 3 * clock::kSecond * clock::kSlowdown;
   rt_->Print = [this](std::string_view kind, std::string_view line) { c_.Log.Print(kind, line); };
   rt_->Mount("pkg", sharedPackages());
-  const bool kit = ui && ui->Kit;
   for (const exchange::Package& p : packages) {
     if (auto added = c_.Grants.Add(p, kit); !added) {
       SwitchOff();
@@ -205,7 +214,7 @@ scriptpkg::Files ClientFiles() {
 }
 
 exchange::Package KitPackage() {
-  return {.Owner = "core",
+  return {.Owner = std::string(kKitOwner),
           .Name = "Orvane",
           .Files = ClientFiles(),
           .Permissions = {std::begin(kPermissions), std::end(kPermissions)},

@@ -38,6 +38,17 @@ script::Method plainAction(Context& c, ActionKind kind) {
   };
 }
 
+// One table per record, in order: the kit's kept ones, new ones for any other caller.
+template <class Record>
+luau::Table tables(Context& c, luau::State& s, const std::vector<Record>& records, KeptTables<Record>& kept,
+                   luau::Table (*make)(const luau::State&, const Record&)) {
+  if (c.Caller(s) == kKitOwner) return kept.List(s, std::span(records), make);
+  std::vector<luau::Value> list;
+  list.reserve(records.size());
+  for (const Record& r : records) list.emplace_back(make(s, r));
+  return s.NewList(list);
+}
+
 }  // namespace
 
 void GameMethods(Context& c) {
@@ -84,19 +95,13 @@ void GameMethods(Context& c) {
                }},
               {"GetActors",
                [&c](luau::State& s, const dm::InstanceRef&) {
-                 std::vector<luau::Value> list;
-                 list.reserve(c.Game.View.Actors.size());
-                 for (const exchange::Actor& a : c.Game.View.Actors) list.emplace_back(ActorTable(s, a));
-                 return s.Return(s.NewList(list));
+                 return s.Return(tables(c, s, c.Game.View.Actors, c.Game.KitActors, ActorTable));
                }},
               {"GetSelf", [&c](luau::State& s,
                                const dm::InstanceRef&) { return s.Return(ActorTable(s, c.Game.View.Self)); }},
               {"GetFarActors",
                [&c](luau::State& s, const dm::InstanceRef&) {
-                 std::vector<luau::Value> list;
-                 list.reserve(c.Game.View.Far.size());
-                 for (const exchange::FarActor& a : c.Game.View.Far) list.emplace_back(FarTable(s, a));
-                 return s.Return(s.NewList(list));
+                 return s.Return(tables(c, s, c.Game.View.Far, c.Game.KitFar, FarTable));
                }},
               {"GetTile",
                [&c](luau::State& s, const dm::InstanceRef&) {

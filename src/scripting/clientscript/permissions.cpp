@@ -37,7 +37,7 @@ std::string AliasOf(std::string_view owner) {
 
 Result<void> Permissions::Add(const exchange::Package& package, bool kit) {
   const std::string alias = AliasOf(package.Owner);
-  if (alias.empty() || alias == "pkg" || owners_.contains(alias) || (package.Owner == "core" && !kit)) {
+  if (alias.empty() || alias == "pkg" || owners_.contains(alias) || (package.Owner == kKitOwner && !kit)) {
     return Fail("a package can't be named {}", text::Q(package.Owner));
   }
   owners_.emplace(alias, package.Owner);

@@ -168,6 +168,8 @@ VM::VM(VmOptions options) : State(nullptr, nullptr), core_owner_(std::make_share
   core.main = L;
   core_ = &core;
   L_ = L;
+  if (options.CollectGoal > 0) lua_gc(L, LUA_GCSETGOAL, options.CollectGoal);
+  if (options.CollectStepMul > 0) lua_gc(L, LUA_GCSETSTEPMUL, options.CollectStepMul);
   lua_callbacks(L)->userdata = &core;
   lua_callbacks(L)->interrupt = detail::Interrupt;
   lua_callbacks(L)->useratom = detail::AtomOf;

@@ -45,6 +45,13 @@ struct VmOptions {
   bool Coroutines = true;                   // open the coroutine library
   int64_t MemCap = 0;                       // bytes checked at safepoints inside budgets; 0: none
   size_t HeapCeiling = kHeapCeiling;
+  // The collector's pace, 0 keeping the engine's own. The goal is how far the heap may grow past
+  // what the last collection found alive before the next one ends, in percent of it (200: the
+  // heap may double); the step multiplier how much collecting is done for each kilobyte
+  // allocated (200). A lower goal holds the heap closer to its live objects, for more marking;
+  // a higher multiplier lets each collection end sooner, nearer its goal.
+  int CollectGoal = 0;
+  int CollectStepMul = 0;
   // At most every 5 seconds, one line "luau 0x..: references N held, userdata N, host
   // functions N, N KB" on release points.
   bool Statistics = StatisticsWanted();

@@ -28,6 +28,33 @@ TEST(EngineOptions, CoroutinesOnlyWhenAsked) {
   EXPECT_EQ(RunOn(vm, "assert(coroutine == nil)"), "");
 }
 
+// The heap's highest point while a script makes garbage, over what stays alive: well past double
+// at the engine's own pace, within about a quarter more with the goal at 110 and the step
+// multiplier at 800.
+TEST(EngineOptions, ACollectGoalHoldsTheHeapNearWhatLives) {
+  const auto peakOverLive = [](int goal, int stepMul) {
+    FakeClock clock;
+    VM vm({.Clock = &clock, .CollectGoal = goal, .CollectStepMul = stepMul, .Statistics = false});
+    int64_t peak = 0;
+    vm.Globals().RawSetString("sample", vm.NewNamedFunction("sample", [&](State&) {
+      peak = std::max(peak, vm.Memory(false));
+      return 0;
+    }));
+    EXPECT_EQ(RunOn(vm, "kept = {} for i = 1, 20000 do kept[i] = {i} end"), "");
+    const int64_t live = vm.Memory(true);
+    EXPECT_EQ(RunOn(vm, R"(
+      for i = 1, 300000 do
+        local garbage = {i, i}
+        if i % 64 == 0 then sample() end
+      end
+    )"),
+              "");
+    return static_cast<double>(peak) / static_cast<double>(live);
+  };
+  EXPECT_GT(peakOverLive(0, 0), 2.0);
+  EXPECT_LT(peakOverLive(110, 800), 1.35);
+}
+
 TEST_F(Engine, LibraryTablesAndTheStringMetatableAreFrozen) {
   EXPECT_THAT(Run("string.upper = nil"), HasSubstr("readonly"));
   EXPECT_THAT(Run("math.answer = 42"), HasSubstr("readonly"));

@@ -55,6 +55,8 @@ Runtime::Runtime(dm::DataModel& model, const RuntimeOptions& options)
   vmOptions.Clock = clockSource_;
   vmOptions.Coroutines = true;
   vmOptions.Statistics = options.Statistics;
+  vmOptions.CollectGoal = options.CollectGoal;
+  vmOptions.CollectStepMul = options.CollectStepMul;
   vm_ = std::make_unique<luau::VM>(std::move(vmOptions));
   sched_ = std::make_unique<Scheduler>(*this);
   modules_ = std::make_unique<Modules>(*this);

@@ -62,6 +62,7 @@ struct RuntimeOptions {
   // and frozen: the place to Def methods and AddGlobal.
   std::vector<std::function<void(Runtime&)>> Setup;
   bool Statistics = luau::StatisticsWanted();
+  int CollectGoal = 0, CollectStepMul = 0;  // see luau::VmOptions
   // Measures texts for layout and TextService; must outlive the runtime. None: a default
   // measurer that needs no fonts.
   const dmgui::TextMeasurer* Measurer = nullptr;
