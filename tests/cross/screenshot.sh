@@ -13,8 +13,8 @@
 # Windows picture is only checked to be a picture of more than one colour.
 set -euo pipefail
 wine=$1
-client=$2
-generator=$3
+client=$(realpath "$2")
+generator=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 linux=${4:-$here/../../build/debug/bin/skarnclient}
 folder=$(mktemp -d)
