@@ -341,8 +341,16 @@ Result<void> RemoveAll(const Path& path) {
 Result<void> Rename(const Path& from, const Path& to) {
   std::error_code code;
   std::filesystem::rename(from, to, code);
-  if (code) return Fail(sys::SystemError(code, "rename", ToUtf8(from)));
-  return {};
+  if (!code) return {};
+  // MinGW's library reports every failed rename but a refusal as an I/O error: a missing source
+  // or target folder is looked up, so that it reads as missing on every system.
+  const auto missing = [](const Path& path) {
+    auto info = LinkInfo(path.empty() ? Path(".") : path);
+    return !info && info.error().Is(kNotFound);
+  };
+  if (code != std::errc::no_such_file_or_directory && (missing(from) || missing(to.parent_path())))
+    code = std::make_error_code(std::errc::no_such_file_or_directory);
+  return Fail(sys::SystemError(code, "rename", ToUtf8(from)));
 }
 
 }  // namespace tarvik::files

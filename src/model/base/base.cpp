@@ -41,8 +41,9 @@ Result<files::Path> Locate(std::string_view target, const files::Path& program) 
   for (const files::Path& candidate : candidates) {
     if (IsBaseFolder(candidate)) return candidate;
   }
+  // Both folders are named the way the system writes paths (backslashes on Windows).
   return Fail("base {} not found under {} nor {} nor beside the program (make bases clones the bases)",
-              text::Quote(target), files::ToUtf8(basesrc::RootOf(".")), kBuiltBases);
+              text::Quote(target), files::ToUtf8(basesrc::RootOf(".")), files::ToUtf8(slashed(kBuiltBases)));
 }
 
 Result<Base> Open(std::string_view target, const files::Path& program) {

@@ -63,10 +63,12 @@ TEST_F(Bases, LocateTriesFolderSourcesBuiltAndBesideTheProgram) {
 
 TEST_F(Bases, LocateFailures) {
   std::filesystem::create_directories(root() / "fake/base.toml");
-  EXPECT_EQ(Locate("fake", "/p").error().Text(),
-            "base \"fake\" not found under build/bases-src nor build/bases nor beside the program (make "
-            "bases clones "
-            "the bases)");
+  // The folders are named as the system writes paths: "build\\bases-src" on Windows.
+  const std::string sources = files::ToUtf8(files::Path("build") / "bases-src");
+  const std::string built = files::ToUtf8(files::Path("build") / "bases");
+  EXPECT_EQ(Locate("fake", "/p").error().Text(), "base \"fake\" not found under " + sources + " nor " +
+                                                     built +
+                                                     " nor beside the program (make bases clones the bases)");
   EXPECT_EQ(Locate("Fake", "/p").error().Text(), "base \"Fake\": no base.toml there, and it is not an id");
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "foundation/clock/clock.h"
+#include "foundation/files/temporary.h"
 #include "online/engines/store_testing.h"
 
 namespace tarvik::engines {
@@ -41,7 +43,9 @@ TEST_F(StoreTest, BringsAMissingEngineOnceAndThenRunsTheKeptOne) {
   EXPECT_EQ(*program, Folder(code) / linuxProgram);
   EXPECT_EQ(*program, store.Program(code));
   EXPECT_TRUE(files::Read(*program) == ProgramOf(code, "linux-amd64"));
+#ifndef _WIN32  // modes are POSIX's
   EXPECT_EQ(files::Info(*program)->ModeBits & 0777, 0755u);
+#endif
   // The manifest is kept as fetched, under its signature line.
   EXPECT_EQ(files::Read(Folder(code) / "manifest").value_or(""), line + "\n" + bytes);
   EXPECT_EQ(InFolder(code), (Names{"manifest", linuxProgram}));
@@ -52,13 +56,14 @@ TEST_F(StoreTest, BringsAMissingEngineOnceAndThenRunsTheKeptOne) {
   EXPECT_EQ(served.Asked(EnginePath(code, linuxProgram)), 0);
 
   // Kept: the next call asks the store for its minimum only, and marks the folder used.
-  std::filesystem::last_write_time(Folder(code), std::filesystem::file_time_type::clock::now() - 48h);
+  ASSERT_TRUE(
+      files::SetModified(Folder(code), clock::SystemWall().Now().UnixNanos - 48 * 60 * clock::kMinute));
   const int before = served.Total();
   ASSERT_TRUE(Get(store, code));
   EXPECT_EQ(served.Total() - before, 1);
   EXPECT_EQ(served.Asked("/motor/minimum.json"), 2);
-  EXPECT_LT(std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(Folder(code)),
-            1h);
+  EXPECT_LT(clock::SystemWall().Now().UnixNanos - files::Info(Folder(code))->ModifiedUnixNanos,
+            60 * clock::kMinute);
   EXPECT_TRUE(logged.empty());
 }
 

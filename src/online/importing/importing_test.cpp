@@ -47,7 +47,7 @@ TEST_F(ImportingTest, ChecksTheConverterAndTheSoundFont) {
   auto found = CheckSources(
       {.NoAudio = true},
       {.SoundFonts = {root() / "missing", root() / "empty", root() / "fonts", root() / "later"}}, log);
-  EXPECT_EQ(std::move(found).value_or(""), files::ToUtf8(root() / "fonts/a.sf2"));
+  EXPECT_EQ(files::FromUtf8(std::move(found).value_or("")), root() / "fonts/a.sf2");
   EXPECT_EQ(log.Text(), "");
   EXPECT_EQ(CheckSources({.SoundFont = files::ToUtf8(root() / "fonts/b.sf2"), .NoAudio = true}, {}, log)
                 .value_or(""),

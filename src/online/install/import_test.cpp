@@ -60,8 +60,8 @@ TEST_F(ImportTest, RunsTheImporterOverTheOriginalsAndMarksOnlyHandedFiles) {
   const auto installed = run(Options{.Originals = originals, .Sources = {.NoAudio = true}, .Log = &log},
                              {{"own", writing(std::string(kImported), "{\"old\": 1}")}});
   ASSERT_TRUE(installed) << installed.error().Text();
-  EXPECT_EQ(seen.Client, files::ToUtf8(root() / "originals/game/client"));
-  EXPECT_EQ(seen.Server, files::ToUtf8(root() / "originals/game/server"));
+  EXPECT_EQ(files::FromUtf8(seen.Client), root() / "originals/game/client");
+  EXPECT_EQ(files::FromUtf8(seen.Server), root() / "originals/game/server");
   EXPECT_TRUE(seen.Strict);
   EXPECT_TRUE(seen.NoAudio);
   EXPECT_EQ(stages, (std::vector<std::string>{"files", "place", "import"}));

@@ -39,16 +39,6 @@ files::Path withSuffix(const files::Path& path, std::string_view suffix) {
   return out;
 }
 
-// Removes everything in the folder but the lock file its builder holds.
-Result<void> emptyStaging(const files::Path& staging) {
-  std::error_code code;
-  for (std::filesystem::directory_iterator it(staging, code), end; !code && it != end; it.increment(code)) {
-    if (it->path().filename() != files::FromUtf8(kStagingLock)) TRY_VOID(files::RemoveAll(it->path()));
-  }
-  if (code) return Fail("install: reading {}: {}", files::ToUtf8(staging), code.message());
-  return {};
-}
-
 // The first entry below the folder that is not a folder, relative to it; empty for none.
 std::string firstFile(const files::Path& folder) {
   std::string found;
@@ -357,11 +347,12 @@ Result<install::Installed> Session::Install(const tasks::StopToken& stop, const 
   }
   struct Cleanup {
     files::Path path;
-    ~Cleanup() { (void)files::RemoveAll(path); }
-  } cleanup{staging};
+    files::FileLock& lock;
+    ~Cleanup() { (void)RemoveStaging(path, lock); }
+  } cleanup{staging, *lock};
 
   TRY_VOID(take(stop, "files", f_.Files, progress));
-  TRY_VOID(emptyStaging(staging));
+  TRY_VOID(EmptyStaging(staging));
   Build build(*this, stop, progress, options);
   std::vector<files::Path> modDirs;
   auto built = build.Run(staging, modDirs);

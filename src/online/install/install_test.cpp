@@ -347,7 +347,8 @@ TEST_F(InstallTest, InstallsIntoAGivenFolderOnlyOverABaseOrNothing) {
   const auto first = (*session)->Install({}, {}, Options{.BaseDir = files::ToUtf8(into), .ModsDir = mods});
   ASSERT_TRUE(first) << first.error().Text();
   EXPECT_EQ(first->BaseDir, files::ToUtf8(into));
-  EXPECT_EQ(first->ModDirs, (std::vector<std::string>{mods + "/m"}));
+  ASSERT_EQ(first->ModDirs.size(), 1u);
+  EXPECT_EQ(files::FromUtf8(first->ModDirs[0]), root() / "play" / "mods" / "m");
   EXPECT_TRUE(Whole(*first));
   // An existing base there is replaced.
   ASSERT_TRUE(files::WriteInPlace(into / "old.txt", "old"));

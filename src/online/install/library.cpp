@@ -94,7 +94,7 @@ std::optional<std::vector<Entry>> entriesOf(const Library& lib) {
 bool removeIfAbandoned(const Entry& entry) {
   auto lock = files::FileLock::TryAcquire(entry.path / files::FromUtf8(kStagingLock));
   if (!lock) return !lock.error().Is(files::kLockHeld) && !files::Exists(entry.path);
-  (void)files::RemoveAll(entry.path);
+  (void)RemoveStaging(entry.path, *lock);
   return true;
 }
 
@@ -351,6 +351,23 @@ Result<Library> Default() {
 Result<files::FileLock> LockStaging(const files::Path& staging) {
   TRY_VOID(files::MakeFolders(staging));
   return files::FileLock::TryAcquire(staging / files::FromUtf8(kStagingLock));
+}
+
+Result<void> EmptyStaging(const files::Path& staging) {
+  std::error_code code;
+  for (std::filesystem::directory_iterator it(staging, code), end; !code && it != end; it.increment(code)) {
+    if (it->path().filename() != files::FromUtf8(kStagingLock)) TRY_VOID(files::RemoveAll(it->path()));
+  }
+  if (code) return Fail("install: reading {}: {}", files::ToUtf8(staging), code.message());
+  return {};
+}
+
+Result<void> RemoveStaging(const files::Path& staging, files::FileLock& lock) {
+  auto emptied = EmptyStaging(staging);
+  lock.Release();
+  auto removed = files::RemoveAll(staging);
+  if (!emptied) return emptied;
+  return removed;
 }
 
 }  // namespace tarvik::install

@@ -93,4 +93,11 @@ Result<Library> Default();
 // another builder holds it; the folder is made when missing.
 Result<files::FileLock> LockStaging(const files::Path& staging);
 
+// Removes everything in the staging folder but the lock file its builder holds.
+Result<void> EmptyStaging(const files::Path& staging);
+
+// Removes the staging folder whose lock this builder holds: its contents under the lock, then
+// the lock file and the folder once the lock is let go (Windows removes no file that is open).
+Result<void> RemoveStaging(const files::Path& staging, files::FileLock& lock);
+
 }  // namespace tarvik::install

@@ -105,7 +105,9 @@ TEST_F(DownloadTest, TheGzipFormArrivesWholeFromOneMemberOrSeveral) {
     EXPECT_TRUE(files::ToUtf8(got->filename()).starts_with(".vexal-update-"));
     EXPECT_EQ(got->parent_path(), root());
     EXPECT_TRUE(files::Read(*got) == program);
+#ifndef _WIN32  // modes are POSIX's
     EXPECT_EQ(files::Info(*got)->ModeBits & 0777, 0755u);
+#endif
     // Compressed bytes, counted against the gzip size; the plain form was never needed.
     expectCounting(reports, r.Entry.Gzip->Size);
     EXPECT_EQ(reports.back().first, r.Entry.Gzip->Size);

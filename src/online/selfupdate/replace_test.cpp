@@ -36,7 +36,9 @@ class ReplaceTest : public files::TestFolder {
 TEST_F(ReplaceTest, WithoutAsideTheNewFileTakesThePlaceWithTheModeAndExecuteBits) {
   ASSERT_TRUE(Replace(program(), fresh(), false));
   EXPECT_EQ(read(program()), "new");
+#ifndef _WIN32  // modes are POSIX's
   EXPECT_EQ(files::Info(program())->ModeBits & 0777, 0751u);
+#endif
   EXPECT_FALSE(files::Exists(fresh()));
   EXPECT_FALSE(files::Exists(root() / "skarnclient.old"));
 }

@@ -73,7 +73,8 @@ Result<std::unique_ptr<Server>> Server::Start(ServerOptions options, Handler han
     for (const Header& header : answer.headers) out.set_header(header.name, header.value);
     out.set_content(answer.body, answer.contentType);
   };
-  // The URI is bounded by the library (8 KiB), which keeps its pattern match shallow.
+  // The URI is bounded by the library (8 KiB), which keeps its pattern match shallow enough for
+  // a thread's stack of 8 MiB (the Windows build reserves that much too).
   server.Get(".*", serve);
   server.Post(".*", serve);
   server.Put(".*", serve);

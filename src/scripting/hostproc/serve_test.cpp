@@ -83,7 +83,8 @@ TEST_F(HostProgramTest, TheHostBesideTheClientElseTheClientItself) {
     const std::string folder = fmt::format("case{}/", &c - cases);
     const std::string client = files::ToUtf8(put(folder + c.client));
     for (const std::string& name : c.beside) put(folder + name);
-    EXPECT_EQ(HostProgram(client), files::ToUtf8(root() / (folder + c.started))) << folder;
+    // As paths: Windows joins the folder with either separator.
+    EXPECT_EQ(files::FromUtf8(HostProgram(client)), root() / (folder + c.started)) << folder;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "scripting/luau/fixture_test.h"
 
 namespace tarvik::luau {
@@ -204,9 +206,10 @@ TEST(Statistics, OneLineAtMostEveryFiveSeconds) {
   vm.NewNamedFunction("f", [](State&) { return 0; });
   vm.NewUserData();
   ASSERT_EQ(lines.size(), 1u);  // the first release point always writes
-  EXPECT_THAT(lines[0],
-              testing::MatchesRegex(
-                  "luau 0x[0-9a-f]+: references 0 held, userdata 0, host functions 0, [0-9]+ KB\n"));
+  // The standard library's patterns: the test library's own have no brackets on Windows.
+  EXPECT_TRUE(std::regex_match(
+      lines[0], std::regex("luau 0x[0-9a-f]+: references 0 held, userdata 0, host functions 0, [0-9]+ KB\n")))
+      << lines[0];
   vm.Globals();
   EXPECT_EQ(lines.size(), 1u);
   clock.now += 6 * clock::kSecond;

@@ -1,5 +1,8 @@
 // Windows' own store of trusted authorities, copied into OpenSSL's. The Windows headers come
-// first: OpenSSL's undefine the names of theirs that clash with its own.
+// first: OpenSSL's undefine the names of theirs that clash with its own. The sockets header goes
+// before windows.h, which would otherwise bring the old one that curl's headers clash with.
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <wincrypt.h>
