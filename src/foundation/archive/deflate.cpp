@@ -114,15 +114,62 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   return made;
 }
 
+// Data already in memory is inflated in one stream straight into the text it makes, which grows
+// by doubling: no copies through a reader's chunks, and few calls, each of which would otherwise
+// also copy the last 32 KiB it made into the stream's own window.
 Result<std::string> Inflate(std::span<const std::byte> data, Wrapping wrapping, int64_t limit) {
-  files::BytesReader source(data);
-  InflateReader reader(source, wrapping, limit);
-  TRY(std::string out, files::ReadAll(reader));
-  std::array<std::byte, 1> probe;
-  TRY(const size_t rest, source.Read(probe));
-  if (rest != 0 || reader.Unused() != 0) {
-    return Fail(kCorrupt, "archive: bytes after the end of the {} data", nameOf(wrapping));
+  z_stream stream{};
+  if (inflateInit2(&stream, windowBits(wrapping)) != Z_OK)
+    return Fail("archive: {}: cannot start inflating", nameOf(wrapping));
+  struct End {
+    z_stream& stream;
+    ~End() { inflateEnd(&stream); }
+  } end{stream};
+  // The stream counts in 32 bits: the input is handed over a gigabyte at a time.
+  constexpr size_t kMostAtOnce = size_t{1} << 30;
+  const auto* next = reinterpret_cast<const Bytef*>(data.data());
+  size_t left = data.size();
+  const auto feed = [&] {
+    if (stream.avail_in != 0 || left == 0) return;
+    const size_t n = std::min(left, kMostAtOnce);
+    stream.next_in = const_cast<Bytef*>(next);
+    stream.avail_in = static_cast<uInt>(n);
+    next += n;
+    left -= n;
+  };
+  const auto inputDone = [&] { return stream.avail_in == 0 && left == 0; };
+  // One byte beyond the limit is room enough to know it was passed.
+  const uint64_t most = static_cast<uint64_t>(std::max<int64_t>(limit, 0)) + 1;
+  std::string out;
+  out.resize(
+      static_cast<size_t>(std::min<uint64_t>(most, std::max<uint64_t>(kChunk, uint64_t{4} * data.size()))));
+  size_t made = 0;
+  for (;;) {
+    if (made == out.size())
+      out.resize(static_cast<size_t>(std::min<uint64_t>(most, uint64_t{2} * out.size())));
+    feed();
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + made);
+    const size_t room = std::min(out.size() - made, kMostAtOnce);
+    stream.avail_out = static_cast<uInt>(room);
+    const int code = inflate(&stream, Z_NO_FLUSH);
+    made += room - stream.avail_out;
+    if (static_cast<int64_t>(made) > limit)
+      return Fail(kTooLarge, "archive: {} data gives more than {} bytes", nameOf(wrapping), limit);
+    if (code == Z_STREAM_END) {
+      // A gzip file is a series of members, each a whole stream: the text goes on in the next
+      // one, if any follows. Zlib and raw data end with their one stream.
+      feed();
+      if (wrapping != Wrapping::kGzip || inputDone()) break;
+      if (inflateReset(&stream) != Z_OK) return Fail(zlibError(wrapping, stream, Z_STREAM_ERROR));
+      continue;
+    }
+    if (code != Z_OK && code != Z_BUF_ERROR) return Fail(zlibError(wrapping, stream, code));
+    // Room left to make more, and nothing more to give: the stream was cut short.
+    if (stream.avail_out != 0 && inputDone())
+      return Fail(kUnexpectedEnd, "archive: {} data ends early", nameOf(wrapping));
   }
+  if (!inputDone()) return Fail(kCorrupt, "archive: bytes after the end of the {} data", nameOf(wrapping));
+  out.resize(made);
   return out;
 }
 
