@@ -40,7 +40,7 @@ TEST_F(StoreTest, BringsAMissingEngineOnceAndThenRunsTheKeptOne) {
   ASSERT_TRUE(program) << program.error().Text();
   EXPECT_EQ(*program, Folder(code) / linuxProgram);
   EXPECT_EQ(*program, store.Program(code));
-  EXPECT_TRUE(files::Read(*program) == ProgramOf(code, "linux-amd64"));
+  EXPECT_EQ(files::Read(*program).value_or(""), ProgramOf(code, "linux-amd64"));
   EXPECT_EQ(files::Info(*program)->ModeBits & 0777, 0755u);
   // The manifest is kept as fetched, under its signature line.
   EXPECT_EQ(files::Read(Folder(code) / "manifest").value_or(""), line + "\n" + bytes);
@@ -150,7 +150,7 @@ TEST_F(StoreTest, TheStoresFilesAreHeldToTheirRulesAndAFailureLeavesNoFolder) {
     auto got = Get(Engines(), code);
     if (row.text.empty()) {
       ASSERT_TRUE(got) << got.error().Text();
-      EXPECT_TRUE(files::Read(*got) == ProgramOf(code, "linux-amd64"));
+      EXPECT_EQ(files::Read(*got).value_or(""), ProgramOf(code, "linux-amd64"));
       continue;
     }
     ASSERT_FALSE(got);
@@ -413,7 +413,7 @@ TEST_F(StoreTest, StrayEntriesOfTheEnginesFolderAreLeftAsTheyAre) {
   auto replaced = Get(store, fifth);
   ASSERT_TRUE(replaced) << replaced.error().Text();
   EXPECT_EQ(files::LinkInfo(*replaced)->Type, files::FileType::kFile);
-  EXPECT_TRUE(files::Read(*replaced) == ProgramOf(fifth, "linux-amd64"));
+  EXPECT_EQ(files::Read(*replaced).value_or(""), ProgramOf(fifth, "linux-amd64"));
   EXPECT_FALSE(files::Exists(root() / "nowhere"));
 }
 
