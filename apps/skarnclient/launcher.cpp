@@ -223,8 +223,10 @@ Result<> run(const entry::LauncherOptions& o, std::span<const std::string> args,
   } else {
     // A window shows its backdrop first and builds the shell after that frame; a screenshot is
     // of the screen's own frames, so its shell is built before the loop.
+    // The shell is made from within the loop, after this block has ended: what the maker
+    // needs of the block itself it keeps by value.
     const bool shot = !o.Screenshot.empty();
-    const auto makeShell = [&]() -> Result<shell::Shell*> {
+    const auto makeShell = [&, shot]() -> Result<shell::Shell*> {
       TRY(shell::ShellConfig cfg, configure(o, exe, services, log));
       if (shot) cfg.Backdrop = backdrop.share();
       TRY(auto faces, font::LoadBuiltin());

@@ -172,9 +172,14 @@ class LauncherFixture : public files::TestFolder {
 
   image::Picture shot(std::string_view name) {
     image::Picture picture = display_->Screen();
+    keep(name, picture);
+    return picture;
+  }
+
+  // Writes a screenshot already taken where E2E_SHOTS names a folder.
+  static void keep(std::string_view name, const image::Picture& picture) {
     if (const char* folder = std::getenv("E2E_SHOTS"); folder && *folder)
       (void)image::WritePng(files::FromUtf8(folder) / (std::string(name) + ".png"), picture);
-    return picture;
   }
 
   // No hand-off folder, which holds the ticket, is left in the temporary folder (others, such as

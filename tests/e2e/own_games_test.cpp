@@ -318,13 +318,23 @@ TEST_F(OwnGamesRoad, CancellingMidCopyLeavesTheFormOpenAndNoFolder) {
   click(kSlowPoint, 600ms);
   shot("own-slow-form");
   click(kCreate, 0ms);
-  // Cancelled as soon as the copy shows on the busy overlay's bar.
-  EXPECT_TRUE(seen([](const image::Picture& s) { return goldIn(s, 354, 286, 754, 296) > 20; }));
+  // Cancelled as soon as the copy shows on the busy overlay's bar, while no notice shows yet.
+  image::Picture busy;
+  EXPECT_TRUE(seen([&](const image::Picture& s) {
+    busy = s;
+    return goldIn(s, 354, 286, 754, 296) > 20;
+  }));
   display_->Tap("Escape", 20ms);
-  shot("own-slow-busy");
-  clock::Settle(1500ms);
-  const image::Picture back = shot("own-cancelled");
-  EXPECT_GT(goldIn(back, 450, 64, 660, 96), 30) << "Cancelado. in gold";
+  keep("own-slow-busy", busy);
+  EXPECT_EQ(goldIn(busy, 450, 64, 660, 96), 0) << "a notice before the cancel";
+  // The notice shows for a number of frames, so it is looked for on every screenshot until it
+  // shows: a slow build draws fewer frames a second.
+  image::Picture back;
+  EXPECT_TRUE(seen([&](const image::Picture& s) {
+    back = s;
+    return goldIn(s, 450, 64, 660, 96) > 30;
+  })) << "Cancelado. in gold";
+  keep("own-cancelled", back);
   EXPECT_EQ(redIn(back, 450, 64, 660, 96), 0);
   EXPECT_GT(goldIn(back, 124, 64, 460, 94), 300) << "the form's title: the form stays open";
   clock::Settle(1000ms);

@@ -46,13 +46,17 @@ class StudioSession : public StudioInGame {
     keepScreen("studio-changes-" + tag);
 
     clickAt(1080, kDiscardY, scale);
-    clock::Settle(500ms);
     EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
     keepScreen("studio-discard-armed-" + tag);
-    // The second press discards; pressed again while the server has heard nothing, as a busy
-    // machine may let a click pass while a frame is late.
-    ASSERT_TRUE(heard([&] { clickAt(1080, kDiscardY, scale); }, [&] { return waitFor("discard", 1, 3s); }))
-        << said();
+    // The second press discards. The armed press lasts a few seconds of ticks, less than the wait
+    // for the server: a press that a late frame missed is made again as two, arming and discarding.
+    bool discarded = false;
+    for (int i = 0; i < 3 && !discarded; ++i) {
+      if (i > 0) clickAt(1080, kDiscardY, scale);
+      clickAt(1080, kDiscardY, scale);
+      discarded = waitFor("discard", 1, 3s);
+    }
+    ASSERT_TRUE(discarded) << said();
     const auto until = std::chrono::steady_clock::now() + clock::TestLimit(10s);
     while (files::LinkInfo(root() / "state" / "pending" / "text" / "nota.txt") &&
            std::chrono::steady_clock::now() < until)

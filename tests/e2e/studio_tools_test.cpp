@@ -309,9 +309,18 @@ TEST_F(StudioInProcess, UndoesDiscardsWithTwoPressesPublishesLeavesAndEntersAgai
     clickText("Descartar");
     ASSERT_TRUE(seenUntil([](const Seen& s) { return s.confirm == "discard"; }));
     EXPECT_EQ(count("discard"), 0u) << "the first press only arms it";
-    clock::Settle(300ms);
     keepScreen("studio-changes-armed");
-    clickText("¿Seguro? Tocá de nuevo");
+    // The second press discards. The armed press lasts a few seconds of ticks: a press that a
+    // late frame missed is made again, and where the armed one has run out by then, the button
+    // is armed once more first.
+    for (int i = 0; i < 3; ++i) {
+      if (seen().texts.count("¿Seguro? Tocá de nuevo") == 0) {
+        clickText("Descartar");
+        ASSERT_TRUE(seenUntil([](const Seen& s) { return s.confirm == "discard"; }));
+      }
+      clickText("¿Seguro? Tocá de nuevo");
+      if (waitFor("discard", 1, 3s)) break;
+    }
     ASSERT_TRUE(waitFor("discard", 1)) << said();
     ASSERT_TRUE(seenUntil([](const Seen& s) {
       return s.notice == "Descartado: el borrador es el juego de nuevo." && s.drafted == 0;

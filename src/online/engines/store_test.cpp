@@ -42,7 +42,7 @@ TEST_F(StoreTest, BringsAMissingEngineOnceAndThenRunsTheKeptOne) {
   ASSERT_TRUE(program) << program.error().Text();
   EXPECT_EQ(*program, Folder(code) / linuxProgram);
   EXPECT_EQ(*program, store.Program(code));
-  EXPECT_TRUE(files::Read(*program) == ProgramOf(code, "linux-amd64"));
+  EXPECT_EQ(files::Read(*program).value_or(""), ProgramOf(code, "linux-amd64"));
 #ifndef _WIN32  // modes are POSIX's
   EXPECT_EQ(files::Info(*program)->ModeBits & 0777, 0755u);
 #endif
@@ -155,7 +155,7 @@ TEST_F(StoreTest, TheStoresFilesAreHeldToTheirRulesAndAFailureLeavesNoFolder) {
     auto got = Get(Engines(), code);
     if (row.text.empty()) {
       ASSERT_TRUE(got) << got.error().Text();
-      EXPECT_TRUE(files::Read(*got) == ProgramOf(code, "linux-amd64"));
+      EXPECT_EQ(files::Read(*got).value_or(""), ProgramOf(code, "linux-amd64"));
       continue;
     }
     ASSERT_FALSE(got);
@@ -418,7 +418,7 @@ TEST_F(StoreTest, StrayEntriesOfTheEnginesFolderAreLeftAsTheyAre) {
   auto replaced = Get(store, fifth);
   ASSERT_TRUE(replaced) << replaced.error().Text();
   EXPECT_EQ(files::LinkInfo(*replaced)->Type, files::FileType::kFile);
-  EXPECT_TRUE(files::Read(*replaced) == ProgramOf(fifth, "linux-amd64"));
+  EXPECT_EQ(files::Read(*replaced).value_or(""), ProgramOf(fifth, "linux-amd64"));
   EXPECT_FALSE(files::Exists(root() / "nowhere"));
 }
 

@@ -104,7 +104,7 @@ TEST_F(DownloadTest, TheGzipFormArrivesWholeFromOneMemberOrSeveral) {
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_TRUE(files::ToUtf8(got->filename()).starts_with(".vexal-update-"));
     EXPECT_EQ(got->parent_path(), root());
-    EXPECT_TRUE(files::Read(*got) == program);
+    EXPECT_TRUE(files::Read(*got).value_or("") == program);
 #ifndef _WIN32  // modes are POSIX's
     EXPECT_EQ(files::Info(*got)->ModeBits & 0777, 0755u);
 #endif
@@ -125,7 +125,7 @@ TEST_F(DownloadTest, WithoutBothHalvesOfAGzipFormOnlyThePlainOneIsFetched) {
   for (const Release& r : {noAddress, noVariant}) {
     auto got = download(r);
     ASSERT_TRUE(got) << got.error().Text();
-    EXPECT_TRUE(files::Read(*got) == program);
+    EXPECT_TRUE(files::Read(*got).value_or("") == program);
     expectCounting(reports, static_cast<int64_t>(program.size()));
     EXPECT_EQ(reports.back().first, static_cast<int64_t>(program.size()));
     std::filesystem::remove(*got);
@@ -173,7 +173,7 @@ TEST_F(DownloadTest, AFailedGzipFormFallsBackToThePlainOneOrTellsBoth) {
     answer("/p", program);
     auto got = download(r);
     ASSERT_TRUE(got) << got.error().Text();
-    EXPECT_TRUE(files::Read(*got) == program);
+    EXPECT_TRUE(files::Read(*got).value_or("") == program);
     std::filesystem::remove(*got);
     const int64_t size = static_cast<int64_t>(program.size());
     const auto restart =
@@ -235,7 +235,7 @@ TEST_F(DownloadTest, ThePlainFormIsHeldToItsPublishedSizeAndDigest) {
     auto got = download(r);
     if (row.failure.empty()) {
       ASSERT_TRUE(got) << got.error().Text();
-      EXPECT_TRUE(files::Read(*got) == row.bytes);
+      EXPECT_TRUE(files::Read(*got).value_or("") == row.bytes);
       std::filesystem::remove(*got);
     } else {
       ASSERT_FALSE(got);
@@ -375,7 +375,7 @@ TEST_F(DownloadTest, AStallHeadsTheMessageButASteadyTrickleNeverStalls) {
   slow.GzipURL.clear();
   auto trickled = download(slow, stall);
   ASSERT_TRUE(trickled) << trickled.error().Text();
-  EXPECT_TRUE(files::Read(*trickled) == program);
+  EXPECT_TRUE(files::Read(*trickled).value_or("") == program);
   std::filesystem::remove(*trickled);
 
   // A stalled gzip form gives way to the plain one.
@@ -383,7 +383,7 @@ TEST_F(DownloadTest, AStallHeadsTheMessageButASteadyTrickleNeverStalls) {
   stalledGzip.GzipURL = server.url("/half.gz");
   auto fellBack = download(stalledGzip, stall);
   ASSERT_TRUE(fellBack) << fellBack.error().Text();
-  EXPECT_TRUE(files::Read(*fellBack) == program);
+  EXPECT_TRUE(files::Read(*fellBack).value_or("") == program);
   EXPECT_EQ(server.asked("/trickle"), 2);
 }
 

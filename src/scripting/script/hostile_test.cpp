@@ -397,11 +397,7 @@ TEST(WideFolders, DestroyAndClearEndWithinASecond) {
     EXPECT_EQ(printed, c.printed) << c.name;
     // Taken apart one child at a time from the front, the folder cost minutes; linear, it takes
     // a third of a second here, and the sanitizers' checks make every step several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr clock::Nanos kBound = 15 * clock::kSecond;
-#else
-    constexpr clock::Nanos kBound = clock::kSecond;
-#endif
+    constexpr clock::Nanos kBound = clock::kSlowdown > 1 ? 15 * clock::kSecond : clock::kSecond;
     EXPECT_LT(took, kBound) << c.name;
     RecordProperty(std::string(c.name) + "_milliseconds", static_cast<int>(took / clock::kMillisecond));
   }

@@ -28,7 +28,7 @@ TEST_F(StoreTest, PipesInTheEnginesFolderAreNeverWaitedOn) {
   auto program = Get(store, code);
   ASSERT_TRUE(program) << program.error().Text();
   for (const files::Path& pipe : pipes) EXPECT_TRUE(isFile(pipe)) << pipe;
-  EXPECT_TRUE(files::Read(*program) == ProgramOf(code, "linux-amd64"));
+  EXPECT_EQ(files::Read(*program).value_or(""), ProgramOf(code, "linux-amd64"));
 
   // Under a known minimum, a kept program whose manifest is a pipe has the store's manifest
   // fetched and kept in the pipe's place.

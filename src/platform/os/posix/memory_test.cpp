@@ -13,11 +13,19 @@
 namespace tarvik::os {
 namespace {
 
+// A sanitizer's allocator replaces the C library's, whose books the count reads. GCC names
+// the sanitizers with macros, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+constexpr bool kOwnAllocator = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
 // A large block and many small ones are counted while held and no longer once freed.
 TEST(HeapInUse, FollowsWhatIsHeld) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's allocator keeps its own books";
-#endif
+  if (kOwnAllocator) GTEST_SKIP() << "a sanitizer's allocator keeps its own books";
   const auto before = HeapInUse();
   ASSERT_TRUE(before.has_value());
   constexpr size_t kLarge = 8 << 20, kSmall = 100, kCount = 20000;
