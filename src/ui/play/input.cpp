@@ -1,4 +1,6 @@
 // The play screen's input: each tick exactly one consumer reads the keys, in a fixed order.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "foundation/text/numbers.h"
@@ -13,6 +15,22 @@ namespace {
 constexpr std::string_view kActions[] = {"attack", "combat_mode", "clan_chat", "skills",  "pick_up",
                                          "fps",    "auto_cast",   "use",       "equip",   "drop",
                                          "music",  "sound",       "names",     "options", "world_map"};
+
+// The tick's strokes that came after the first press of `key`: its typed text and presses.
+gfx::Input after(const gfx::Input& in, gfx::Key key) {
+  gfx::Input rest;
+  size_t i = 0;
+  while (i < in.Pressed.size() && in.Pressed[i] != key) ++i;
+  if (i == in.Pressed.size()) return rest;
+  const size_t from = std::min(i < in.PressedAt.size() ? in.PressedAt[i] : in.Typed.size(), in.Typed.size());
+  rest.Typed = in.Typed.substr(from);
+  for (++i; i < in.Pressed.size(); ++i) {
+    rest.Pressed.push_back(in.Pressed[i]);
+    const size_t at = i < in.PressedAt.size() ? in.PressedAt[i] : in.Typed.size();
+    rest.PressedAt.push_back(std::max(at, from) - from);
+  }
+  return rest;
+}
 
 }  // namespace
 
@@ -91,6 +109,9 @@ bool PlayScreen::typeChat() {
     }
   }
   typing_ = !typing_;
+  // A line opened on a slow frame may have had its first characters typed on the Return's own
+  // tick, after it: they begin the line.
+  if (typing_) chat_.Update(after(*input_, gfx::Key::Return));
   return true;
 }
 

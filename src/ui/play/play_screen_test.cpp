@@ -437,6 +437,24 @@ TEST_F(PlayTest, CharactersTypedOnTheReturnsTickEndTheLine) {
   EXPECT_EQ(said[0].Text, "hola");
 }
 
+// The same on the line's opening: what was typed after the Return on its tick begins the line,
+// and what came before it is not part of the line.
+TEST_F(PlayTest, CharactersTypedAfterTheOpeningReturnOnItsTickBeginTheLine) {
+  auto screen = start();
+  gfx::Input in = pressing(gfx::Key::Return);
+  in.Typed = "xho";
+  in.PressedAt = {1};
+  ASSERT_TRUE(screen->Update(in));
+  ASSERT_TRUE(screen->Typing());
+  EXPECT_EQ(screen->ChatLine().Value, "ho");
+  in = pressing(gfx::Key::Return);
+  in.Typed = "la";
+  ASSERT_TRUE(screen->Update(in));
+  const std::vector<protocol::Say> said = sentOf<protocol::Say>();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].Text, "hola");
+}
+
 TEST_F(PlayTest, TheServerScriptsOutputIsApplied) {
   int frames = 0;
   scriptAnswer = [&](const exchange::Input& in) {
