@@ -19,4 +19,9 @@ std::optional<int64_t> HeapInUse();
 // allocator took the setting; false where it has none.
 bool KeepLargeBlocksApart();
 
+// Hands the free pages inside the allocator's heaps back to the system, in every thread's arena:
+// what start-up freed stays resident otherwise, beneath blocks that live on. Takes a few
+// milliseconds; meant for a moment after start-up has settled, not for every frame.
+void ReturnFreePages();
+
 }  // namespace tarvik::os

@@ -6,6 +6,7 @@
 
 #include "model/scriptpkg/package.h"
 #include "platform/gfx/draw.h"
+#include "platform/os/memory.h"
 #include "ui/launcherkit/kit.h"
 #include "ui/launcherkit/scenery.h"
 #include "ui/screen/fit.h"
@@ -19,6 +20,10 @@
 
 namespace tarvik::shell {
 namespace {
+
+// Frames of the shell's own, about seven seconds at 60 Hz, after which start-up counts as over:
+// the first screen has built its pictures and the first answers of the services have come.
+constexpr int kSettledFrames = 420;
 
 class SdlWindow final : public WindowControl {
  public:
@@ -440,7 +445,13 @@ void BackdropFirst::Draw(gfx::Image& screen) {
     built_ = build();
     if (!built_) return;
   }
-  if (drawn_) return shell_->Draw(screen);
+  if (drawn_) {
+    shell_->Draw(screen);
+    // What start-up freed on the way (the painted backdrop, the blur's steps, the first
+    // requests' buffers) goes back to the system.
+    if (shellFrames_ < kSettledFrames && ++shellFrames_ == kSettledFrames) os::ReturnFreePages();
+    return;
+  }
   drawn_ = true;
   shell_->Backdrop().Still(render::Canvas::Screen(screen, std::max(scale_, 1.0)));
 }

@@ -343,7 +343,8 @@ class Shell final : public gfx::Game {
 // window has a picture as soon as it can draw at all; the shell (its configuration, faces and
 // first screen) is built on the next tick, and the screen's own first frame, which builds its
 // text, kit pictures and glass, follows. Away from scale 1, or with nothing painted ahead, the
-// shell is built for the first frame and draws its own backdrop there.
+// shell is built for the first frame and draws its own backdrop there. Once the shell has drawn
+// for a few seconds, the pages that start-up freed go back to the system.
 class BackdropFirst final : public gfx::Game {
  public:
   // Makes the shell, which must outlive this loop.
@@ -362,10 +363,11 @@ class BackdropFirst final : public gfx::Game {
   std::function<double()> deviceScale_;
   Build build_;
   Shell* shell_ = nullptr;
-  Result<> built_;      // a build's failure, for the next tick to report
-  gfx::Image hero_;     // the first frame's picture, handed to the shell's backdrop
-  double scale_ = 1;    // of the last layout
-  bool drawn_ = false;  // the first frame
+  Result<> built_;       // a build's failure, for the next tick to report
+  gfx::Image hero_;      // the first frame's picture, handed to the shell's backdrop
+  double scale_ = 1;     // of the last layout
+  bool drawn_ = false;   // the first frame
+  int shellFrames_ = 0;  // drawn by the shell, counted until start-up's pages are handed back
 };
 
 }  // namespace tarvik::shell

@@ -30,4 +30,10 @@ bool KeepLargeBlocksApart() {
 #endif
 }
 
+void ReturnFreePages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace tarvik::os

@@ -6,6 +6,10 @@
 #include <malloc.h>
 #endif
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -68,6 +72,46 @@ TEST(KeepLargeBlocksApart, ALargeBlockIsMappedEvenAfterALargerOneWasFreed) {
         std::_Exit(mallinfo2().hblks == mappedBefore ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+#if defined(__GLIBC__)
+// The process's resident memory in MiB, from the kernel's own count.
+long ResidentMiB() {
+  long size = 0;
+  long resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm || std::fscanf(statm, "%ld %ld", &size, &resident) != 2) std::_Exit(1);
+  std::fclose(statm);
+  return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+// 40 MB in small blocks kept inside the heap, all freed but the last one, which holds the heap's
+// top in place; 0 when handing the free pages back shrank the resident memory by 30 MiB or more.
+int FreeBeneathALiveBlockAndHandBack() {
+  constexpr size_t kBlock = 1000, kCount = 40000;
+  std::vector<char*> blocks(kCount);
+  for (char*& block : blocks) {
+    block = static_cast<char*>(std::malloc(kBlock));
+    std::memset(block, 1, kBlock);
+  }
+  for (size_t i = 0; i + 1 < kCount; ++i) std::free(blocks[i]);
+  const long freed = ResidentMiB();
+  ReturnFreePages();
+  const long returned = ResidentMiB();
+  std::free(blocks.back());
+  return freed - returned >= 30 ? 0 : 2;
+}
+#endif
+
+// Pages freed beneath a block that lives on stay resident until they are handed back.
+// In a fresh process, so that no other test's blocks sit in the heap.
+TEST(ReturnFreePages, GivesBackWhatWasFreedBeneathALiveBlock) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "only the C library's own allocator keeps freed pages inside its heap";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(FreeBeneathALiveBlockAndHandBack()), ::testing::ExitedWithCode(0), "");
 #endif
 }
 

@@ -9,4 +9,7 @@ std::optional<int64_t> HeapInUse() { return std::nullopt; }
 // The C runtime's heap gives large blocks back by itself.
 bool KeepLargeBlocksApart() { return false; }
 
+// The C runtime's heap decommits free pages by itself.
+void ReturnFreePages() {}
+
 }  // namespace tarvik::os
