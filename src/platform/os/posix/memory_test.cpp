@@ -59,16 +59,20 @@ TEST(KeepLargeBlocksApart, ALargeBlockIsMappedEvenAfterALargerOneWasFreed) {
   EXPECT_EXIT(
       {
         if (!KeepLargeBlocksApart()) std::_Exit(1);
+        // The blocks escape through an empty assembly statement, so that an optimising build
+        // cannot leave out a block that is written and freed unread.
         auto touched = [](size_t size) {
-          auto block = std::make_unique<char[]>(size);
-          std::memset(block.get(), 1, size);
+          auto* block = static_cast<char*>(std::malloc(size));
+          if (block == nullptr) std::_Exit(4);
+          std::memset(block, 1, size);
+          asm volatile("" : : "r"(block) : "memory");
           return block;
         };
-        touched(10 << 20).reset();
+        std::free(touched(10 << 20));
         const size_t mappedBefore = mallinfo2().hblks;
-        auto block = touched(1 << 20);
+        char* block = touched(1 << 20);
         if (mallinfo2().hblks != mappedBefore + 1) std::_Exit(2);
-        block.reset();
+        std::free(block);
         std::_Exit(mallinfo2().hblks == mappedBefore ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
