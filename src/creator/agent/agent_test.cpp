@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "creator/agent/test_studio.h"
@@ -71,6 +72,17 @@ class AgentTest : public files::TestFolder {
                          .Home = root() / "home"});
   }
   ~AgentTest() override { agent->Close(); }
+  // The stand-in is a shell script: a system that cannot start one has nothing to test here.
+  void SetUp() override {
+    static const std::optional<std::string> refused = [&]() -> std::optional<std::string> {
+      auto ran =
+          os::Run(os::Command{.program = files::ToUtf8(root() / "bin" / "claude"), .args = {"--version"}});
+      if (ran && ran->exit.Success()) return std::nullopt;
+      return "this system cannot start the stand-in assistant, a shell script: " +
+             (ran ? ran->err : ran.error().Text());
+    }();
+    if (refused) GTEST_SKIP() << *refused;
+  }
 
   void script(int run, std::string_view text) { put(fmt::format("bin/run{}.sh", run), text); }
   std::string recorded(std::string_view name) {
@@ -110,7 +122,7 @@ echo '{"type":"result","subtype":"success","num_turns":3,"duration_ms":62000,"to
 )~");
   ASSERT_TRUE(agent->Ask("  subí el golpe  ", "mapa 1, x 50, y 50"));
   const std::vector<studio::Event> events = turnEvents();
-  EXPECT_EQ(kinds(events),
+  ASSERT_EQ(kinds(events),
             (std::vector<std::string>{"user:subí el golpe", "status:Trayendo los archivos del juego…",
                                       "tool:rules/combat.toml", "assistant:Subí el golpe.",
                                       "result:3 turnos · 1m2s · US$0.13", "sync:rules/combat.toml",

@@ -140,7 +140,10 @@ TEST_F(MirrorTest, WhatIsNeverSent) {
   ASSERT_TRUE(WriteFile(mirror.PathOf("rules/CLAUDE.md"), "sí se sube"));
   ASSERT_TRUE(WriteFile(mirror.PathOf("shared/maps/1.map"), "mapa"));
   ASSERT_TRUE(WriteFile(mirror.PathOf("rules/raro.toml"), "\xff\xfe"));
-  std::filesystem::create_symlink(mirror.PathOf("rules/combat.toml"), mirror.PathOf("rules/enlace.toml"));
+  // A link is never sent either, where this system makes links.
+  if (!LinksRefused()) {
+    std::filesystem::create_symlink(mirror.PathOf("rules/combat.toml"), mirror.PathOf("rules/enlace.toml"));
+  }
   studio.ClearRequests();
   const std::vector<Sent> sent = up();
   EXPECT_EQ(studio.Ops(), std::vector<std::string>{"write rules/CLAUDE.md"});
@@ -158,6 +161,9 @@ TEST_F(MirrorTest, WhatIsNeverSent) {
 TEST_F(MirrorTest, OnACaseBlindDiskTheSecondSpellingIsNotedAndNeverRemoved) {
   studio.Put("rules/b.toml", "b");
   down();
+  // A disk that truly is blind to case already shows the state folder under the other spelling;
+  // there the two spellings read the same file.
+  const bool blind = files::Exists(root() / "espejo" / ".STUDIO");
   ASSERT_TRUE(files::MakeFolders(root() / "espejo" / ".STUDIO"));
   studio.Put("rules/B.toml", "B");
   const std::vector<std::string> notes = down();
@@ -165,7 +171,7 @@ TEST_F(MirrorTest, OnACaseBlindDiskTheSecondSpellingIsNotedAndNeverRemoved) {
                        "rules/B.toml y rules/b.toml son el mismo archivo en esta computadora: queda "
                        "rules/B.toml."});
   EXPECT_EQ(local("rules/B.toml"), "B");
-  EXPECT_EQ(local("rules/b.toml"), "b");
+  EXPECT_EQ(local("rules/b.toml"), blind ? "B" : "b");
   EXPECT_FALSE(mirror.Synced().contains("rules/b.toml"));
 }
 

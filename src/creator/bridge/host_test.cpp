@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "creator/bridge/lines.h"
+#include "creator/bridge/sockets_testing.h"
 #include "foundation/files/temporary.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
@@ -109,6 +110,7 @@ std::string answered(std::string_view id, std::string_view text, bool failed) {
 }
 
 TEST_F(HostTest, LeavesOutBadToolsAndListsNormalisedSchemas) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   studio::Tool noRun = echo("sin_run");
   noRun.Run = nullptr;
   auto host =
@@ -135,6 +137,7 @@ TEST_F(HostTest, LeavesOutBadToolsAndListsNormalisedSchemas) {
 }
 
 TEST_F(HostTest, InitializeAnswersTheAskedVersionWhenOffered) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   auto host = open({});
   ASSERT_TRUE(host);
   Client client(*host, " " + host->Token() + " \r");
@@ -162,6 +165,7 @@ TEST_F(HostTest, InitializeAnswersTheAskedVersionWhenOffered) {
 }
 
 TEST_F(HostTest, BadLinesGetTheirErrorsAndNotificationsNothing) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   std::atomic<int> ran{0};
   auto host = open({counting("cuenta", &ran)});
   ASSERT_TRUE(host);
@@ -199,6 +203,7 @@ TEST_F(HostTest, BadLinesGetTheirErrorsAndNotificationsNothing) {
 }
 
 TEST_F(HostTest, CallsAnswerTextPicturesAndErrors) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   studio::Tool picture{
       .Name = "imagen",
       .Run = [](const tasks::StopToken&, std::string_view) { return Result<std::string>(""); },
@@ -240,6 +245,7 @@ TEST_F(HostTest, CallsAnswerTextPicturesAndErrors) {
 }
 
 TEST_F(HostTest, CallsAreKeyedByTheRawTextOfTheirId) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   std::atomic<int> stopped{0};
   auto host = open({waiting("espera", &stopped), echo("eco")});
   ASSERT_TRUE(host);
@@ -267,6 +273,7 @@ TEST_F(HostTest, CallsAreKeyedByTheRawTextOfTheirId) {
 }
 
 TEST_F(HostTest, ACallEndsAtItsLimit) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   clock::ManualMonotonic clock;
   std::atomic<int> stopped{0};
   auto host = open({waiting("espera", &stopped)}, &clock);
@@ -286,6 +293,7 @@ TEST_F(HostTest, ACallEndsAtItsLimit) {
 }
 
 TEST_F(HostTest, AConnectionWithoutTheTokenNeverReachesTheTools) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   std::atomic<int> ran{0};
   auto host = open({counting("cuenta", &ran)});
   ASSERT_TRUE(host);
@@ -305,6 +313,7 @@ TEST_F(HostTest, AConnectionWithoutTheTokenNeverReachesTheTools) {
 }
 
 TEST_F(HostTest, ALineOverOneMebibyteEndsTheConversation) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   std::atomic<int> stopped{0};
   auto host = open({waiting("espera", &stopped), echo("eco")});
   ASSERT_TRUE(host);
@@ -323,6 +332,7 @@ TEST_F(HostTest, ALineOverOneMebibyteEndsTheConversation) {
 }
 
 TEST_F(HostTest, CloseEndsEveryCallAndRemovesTheFolder) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   std::atomic<int> stopped{0};
   auto host = open({waiting("espera", &stopped)});
   ASSERT_TRUE(host);
@@ -342,6 +352,7 @@ TEST_F(HostTest, CloseEndsEveryCallAndRemovesTheFolder) {
 }
 
 TEST_F(HostTest, TheConfigurationIsCompactWithItsKeysInOrder) {
+  if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
   auto host = open({});
   ASSERT_TRUE(host);
   const std::string env = fmt::format(R"("env":{{"VEXAL_STUDIO_SOCKET":{},"VEXAL_STUDIO_TOKEN":"{}"}})",

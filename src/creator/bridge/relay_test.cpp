@@ -9,6 +9,7 @@
 
 #include "creator/bridge/host.h"
 #include "creator/bridge/lines.h"
+#include "creator/bridge/sockets_testing.h"
 #include "foundation/files/test_folder.h"
 #include "foundation/json/json.h"
 #include "platform/net/errors.h"
@@ -22,6 +23,7 @@ using namespace std::chrono_literals;
 class RelayTest : public files::TestFolder {
  protected:
   void SetUp() override {
+    if (const auto& refused = testing::LocalSocketsRefused()) GTEST_SKIP() << *refused;
     auto host =
         Host::Open({{.Name = "eco",
                      .Run = [](const tasks::StopToken&,

@@ -45,6 +45,7 @@ class CreateTest : public files::TestFolder {
 };
 
 TEST_F(CreateTest, FromTheSampleBaseAndFromNothingEachGetOneUnsignedCommit) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   Spec spec{.Name = "  Mi   aventura ", .From = "ferrow", .Author = "Ana"};
   spec.Options.Exp = 2;
   std::vector<Progress> reports;
@@ -91,6 +92,7 @@ TEST_F(CreateTest, FromTheSampleBaseAndFromNothingEachGetOneUnsignedCommit) {
 }
 
 TEST_F(CreateTest, LineEndsStayAsTheyAreAndMediaAreIgnored) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   // The user's own git could not commit here at all: it would sign.
   std::filesystem::create_directories(root() / "plain");
   Inspect(root() / "plain", {"init", "-q"});
@@ -110,6 +112,7 @@ TEST_F(CreateTest, LineEndsStayAsTheyAreAndMediaAreIgnored) {
 }
 
 TEST_F(CreateTest, WithoutGitTheGameIsMadeAndItsFirstVersionComesLater) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Source demo = small();
   Result<Game> game = Fail("not yet");
   {

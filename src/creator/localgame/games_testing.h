@@ -19,6 +19,18 @@
 
 namespace tarvik::localgame::testing {
 
+// Why git cannot be run here, or nothing when it can; probed once. Tests that drive git skip
+// with it (the game's own code without git is tested where git is kept out on purpose).
+inline const std::optional<std::string>& GitMissing() {
+  static const std::optional<std::string> missing = []() -> std::optional<std::string> {
+    auto ran = os::Run(os::Command{.program = "git", .args = {"--version"}});
+    if (!ran) return "git cannot be run here: " + ran.error().Text();
+    if (!ran->exit.Success()) return "git cannot be run here: " + ran->err;
+    return std::nullopt;
+  }();
+  return missing;
+}
+
 // The sample world, generated once for the test program.
 inline const files::Path& SampleBase() {
   struct Written {

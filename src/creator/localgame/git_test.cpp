@@ -22,6 +22,7 @@ std::vector<std::string> gitEntries(const std::vector<std::string>& env) {
 }
 
 TEST(GitEnvironment, PrivateRunsReplaceEveryGitVariableOwnRunsOnlyTheRepositoryOnes) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   Variable dir("GIT_DIR", "/elsewhere"), index("GIT_INDEX_FILE", "/elsewhere/index"),
       ssh("GIT_SSH_COMMAND", "ssh -i k");
   const Git own{.Dir = "/juego", .Own = true};
@@ -54,6 +55,7 @@ TEST(GitEnvironment, PrivateRunsReplaceEveryGitVariableOwnRunsOnlyTheRepositoryO
 }
 
 TEST(GitRun, FailuresSayWhatGitSaidAndKeepTheExitCode) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Git git{.Dir = std::filesystem::temp_directory_path()};
   auto failed = git.Run({}, {"rev-parse", "--no-such-option-here"});
   ASSERT_FALSE(failed);
@@ -73,6 +75,7 @@ TEST(GitRun, FailuresSayWhatGitSaidAndKeepTheExitCode) {
 class OriginTest : public files::TestFolder {};
 
 TEST_F(OriginTest, NoOriginIsToldFromCouldNotAsk) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const tasks::StopToken never;
   const files::Path repo = root() / "repo";
   std::filesystem::create_directories(repo);

@@ -124,6 +124,7 @@ TEST(Addresses, TellAddressesFromFoldersAndNameTheirClones) {
 }
 
 TEST_F(OutsideOriginTest, OpensAClonedAddressAndAFolderOnce) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   std::vector<std::string> stages;
   auto game =
       library().OpenRepo({}, "  " + address_ + " ", [&](std::string_view s) { stages.emplace_back(s); });
@@ -153,6 +154,7 @@ TEST_F(OutsideOriginTest, OpensAClonedAddressAndAFolderOnce) {
 
 // A user who converts line ends still gets the base's files byte for byte, so its list holds.
 TEST_F(OutsideOriginTest, AClonesFilesKeepTheirBytesWhateverTheUsersLineEnds) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   ASSERT_TRUE(files::WriteInPlace(root() / "home" / ".gitconfig",
                                   "[user]\n\tname = Ana Real\n\temail = ana@example.com\n"
                                   "[commit]\n\tgpgsign = true\n[gpg]\n\tprogram = false\n"
@@ -165,6 +167,7 @@ TEST_F(OutsideOriginTest, AClonesFilesKeepTheirBytesWhateverTheUsersLineEnds) {
 }
 
 TEST_F(OutsideOriginTest, RefusesWhatIsNoCloneOfABase) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   put("suelto/base.txt", "nada");
   user(root() / "suelto", {"init", "-q"});
   const files::Path plain = root() / "sin-git";
@@ -212,6 +215,7 @@ TEST_F(OutsideOriginTest, RefusesWhatIsNoCloneOfABase) {
 }
 
 TEST_F(OutsideOriginTest, RefreshFastForwardsOnlyACleanMain) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   othersPush("scripts/juego.lua", "local x = 5\n");
@@ -245,6 +249,7 @@ TEST_F(OutsideOriginTest, RefreshFastForwardsOnlyACleanMain) {
 }
 
 TEST_F(OutsideOriginTest, PublishingOverOthersFileListPushesTheCommittedList) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   ASSERT_NO_FATAL_FAILURE(bothAddAFile(base));
@@ -287,6 +292,7 @@ TEST_F(OutsideOriginTest, PublishingOverOthersFileListPushesTheCommittedList) {
 }
 
 TEST_F(OutsideOriginTest, AConflictInAScriptLeavesTheUsersCommits) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   othersPush("scripts/juego.lua", "local x = 5\n");
@@ -313,6 +319,7 @@ TEST_F(OutsideOriginTest, AConflictInAScriptLeavesTheUsersCommits) {
 }
 
 TEST_F(OutsideOriginTest, AUsersOwnRebaseIsLeftAlone) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   othersPush("scripts/juego.lua", "local x = 5\n");
@@ -375,6 +382,7 @@ TEST_F(OutsideOriginTest, APublicationKilledMidRebaseIsUndoneAtTheNextStart) {
 #endif
 
 TEST_F(OutsideOriginTest, OnePublicationOfARepositoryAtATime) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   ASSERT_FALSE(game.ID.empty());
   const files::Path gitDir =
@@ -390,6 +398,7 @@ TEST_F(OutsideOriginTest, OnePublicationOfARepositoryAtATime) {
 }
 
 TEST_F(OutsideOriginTest, TheListIsMadeFromCommittedFilesOnly) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   // A submodule is no file of the base: left out of the list, and the publication goes on.
@@ -420,6 +429,7 @@ TEST_F(OutsideOriginTest, TheListIsMadeFromCommittedFilesOnly) {
 }
 
 TEST_F(OutsideOriginTest, ACancelMidRebaseStillUndoesIt) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   ASSERT_NO_FATAL_FAILURE(bothAddAFile(base));
@@ -450,6 +460,7 @@ TEST_F(OutsideOriginTest, ACancelMidRebaseStillUndoesIt) {
 }
 
 TEST_F(OutsideOriginTest, ThePullRequestGoesToTheServiceOnly) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   std::atomic<int> asked = 0;
   std::atomic<int> status = 200;
@@ -473,6 +484,7 @@ TEST_F(OutsideOriginTest, ThePullRequestGoesToTheServiceOnly) {
 
 // SUBIR on a game with an outside origin publishes there, with no account and no project.
 TEST_F(OutsideOriginTest, AnUploadOfAClonedGameGoesToItsOrigin) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   ASSERT_TRUE(files::WriteInPlace(game.BaseDir() / "text/a2.txt", "mío\n"));
   const Uploader uploader;

@@ -98,6 +98,7 @@ class PackGameTest : public files::TestFolder {
 };
 
 TEST_F(PackGameTest, APackGameGetsItsKitItsFirstMapAndOneCleanCommit) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   std::vector<std::string> stages;
   auto game = library().Create({}, spec(), sources(), [&](const Progress& p) {
     if (stages.empty() || stages.back() != p.Stage) stages.push_back(p.Stage);

@@ -52,6 +52,7 @@ class RepositoryTest : public files::TestFolder {
 };
 
 TEST_F(RepositoryTest, CommitTakesChangesOnMainOnly) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   EXPECT_EQ(commit().value(), "");  // nothing changed: no commit
   EXPECT_EQ(trimmed(Inspect(base_, {"rev-list", "--count", "HEAD"})), "1");
   ASSERT_TRUE(files::WriteInPlace(base_ / "scripts/nuevo.lua", "return 1\r\n"));
@@ -74,6 +75,7 @@ TEST_F(RepositoryTest, CommitTakesChangesOnMainOnly) {
 }
 
 TEST_F(RepositoryTest, AnOutsideCloneTakesOnlyNewFilesInsideVisibleFolders) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   giveOrigin();
   ASSERT_TRUE(files::WriteInPlace(base_ / "suelto.txt", "x"));
   std::filesystem::create_directories(base_ / ".oculto");
@@ -103,6 +105,7 @@ TEST_F(RepositoryTest, AnOutsideCloneTakesOnlyNewFilesInsideVisibleFolders) {
 }
 
 TEST_F(RepositoryTest, DeleteRefusesWhileTheCloneHoldsWorkItsOriginLacks) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   giveOrigin();
   Inspect(base_, {"remote", "set-url", "origin", "https://ana:secreto@example.com/demo.git"});
   Inspect(base_, {"update-ref", "refs/remotes/origin/main", "HEAD"});
@@ -138,6 +141,7 @@ TEST_F(RepositoryTest, WithoutAnOriginDeleteRemovesTheGame) {
 }
 
 TEST_F(RepositoryTest, FactsTellTheUploadRemote) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   auto facts = library().Facts({}, game_.ID, {});
   ASSERT_TRUE(facts) << facts.error().Text();
   EXPECT_TRUE(facts->Repo.Git && facts->Repo.Repo);
@@ -167,6 +171,7 @@ class InitRepoTest : public files::TestFolder {
 };
 
 TEST_F(InitRepoTest, KeepsTheFoldersOwnFilesAndLeavesNoHalfRepository) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   put("juego/.gitignore", "*.tmp\n");
   put("juego/datos.txt", "uno\n");
   put("juego/borrador.tmp", "x");

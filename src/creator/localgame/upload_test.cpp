@@ -17,6 +17,8 @@ namespace {
 class OwnMediaTest : public files::TestFolder {
  protected:
   void SetUp() override {
+    // The pack lock is written with the game's first version, which needs git.
+    if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
     auto made = testsupport::BaseBuilder(root() / "bases" / "demo")
                     .Content()
                     .File("scripts/main.lua", "print(1)\n")

@@ -120,6 +120,7 @@ TEST_F(WriteSkillsTest, TwiceGivesTheSameTreeAndReplacesStaleFiles) {
 }
 
 TEST_F(WriteSkillsTest, RefusesALinkedSkillsFolder) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("elsewhere/crear-mapas/f.md", "not ours");
   fs::create_directories(root() / ".claude");
   fs::create_directory_symlink(root() / "elsewhere", skills());
