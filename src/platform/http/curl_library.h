@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include "foundation/error/error.h"
+#include "platform/os/shared_library.h"
 
 namespace tarvik::http::detail {
 
@@ -42,9 +43,7 @@ namespace tarvik::http::detail {
   X(Free, curl_free)
 
 struct Curl {
-#define TARVIK_CURL_FIELD(field, function) decltype(&function) field;
-  TARVIK_CURL_FUNCTIONS(TARVIK_CURL_FIELD)
-#undef TARVIK_CURL_FIELD
+  TARVIK_CURL_FUNCTIONS(TARVIK_LIBRARY_FIELD)
 };
 
 // The table, with the library's process-wide set-up made; loaded at the first call and kept for

@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include "foundation/error/error.h"
+#include "platform/os/shared_library.h"
 
 namespace tarvik::image::detail {
 
@@ -15,9 +16,7 @@ namespace tarvik::image::detail {
   X(LoadTypedRW, IMG_LoadTyped_RW)
 
 struct Decoders {
-#define TARVIK_DECODER_FIELD(field, function) decltype(&function) field;
-  TARVIK_DECODER_FUNCTIONS(TARVIK_DECODER_FIELD)
-#undef TARVIK_DECODER_FIELD
+  TARVIK_DECODER_FUNCTIONS(TARVIK_LIBRARY_FIELD)
 };
 
 // The table, with the decoders' own start-up made (which is not safe to race); loaded at the first

@@ -3,7 +3,6 @@
 // there, so a machine without a desktop never waits on it; and libsecret, with the dozen
 // libraries it brings, is loaded only then, so that a start that finds its key file or has no
 // desktop does not pay for them.
-#include <dlfcn.h>
 #include <libsecret/secret.h>
 
 #include <optional>
@@ -12,6 +11,7 @@
 #include "platform/os/key_file.h"
 #include "platform/os/process.h"
 #include "platform/os/secret.h"
+#include "platform/os/shared_library.h"
 
 namespace tarvik::os {
 namespace {
@@ -53,29 +53,26 @@ const SecretSchema* schema() {
 }
 
 // The calls of libsecret this file makes, found when it is first loaded.
+#define TARVIK_SECRET_FUNCTIONS(X)       \
+  X(Lookup, secret_password_lookup_sync) \
+  X(Store, secret_password_store_sync)   \
+  X(Free, secret_password_free)          \
+  X(ErrorFree, g_error_free)
+
 struct SecretCalls {
-  decltype(&secret_password_lookup_sync) Lookup = nullptr;
-  decltype(&secret_password_store_sync) Store = nullptr;
-  decltype(&secret_password_free) Free = nullptr;
-  decltype(&g_error_free) ErrorFree = nullptr;
+  TARVIK_SECRET_FUNCTIONS(TARVIK_LIBRARY_FIELD)
 };
+
+Result<SecretCalls> openSecret() {
+  return LoadTable<SecretCalls>("libsecret-1.so.0", [](SharedLibrary& library, SecretCalls& table) {
+    TARVIK_SECRET_FUNCTIONS(TARVIK_LIBRARY_TAKE)
+  });
+}
 
 // Nothing when the library or one of its calls is missing, which is as no service answering.
 const SecretCalls* secretCalls() {
-  static const std::optional<SecretCalls> calls = []() -> std::optional<SecretCalls> {
-    void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return std::nullopt;
-    const SecretCalls found{
-        .Lookup = reinterpret_cast<decltype(&secret_password_lookup_sync)>(
-            dlsym(library, "secret_password_lookup_sync")),
-        .Store = reinterpret_cast<decltype(&secret_password_store_sync)>(
-            dlsym(library, "secret_password_store_sync")),
-        .Free = reinterpret_cast<decltype(&secret_password_free)>(dlsym(library, "secret_password_free")),
-        .ErrorFree = reinterpret_cast<decltype(&g_error_free)>(dlsym(library, "g_error_free"))};
-    if (!found.Lookup || !found.Store || !found.Free || !found.ErrorFree) return std::nullopt;
-    return found;
-  }();
-  return calls ? &*calls : nullptr;
+  const auto calls = LoadOnce<openSecret>();
+  return calls ? *calls : nullptr;
 }
 
 // The key from the Secret Service (made there when missing); nullopt when no service answers.
