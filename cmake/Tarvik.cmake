@@ -29,6 +29,15 @@ if(TARVIK_LINKER)
   add_link_options(-fuse-ld=${TARVIK_LINKER})
 endif()
 
+# An optimised ELF build gives every function and datum a section of its own, so that a program
+# linked with --gc-sections (the script host) drops whatever nothing reaches.
+if(NOT WIN32 AND NOT APPLE)
+  foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+    string(APPEND CMAKE_C_FLAGS_${config} " -ffunction-sections -fdata-sections")
+    string(APPEND CMAKE_CXX_FLAGS_${config} " -ffunction-sections -fdata-sections")
+  endforeach()
+endif()
+
 # Sanitizers and fuzzing coverage apply to everything built, Luau included, so that a fault that
 # crosses into the VM is still caught.
 # A sanitized program runs several times slower (ThreadSanitizer the most): the time limits of

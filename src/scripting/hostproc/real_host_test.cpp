@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <string>
+
 #include "foundation/json/json.h"
 #include "platform/os/process.h"
 #include "scripting/clientscript/game.h"
@@ -143,6 +147,41 @@ TEST(RealHost, ScriptsThatFillTheHostsMemoryEndThere) {
   EXPECT_THAT(reports.front(), testing::AnyOf(testing::HasSubstr("memory"), testing::HasSubstr("error"),
                                               testing::Eq("the scripts' process ended; they are off")))
       << reports.front();
+}
+
+// The host program brings only what scripts and their text need: a dependency that pulls in the
+// client's window, pictures, sound, archives, HTTP or TLS would cost every game its libraries'
+// pages a second time, and nothing else would show it.
+TEST(RealHost, TheHostProgramMapsNoneOfTheClientsOtherLibraries) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "reads the host's mappings from /proc";
+#else
+  const auto program = os::Getenv("TARVIK_SCRIPT_HOST");
+  if (!program || !program->ends_with(kHostProgram))
+    GTEST_SKIP() << "TARVIK_SCRIPT_HOST names no host program";
+  const auto package = clientscript::testing::Pkg("base", {{"main.lua", R"(
+    local gui = Instance.new("ScreenGui")
+    local label = Instance.new("TextLabel", gui)
+    label.Text = "Hola"
+    label.AutomaticSize = Enum.AutomaticSize.X
+    gui.Parent = game:GetService("Players").LocalPlayer.PlayerGui
+  )"}},
+                                                  {"ui"});
+  auto host = Host::StartWith(*program, {package}, {}, std::nullopt, [](std::string_view) {});
+  ASSERT_TRUE(host) << host.error().Text();
+  EXPECT_FALSE((*host)->Frame(clientscript::testing::At(1)).GUI.empty());
+  // The file names of the host's mappings, its program among them.
+  std::ifstream maps("/proc/" + std::to_string((*host)->Pid()) + "/maps");
+  std::set<std::string> mapped;
+  for (std::string line; std::getline(maps, line);)
+    if (const size_t slash = line.rfind('/'); slash != std::string::npos)
+      mapped.insert(line.substr(slash + 1));
+  ASSERT_TRUE(mapped.contains(std::string(kHostProgram)));
+  for (const std::string_view library :
+       {"libSDL2", "libcrypto.", "libssl.", "libcurl", "libarchive.", "libvorbis", "libsecret",
+        "libcpp-httplib", "libtomlplusplus", "libasound", "libX11"})
+    for (const std::string& name : mapped) EXPECT_FALSE(name.starts_with(library)) << name;
+#endif
 }
 
 TEST(RealHost, TheSampleClientPackageRuns) {
