@@ -212,11 +212,19 @@ class Device {
   // shows nothing new either. Anything that touches the GPU otherwise while a frame is held
   // (an upload, a new texture, a read) sends what was held first and the rest of the frame
   // goes out as drawn. `force` sends in any case (the window was exposed or resized).
+  //
+  // A frame that differs from the last one sent in a few small places only (a few moving
+  // sprites over a still screen), all of whose batches draw onto one target that none of them
+  // samples, is sent within those places alone: outside them every batch draws what it drew,
+  // so the target already holds the frame there.
   void HoldFrame();
   bool SendFrame(bool force);
-  // Frames that SendFrame sent, and that it found repeated.
+  // Frames that SendFrame sent, that it found repeated, and that it sent within their changes.
   uint64_t FramesSent() const { return framesSent_; }
   uint64_t FramesRepeated() const { return framesRepeated_; }
+  uint64_t FramesSentWithin() const { return framesWithin_; }
+  // The places where the last frame sent within its changes differed from the one before.
+  std::span<const Rect> LastChanges() const { return changed_; }
   image::Picture Read(Root& root, const Rect& bounds);
   void Write(Root& root, const image::Picture& pixels);
   uint64_t Batches() const { return batches_; }
@@ -365,6 +373,26 @@ class Device {
     bool Repeats(const HeldFrame& other) const;
   };
   void sendHeld();
+  // Where held_ differs from sent_, as rectangles of their target's pixels in changed_; false
+  // when the two cannot be told apart that way or differ over most of the target.
+  bool changedSinceSent();
+  // Sends what held_ draws within changed_: each batch with its clip cut to each rectangle, and
+  // only its triangles that reach it.
+  void sendHeldWithin();
+  // The pixels within the clip that a triangle of a batch's vertices (three indices into them)
+  // may reach; the whole clip when an index or a coordinate is out of bounds.
+  static Rect Reach(const GpuVertex* vertices, size_t count, const int* triangle, const Rect& clip);
+  // The changes are found on tiles of this side, and at most this many rectangles of them (or
+  // this share of the target, in tenths) are drawn: past that the frame is sent whole. Each
+  // rectangle sends again every batch that reaches it.
+  static constexpr int kChangeTile = 32;
+  static constexpr size_t kMostChanges = 24;
+  static constexpr int kMostChangedTenths = 6;
+  std::vector<uint8_t> changedTiles_;
+  std::vector<Rect> changed_;
+  std::vector<Rect> batchReach_;  // what each batch of held_ may reach, while it is sent within
+  std::vector<int> within_;       // the indices of one batch's triangles that reach a rectangle
+  uint64_t framesWithin_ = 0;
   HeldFrame held_, sent_;
   bool framing_ = false;    // between HoldFrame and SendFrame
   bool holding_ = false;    // and nothing has touched the GPU since HoldFrame

@@ -616,6 +616,95 @@ void expectSamePixels(const Image& got, const Image& want, const std::string& wh
   }
 }
 
+// A held frame that differs from the last one sent in a few places is sent there alone, and the
+// target then holds what the whole frame draws; a frame that cannot be compared so goes whole.
+TEST_F(GfxTest, AFrameChangedInPlacesIsSentThereAndLooksWhole) {
+  auto bind = window_->Bind();
+  Device& dev = *Device::Current();
+  // Wider than the screen, so that it covers the screen when it moves a pixel left.
+  image::Picture pattern(164, 128);
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 164; ++x) pattern.Set(x, y, {uint8_t(x), uint8_t(2 * y), uint8_t(x + y), 255});
+  }
+  const Image background = Image::FromPicture(pattern);
+  const Image red = solidImage(6, 6, {160, 30, 30, 160}), green = solidImage(6, 6, {20, 140, 20, 200});
+  Image layer = Image::New(8, 8);
+  struct Scene {
+    int x = 10, y = 12;  // the moving sprite
+    int farX = 130;      // a second moving sprite, far from the first
+    const Image* picture = nullptr;
+    float fade = 1;
+    bool extra = false;  // one more sprite, a batch more
+    int shift = 0;       // the background's offset
+    bool layer = false;  // a picture drawn anew on the way
+  };
+  const auto draw = [&](Image& target, const Scene& s) {
+    DrawImage(target, background, {.Geo = Matrix::Translation(s.shift, 0), .Mode = Blend::Copy});
+    DrawImage(target, *s.picture,
+              {.Geo = Matrix::Translation(s.x, s.y), .Scale = {s.fade, s.fade, s.fade, s.fade}});
+    Image band = target.Sub({40, 90, 60, 100});
+    Fill(band, {0, 0, 80, 200});
+    DrawImage(target, red, {.Geo = Matrix::Translation(s.farX, 100)});
+    if (s.extra) DrawImage(target, green, {.Geo = Matrix::Translation(70, 20), .Mode = Blend::Additive});
+    if (s.layer) {
+      Clear(layer);
+      DrawImage(layer, red);
+      DrawImage(target, layer, {.Geo = Matrix::Translation(90, 60)});
+    }
+  };
+  struct Case {
+    const char* what;
+    Scene before, after;
+    bool within;
+    size_t places;  // rectangles it was sent within
+  } cases[] = {
+      {"a sprite moves", {.picture = &red}, {.x = 17, .y = 14, .picture = &red}, true, 1},
+      {"a sprite leaps to a tile further on", {.picture = &red}, {.x = 70, .picture = &red}, true, 2},
+      {"two sprites move apart", {.picture = &red}, {.x = 14, .farX = 126, .picture = &red}, true, 2},
+      {"a sprite fades", {.picture = &red}, {.picture = &red, .fade = 0.5f}, true, 1},
+      {"a sprite changes picture", {.picture = &red}, {.x = 12, .picture = &green}, true, 1},
+      {"a sprite comes", {.picture = &red}, {.picture = &red, .extra = true}, false, 0},
+      {"the background moves", {.picture = &red}, {.picture = &red, .shift = -1}, false, 0},
+      {"a layer drawn on the way",
+       {.picture = &red, .layer = true},
+       {.x = 11, .picture = &red, .layer = true},
+       false,
+       0},
+  };
+  Image screen = Image::New(160, 128);
+  // Every picture has its texture before the frames: a texture made within one sends it whole.
+  for (const Image* picture : {&background, &red, &green}) DrawImage(screen, *picture);
+  const auto frame = [&](const Scene& scene) {
+    dev.HoldFrame();
+    draw(screen, scene);
+    const bool shown = dev.SendFrame(false);
+    dev.EndFrame();
+    return shown;
+  };
+  for (const Case& c : cases) {
+    // The read of the last case's pixels touched the GPU: the first frame goes whole.
+    const uint64_t start = dev.FramesSentWithin();
+    EXPECT_TRUE(frame(c.before)) << c.what;
+    EXPECT_TRUE(frame(c.after)) << c.what;
+    EXPECT_EQ(dev.FramesSentWithin() - start, c.within ? 1u : 0u) << c.what;
+    if (c.within) {
+      EXPECT_EQ(dev.LastChanges().size(), c.places) << c.what;
+      int area = 0;
+      for (const Rect& r : dev.LastChanges()) area += r.Width() * r.Height();
+      EXPECT_LE(area, 160 * 128 / 4) << c.what;
+      // The same frame again is a repeat; the one before it, once more, is sent within again.
+      EXPECT_FALSE(frame(c.after)) << c.what;
+      EXPECT_TRUE(frame(c.before)) << c.what;
+      EXPECT_EQ(dev.FramesSentWithin() - start, 2u) << c.what;
+      EXPECT_TRUE(frame(c.after)) << c.what;
+      EXPECT_EQ(dev.FramesSentWithin() - start, 3u) << c.what;
+    }
+    Image want = Image::New(160, 128);
+    draw(want, c.after);
+    expectSamePixels(screen, want, c.what);
+  }
+}
+
 // A run of quads draws what DrawTriangles draws from the same vertices: colours above 1 brighten,
 // and the crisp filter judges the enlargement by the first quad.
 TEST_F(GfxTest, QuadRunsDrawAsTrianglesDo) {

@@ -199,8 +199,6 @@ struct Window::Impl {
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
     const Size out = outputSize();
     const double k = std::min(static_cast<double>(out.Width) / screen.Width(),
                               static_cast<double>(out.Height) / screen.Height());
@@ -208,6 +206,11 @@ struct Window::Impl {
     shown.h = static_cast<int>(std::lround(screen.Height() * k));
     shown.x = (out.Width - shown.w) / 2;
     shown.y = (out.Height - shown.h) / 2;
+    // The copy below replaces every pixel it covers: only the bars of a letterbox need black.
+    if (!texture || shown.w != out.Width || shown.h != out.Height) {
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);
+    }
     if (texture) {
       // Premultiplied pixels over black are their own colour: a plain copy shows them.
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
