@@ -15,10 +15,8 @@ std::optional<int64_t> HeapInUse();
 // back to the system when the block is freed. The C library's allocator otherwise raises that
 // size to the largest block freed so far (the launcher's backdrop is a 10 MiB buffer dropped after
 // start-up), and from then on keeps big blocks inside the heap, whose pages stay resident beneath
-// a block that lives on above them. Free space at the top of a heap goes back to the system only
-// past 16 MiB (and when ReturnFreePages is called), so that blocks freed and made again every
-// frame do not grow the heap and fault its pages in every frame. Call it first, before any thread
-// starts. True when the allocator took the setting; false where it has none.
+// a block that lives on above them. Call it first, before any thread starts. True when the
+// allocator took the setting; false where it has none.
 bool KeepLargeBlocksApart();
 
 // Hands the free pages inside the allocator's heaps back to the system, in every thread's arena:

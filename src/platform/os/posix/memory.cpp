@@ -8,11 +8,6 @@ namespace tarvik::os {
 
 namespace {
 constexpr int kLargeBlock = 128 * 1024;
-// Free space at a heap's top that stays with the heap. The GL driver's per-frame blocks (64 KiB
-// pieces, several MiB a frame) come and go at the main heap's top: handed back as soon as 128 KiB
-// of it was free, every frame grew the heap again and faulted its pages in anew, a large part of
-// the launcher's CPU at idle.
-constexpr int kKeptTop = 16 << 20;
 }  // namespace
 
 std::optional<int64_t> HeapInUse() {
@@ -27,9 +22,9 @@ std::optional<int64_t> HeapInUse() {
 
 bool KeepLargeBlocksApart() {
 #if defined(__GLIBC__)
-  // Setting either threshold stops the allocator from moving both: the trim threshold is set to
-  // about what the allocator's own rule would have raised it to after the backdrop's buffer.
-  return mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1 && mallopt(M_TRIM_THRESHOLD, kKeptTop) == 1;
+  // Setting either threshold stops the allocator from moving both; the trim threshold is set
+  // too, to its usual value, in case an earlier large free had already raised it.
+  return mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1 && mallopt(M_TRIM_THRESHOLD, kLargeBlock) == 1;
 #else
   return false;
 #endif

@@ -48,62 +48,34 @@ TEST(HeapInUse, FollowsWhatIsHeld) {
   EXPECT_LT(*after - *before, static_cast<int64_t>(kSmall * kCount));
 }
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A block of the size, written. It escapes through an empty assembly statement, so that an
-// optimising build cannot leave out a block that is written and freed unread.
-char* touched(size_t size) {
-  auto* block = static_cast<char*>(std::malloc(size));
-  if (block == nullptr) std::_Exit(4);
-  std::memset(block, 1, size);
-  asm volatile("" : : "r"(block) : "memory");
-  return block;
-}
-
-// The body's exit code, 0 for success, from a fresh process whose allocator took the setting
-// first: the setting is for a process's whole run, made before the heap has grown.
-void expectInFreshProcess(int (*body)()) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(KeepLargeBlocksApart() ? body() : 1), ::testing::ExitedWithCode(0), "");
-}
-#define TARVIK_SETTING_OR_SKIP()
-#else
-#define TARVIK_SETTING_OR_SKIP() GTEST_SKIP() << "only the C library's own allocator has the setting"
-#endif
-
 // After a 10 MiB block has come and gone, a 1 MiB block still gets a mapping of its own (the
 // allocator's own rule would keep it in the heap from then on), and gives it back when freed.
+// In a fresh process: the setting is for a process's whole run, made before the heap has grown.
 TEST(KeepLargeBlocksApart, ALargeBlockIsMappedEvenAfterALargerOneWasFreed) {
-  TARVIK_SETTING_OR_SKIP();
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  expectInFreshProcess([] {
-    std::free(touched(10 << 20));
-    const size_t mappedBefore = mallinfo2().hblks;
-    char* block = touched(1 << 20);
-    if (mallinfo2().hblks != mappedBefore + 1) return 2;
-    std::free(block);
-    return mallinfo2().hblks == mappedBefore ? 0 : 3;
-  });
-#endif
-}
-
-// Blocks of 64 KiB (inside the heap) freed at its top: 4 MiB of them stay with the heap, so that
-// the same blocks made again next frame need not grow it anew; of 40 MiB, all but 16 go back.
-TEST(KeepLargeBlocksApart, TheHeapKeepsAFewMiBFreedAtItsTop) {
-  TARVIK_SETTING_OR_SKIP();
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  expectInFreshProcess([] {
-    static char* blocks[640];
-    const auto grownBy = [](size_t count) {
-      for (size_t i = 0; i < count; ++i) blocks[i] = touched(64 << 10);
-      const size_t grown = mallinfo2().arena;
-      for (size_t i = count; i > 0; --i) std::free(blocks[i - 1]);
-      return grown;
-    };
-    const size_t few = grownBy(64);
-    if (mallinfo2().arena < few) return 2;
-    const size_t many = grownBy(640);
-    return mallinfo2().arena + (20 << 20) < many ? 0 : 3;
-  });
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "only the C library's own allocator has the setting";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!KeepLargeBlocksApart()) std::_Exit(1);
+        // The blocks escape through an empty assembly statement, so that an optimising build
+        // cannot leave out a block that is written and freed unread.
+        auto touched = [](size_t size) {
+          auto* block = static_cast<char*>(std::malloc(size));
+          if (block == nullptr) std::_Exit(4);
+          std::memset(block, 1, size);
+          asm volatile("" : : "r"(block) : "memory");
+          return block;
+        };
+        std::free(touched(10 << 20));
+        const size_t mappedBefore = mallinfo2().hblks;
+        char* block = touched(1 << 20);
+        if (mallinfo2().hblks != mappedBefore + 1) std::_Exit(2);
+        std::free(block);
+        std::_Exit(mallinfo2().hblks == mappedBefore ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 #endif
 }
 
