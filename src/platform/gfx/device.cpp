@@ -92,7 +92,9 @@ Root::~Root() {
   if (!g) return;  // the renderer is gone, and its textures with it
   if (texture) g->Bury(texture);
   for (auto& e : enlarged) g->Bury(e.texture);
-  for (auto& e : scaled) g->Bury(e.texture);
+  for (auto& e : scaled) {
+    if (e.texture) g->Bury(e.texture);
+  }
 }
 
 std::optional<Rect> Atlas::Place(int w, int h) {
@@ -163,6 +165,7 @@ SDL_Texture* Device::makeTexture(int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                      std::max(w, 1), std::max(h, 1));
   if (t == nullptr) return nullptr;
+  live_.emplace(t, std::pair{std::max(w, 1), std::max(h, 1)});
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, t);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -468,6 +471,18 @@ void Device::destroy(SDL_Texture* texture) {
     SDL_SetRenderTarget(renderer_, previous == texture ? nullptr : previous);
   }
   SDL_DestroyTexture(texture);
+  live_.erase(texture);
+}
+
+std::vector<std::pair<int, int>> Device::LiveTextures() const {
+  std::vector<std::pair<int, int>> sizes;
+  sizes.reserve(live_.size());
+  for (const auto& [texture, size] : live_) sizes.push_back(size);
+  std::ranges::sort(sizes, [](const auto& a, const auto& b) {
+    return int64_t{a.first} * a.second > int64_t{b.first} * b.second ||
+           (int64_t{a.first} * a.second == int64_t{b.first} * b.second && a < b);
+  });
+  return sizes;
 }
 
 image::Picture Device::Read(Root& root, const Rect& bounds) {
