@@ -70,15 +70,29 @@ Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, 
   const double w = x1 - x0, h = y1 - y0;
   const double width = std::ceil(x1) - left, height = std::ceil(y1) - top;
   if (width > maxTexture_ || height > maxTexture_) return {};
-  // First, as it forgets the copies of a device that is gone and uploads a new picture.
-  SDL_Texture* own = TextureOf(root);
-  if (own == nullptr) return {};
   constexpr double kSame = 1e-6;
   const auto same = [&](const Root::Scaled& e) {
     return std::abs(e.fracX - (x0 - left)) < kSame && std::abs(e.fracY - (y0 - top)) < kSame &&
            std::abs(e.width - w) < kSame && std::abs(e.height - h) < kSame;
   };
+  const auto copyOf = [&](const Root::Scaled& e) -> Prescaled {
+    const float pw = static_cast<float>(e.pixelsWide), ph = static_cast<float>(e.pixelsHigh);
+    return {e.texture, static_cast<float>(x0 - left) / pw, static_cast<float>(y0 - top) / ph,
+            static_cast<float>(x1 - left) / pw, static_cast<float>(y1 - top) / ph};
+  };
   auto it = std::find_if(root.scaled.begin(), root.scaled.end(), same);
+  if (root.source && it != root.scaled.end() && it->texture && it->generation == root.generation &&
+      owns(root)) {
+    // Drawn from its current copy alone, which does not ask for its own texture, so that a
+    // picture with a source can let that go.
+    it->usedAt = frame_;
+    it->seen = root.generation;
+    return copyOf(*it);
+  }
+  // First, as it forgets the copies of a device that is gone and uploads a new picture.
+  SDL_Texture* own = TextureOf(root);
+  if (own == nullptr) return {};
+  it = std::find_if(root.scaled.begin(), root.scaled.end(), same);
   if (it == root.scaled.end()) {
     // A place not drawn at in this frame or the last one makes room for the new one.
     const auto idle = std::find_if(root.scaled.begin(), root.scaled.end(),
@@ -112,10 +126,12 @@ Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, 
   if (it->generation != root.generation) {
     if (!fillScaled(root, own, *it, factor, nullptr, 0, 0)) return {};
     it->generation = root.generation;
+    if (root.source && !root.watched) {
+      root.watched = true;
+      enlargedRoots_.push_back(root.weak_from_this());
+    }
   }
-  const float pw = static_cast<float>(it->pixelsWide), ph = static_cast<float>(it->pixelsHigh);
-  return {it->texture, static_cast<float>(x0 - left) / pw, static_cast<float>(y0 - top) / ph,
-          static_cast<float>(x1 - left) / pw, static_cast<float>(y1 - top) / ph};
+  return copyOf(*it);
 }
 
 bool Device::fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor,
@@ -203,11 +219,18 @@ void Device::dropUnenlarged() {
     const bool current =
         std::any_of(root->enlarged.begin(), root->enlarged.end(),
                     [&](const Root::Enlarged& e) { return e.generation == root->generation; });
+    // A picture with a source, unchanged since it was filled from it, drawn only from its
+    // copies at their drawn size: it is made again from the source when needed.
+    const bool again = root->source && root->sourced == root->generation &&
+                       std::any_of(root->scaled.begin(), root->scaled.end(), [&](const Root::Scaled& e) {
+                         return e.texture && e.generation == root->generation;
+                       });
     // Drawn onto since, or no longer drawn enlarged: it keeps its texture.
-    if (current) {
+    if (current || again) {
       destroy(root->texture);
       root->texture = nullptr;
-      root->inEnlarged = true;
+      root->inEnlarged = current;
+      root->released = !current;
     }
     root->watched = false;
     return true;

@@ -209,11 +209,11 @@ SDL_Texture* Device::TextureOf(Root& root) {
     root.texture = nullptr;
     root.enlarged.clear();
     root.scaled.clear();
-    root.inEnlarged = false;
+    root.inEnlarged = root.released = false;
   } else if ((!root.enlarged.empty() || !root.scaled.empty()) && !owns(root)) {
     root.enlarged.clear();
     root.scaled.clear();
-    root.inEnlarged = false;
+    root.inEnlarged = root.released = false;
   }
   Flush();
   root.texture = makeTexture(root.width, root.height);
@@ -230,15 +230,24 @@ SDL_Texture* Device::TextureOf(Root& root) {
     }
   }
   std::optional<image::Picture> upload;
-  {
+  bool again = false;  // the same pixels as before the texture was let go: its copies hold
+  if (root.released) {
+    root.released = false;
+    again = true;
+    if (root.source) upload = root.source();
+  } else {
     std::lock_guard lock(root.mu);
     upload.swap(root.pending);
   }
+  if (upload && again && (upload->Width() != root.width || upload->Height() != root.height)) upload.reset();
   if (upload && !upload->Empty()) {
     Flush();
     const Rect& b = upload->Bounds();
     SDL_Rect area{0, 0, b.Width(), b.Height()};
     SDL_UpdateTexture(root.texture, &area, upload->Row(b.Y0).data(), b.Width() * 4);
+    if (!again) root.sourced = ++root.generation;
+  } else if (again) {
+    // The source is gone: the picture is blank from now on, and its copies are made again.
     ++root.generation;
   }
   return root.texture;

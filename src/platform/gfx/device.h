@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,12 @@ struct Root : std::enable_shared_from_this<Root> {
     uint64_t seen;  // the picture's generation when it was last drawn here
   };
   std::vector<Scaled> scaled;
+  // Where the pixels can be had again (the picture's file, decoded anew), if anywhere. A picture
+  // that has one and is drawn only from a current copy at its drawn size for a while lets its own
+  // texture go (`released`) and makes it again from the source when it is needed.
+  std::function<std::optional<image::Picture>()> source;
+  uint64_t sourced = 0;  // the generation its texture had when filled from its pixels, if ever
+  bool released = false;
   bool watched = false;    // among the device's roots that may come to be drawn only enlarged
   uint64_t ownUsedAt = 0;  // the last frame its own texture was asked for
 
@@ -321,7 +328,8 @@ class Device {
   static constexpr size_t kMostScaled = 2;                           // copies at their size for one picture
   SDL_Texture* blockTexture_ = nullptr;
   int blockWide_ = 0, blockHigh_ = 0;
-  // Lets go of the own textures of pictures that were drawn only enlarged for a while.
+  // Lets go of the own textures of pictures that were drawn only enlarged for a while, or only
+  // from a current copy at their drawn size when they have a source.
   void dropUnenlarged();
   static constexpr uint64_t kFramesOnlyEnlarged = 60;
   uint64_t frame_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/font/builtin.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/source.h"
 #include "platform/gfx/test_window.h"
 #include "platform/gfx/text.h"
 #include "platform/gfx/textures.h"
@@ -483,6 +484,59 @@ TEST_F(GfxTest, APictureDrawnAnewEachFrameKeepsNoCopyAtItsDrawnSize) {
   EXPECT_EQ(copies(), 1);
   EXPECT_EQ(differingPixels(frame(true), first), 0);
   EXPECT_EQ(copies(), 0);
+}
+
+// A picture that can be had again from its source and is drawn whole crisp, unchanged, at a
+// scale that is not whole (an interface backdrop) lets its own texture go once its copy at that
+// size is current; drawn at another size (the window resized) or read, it is made again from the
+// source with the same pixels.
+TEST_F(GfxTest, APictureWithASourceDrawnOnlyFromItsCopyLetsItsOwnTextureGo) {
+  image::Picture p(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) p.Set(x, y, {uint8_t(6 * x), uint8_t(8 * y), uint8_t(3 * (x ^ y)), 255});
+  Image picture = Image::FromPicture(p);
+  int asked = 0;
+  SetSource(picture, [&]() -> std::optional<image::Picture> {
+    ++asked;
+    return p;
+  });
+  const auto drawn = [](const Image& from, double scale) {
+    Image shown = Image::New(int(std::ceil(40 * scale)) + 2, int(std::ceil(30 * scale)) + 2);
+    DrawImage(shown, from, {.Geo = Matrix::Scaling(scale, scale), .Sampling = Filter::Crisp});
+    return ReadPixels(shown);
+  };
+  const auto own = [] { return std::ranges::count(LiveTextures(), TextureSize{40, 30}); };
+  image::Picture first;
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    first = drawn(picture, 1.5);
+  }
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(own(), 0) << "still holds a texture of its own size";
+    EXPECT_EQ(differingPixels(drawn(picture, 1.5), first), 0);
+    EXPECT_EQ(asked, 0);
+  }
+  const Image plain = Image::FromPicture(p);
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(differingPixels(drawn(picture, 1.25), drawn(plain, 1.25)), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+    EXPECT_EQ(differingPixels(drawn(picture, 1.5), first), 0);
+  }
+  // Drawn onto, it is no longer its source's picture and keeps its texture.
+  {
+    auto bind = window_->Bind();
+    FillRect(picture, 0, 0, 4, 4, {255, 255, 255, 255});
+  }
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    drawn(picture, 1.5);
+  }
+  auto bind = window_->Bind();
+  EXPECT_EQ(ReadPixels(picture).At(1, 1), (Color{255, 255, 255, 255}));
+  EXPECT_EQ(asked, 1);
 }
 
 // A picture drawn only enlarged (a part of it, as of a sheet, crisp at 1.5) for a while lets its
