@@ -235,6 +235,11 @@ SDL_Texture* Device::TextureOf(Root& root) {
     root.released = false;
     again = true;
     if (root.source) upload = root.source();
+    // Drawn only from its copies again for a while, it lets the texture go again.
+    if (!root.watched) {
+      root.watched = true;
+      enlargedRoots_.push_back(root.weak_from_this());
+    }
   } else {
     std::lock_guard lock(root.mu);
     upload.swap(root.pending);

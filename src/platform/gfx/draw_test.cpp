@@ -517,13 +517,24 @@ TEST_F(GfxTest, APictureWithASourceDrawnOnlyFromItsCopyLetsItsOwnTextureGo) {
     EXPECT_EQ(differingPixels(drawn(picture, 1.5), first), 0);
     EXPECT_EQ(asked, 0);
   }
-  const Image plain = Image::FromPicture(p);
   {
     auto bind = window_->Bind();
+    const Image plain = Image::FromPicture(p);
     EXPECT_EQ(differingPixels(drawn(picture, 1.25), drawn(plain, 1.25)), 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
     EXPECT_EQ(differingPixels(drawn(picture, 1.5), first), 0);
+  }
+  // Made again, it lets it go again.
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    drawn(picture, 1.5);
+  }
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(own(), 0) << "made again, it keeps its texture";
+    EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+    EXPECT_EQ(asked, 2);
   }
   // Drawn onto, it is no longer its source's picture and keeps its texture.
   {
@@ -536,7 +547,7 @@ TEST_F(GfxTest, APictureWithASourceDrawnOnlyFromItsCopyLetsItsOwnTextureGo) {
   }
   auto bind = window_->Bind();
   EXPECT_EQ(ReadPixels(picture).At(1, 1), (Color{255, 255, 255, 255}));
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, 2);
 }
 
 // A picture drawn only enlarged (a part of it, as of a sheet, crisp at 1.5) for a while lets its
