@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "foundation/clock/clock.h"
 #include "foundation/files/disk_tree.h"
@@ -11,6 +12,7 @@
 #include "foundation/files/memory_tree.h"
 #include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
+#include "game/render/read_again.h"
 #include "platform/gfx/test_window.h"
 
 namespace tarvik::render {
@@ -186,6 +188,43 @@ TEST_F(ImagesTest, EvictsTheLeastRecentlyUsedAndKeepsTheLast) {
   EXPECT_FALSE(tiny.Holds("a.png"));
   EXPECT_TRUE(tiny.Holds("b.png"));
   EXPECT_EQ(tiny.Used(), 64);
+}
+
+// The pictures of a tree that may be read again: one drawn only from its copy at its drawn size
+// (a backdrop) lets the GPU drop its own pixels, which are read again from the file when they
+// are needed, and are blank once the tree is gone. Those of any other tree keep their pixels.
+TEST_F(ImagesTest, APictureTheGpuLetGoIsReadAgainFromItsFile) {
+  auto shared = std::make_shared<CountingTree>();
+  ASSERT_TRUE(shared->inner.Add("back.png", png(8, 6, kGreen)).has_value());
+  add("back.png", 8, 6, kGreen);
+  MayReadAgain(shared);
+  auto images = std::make_unique<Images>(*shared);
+  Images others(tree_);
+  const Image back = images->Load("back.png"), kept = others.Load("back.png");
+  const auto idle = [&] {
+    for (int frame = 0; frame < 70; ++frame) {
+      auto bind = window_->Bind();
+      for (const Image& picture : {back, kept}) {
+        Image shown = Image::New(12, 9);
+        gfx::DrawImage(shown, picture,
+                       {.Geo = gfx::Matrix::Scaling(1.5, 1.5), .Sampling = gfx::Filter::Crisp});
+      }
+    }
+  };
+  idle();
+  const int reads = shared->reads, otherReads = tree_.reads;
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(gfx::ReadPixels(back).At(3, 3), kGreen);
+    EXPECT_EQ(gfx::ReadPixels(kept).At(3, 3), kGreen);
+  }
+  EXPECT_EQ(shared->reads, reads + 1);
+  EXPECT_EQ(tree_.reads, otherReads);
+  idle();
+  images.reset();
+  shared.reset();
+  auto bind = window_->Bind();
+  EXPECT_EQ(gfx::ReadPixels(back).At(3, 3), (Color{0, 0, 0, 0}));
 }
 
 TEST_F(ImagesTest, EvictedImagesStayValidWhileHeldAlsoByAPendingBatch) {

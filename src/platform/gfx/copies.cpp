@@ -63,48 +63,79 @@ void Device::copyQuad(Root& root, SDL_Texture* from, SDL_Texture* into, const Re
   Flush();
 }
 
-Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, double y1, int factor) {
+Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, double y1, int factor,
+                                   const Onto* onto) {
   if (root.width <= 0 || root.height <= 0 || !(x1 > x0) || !(y1 > y0)) return {};
   const double left = std::floor(x0), top = std::floor(y0);
   const double w = x1 - x0, h = y1 - y0;
   const double width = std::ceil(x1) - left, height = std::ceil(y1) - top;
   if (width > maxTexture_ || height > maxTexture_) return {};
-  // First, as it forgets the copies of a device that is gone and uploads a new picture.
-  SDL_Texture* own = TextureOf(root);
-  if (own == nullptr) return {};
   constexpr double kSame = 1e-6;
   const auto same = [&](const Root::Scaled& e) {
     return std::abs(e.fracX - (x0 - left)) < kSame && std::abs(e.fracY - (y0 - top)) < kSame &&
            std::abs(e.width - w) < kSame && std::abs(e.height - h) < kSame;
   };
+  const auto copyOf = [&](const Root::Scaled& e) -> Prescaled {
+    const float pw = static_cast<float>(e.pixelsWide), ph = static_cast<float>(e.pixelsHigh);
+    return {e.texture, static_cast<float>(x0 - left) / pw, static_cast<float>(y0 - top) / ph,
+            static_cast<float>(x1 - left) / pw, static_cast<float>(y1 - top) / ph};
+  };
   auto it = std::find_if(root.scaled.begin(), root.scaled.end(), same);
+  if (root.source && it != root.scaled.end() && it->texture && it->generation == root.generation &&
+      owns(root)) {
+    // Drawn from its current copy alone, which does not ask for its own texture, so that a
+    // picture with a source can let that go.
+    it->usedAt = frame_;
+    it->seen = root.generation;
+    return copyOf(*it);
+  }
+  // First, as it forgets the copies of a device that is gone and uploads a new picture.
+  SDL_Texture* own = TextureOf(root);
+  if (own == nullptr) return {};
+  it = std::find_if(root.scaled.begin(), root.scaled.end(), same);
   if (it == root.scaled.end()) {
-    // A copy not drawn from in this frame or the last one makes room for the new one.
+    // A place not drawn at in this frame or the last one makes room for the new one.
     const auto idle = std::find_if(root.scaled.begin(), root.scaled.end(),
                                    [&](const Root::Scaled& e) { return e.usedAt + 1 < frame_; });
     if (idle != root.scaled.end()) {
-      grave_->Bury(idle->texture);  // batches held for this frame may still name it
+      if (idle->texture) grave_->Bury(idle->texture);  // batches held for this frame may still name it
       root.scaled.erase(idle);
     } else if (root.scaled.size() >= kMostScaled) {
       return {};
     }
-    SDL_Texture* texture = makeTexture(static_cast<int>(width), static_cast<int>(height));
-    if (texture == nullptr) return {};
-    root.scaled.push_back({x0 - left, y0 - top, w, h, root.generation - 1, frame_, texture,
-                           static_cast<int>(width), static_cast<int>(height)});
+    root.scaled.push_back({x0 - left, y0 - top, w, h, root.generation - 1, frame_, nullptr,
+                           static_cast<int>(width), static_cast<int>(height), root.generation - 1});
     it = std::prev(root.scaled.end());
   }
   it->usedAt = frame_;
-  if (it->generation != root.generation) {
-    if (!fillScaled(root, own, *it, factor)) return {};
-    it->generation = root.generation;
+  const bool unchanged = it->seen == root.generation;
+  it->seen = root.generation;
+  if (onto != nullptr && !unchanged && !(it->texture && it->generation == root.generation)) {
+    // Drawn onto since: a copy would be made again for the next frame too.
+    if (it->texture) grave_->Bury(it->texture);
+    it->texture = nullptr;
+    Prescaled direct;
+    direct.drawn = fillScaled(root, own, *it, factor, onto, static_cast<int>(left), static_cast<int>(top));
+    return direct;
   }
-  const float pw = static_cast<float>(it->pixelsWide), ph = static_cast<float>(it->pixelsHigh);
-  return {it->texture, static_cast<float>(x0 - left) / pw, static_cast<float>(y0 - top) / ph,
-          static_cast<float>(x1 - left) / pw, static_cast<float>(y1 - top) / ph};
+  if (it->texture == nullptr) {
+    it->texture = makeTexture(it->pixelsWide, it->pixelsHigh);
+    if (it->texture == nullptr) return {};
+    it->generation = root.generation - 1;
+  }
+  if (it->generation != root.generation) {
+    if (!fillScaled(root, own, *it, factor, nullptr, 0, 0)) return {};
+    it->generation = root.generation;
+    if (root.source && !root.watched) {
+      root.watched = true;
+      enlargedRoots_.push_back(root.weak_from_this());
+    }
+  }
+  return copyOf(*it);
 }
 
-bool Device::fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor) {
+bool Device::fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor,
+                        const Onto* onto, int left, int top) {
   // Each block with a texel of its neighbours around it, and one more at the picture's right
   // and bottom edges (the enlarged copy repeats its edge there when sampled linearly).
   const int W = root.width, H = root.height;
@@ -152,10 +183,25 @@ bool Device::fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled
       if (rh > eh) copyQuad(root, own, blockTexture_, room, 0, eh, ew, rh, u0, lastV, u1, lastV, false);
       if (rw > ew && rh > eh)
         copyQuad(root, own, blockTexture_, room, ew, eh, rw, rh, lastU, lastV, lastU, lastV, false);
-      copyQuad(root, blockTexture_, scaled.texture, Rect{cx0, cy0, cx1, cy1},
-               static_cast<float>(scaled.fracX + mx0 * sx), static_cast<float>(scaled.fracY + my0 * sy),
-               static_cast<float>(scaled.fracX + mx1 * sx), static_cast<float>(scaled.fracY + my1 * sy), 0, 0,
-               ew / bw, eh / bh, true);
+      const float qx0 = static_cast<float>(scaled.fracX + mx0 * sx),
+                  qy0 = static_cast<float>(scaled.fracY + my0 * sy);
+      const float qx1 = static_cast<float>(scaled.fracX + mx1 * sx),
+                  qy1 = static_cast<float>(scaled.fracY + my1 * sy);
+      if (onto == nullptr) {
+        copyQuad(root, blockTexture_, scaled.texture, Rect{cx0, cy0, cx1, cy1}, qx0, qy0, qx1, qy1, 0, 0,
+                 ew / bw, eh / bh, true);
+        continue;
+      }
+      // The same quad, moved by the whole pixels from the copy to the target; the block is used
+      // again by the next one, so it goes out at once.
+      const Rect clip = Rect{cx0, cy0, cx1, cy1}.Moved(left, top).Intersect(onto->clip);
+      if (clip.Empty()) continue;
+      const double tx0 = left + scaled.fracX + mx0 * sx, ty0 = top + scaled.fracY + my0 * sy;
+      const double tx1 = left + scaled.fracX + mx1 * sx, ty1 = top + scaled.fracY + my1 * sy;
+      Quad(*onto->target, clip, blockTexture_, onto->blend, true,
+           {PointF{tx0, ty0}, PointF{tx0, ty1}, PointF{tx1, ty1}, PointF{tx1, ty0}}, 0, 0, ew / bw, eh / bh,
+           onto->scale);
+      Flush();
     }
   }
   return true;
@@ -173,11 +219,18 @@ void Device::dropUnenlarged() {
     const bool current =
         std::any_of(root->enlarged.begin(), root->enlarged.end(),
                     [&](const Root::Enlarged& e) { return e.generation == root->generation; });
+    // A picture with a source, unchanged since it was filled from it, drawn only from its
+    // copies at their drawn size: it is made again from the source when needed.
+    const bool again = root->source && root->sourced == root->generation &&
+                       std::any_of(root->scaled.begin(), root->scaled.end(), [&](const Root::Scaled& e) {
+                         return e.texture && e.generation == root->generation;
+                       });
     // Drawn onto since, or no longer drawn enlarged: it keeps its texture.
-    if (current) {
+    if (current || again) {
       destroy(root->texture);
       root->texture = nullptr;
-      root->inEnlarged = true;
+      root->inEnlarged = current;
+      root->released = !current;
     }
     root->watched = false;
     return true;

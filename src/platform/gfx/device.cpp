@@ -92,7 +92,9 @@ Root::~Root() {
   if (!g) return;  // the renderer is gone, and its textures with it
   if (texture) g->Bury(texture);
   for (auto& e : enlarged) g->Bury(e.texture);
-  for (auto& e : scaled) g->Bury(e.texture);
+  for (auto& e : scaled) {
+    if (e.texture) g->Bury(e.texture);
+  }
 }
 
 std::optional<Rect> Atlas::Place(int w, int h) {
@@ -163,6 +165,7 @@ SDL_Texture* Device::makeTexture(int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                      std::max(w, 1), std::max(h, 1));
   if (t == nullptr) return nullptr;
+  live_.emplace(t, std::pair{std::max(w, 1), std::max(h, 1)});
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, t);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -206,11 +209,11 @@ SDL_Texture* Device::TextureOf(Root& root) {
     root.texture = nullptr;
     root.enlarged.clear();
     root.scaled.clear();
-    root.inEnlarged = false;
+    root.inEnlarged = root.released = false;
   } else if ((!root.enlarged.empty() || !root.scaled.empty()) && !owns(root)) {
     root.enlarged.clear();
     root.scaled.clear();
-    root.inEnlarged = false;
+    root.inEnlarged = root.released = false;
   }
   Flush();
   root.texture = makeTexture(root.width, root.height);
@@ -227,15 +230,29 @@ SDL_Texture* Device::TextureOf(Root& root) {
     }
   }
   std::optional<image::Picture> upload;
-  {
+  bool again = false;  // the same pixels as before the texture was let go: its copies hold
+  if (root.released) {
+    root.released = false;
+    again = true;
+    if (root.source) upload = root.source();
+    // Drawn only from its copies again for a while, it lets the texture go again.
+    if (!root.watched) {
+      root.watched = true;
+      enlargedRoots_.push_back(root.weak_from_this());
+    }
+  } else {
     std::lock_guard lock(root.mu);
     upload.swap(root.pending);
   }
+  if (upload && again && (upload->Width() != root.width || upload->Height() != root.height)) upload.reset();
   if (upload && !upload->Empty()) {
     Flush();
     const Rect& b = upload->Bounds();
     SDL_Rect area{0, 0, b.Width(), b.Height()};
     SDL_UpdateTexture(root.texture, &area, upload->Row(b.Y0).data(), b.Width() * 4);
+    if (!again) root.sourced = ++root.generation;
+  } else if (again) {
+    // The source is gone: the picture is blank from now on, and its copies are made again.
     ++root.generation;
   }
   return root.texture;
@@ -641,6 +658,18 @@ void Device::destroy(SDL_Texture* texture) {
     SDL_SetRenderTarget(renderer_, previous == texture ? nullptr : previous);
   }
   SDL_DestroyTexture(texture);
+  live_.erase(texture);
+}
+
+std::vector<std::pair<int, int>> Device::LiveTextures() const {
+  std::vector<std::pair<int, int>> sizes;
+  sizes.reserve(live_.size());
+  for (const auto& [texture, size] : live_) sizes.push_back(size);
+  std::ranges::sort(sizes, [](const auto& a, const auto& b) {
+    return int64_t{a.first} * a.second > int64_t{b.first} * b.second ||
+           (int64_t{a.first} * a.second == int64_t{b.first} * b.second && a < b);
+  });
+  return sizes;
 }
 
 image::Picture Device::Read(Root& root, const Rect& bounds) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,15 +57,23 @@ struct Root : std::enable_shared_from_this<Root> {
   // A picture drawn only enlarged for a while keeps no texture of its own size: its pixels are
   // those of any current enlarged copy, taken back from it when needed.
   bool inEnlarged = false;
-  // Copies of the whole picture at the size it is drawn crisp (see Device::ScaledOf).
+  // The places and sizes at which the whole picture is drawn crisp, with a copy of it at that
+  // size once it is drawn there unchanged (see Device::ScaledOf).
   struct Scaled {
     double fracX, fracY, width, height;  // where texel (0, 0) falls within a pixel, and the size
-    uint64_t generation;
-    uint64_t usedAt;  // the last frame it was drawn from
-    SDL_Texture* texture;
+    uint64_t generation;                 // of the copy's pixels
+    uint64_t usedAt;                     // the last frame it was drawn from
+    SDL_Texture* texture;                // null while the picture changes between draws
     int pixelsWide, pixelsHigh;
+    uint64_t seen;  // the picture's generation when it was last drawn here
   };
   std::vector<Scaled> scaled;
+  // Where the pixels can be had again (the picture's file, decoded anew), if anywhere. A picture
+  // that has one and is drawn only from a current copy at its drawn size for a while lets its own
+  // texture go (`released`) and makes it again from the source when it is needed.
+  std::function<std::optional<image::Picture>()> source;
+  uint64_t sourced = 0;  // the generation its texture had when filled from its pixels, if ever
+  bool released = false;
   bool watched = false;    // among the device's roots that may come to be drawn only enlarged
   uint64_t ownUsedAt = 0;  // the last frame its own texture was asked for
 
@@ -141,11 +150,24 @@ class Device {
   // to be drawn nearest. A large picture costs a fraction of its enlarged copy so; the copy is
   // made through a small enlarged block at a time. Null (draw from the enlarged copy) when the
   // picture is drawn whole at more than a few places or sizes at once.
+  //
+  // With `onto`, a picture drawn onto since it was last drawn at this place (a world view, drawn
+  // anew every frame) keeps no copy: those blocks are drawn straight onto the target with the
+  // blend and colour given, as its copy would be, and `drawn` comes back true. A picture drawn
+  // there again unchanged gets its copy.
+  struct Onto {
+    Root* target = nullptr;
+    Rect clip;
+    Blend blend = Blend::SourceOver;
+    ColorScale scale;
+  };
   struct Prescaled {
     SDL_Texture* texture = nullptr;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    bool drawn = false;
   };
-  Prescaled ScaledOf(Root& root, double x0, double y0, double x1, double y1, int factor);
+  Prescaled ScaledOf(Root& root, double x0, double y0, double x1, double y1, int factor,
+                     const Onto* onto = nullptr);
 
   // The state of one GPU call: what it draws onto, from which texture, how.
   struct BatchKey {
@@ -236,6 +258,8 @@ class Device {
   }
   uint64_t TrianglesDrawn() const { return triangles_; }
   double DriverSeconds() const { return driverSeconds_; }
+  // The sizes of the textures this device made that live now, largest first.
+  std::vector<std::pair<int, int>> LiveTextures() const;
 
   // A coverage mask (white, premultiplied) placed in the mask atlas for this frame; the
   // texture and the slot's texture coordinates come back. Masks too large get a texture of
@@ -297,8 +321,11 @@ class Device {
   // batch of its own that does not count as drawing onto the root.
   void copyQuad(Root& root, SDL_Texture* from, SDL_Texture* into, const Rect& clip, float x0, float y0,
                 float x1, float y1, float u0, float v0, float u1, float v1, bool linear);
-  // Draws the copy at its size from the picture's own texture; false when it could not.
-  bool fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor);
+  // Draws the copy at its size from the picture's own texture, or with `onto` what the copy
+  // would draw there when its pixel (0, 0) lies at (left, top) of the target; false when it
+  // could not.
+  bool fillScaled(Root& root, SDL_Texture* own, const Root::Scaled& scaled, int factor, const Onto* onto,
+                  int left, int top);
   // Blocks of a picture are enlarged one at a time into this, for its copies at their size. Each
   // block is two passes, the second waiting for the first (the software rasterisers take a whole
   // round of their threads for each), so the blocks are as large as a texture of about
@@ -309,7 +336,8 @@ class Device {
   static constexpr size_t kMostScaled = 2;                           // copies at their size for one picture
   SDL_Texture* blockTexture_ = nullptr;
   int blockWide_ = 0, blockHigh_ = 0;
-  // Lets go of the own textures of pictures that were drawn only enlarged for a while.
+  // Lets go of the own textures of pictures that were drawn only enlarged for a while, or only
+  // from a current copy at their drawn size when they have a source.
   void dropUnenlarged();
   static constexpr uint64_t kFramesOnlyEnlarged = 60;
   uint64_t frame_ = 0;
@@ -320,6 +348,7 @@ class Device {
   SDL_Texture* growAtlas(Atlas& atlas, SDL_Texture* old, bool keep);
 
   SDL_Renderer* renderer_ = nullptr;
+  std::unordered_map<SDL_Texture*, std::pair<int, int>> live_;  // every texture made, by size
   std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
   int maxTexture_ = 4096;
   void* attach_ = nullptr;  // the GL function that detaches a texture from its framebuffer, if any

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/textures.h"
 
 namespace tarvik::gfx {
 namespace {
@@ -27,13 +28,14 @@ std::pair<SDL_Texture*, bool> sampled(Device& dev, detail::Root& root, Filter fi
 }
 
 // A whole picture drawn crisp and upright onto the device rectangle (x0, y0)-(x1, y1), at a scale
-// that is not whole, comes from a copy at that size (see Device::ScaledOf); null otherwise.
+// that is not whole, comes from a copy at that size or is drawn through its blocks `onto` the
+// target (see Device::ScaledOf); null otherwise.
 Device::Prescaled prescaled(Device& dev, detail::Root& root, Filter filter, double x0, double y0, double x1,
-                            double y1) {
+                            double y1, const Device::Onto* onto = nullptr) {
   if (filter != Filter::Crisp || root.width <= 0 || root.height <= 0) return {};
   const double scale = std::max((x1 - x0) / root.width, (y1 - y0) / root.height);
   if (!(scale > 1) || std::abs(scale - std::round(scale)) <= 1e-6) return {};
-  return dev.ScaledOf(root, x0, y0, x1, y1, static_cast<int>(std::ceil(scale)));
+  return dev.ScaledOf(root, x0, y0, x1, y1, static_cast<int>(std::ceil(scale)), onto);
 }
 
 // The enlargement of a triangle list, judged by its first triangle's edges.
@@ -93,9 +95,11 @@ void DrawImage(Image& target, const Image& source, const DrawOptions& options) {
   const std::array<PointF, 4> corners{m.Apply(0, 0), m.Apply(0, h), m.Apply(w, h), m.Apply(w, 0)};
   if (s == Rect{0, 0, root.width, root.height} && corners[0].X == corners[1].X &&
       corners[0].Y == corners[3].Y && corners[2].X == corners[3].X && corners[1].Y == corners[2].Y) {
-    if (const auto copy =
-            prescaled(*dev, root, options.Sampling, corners[0].X, corners[0].Y, corners[2].X, corners[2].Y);
-        copy.texture) {
+    const Device::Onto onto{target.Rep()->root.get(), target.Bounds(), options.Mode, options.Scale};
+    const auto copy = prescaled(*dev, root, options.Sampling, corners[0].X, corners[0].Y, corners[2].X,
+                                corners[2].Y, &onto);
+    if (copy.drawn) return;
+    if (copy.texture) {
       dev->Quad(*target.Rep()->root, target.Bounds(), copy.texture, options.Mode, false, corners, copy.u0,
                 copy.v0, copy.u1, copy.v1, options.Scale);
       return;
@@ -226,6 +230,14 @@ void WritePixels(Image& target, const image::Picture& pixels) {
 DrawStats Stats() {
   Device* dev = Device::Current();
   return dev ? DrawStats{dev->Batches(), dev->TrianglesDrawn(), dev->DriverSeconds()} : DrawStats{};
+}
+
+std::vector<TextureSize> LiveTextures() {
+  std::vector<TextureSize> sizes;
+  if (Device* dev = Device::Current()) {
+    for (const auto& [w, h] : dev->LiveTextures()) sizes.push_back({w, h});
+  }
+  return sizes;
 }
 
 image::Picture ReadPixels(const Image& image) {

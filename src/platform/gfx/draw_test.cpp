@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #if defined(__GLIBC__)
@@ -10,8 +11,10 @@
 #include "platform/font/builtin.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/source.h"
 #include "platform/gfx/test_window.h"
 #include "platform/gfx/text.h"
+#include "platform/gfx/textures.h"
 
 namespace tarvik::gfx {
 namespace {
@@ -427,15 +430,24 @@ TEST_F(GfxTest, AWholePictureDrawnCrispMatchesItsHalvesFromTheEnlargedCopy) {
     Image picture = Image::FromPicture(p);
     const int w = int(std::ceil(kW * row.scale + row.x)) + 2, h = int(std::ceil(kH * row.scale + row.y)) + 2;
     const Matrix at = Matrix::Scaling(row.scale, row.scale).Then(Matrix::Translation(row.x, row.y));
+    // Drawn first after a change it goes straight onto the target; drawn again unchanged, from
+    // its copy. Both show the same pixels, but for a rounding step where the two targets' sizes
+    // place a texel's sampling point differently.
     const auto compare = [&] {
-      Image whole = Image::New(w, h), halves = Image::New(w, h);
+      Image whole = Image::New(w, h), again = Image::New(w, h), halves = Image::New(w, h);
       DrawImage(whole, picture, {.Geo = at, .Sampling = Filter::Crisp});
+      ASSERT_EQ(picture.Rep()->root->scaled.size(), 1u);
+      EXPECT_EQ(picture.Rep()->root->scaled[0].texture, nullptr);
+      DrawImage(again, picture, {.Geo = at, .Sampling = Filter::Crisp});
+      EXPECT_NE(picture.Rep()->root->scaled[0].texture, nullptr);
       DrawImage(halves, picture.Sub({0, 0, kW / 2, kH}), {.Geo = at, .Sampling = Filter::Crisp});
       DrawImage(halves, picture.Sub({kW / 2, 0, kW, kH}),
                 {.Geo = Matrix::Translation(kW / 2, 0).Then(at), .Sampling = Filter::Crisp});
       EXPECT_EQ(picture.Rep()->root->enlarged.size(), 1u);
       EXPECT_EQ(picture.Rep()->root->scaled.size(), 1u);
-      EXPECT_LE(mostDifference(ReadPixels(whole), ReadPixels(halves)), 1);
+      const image::Picture shown = ReadPixels(whole);
+      EXPECT_LE(mostDifference(shown, ReadPixels(halves)), 1);
+      EXPECT_LE(mostDifference(shown, ReadPixels(again)), 1);
     };
     compare();
     // Drawn onto, it is copied again into the same copy, over what that held.
@@ -444,6 +456,98 @@ TEST_F(GfxTest, AWholePictureDrawnCrispMatchesItsHalvesFromTheEnlargedCopy) {
     FillRect(picture, kW / 3.0f, kH / 2.0f, kW * 2 / 3.0f, kH / 2.0f, {40, 0, 90, 160});
     compare();
   }
+}
+
+// A picture drawn onto in every frame and then drawn whole crisp (a world view) costs no texture
+// at its drawn size; once it stays as it is, it gets one, and loses it again when it changes.
+TEST_F(GfxTest, APictureDrawnAnewEachFrameKeepsNoCopyAtItsDrawnSize) {
+  Image view = solidImage(40, 30, {30, 60, 90, 255});
+  const auto copies = [&] {
+    auto bind = window_->Bind();
+    return std::ranges::count(LiveTextures(), TextureSize{60, 45});
+  };
+  const auto frame = [&](bool change) {
+    auto bind = window_->Bind();
+    if (change) FillRect(view, 3, 4, 5, 6, {200, 10, 10, 255});
+    Image screen = Image::New(64, 48);
+    DrawImage(screen, view, {.Geo = Matrix::Scaling(1.5, 1.5), .Sampling = Filter::Crisp});
+    return ReadPixels(screen);
+  };
+  const image::Picture first = frame(true);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(differingPixels(frame(true), first), 0);
+    EXPECT_EQ(copies(), 0) << "after changed frame " << i;
+  }
+  EXPECT_EQ(differingPixels(frame(false), first), 0);
+  EXPECT_EQ(copies(), 1);
+  EXPECT_EQ(differingPixels(frame(false), first), 0);
+  EXPECT_EQ(copies(), 1);
+  EXPECT_EQ(differingPixels(frame(true), first), 0);
+  EXPECT_EQ(copies(), 0);
+}
+
+// A picture that can be had again from its source and is drawn whole crisp, unchanged, at a
+// scale that is not whole (an interface backdrop) lets its own texture go once its copy at that
+// size is current; drawn at another size (the window resized) or read, it is made again from the
+// source with the same pixels.
+TEST_F(GfxTest, APictureWithASourceDrawnOnlyFromItsCopyLetsItsOwnTextureGo) {
+  image::Picture p(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) p.Set(x, y, {uint8_t(6 * x), uint8_t(8 * y), uint8_t(3 * (x ^ y)), 255});
+  Image picture = Image::FromPicture(p);
+  int asked = 0;
+  SetSource(picture, [&]() -> std::optional<image::Picture> {
+    ++asked;
+    return p;
+  });
+  const auto drawn = [](const Image& from, double scale) {
+    Image shown = Image::New(int(std::ceil(40 * scale)) + 2, int(std::ceil(30 * scale)) + 2);
+    DrawImage(shown, from, {.Geo = Matrix::Scaling(scale, scale), .Sampling = Filter::Crisp});
+    return ReadPixels(shown);
+  };
+  const auto own = [] { return std::ranges::count(LiveTextures(), TextureSize{40, 30}); };
+  image::Picture first;
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    first = drawn(picture, 1.5);
+  }
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(own(), 0) << "still holds a texture of its own size";
+    EXPECT_EQ(differingPixels(drawn(picture, 1.5), first), 0);
+    EXPECT_EQ(asked, 0);
+  }
+  {
+    auto bind = window_->Bind();
+    const Image plain = Image::FromPicture(p);
+    EXPECT_EQ(differingPixels(drawn(picture, 1.25), drawn(plain, 1.25)), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+    EXPECT_EQ(differingPixels(drawn(picture, 1.5), first), 0);
+  }
+  // Made again, it lets it go again.
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    drawn(picture, 1.5);
+  }
+  {
+    auto bind = window_->Bind();
+    EXPECT_EQ(own(), 0) << "made again, it keeps its texture";
+    EXPECT_EQ(differingPixels(ReadPixels(picture), p), 0);
+    EXPECT_EQ(asked, 2);
+  }
+  // Drawn onto, it is no longer its source's picture and keeps its texture.
+  {
+    auto bind = window_->Bind();
+    FillRect(picture, 0, 0, 4, 4, {255, 255, 255, 255});
+  }
+  for (int frame = 0; frame < 70; ++frame) {
+    auto bind = window_->Bind();
+    drawn(picture, 1.5);
+  }
+  auto bind = window_->Bind();
+  EXPECT_EQ(ReadPixels(picture).At(1, 1), (Color{255, 255, 255, 255}));
+  EXPECT_EQ(asked, 2);
 }
 
 // A picture drawn only enlarged (a part of it, as of a sheet, crisp at 1.5) for a while lets its

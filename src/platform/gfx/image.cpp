@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/source.h"
 
 namespace tarvik::gfx {
 namespace {
@@ -41,6 +42,10 @@ Image Image::FromPicture(const image::Picture& picture) {
     out.rep_->root->pending = std::move(pixels);
   }
   return out;
+}
+
+void SetSource(const Image& image, std::function<std::optional<image::Picture>()> source) {
+  if (image) image.Rep()->root->source = std::move(source);
 }
 
 const Rect& Image::Bounds() const { return rep_ ? rep_->bounds : kNoBounds; }

@@ -147,7 +147,8 @@ void PlayScreen::stats() {
                               .Images = images ? images->Used() : 0,
                               .Budget = images ? images->Budget() : 0,
                               .FullTicks = stats_.FullTicks(),
-                              .Ticks = stats_.Ticks()}));
+                              .Ticks = stats_.Ticks(),
+                              .Textures = gfx::LiveTextures()}));
 }
 
 void PlayScreen::replaySpeed() {

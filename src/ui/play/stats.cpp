@@ -15,9 +15,19 @@ bool StatsWanted() {
 }
 
 std::string StatsLine(const StatsSample& s) {
-  return fmt::format("stats: heap {} B, images {} of {} B, inbox full {} of {} ticks",
-                     s.Heap ? fmt::to_string(*s.Heap) : std::string("?"), s.Images, s.Budget, s.FullTicks,
-                     s.Ticks);
+  constexpr size_t kNamed = 8;
+  int64_t bytes = 0;
+  std::string named;
+  for (size_t i = 0; i < s.Textures.size(); ++i) {
+    const gfx::TextureSize& t = s.Textures[i];
+    bytes += int64_t{4} * t.Width * t.Height;
+    if (i < kNamed) named += fmt::format("{}{}x{}", i ? " " : "", t.Width, t.Height);
+  }
+  if (s.Textures.size() > kNamed) named += " ...";
+  return fmt::format(
+      "stats: heap {} B, images {} of {} B, inbox full {} of {} ticks, textures {} B in {} ({})",
+      s.Heap ? fmt::to_string(*s.Heap) : std::string("?"), s.Images, s.Budget, s.FullTicks, s.Ticks, bytes,
+      s.Textures.size(), named);
 }
 
 void Stats::Tick(size_t waiting, size_t capacity) {

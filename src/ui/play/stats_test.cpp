@@ -1,5 +1,6 @@
 #include "ui/play/stats.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,8 +26,19 @@ TEST(Stats, CountsTicksThatFoundTheInboxFull) {
   EXPECT_EQ(stats.Ticks(), 6);
   EXPECT_EQ(stats.FullTicks(), 3);
   EXPECT_EQ(StatsLine({.Heap = 123, .Images = 4, .Budget = 5, .FullTicks = 3, .Ticks = 6}),
-            "stats: heap 123 B, images 4 of 5 B, inbox full 3 of 6 ticks");
-  EXPECT_EQ(StatsLine({}), "stats: heap ? B, images 0 of 0 B, inbox full 0 of 0 ticks");
+            "stats: heap 123 B, images 4 of 5 B, inbox full 3 of 6 ticks, textures 0 B in 0 ()");
+  EXPECT_EQ(StatsLine({}), "stats: heap ? B, images 0 of 0 B, inbox full 0 of 0 ticks, textures 0 B in 0 ()");
+}
+
+// Every texture counts towards the bytes; only the eight largest are named.
+TEST(Stats, TheLineSumsTheTexturesAndNamesTheLargest) {
+  std::vector<gfx::TextureSize> textures{{1280, 720}, {2048, 64}};
+  EXPECT_EQ(StatsLine({.Textures = textures}),
+            "stats: heap ? B, images 0 of 0 B, inbox full 0 of 0 ticks, textures 4210688 B in 2 (1280x720 "
+            "2048x64)");
+  textures.resize(10, {2, 1});
+  EXPECT_THAT(StatsLine({.Textures = textures}),
+              testing::EndsWith("textures 4210752 B in 10 (1280x720 2048x64 2x1 2x1 2x1 2x1 2x1 2x1 ...)"));
 }
 
 }  // namespace

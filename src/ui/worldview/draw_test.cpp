@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/gfx/textures.h"
 #include "ui/worldview/draw_world.h"
 #include "ui/worldview/names.h"
 #include "ui/worldview/overlays.h"
@@ -187,6 +190,17 @@ TEST_F(NameDrawing, OnAScaledScreenNamesLandAndAreCutInDevicePixels) {
   EXPECT_GE(ink.Y0, 2 * 234);
   layer(10, 11, 2, 2);
   EXPECT_TRUE(InkOf(names(2)).Empty());
+}
+
+// The layer holds only what the labels touch: one short name over a view of 816 x 624 device
+// pixels (544 x 416 at 1.5) keeps no texture of the view's size, and lands where it did.
+TEST_F(NameDrawing, TheLayerIsAsLargeAsItsLabelsNeed) {
+  const gfx::Rect ink = InkOf(names(1.5));
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_NEAR((ink.X0 + ink.X1) / 2.0, 1.5 * 292, 3);
+  EXPECT_GE(ink.Y0, 1.5 * 234);
+  auto bind = window_->Bind();
+  EXPECT_EQ(std::ranges::count(gfx::LiveTextures(), gfx::TextureSize{816, 624}), 0);
 }
 
 TEST_F(NameDrawing, AViewClippedAwayDrawsNothing) {

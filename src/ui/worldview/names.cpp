@@ -18,6 +18,8 @@ constexpr double kSpriteReach = 2;
 // The side of a cell of the grid that finds the steps near a step, in logical pixels: about a
 // label's size.
 constexpr int kCell = 64;
+// The layer image's sides grow in steps of this many device pixels.
+constexpr int kRoomStep = 64;
 
 // The label written at (x, y) as widgets::Write writes it: centred lines from y down, and its
 // shadow one pixel right and down.
@@ -124,12 +126,12 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
 
   const gfx::Rect device = target.Target().Bounds();
   if (device.Empty()) return;  // a view clipped away entirely
-  if (!img_ || img_.Width() != device.Width() || img_.Height() != device.Height()) {
-    img_ = gfx::Image::New(device.Width(), device.Height());
-  }
-  const render::Canvas layer = target.Layer(img_);
+  // The steps are placed on a layer of the target's device size; only its part that the labels
+  // touch gets pixels, below. Its lens is the layer's, and its logical bounds the target's.
+  const render::Canvas whole = target.Layer(target.Target());
+  const gfx::Rect area = whole.Scaled() ? target.Bounds() : gfx::Rect{0, 0, device.Width(), device.Height()};
   double ox = at.X, oy = at.Y;
-  if (!layer.Scaled()) {
+  if (!whole.Scaled()) {
     ox -= device.X0;
     oy -= device.Y0;
   }
@@ -139,7 +141,7 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   // before it cuts nothing from the cleared layer and is left out.
   used_ = 0;
   written_.clear();
-  fileReset(layer.Bounds());
+  fileReset(area);
   const auto labelAt = [&](const scene::Sprite& s, const scene::Label& label) {
     return std::pair{s.X * at.Scale + ox, at.Drop + s.Y * at.Scale + oy + label.Line * kLineStep};
   };
@@ -161,11 +163,47 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   }
   // Only the part that this frame's labels touch is cleared, drawn and laid over the target:
   // whatever earlier frames left elsewhere is never shown.
-  const gfx::Rect whole{0, 0, img_.Width(), img_.Height()};
+  const gfx::Rect full{0, 0, device.Width(), device.Height()};
   gfx::Rect inked;
-  for (const Box& b : written_) inked = unite(inked, pixelsOf(layer, b, whole));
+  for (const Box& b : written_) inked = unite(inked, pixelsOf(whole, b, full));
   if (inked.Empty()) return;
-  gfx::Image part = img_.Sub(inked);
+  // The layer's image holds that part alone (a few labels over a large view): it is the layer of
+  // the target's part from the logical pixel before the part's corner on, whose device corner
+  // lies a little before the part's, so the part grows to it.
+  render::Canvas from = target;
+  gfx::Point shift{0, 0};
+  {
+    gfx::Point corner{device.X0 + inked.X0, device.Y0 + inked.Y0};
+    if (const auto& lens = target.LensOf()) {
+      corner = {static_cast<int>(std::floor((corner.X + lens->Origin.X) / lens->Scale)) - 1,
+                static_cast<int>(std::floor((corner.Y + lens->Origin.Y) / lens->Scale)) - 1};
+    }
+    const gfx::Rect bounds = target.Bounds();
+    const render::Canvas clip =
+        target.Clip({corner.X, corner.Y, std::max(corner.X, bounds.X1), std::max(corner.Y, bounds.Y1)});
+    const gfx::Rect got = clip.Target().Bounds();
+    const gfx::Point moved{got.X0 - device.X0, got.Y0 - device.Y0};
+    if (clip && !got.Empty() && moved.X >= 0 && moved.Y >= 0 && moved.X <= inked.X0 && moved.Y <= inked.Y0) {
+      from = clip;
+      shift = moved;
+    }
+  }
+  inked = {shift.X, shift.Y, inked.X1, inked.Y1};
+  // Grown in steps, and made again smaller once it is far larger than the labels need.
+  const auto room = [](int need, int most) {
+    return std::min(most, (need + kRoomStep - 1) / kRoomStep * kRoomStep);
+  };
+  const int w = room(inked.Width(), device.Width()), h = room(inked.Height(), device.Height());
+  if (!img_ || img_.Width() < w || img_.Height() < h ||
+      int64_t{img_.Width()} * img_.Height() > 4 * int64_t{w} * h) {
+    img_ = gfx::Image::New(w, h);
+  }
+  const render::Canvas layer = from.Layer(img_);
+  if (!layer.Scaled()) {
+    ox -= shift.X;
+    oy -= shift.Y;
+  }
+  gfx::Image part = img_.Sub({0, 0, inked.Width(), inked.Height()});
   gfx::Clear(part);
   for (size_t i = 0; i < used_; ++i) {
     for (const Step& step : passes_[i].Steps) {

@@ -31,8 +31,8 @@ class NameLayer {
   };
 
   // Draws the labels of the scene just drawn onto the target. Nothing is done when no sprite is
-  // a label. The layer image is kept from frame to frame and made again when the target's size
-  // changes.
+  // a label. The layer image holds the part of the target that the labels touch; it is kept
+  // from frame to frame and made again when that part outgrows it or needs far less.
   void Draw(const render::Canvas& target, render::Images& images, const scene::Scene& scene,
             const widgets::Sans& sans, const NamePlacing& at);
 
