@@ -3,10 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
-#include <mutex>
-#include <unordered_map>
 
-#include "game/render/read_again.h"
 #include "platform/gfx/source.h"
 
 namespace tarvik::render {
@@ -25,39 +22,7 @@ Result<image::Picture> pictureAt(const files::Tree& files, std::string_view path
   return image::Decode(bytesOf(bytes)).transform_error(Wrap(std::string(path)));
 }
 
-// The trees given to MayReadAgain, by address. An entry whose tree is gone finds nothing, and is
-// replaced when another tree comes to that address.
-struct ReadAgain {
-  std::mutex mu;
-  std::unordered_map<const files::Tree*, std::weak_ptr<const files::Tree>> trees;
-};
-
-ReadAgain& readAgain() {
-  static ReadAgain* const registry = new ReadAgain;  // never destroyed: images may outlive statics
-  return *registry;
-}
-
-std::weak_ptr<const files::Tree> sharedTree(const files::Tree& files) {
-  ReadAgain& r = readAgain();
-  std::lock_guard lock(r.mu);
-  const auto it = r.trees.find(&files);
-  if (it == r.trees.end()) return {};
-  if (it->second.expired()) {
-    r.trees.erase(it);
-    return {};
-  }
-  return it->second;
-}
-
 }  // namespace
-
-void MayReadAgain(const std::shared_ptr<const files::Tree>& files) {
-  if (!files) return;
-  ReadAgain& r = readAgain();
-  std::lock_guard lock(r.mu);
-  std::erase_if(r.trees, [](const auto& entry) { return entry.second.expired(); });
-  r.trees[files.get()] = files;
-}
 
 std::string TwinPath(std::string_view path) {
   const size_t slash = path.rfind('/');
@@ -77,13 +42,16 @@ Result<image::Header> Fits(const files::Tree& files, std::string_view path) {
 Images::Images(const files::Tree& files, int64_t budget, log::Logger* log)
     : files_(files), budget_(budget), log_(log) {}
 
+Images::Images(std::shared_ptr<const files::Tree> files, int64_t budget, log::Logger* log)
+    : files_(*files), readAgain_(files), budget_(budget), log_(log) {}
+
 Result<gfx::Image> Images::decode(std::string_view path) const {
   TRY(const image::Picture picture, pictureAt(files_, path));
   gfx::Image out = gfx::Image::FromPicture(picture);
   // The file is read again should the GPU have let the picture's own texture go and need it.
-  if (std::weak_ptr<const files::Tree> shared = sharedTree(files_); !shared.expired()) {
+  if (!readAgain_.expired()) {
     gfx::SetSource(out,
-                   [files = std::move(shared), path = std::string(path)]() -> std::optional<image::Picture> {
+                   [files = readAgain_, path = std::string(path)]() -> std::optional<image::Picture> {
                      const std::shared_ptr<const files::Tree> tree = files.lock();
                      if (!tree) return std::nullopt;
                      Result<image::Picture> again = pictureAt(*tree, path);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,11 @@ class Images final : public Twins {
  public:
   // `files` and `log` (which may be null) must outlive the cache.
   explicit Images(const files::Tree& files, int64_t budget = kImageBudget, log::Logger* log = nullptr);
+  // A cache whose pictures may be read again from `files` after the GPU lets them go (see
+  // gfx::SetSource): a picture drawn only from its copy at its drawn size (an interface
+  // backdrop) then costs the GPU no texture of its own size. The pictures hold the tree weakly:
+  // once it is gone, one that was let go is blank.
+  Images(std::shared_ptr<const files::Tree> files, int64_t budget = kImageBudget, log::Logger* log = nullptr);
   Images(const Images&) = delete;
   Images& operator=(const Images&) = delete;
 
@@ -98,6 +104,7 @@ class Images final : public Twins {
   void forgetSheets();
 
   const files::Tree& files_;
+  std::weak_ptr<const files::Tree> readAgain_;  // empty unless pictures may be read again
   int64_t budget_;
   log::Logger* log_;
   Cache cache_;

@@ -12,7 +12,6 @@
 #include "foundation/files/memory_tree.h"
 #include "foundation/files/scratch.h"
 #include "foundation/files/stream.h"
-#include "game/render/read_again.h"
 #include "platform/gfx/test_window.h"
 
 namespace tarvik::render {
@@ -197,8 +196,7 @@ TEST_F(ImagesTest, APictureTheGpuLetGoIsReadAgainFromItsFile) {
   auto shared = std::make_shared<CountingTree>();
   ASSERT_TRUE(shared->inner.Add("back.png", png(8, 6, kGreen)).has_value());
   add("back.png", 8, 6, kGreen);
-  MayReadAgain(shared);
-  auto images = std::make_unique<Images>(*shared);
+  auto images = std::make_unique<Images>(std::shared_ptr<const files::Tree>(shared));
   Images others(tree_);
   const Image back = images->Load("back.png"), kept = others.Load("back.png");
   const auto idle = [&] {

@@ -4,7 +4,6 @@
 
 #include "foundation/files/disk_tree.h"
 #include "foundation/files/overlay_tree.h"
-#include "game/render/read_again.h"
 #include "model/schema/schema.h"
 #include "model/scriptpkg/package.h"
 #include "platform/font/builtin.h"
@@ -80,8 +79,7 @@ Result<Opened> OpenGame(const GameConfig& config, const stack::Stack& stack, Scr
     assets.Sound = std::make_unique<audio::Player>(std::make_shared<files::DiskTree>(stack.Base.Dir),
                                                    *config.Sound, log);
   }
-  render::MayReadAgain(opened.Files);
-  assets.Images = std::make_unique<render::Images>(*opened.Files, render::kImageBudget, &log);
+  assets.Images = std::make_unique<render::Images>(opened.Files, render::kImageBudget, &log);
   assets.Shared = std::move(opened.Shared);
   assets.Texts = std::move(texts);
   assets.Schema = std::move(schema);
