@@ -124,7 +124,8 @@ TEST_P(StudioWorldView, SwitchesToTheWorldViewByItsKeyZoomsAndWalks) {
   clock::Settle(1500ms);
   const image::Picture closest = display_->Screen();
   keepScreen("world-closest-" + tag);
-  EXPECT_TRUE(panelAt(closest, width - 190, height - 100)) << "the panel at the right";
+  // Halfway down the panel, clear of its rows at the top and of the notices it keeps at the bottom.
+  EXPECT_TRUE(panelAt(closest, width - 190, height / 2)) << "the panel at the right";
   if (1000 * scale < width - 380) {
     EXPECT_FALSE(panelAt(closest, int(1000 * scale), int(400 * scale))) << "the map where the panel was";
   }

@@ -159,7 +159,7 @@ class StudioTabs : public StudioInGame {
   }
 
   void run(double scale) {
-    // The window widened for the panel must fit the display (ctest's is 1280 by 800).
+    // The window widened for the panel must fit the display (the studio group's is 2400 by 1280).
     const image::Picture screen = display_->Screen();
     if (screen.Width() < int(1180 * scale) || screen.Height() < int(620 * scale))
       GTEST_SKIP() << "the display is too small for scale " << scale;
