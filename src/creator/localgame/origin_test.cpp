@@ -46,6 +46,8 @@ void relistOnDisk(const files::Path& folder) {
 class OutsideOriginTest : public files::TestFolder {
  protected:
   void SetUp() override {
+    // Every case drives git, and so does making the origin: without git they skip, and say why.
+    if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
     // The user's configuration signs every commit with a signer that always fails: only runs
     // that turn signing off can commit.
     ASSERT_TRUE(files::WriteInPlace(root() / "home" / ".gitconfig",
@@ -124,7 +126,6 @@ TEST(Addresses, TellAddressesFromFoldersAndNameTheirClones) {
 }
 
 TEST_F(OutsideOriginTest, OpensAClonedAddressAndAFolderOnce) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   std::vector<std::string> stages;
   auto game =
       library().OpenRepo({}, "  " + address_ + " ", [&](std::string_view s) { stages.emplace_back(s); });
@@ -154,7 +155,6 @@ TEST_F(OutsideOriginTest, OpensAClonedAddressAndAFolderOnce) {
 
 // A user who converts line ends still gets the base's files byte for byte, so its list holds.
 TEST_F(OutsideOriginTest, AClonesFilesKeepTheirBytesWhateverTheUsersLineEnds) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   ASSERT_TRUE(files::WriteInPlace(root() / "home" / ".gitconfig",
                                   "[user]\n\tname = Ana Real\n\temail = ana@example.com\n"
                                   "[commit]\n\tgpgsign = true\n[gpg]\n\tprogram = false\n"
@@ -167,7 +167,6 @@ TEST_F(OutsideOriginTest, AClonesFilesKeepTheirBytesWhateverTheUsersLineEnds) {
 }
 
 TEST_F(OutsideOriginTest, RefusesWhatIsNoCloneOfABase) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   put("suelto/base.txt", "nada");
   user(root() / "suelto", {"init", "-q"});
   const files::Path plain = root() / "sin-git";
@@ -215,7 +214,6 @@ TEST_F(OutsideOriginTest, RefusesWhatIsNoCloneOfABase) {
 }
 
 TEST_F(OutsideOriginTest, RefreshFastForwardsOnlyACleanMain) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   othersPush("scripts/juego.lua", "local x = 5\n");
@@ -249,7 +247,6 @@ TEST_F(OutsideOriginTest, RefreshFastForwardsOnlyACleanMain) {
 }
 
 TEST_F(OutsideOriginTest, PublishingOverOthersFileListPushesTheCommittedList) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   ASSERT_NO_FATAL_FAILURE(bothAddAFile(base));
@@ -292,7 +289,6 @@ TEST_F(OutsideOriginTest, PublishingOverOthersFileListPushesTheCommittedList) {
 }
 
 TEST_F(OutsideOriginTest, AConflictInAScriptLeavesTheUsersCommits) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   othersPush("scripts/juego.lua", "local x = 5\n");
@@ -319,7 +315,6 @@ TEST_F(OutsideOriginTest, AConflictInAScriptLeavesTheUsersCommits) {
 }
 
 TEST_F(OutsideOriginTest, AUsersOwnRebaseIsLeftAlone) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   othersPush("scripts/juego.lua", "local x = 5\n");
@@ -382,7 +377,6 @@ TEST_F(OutsideOriginTest, APublicationKilledMidRebaseIsUndoneAtTheNextStart) {
 #endif
 
 TEST_F(OutsideOriginTest, OnePublicationOfARepositoryAtATime) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   ASSERT_FALSE(game.ID.empty());
   const files::Path gitDir =
@@ -398,7 +392,6 @@ TEST_F(OutsideOriginTest, OnePublicationOfARepositoryAtATime) {
 }
 
 TEST_F(OutsideOriginTest, TheListIsMadeFromCommittedFilesOnly) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   // A submodule is no file of the base: left out of the list, and the publication goes on.
@@ -429,7 +422,6 @@ TEST_F(OutsideOriginTest, TheListIsMadeFromCommittedFilesOnly) {
 }
 
 TEST_F(OutsideOriginTest, ACancelMidRebaseStillUndoesIt) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   const files::Path base = game.BaseDir();
   ASSERT_NO_FATAL_FAILURE(bothAddAFile(base));
@@ -460,7 +452,6 @@ TEST_F(OutsideOriginTest, ACancelMidRebaseStillUndoesIt) {
 }
 
 TEST_F(OutsideOriginTest, ThePullRequestGoesToTheServiceOnly) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   std::atomic<int> asked = 0;
   std::atomic<int> status = 200;
@@ -484,7 +475,6 @@ TEST_F(OutsideOriginTest, ThePullRequestGoesToTheServiceOnly) {
 
 // SUBIR on a game with an outside origin publishes there, with no account and no project.
 TEST_F(OutsideOriginTest, AnUploadOfAClonedGameGoesToItsOrigin) {
-  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   const Game game = cloned();
   ASSERT_TRUE(files::WriteInPlace(game.BaseDir() / "text/a2.txt", "mío\n"));
   const Uploader uploader;
