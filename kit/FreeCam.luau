@@ -3,7 +3,8 @@
 -- layer draws it above its own windows and holds its switch; the map's chart in the corner is the
 -- engine's.
 local React = require("@pkg/@jsdotlua/react")
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 
 local e = React.createElement
 
@@ -36,7 +37,7 @@ end
 
 -- A rounded panel with an edge, and a place over it that keeps its clicks from the map.
 local function panel(c, x, y, w, h, alpha, edge)
-	c:box(x, y, w, h, "bg", { layer = Kit.layer.panel, radius = Kit.RADIUS, edge = edge, alpha = alpha })
+	c:box(x, y, w, h, "bg", { layer = Canvas.layer.panel, radius = Look.RADIUS, edge = edge, alpha = alpha })
 	c:click(x, y, w, h, "free:hold", { under = true })
 end
 
@@ -133,7 +134,7 @@ end
 -- the box and both above the bots layer's windows.
 function FreeCam.Box(p)
 	local f = p.free
-	local c = Kit.canvas()
+	local c = Canvas.new()
 	box(c, p.view or {}, f)
 	local parts = {
 		box = e("Frame", {
@@ -144,7 +145,7 @@ function FreeCam.Box(p)
 		}, { Canvas = c:fragment() }),
 	}
 	if type(f.Maps) == "table" then
-		local m = Kit.canvas()
+		local m = Canvas.new()
 		picker(m, f.Maps)
 		parts.picker = e("Frame", {
 			Size = UDim2.fromScale(1, 1),

@@ -4,7 +4,8 @@
 -- component: props `state` (the decoded state; it draws from `View`, `Bots` and `Free`) and
 -- `order`. Above its windows it draws the free camera's box and picker (the FreeCam module).
 local React = require("@pkg/@jsdotlua/react")
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 local FreeCam = require("./FreeCam")
 local Ranking = require("./Ranking")
 
@@ -41,7 +42,7 @@ local function switches(c, view, bots, free): number
 		table.insert(items, { "Cámara libre (F)", "free:toggle", free.On })
 	end
 	for _, item in items do
-		local w = Kit.buttonWidth(item[1], true)
+		local w = Canvas.buttonWidth(item[1], true)
 		right -= w
 		c:button(
 			item[1],
@@ -52,16 +53,16 @@ local function switches(c, view, bots, free): number
 		)
 		right -= 6
 	end
-	local bottom = y + Kit.height.small
+	local bottom = y + Look.height.small
 	if bots and bots.Zones then
 		local right = num(view[1]) + num(view[3]) - 10
 		local x = right - 8
 		local ly = bottom + 6
 		for i = #Ranking.tones, 1, -1 do
 			local word = Ranking.toneWords[i]
-			local w = math.ceil(Kit.width(word, Kit.size.small))
+			local w = math.ceil(Look.width(word, Look.size.small))
 			x -= w
-			c:text(word, x, ly + 3, { size = Kit.size.small })
+			c:text(word, x, ly + 3, { size = Look.size.small })
 			x -= 16
 			c:box(x, ly + 5, 10, 10, Ranking.tones[i], { radius = 2 })
 			x -= 12
@@ -72,7 +73,7 @@ local function switches(c, view, bots, free): number
 			right - x - 4,
 			20,
 			"bg",
-			{ layer = Kit.layer.plate, radius = Kit.RADIUS, alpha = 0.15 }
+			{ layer = Canvas.layer.plate, radius = Look.RADIUS, alpha = 0.15 }
 		)
 		bottom = ly + 20
 	end
@@ -83,14 +84,21 @@ end
 local function listWindow(c, l)
 	local box = list(l.Box)
 	local x, y, w, h = num(box[1]), num(box[2]), num(box[3]), num(box[4])
-	c:box(x, y, w, h, "bg", { layer = Kit.layer.panel, radius = Kit.RADIUS, edge = "strong", alpha = 0.02 })
+	c:box(
+		x,
+		y,
+		w,
+		h,
+		"bg",
+		{ layer = Canvas.layer.panel, radius = Look.RADIUS, edge = "strong", alpha = 0.02 }
+	)
 	c:click(x, y, w, h, "bots:hold", { under = true })
 	c:text(string.format("BOTS  ·  %d de %d", num(l.Shown), num(l.Total)), x + 12, y + 12, {
-		size = Kit.size.title,
+		size = Look.size.title,
 		bold = true,
 		color = "gold",
 	})
-	c:text("×", x + w - 16, y + 8, { align = "center", size = Kit.size.heading, color = "muted" })
+	c:text("×", x + w - 16, y + 8, { align = "center", size = Look.size.heading, color = "muted" })
 	c:click(x + w - 30, y, 30, 30, "bots:close", { lit = true })
 
 	local fy = y + 38
@@ -98,7 +106,7 @@ local function listWindow(c, l)
 		focus = l.Focus == true,
 		hint = "filtrar: nombre, clase, oficio, objetivo",
 		height = 26,
-		size = Kit.size.small,
+		size = Look.size.small,
 	})
 	local group = str(l.Group)
 	local gx = x + 12 + 240 + 8
@@ -108,11 +116,11 @@ local function listWindow(c, l)
 	})
 	-- The help line beside the group button, or at the foot when the window is too narrow.
 	local help = "clic en un título: ordenar · en una fila: seguir · B o Esc: cerrar"
-	local helpW = math.ceil(Kit.width(help, Kit.size.caption))
+	local helpW = math.ceil(Look.width(help, Look.size.caption))
 	local besideGroup = x + w - 12 - gx - 12 >= helpW
 	c:text(help, x + w - 12, if besideGroup then fy + 7 else y + h - 22, {
 		align = "right",
-		size = Kit.size.caption,
+		size = Look.size.caption,
 		color = "faint",
 		width = if besideGroup then nil else math.floor(w / 2) - 12,
 	})
@@ -141,7 +149,7 @@ local function listWindow(c, l)
 		end
 		local cw = num(col.Width)
 		c:text(title, cx, rowsY - 18, {
-			size = Kit.size.small,
+			size = Look.size.small,
 			bold = true,
 			color = if sorted ~= 0 then "accent" else "muted",
 			width = cw - 6,
@@ -156,9 +164,9 @@ local function listWindow(c, l)
 	for i, row in rows do
 		local ry = rowsY + (i - 1) * rowH
 		if row.Followed then
-			c:box(x + 8, ry, w - 16, rowH, "gold", { layer = Kit.layer.plate, alpha = 0.82 })
+			c:box(x + 8, ry, w - 16, rowH, "gold", { layer = Canvas.layer.plate, alpha = 0.82 })
 		elseif i % 2 == 0 then
-			c:box(x + 8, ry, w - 16, rowH, "raised", { layer = Kit.layer.plate, alpha = 0.3 })
+			c:box(x + 8, ry, w - 16, rowH, "raised", { layer = Canvas.layer.plate, alpha = 0.3 })
 		end
 		local color = if row.Followed then "gold" elseif row.Dead then "faint" else "text"
 		local rx = x + 12
@@ -166,7 +174,7 @@ local function listWindow(c, l)
 		for j, col in columns do
 			local cw = num(col.Width)
 			c:text(str(cells[j]), rx, ry + 2, {
-				size = Kit.size.small,
+				size = Look.size.small,
 				bold = j == 1,
 				color = color,
 				width = cw - 6,
@@ -189,13 +197,13 @@ local function listWindow(c, l)
 		),
 		x + 12,
 		y + h - 22,
-		{ size = Kit.size.caption, color = "faint" }
+		{ size = Look.size.caption, color = "faint" }
 	)
 end
 
 -- A line of text and links: each part either a plain text or a name that presses to follow.
 local function linkLine(c, x: number, y: number, width: number, parts, size: number?)
-	local s = size or Kit.size.small
+	local s = size or Look.size.small
 	local at = x
 	for _, part in parts do
 		if at >= x + width then
@@ -204,15 +212,15 @@ local function linkLine(c, x: number, y: number, width: number, parts, size: num
 		local room = x + width - at
 		local text = part.text
 		if text ~= "" then
-			local shown = Kit.clip(text, room, s, part.link ~= nil)
+			local shown = Look.clip(text, room, s, part.link ~= nil)
 			c:text(shown, at, y, {
 				size = s,
 				bold = part.link ~= nil,
 				color = if part.link then "accent" else (part.color or "text"),
 			})
-			local tw = math.ceil(Kit.width(shown, s, part.link ~= nil))
+			local tw = math.ceil(Look.width(shown, s, part.link ~= nil))
 			if part.link then
-				c:click(at, y - 1, tw, Kit.lineHeight(s) + 2, "bots:follow:" .. part.link, { lit = true })
+				c:click(at, y - 1, tw, Look.lineHeight(s) + 2, "bots:follow:" .. part.link, { lit = true })
 			end
 			at += tw
 		end
@@ -222,14 +230,14 @@ end
 -- The sections of the mind panel: each draws from y and returns where the next one starts.
 local function goalSection(c, ix: number, y: number, inner: number, m): number
 	y += c:section("Objetivo", ix, y, inner) + 4
-	y += c:paragraph("» " .. str(m.Goal), ix, y, inner, { size = Kit.size.heading, bold = true, lines = 2 }) + 2
+	y += c:paragraph("» " .. str(m.Goal), ix, y, inner, { size = Look.size.heading, bold = true, lines = 2 }) + 2
 	if str(m.Dest) ~= "" then
 		local dest = "Destino: " .. str(m.Dest)
-		y += c:paragraph(dest, ix, y, inner, { size = Kit.size.small, color = "muted", lines = 2 })
+		y += c:paragraph(dest, ix, y, inner, { size = Look.size.small, color = "muted", lines = 2 })
 	end
 	if str(m.Why) ~= "" then
 		local why = "Por qué: " .. str(m.Why)
-		y += c:paragraph(why, ix, y, inner, { size = Kit.size.small, color = "gold", lines = 3 })
+		y += c:paragraph(why, ix, y, inner, { size = Look.size.small, color = "gold", lines = 3 })
 	end
 	return y + 8
 end
@@ -237,7 +245,7 @@ end
 local function sheetSection(c, ix: number, y: number, inner: number, m): number
 	y += c:section("Ficha", ix, y, inner) + 4
 	for _, line in list(m.Sheet) do
-		y += c:paragraph(str(line), ix, y, inner, { size = Kit.size.small, lines = 2 })
+		y += c:paragraph(str(line), ix, y, inner, { size = Look.size.small, lines = 2 })
 	end
 	return y + 8
 end
@@ -249,7 +257,7 @@ local function woodSection(c, ix: number, y: number, inner: number, m): number
 	end
 	y += c:section("Madera", ix, y, inner) + 4
 	for _, line in wood do
-		y += c:paragraph(str(line), ix, y, inner, { size = Kit.size.small, lines = 2 })
+		y += c:paragraph(str(line), ix, y, inner, { size = Look.size.small, lines = 2 })
 	end
 	if str(m.Partners) ~= "" then
 		local parts = { { text = str(m.Partners) .. ": ", color = "muted" } }
@@ -260,7 +268,7 @@ local function woodSection(c, ix: number, y: number, inner: number, m): number
 			table.insert(parts, { text = str(name), link = str(name) })
 		end
 		linkLine(c, ix, y, inner, parts)
-		y += Kit.lineHeight(Kit.size.small)
+		y += Look.lineHeight(Look.size.small)
 	end
 	return y + 8
 end
@@ -272,16 +280,16 @@ local function dealsSection(c, ix: number, y: number, inner: number, m): number
 	end
 	y += c:section("Tratos de palabra", ix, y, inner) + 4
 	if #deals == 0 then
-		c:text("Nada pendiente con nadie.", ix, y, { size = Kit.size.small, color = "muted" })
-		y += Kit.lineHeight(Kit.size.small)
+		c:text("Nada pendiente con nadie.", ix, y, { size = Look.size.small, color = "muted" })
+		y += Look.lineHeight(Look.size.small)
 	end
 	for _, d in deals do
 		local tone = kToneOf[str(d.Tone)] or "muted"
-		local tag = Kit.upper(str(d.Tag))
-		local lineH = Kit.lineHeight(Kit.size.small) + Kit.lineHeight(Kit.size.caption) + 2
+		local tag = Look.upper(str(d.Tag))
+		local lineH = Look.lineHeight(Look.size.small) + Look.lineHeight(Look.size.caption) + 2
 		c:box(ix, y, 3, lineH, tone)
-		c:text(tag, ix + inner, y, { align = "right", size = Kit.size.caption, bold = true, color = tone })
-		local room = inner - 14 - math.ceil(Kit.width(tag, Kit.size.caption, true)) - 8
+		c:text(tag, ix + inner, y, { align = "right", size = Look.size.caption, bold = true, color = tone })
+		local room = inner - 14 - math.ceil(Look.width(tag, Look.size.caption, true)) - 8
 		local parts = {}
 		if str(d.Pre) ~= "" then
 			table.insert(parts, { text = str(d.Pre) .. " " })
@@ -291,8 +299,8 @@ local function dealsSection(c, ix: number, y: number, inner: number, m): number
 			table.insert(parts, { text = " " .. str(d.Post) })
 		end
 		linkLine(c, ix + 10, y, room, parts)
-		c:text(str(d.Detail), ix + 10, y + Kit.lineHeight(Kit.size.small), {
-			size = Kit.size.caption,
+		c:text(str(d.Detail), ix + 10, y + Look.lineHeight(Look.size.small), {
+			size = Look.size.caption,
 			color = "muted",
 			width = inner - 10,
 		})
@@ -309,33 +317,33 @@ local function pickSection(c, ix: number, y: number, inner: number, m): number
 	y += c:section("Última elección de zona de entrenamiento · " .. str(pick.Ago), ix, y, inner) + 4
 	for _, text in { str(pick.Why), str(pick.Weighs) } do
 		if text ~= "" then
-			y += c:paragraph(text, ix, y, inner, { size = Kit.size.small, color = "gold", lines = 2 })
+			y += c:paragraph(text, ix, y, inner, { size = Look.size.small, color = "gold", lines = 2 })
 		end
 	end
 	local heads = { "exp/h", "aprendió", "camino", "vale", "riesgo", "caz/lug" }
-	c:text("zona", ix + 10, y + 2, { size = Kit.size.caption, bold = true, color = "faint" })
+	c:text("zona", ix + 10, y + 2, { size = Look.size.caption, bold = true, color = "faint" })
 	for i, head in heads do
-		local style = { size = Kit.size.caption, bold = true, color = "faint", align = "right" }
+		local style = { size = Look.size.caption, bold = true, color = "faint", align = "right" }
 		c:text(head, ix + 10 + kPickColumns[i], y + 2, style)
 	end
 	y += 16
 	for _, row in list(pick.Rows) do
 		local chosen = row.Chosen == true
 		if chosen then
-			c:box(ix, y, inner, 15, "accentSoft", { layer = Kit.layer.plate })
-			c:text("»", ix + 1, y + 1, { size = Kit.size.small, bold = true, color = "gold" })
+			c:box(ix, y, inner, 15, "accentSoft", { layer = Canvas.layer.plate })
+			c:text("»", ix + 1, y + 1, { size = Look.size.small, bold = true, color = "gold" })
 		end
 		local color = if chosen then "gold" elseif row.Good then "text" else "faint"
 		c:text(
 			str(row.Name),
 			ix + 10,
 			y + 1,
-			{ size = Kit.size.small, color = color, width = kPickColumns[1] - 56 }
+			{ size = Look.size.small, color = color, width = kPickColumns[1] - 56 }
 		)
 		local cells = { row.ExpH, row.Learned, row.Walk, row.Worth, row.Risk, row.Crowd }
 		for i, cell in cells do
 			c:text(str(cell), ix + 10 + kPickColumns[i], y + 1, {
-				size = Kit.size.small,
+				size = Look.size.small,
 				align = "right",
 				color = if i == 6 and row.Full then "danger" else color,
 			})
@@ -343,7 +351,7 @@ local function pickSection(c, ix: number, y: number, inner: number, m): number
 		local mark = if row.Full then "llena" elseif row.Good then "buena" else nil
 		if mark then
 			c:text(mark, ix + inner, y + 1, {
-				size = Kit.size.caption,
+				size = Look.size.caption,
 				bold = true,
 				color = if row.Full then "danger" else "success",
 				align = "right",
@@ -362,7 +370,7 @@ local function mindPanel(c, x: number, top: number, limit: number, m): number
 	local ix = x + 14
 	local y = goalSection(c, ix, top + 10, inner, m)
 	for _, section in { sheetSection, woodSection, dealsSection, pickSection } do
-		local part = Kit.canvas()
+		local part = Canvas.new()
 		local bottom = section(part, ix, y, inner, m)
 		if bottom > limit then
 			break
@@ -377,7 +385,7 @@ local function mindPanel(c, x: number, top: number, limit: number, m): number
 		w,
 		y - top,
 		"bg",
-		{ layer = Kit.layer.panel, radius = Kit.RADIUS, edge = "line", alpha = 0.03 }
+		{ layer = Canvas.layer.panel, radius = Look.RADIUS, edge = "line", alpha = 0.03 }
 	)
 	c:click(x, top, w, y - top, "bots:hold", { under = true })
 	return y
@@ -395,7 +403,7 @@ local function Minds(props)
 		return nil
 	end
 	local view = list(s.View)
-	local c = Kit.canvas()
+	local c = Canvas.new()
 	local top = switches(c, view, bots, free)
 	if bots then
 		local x = num(view[1]) + 10

@@ -1,7 +1,8 @@
 -- The ranking of training grounds over the spectator's map, one band of levels at a time, and
--- the card of the ground the camera went to. Both draw into a StudioKit canvas that the bots
+-- the card of the ground the camera went to. Both draw into a StudioCanvas that the bots
 -- layer (Minds) hands over, from the `Ranking` and `Target` records of the state.
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 
 local Ranking = {}
 
@@ -77,7 +78,7 @@ local function cellAt(c, col, y: number, text: string, x0: number, o: any)
 		return
 	end
 	local opts = table.clone(o or {})
-	opts.size = opts.size or Kit.size.small
+	opts.size = opts.size or Look.size.small
 	if col.align == "right" then
 		opts.align = "right"
 		c:text(text, x0 + col.x + col.width - 6, y, opts)
@@ -99,15 +100,15 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 		"RANKING DE ZONAS DE ENTRENAMIENTO",
 		x + 14,
 		y + 3,
-		{ size = Kit.size.title, bold = true, color = "gold" }
+		{ size = Look.size.title, bold = true, color = "gold" }
 	)
-	c:text("×", x + w - 16, y, { align = "center", size = Kit.size.heading, color = "muted" })
+	c:text("×", x + w - 16, y, { align = "center", size = Look.size.heading, color = "muted" })
 	c:click(x + w - 30, top, 30, 30, "bots:rank", { lit = true })
 	-- The band's arrows and label stand at the right, before the close button.
 	local label = "Niveles " .. str(r.Band)
 	local right = x + w - 40
 	local function arrow(glyph: string, on: boolean, action: string)
-		local aw = Kit.buttonWidth(glyph, true)
+		local aw = Canvas.buttonWidth(glyph, true)
 		right -= aw
 		if on then
 			c:button(glyph, right, y, action, { small = true })
@@ -116,7 +117,7 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 		end
 	end
 	arrow("›", r.Next == true, "bots:band:1")
-	local lw = math.ceil(Kit.width(label, Kit.size.body, true))
+	local lw = math.ceil(Look.width(label, Look.size.body, true))
 	right -= lw + 12
 	c:text(label, right + 6, y + 4, { bold = true })
 	c:click(right, y, lw + 12, 22, "bots:hold")
@@ -126,16 +127,16 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 			"el tramo del bot que seguís",
 			right - 10,
 			y + 5,
-			{ size = Kit.size.small, color = "agent", align = "right" }
+			{ size = Look.size.small, color = "agent", align = "right" }
 		)
 	end
 	y += 32
 
 	local inner = w - 28
 	if str(r.About) ~= "" then
-		y += c:paragraph(r.About, x + 14, y, inner, { size = Kit.size.small, color = "muted", lines = 2 }) + 2
+		y += c:paragraph(r.About, x + 14, y, inner, { size = Look.size.small, color = "muted", lines = 2 }) + 2
 	end
-	y += c:paragraph(kLegend, x + 14, y, inner, { size = Kit.size.caption, color = "faint", lines = 3 }) + 8
+	y += c:paragraph(kLegend, x + 14, y, inner, { size = Look.size.caption, color = "faint", lines = 3 }) + 8
 
 	local rows = list(r.Rows)
 	if #rows == 0 then
@@ -143,7 +144,7 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 	else
 		local cols = columns(w)
 		for _, h in heads do
-			cellAt(c, cols[h[1]], y, h[2], x, { size = Kit.size.caption, bold = true, color = "faint" })
+			cellAt(c, cols[h[1]], y, h[2], x, { size = Look.size.caption, bold = true, color = "faint" })
 		end
 		y += 18
 		c:box(x + 12, y - 3, w - 24, 1, "line")
@@ -153,9 +154,9 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 			end
 			local target = row.Target == true
 			if target then
-				c:box(x + 8, y, w - 16, kRowH, "accentSoft", { layer = Kit.layer.plate })
+				c:box(x + 8, y, w - 16, kRowH, "accentSoft", { layer = Canvas.layer.plate })
 			elseif i % 2 == 0 then
-				c:box(x + 8, y, w - 16, kRowH, "raised", { layer = Kit.layer.plate, alpha = 0.4 })
+				c:box(x + 8, y, w - 16, kRowH, "raised", { layer = Canvas.layer.plate, alpha = 0.4 })
 			end
 			if row.Good then
 				c:box(x + 8, y, 3, kRowH, "success")
@@ -179,7 +180,7 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 			cellAt(c, cols.berths, ty, str(row.Berths), x)
 			local crowd = cols.crowd
 			c:box(x + crowd.x, y + 8, 8, 8, Ranking.tone(row.Tone), { radius = 2 })
-			c:text(str(row.Crowd), x + crowd.x + 13, ty, { size = Kit.size.small, width = crowd.width - 14 })
+			c:text(str(row.Crowd), x + crowd.x + 13, ty, { size = Look.size.small, width = crowd.width - 14 })
 			if row.Good then
 				cellAt(
 					c,
@@ -187,21 +188,21 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 					ty + 1,
 					"BUENA",
 					x,
-					{ size = Kit.size.caption, bold = true, color = "success" }
+					{ size = Look.size.caption, bold = true, color = "success" }
 				)
 			end
 			cellAt(c, cols.prey, ty, str(row.Prey), x, { color = "muted" })
 			c:click(x + 8, y, w - 16 - 112, kRowH, "bots:go:" .. place, { lit = true })
 			local right = x + w - 12
 			if num(row.Hunters) > 0 then
-				local sw = Kit.buttonWidth("Seguir", true)
+				local sw = Canvas.buttonWidth("Seguir", true)
 				c:button("Seguir", right - sw, y + 1, "bots:hunt:" .. place, { small = true, kind = "soft" })
 				right -= sw + 6
 			else
-				c:text("nadie", right - 24, ty, { align = "center", size = Kit.size.small, color = "faint" })
+				c:text("nadie", right - 24, ty, { align = "center", size = Look.size.small, color = "faint" })
 				right -= 54
 			end
-			local iw = Kit.buttonWidth("Ir", true)
+			local iw = Canvas.buttonWidth("Ir", true)
 			c:button("Ir", right - iw, y + 1, "bots:go:" .. place, { small = true })
 			y += kRowH
 		end
@@ -213,7 +214,7 @@ function Ranking.panel(c, view: { number }, top: number, r: any): number
 		w,
 		y - top,
 		"bg",
-		{ layer = Kit.layer.panel, radius = Kit.RADIUS, edge = "line", alpha = 0.03 }
+		{ layer = Canvas.layer.panel, radius = Look.RADIUS, edge = "line", alpha = 0.03 }
 	)
 	c:click(x, top, w, y - top, "bots:hold", { under = true })
 	return y
@@ -223,26 +224,33 @@ end
 function Ranking.card(c, view: { number }, top: number, t: any): number
 	local x = num(view[1]) + 10
 	local w, h = 560, 92
-	c:box(x, top, w, h, "bg", { layer = Kit.layer.panel, radius = Kit.RADIUS, edge = "line", alpha = 0.03 })
+	c:box(
+		x,
+		top,
+		w,
+		h,
+		"bg",
+		{ layer = Canvas.layer.panel, radius = Look.RADIUS, edge = "line", alpha = 0.03 }
+	)
 	c:click(x, top, w, h, "bots:hold", { under = true })
 	c:text("ZONA DE ENTRENAMIENTO DEL RANKING · niveles " .. str(t.Band), x + 14, top + 10, {
-		size = Kit.size.caption,
+		size = Look.size.caption,
 		bold = true,
 		color = "faint",
 		width = w - 60,
 	})
-	c:text("×", x + w - 16, top + 6, { align = "center", size = Kit.size.heading, color = "muted" })
+	c:text("×", x + w - 16, top + 6, { align = "center", size = Look.size.heading, color = "muted" })
 	c:click(x + w - 30, top, 30, 28, "bots:untarget", { lit = true })
 	local title = if num(t.Rank) > 0 then string.format("#%d  %s", num(t.Rank), str(t.Name)) else str(t.Name)
-	c:text(title, x + 14, top + 26, { size = Kit.size.title, bold = true, color = "gold", width = 300 })
+	c:text(title, x + 14, top + 26, { size = Look.size.title, bold = true, color = "gold", width = 300 })
 	local where = str(t.Where)
 	if str(t.ExpH) ~= "" then
 		where ..= "  ·  " .. str(t.ExpH) .. " exp/h"
 	end
-	c:text(where, x + 14, top + 46, { size = Kit.size.small, color = "muted", width = 300 })
+	c:text(where, x + 14, top + 46, { size = Look.size.small, color = "muted", width = 300 })
 	c:text("ahora " .. str(t.Crowd) .. " cazadores/lugares", x + w - 14, top + 30, {
 		align = "right",
-		size = Kit.size.small,
+		size = Look.size.small,
 		bold = true,
 		color = Ranking.tone(t.Tone),
 	})
@@ -258,8 +266,8 @@ function Ranking.card(c, view: { number }, top: number, t: any): number
 			{ small = true, kind = "soft" }
 		) + 8
 	else
-		c:text("Ningún bot caza ahí ahora.", bx, by + 4, { size = Kit.size.small, color = "faint" })
-		bx += math.ceil(Kit.width("Ningún bot caza ahí ahora.", Kit.size.small)) + 12
+		c:text("Ningún bot caza ahí ahora.", bx, by + 4, { size = Look.size.small, color = "faint" })
+		bx += math.ceil(Look.width("Ningún bot caza ahí ahora.", Look.size.small)) + 12
 	end
 	c:button("Volver al ranking (R)", bx, by, "bots:rank", { small = true })
 	return top + h

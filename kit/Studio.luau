@@ -2,7 +2,8 @@
 -- hands the body to the shown tab. The tab modules draw with the same kit; a tab that has no
 -- module here yet leaves its body empty.
 local React = require("@pkg/@jsdotlua/react")
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 local StudioAgent = require("./StudioAgent")
 local StudioChanges = require("./StudioChanges")
 local StudioPrefabs = require("./StudioPrefabs")
@@ -57,9 +58,9 @@ local function withAsk(tab: any): boolean
 end
 
 local function head(c, state, x, y, w)
-	c:box(x, y, w, kHead, "head", { layer = Kit.layer.plate })
-	c:box(x, y + kHead - 1, w, 1, "line", { layer = Kit.layer.plate })
-	local right = x + w - Kit.PAD
+	c:box(x, y, w, kHead, "head", { layer = Canvas.layer.plate })
+	c:box(x, y + kHead - 1, w, 1, "line", { layer = Canvas.layer.plate })
+	local right = x + w - Look.PAD
 	right -= 26
 	c:button("×", right, y + 8, "studio:close", { kind = "ghost", small = true, width = 26 })
 	if str(state.View) ~= "" then
@@ -67,13 +68,13 @@ local function head(c, state, x, y, w)
 		if str(state.ViewKey) ~= "" then
 			label = label .. " · " .. state.ViewKey
 		end
-		local bw = Kit.buttonWidth(label, true)
-		right -= bw + Kit.GAP
+		local bw = Canvas.buttonWidth(label, true)
+		right -= bw + Look.GAP
 		c:button(label, right, y + 8, "studio:view", { small = true })
 	end
-	local left = x + Kit.PAD
-	c:text("MODO ESTUDIO", left, y + 10, { size = Kit.size.caption, bold = true, color = "faint" })
-	local bx = left + math.ceil(Kit.width("MODO ESTUDIO", Kit.size.caption, true)) + Kit.GAP
+	local left = x + Look.PAD
+	c:text("MODO ESTUDIO", left, y + 10, { size = Look.size.caption, bold = true, color = "faint" })
+	local bx = left + math.ceil(Look.width("MODO ESTUDIO", Look.size.caption, true)) + Look.GAP
 	if state.Draft then
 		c:badge("BORRADOR", bx, y + 8, "warning")
 	else
@@ -81,23 +82,23 @@ local function head(c, state, x, y, w)
 	end
 	local title = if str(state.Title) ~= "" then state.Title else "Studio"
 	c:text(title, left, y + 28, {
-		size = Kit.size.heading,
+		size = Look.size.heading,
 		bold = true,
-		width = right - Kit.GAP - left,
+		width = right - Look.GAP - left,
 	})
 end
 
 -- The tab row over `state.Tab`, with the count of drafted changes `state.Drafted`.
 local function tabRow(c, state, x, y, w)
-	c:box(x, y, w, kTabRow, "head", { layer = Kit.layer.plate })
-	c:box(x, y + kTabRow - 1, w, 1, "line", { layer = Kit.layer.plate })
+	c:box(x, y, w, kTabRow, "head", { layer = Canvas.layer.plate })
+	c:box(x, y + kTabRow - 1, w, 1, "line", { layer = Canvas.layer.plate })
 	local counts = { cambios = state.Drafted }
 	local widths, total = {}, 0
 	for i, tab in kTabs do
-		local width = Kit.width(tab[2], Kit.size.small, true)
+		local width = Look.width(tab[2], Look.size.small, true)
 		local count = counts[tab[1]] or 0
 		if count > 0 then
-			width += 4 + math.ceil(Kit.width(tostring(count), Kit.size.caption, true)) + 10
+			width += 4 + math.ceil(Look.width(tostring(count), Look.size.caption, true)) + 10
 		end
 		widths[i] = width
 		total += width
@@ -113,11 +114,11 @@ local function tabRow(c, state, x, y, w)
 			label,
 			lx,
 			y + 8,
-			{ size = Kit.size.small, bold = true, color = if shown then "text" else "muted" }
+			{ size = Look.size.small, bold = true, color = if shown then "text" else "muted" }
 		)
 		local count = counts[tab[1]] or 0
 		if count > 0 then
-			c:badge(tostring(count), lx + Kit.width(label, Kit.size.small, true) + 4, y + 7, "accent")
+			c:badge(tostring(count), lx + Look.width(label, Look.size.small, true) + 4, y + 7, "accent")
 		end
 		if shown then
 			c:box(at + 6, y + kTabRow - 3, tw - 12, 3, "accent")
@@ -136,21 +137,21 @@ local function askBox(c, state, x, foot, w)
 	elseif str(state.Last) ~= "" then
 		line = "Diradi 1: " .. string.gsub(state.Last, "%s+", " ")
 	end
-	local h = 12 + Kit.height.field + 12 + (if line then Kit.lineHeight(Kit.size.small) + 6 else 0)
+	local h = 12 + Look.height.field + 12 + (if line then Look.lineHeight(Look.size.small) + 6 else 0)
 	local top = foot - h
-	c:box(x, top, w, h, "head", { layer = Kit.layer.plate })
-	c:box(x, top, w, 1, "line", { layer = Kit.layer.plate })
-	local fy = foot - 12 - Kit.height.field
+	c:box(x, top, w, h, "head", { layer = Canvas.layer.plate })
+	c:box(x, top, w, 1, "line", { layer = Canvas.layer.plate })
+	local fy = foot - 12 - Look.height.field
 	if line then
-		local ly = fy - 6 - Kit.lineHeight(Kit.size.small)
-		c:text(line, x + Kit.PAD, ly, {
-			size = Kit.size.small,
+		local ly = fy - 6 - Look.lineHeight(Look.size.small)
+		c:text(line, x + Look.PAD, ly, {
+			size = Look.size.small,
 			color = if state.Busy then "muted" else "agent",
-			width = w - 2 * Kit.PAD,
+			width = w - 2 * Look.PAD,
 		})
-		c:click(x + Kit.PAD, ly, w - 2 * Kit.PAD, Kit.lineHeight(Kit.size.small), "studio:tab:agente")
+		c:click(x + Look.PAD, ly, w - 2 * Look.PAD, Look.lineHeight(Look.size.small), "studio:tab:agente")
 	end
-	c:field(input.Text, x + Kit.PAD, fy, w - 2 * Kit.PAD, "studio:focus", {
+	c:field(input.Text, x + Look.PAD, fy, w - 2 * Look.PAD, "studio:focus", {
 		hint = input.Hint,
 		focus = input.Focus,
 		secret = input.Secret,
@@ -164,9 +165,9 @@ end
 local kHeadFrom, kNoticeFrom, kBodyFrom, kAskFrom = 0, 20000, 30000, 80000
 
 local Frame = React.memo(function(p)
-	local c = Kit.canvas(kHeadFrom)
-	c:box(p.x, p.y, p.w, p.h, "bg", { layer = Kit.layer.panel })
-	c:box(p.x, p.y, 1, p.h, "line", { layer = Kit.layer.panel })
+	local c = Canvas.new(kHeadFrom)
+	c:box(p.x, p.y, p.w, p.h, "bg", { layer = Canvas.layer.panel })
+	c:box(p.x, p.y, 1, p.h, "line", { layer = Canvas.layer.panel })
 	c:click(p.x, p.y, p.w, p.h, nil, { under = true })
 	head(c, p, p.x, p.y, p.w)
 	tabRow(c, p, p.x, p.y + kHead, p.w)
@@ -174,7 +175,7 @@ local Frame = React.memo(function(p)
 end)
 
 local Notice = React.memo(function(p)
-	local c = Kit.canvas(kNoticeFrom)
+	local c = Canvas.new(kNoticeFrom)
 	c:notice(p.Notice, p.x, p.y, p.w, if p.Error then "danger" else "success", {
 		lines = if p.Error then 5 else 2,
 		close = "studio:dismiss",
@@ -183,14 +184,14 @@ local Notice = React.memo(function(p)
 end)
 
 local Ask = React.memo(function(p)
-	local c = Kit.canvas(kAskFrom)
+	local c = Canvas.new(kAskFrom)
 	local input = { Text = p.Text, Hint = p.Hint, Focus = p.Focus, Secret = p.Secret }
 	askBox(c, { Busy = p.Busy, Last = p.Last, Input = input }, p.x, p.foot, p.w)
 	return c:fragment()
 end)
 
 local function Body(p)
-	local c = Kit.canvas(kBodyFrom)
+	local c = Canvas.new(kBodyFrom)
 	local body = bodies[p.tab]
 	if body then
 		body.draw(c, p.state, p.x, p.top, p.w, p.bottom)
@@ -203,7 +204,7 @@ end
 -- The ask box's height for a state, as askBox draws it.
 local function askHeight(state): number
 	local line = state.Busy or str(state.Last) ~= ""
-	return 12 + Kit.height.field + 12 + (if line then Kit.lineHeight(Kit.size.small) + 6 else 0)
+	return 12 + Look.height.field + 12 + (if line then Look.lineHeight(Look.size.small) + 6 else 0)
 end
 
 local function draw(state)
@@ -224,11 +225,11 @@ local function draw(state)
 	})
 	local top = y + kHead + kTabRow + 12
 	local foot = y + h
-	local inner = w - 2 * Kit.PAD
+	local inner = w - 2 * Look.PAD
 	if str(state.Notice) ~= "" then
 		parts.Notice =
-			e(Notice, { x = x + Kit.PAD, y = top, w = inner, Notice = state.Notice, Error = state.Error })
-		top += Kit.noticeHeight(state.Notice, inner, if state.Error then 5 else 2, true) + Kit.GAP
+			e(Notice, { x = x + Look.PAD, y = top, w = inner, Notice = state.Notice, Error = state.Error })
+		top += Canvas.noticeHeight(state.Notice, inner, if state.Error then 5 else 2, true) + Look.GAP
 	end
 	local tab = str(state.Tab)
 	local bottom = foot - 12
@@ -247,7 +248,8 @@ local function draw(state)
 		})
 		bottom = foot - askHeight(state) - 10
 	end
-	parts.Body = e(Body, { tab = tab, state = state, x = x + Kit.PAD, top = top, w = inner, bottom = bottom })
+	parts.Body =
+		e(Body, { tab = tab, state = state, x = x + Look.PAD, top = top, w = inner, bottom = bottom })
 	return e(React.Fragment, nil, parts)
 end
 

@@ -2,7 +2,8 @@
 -- how fast their world runs, and who plays now. A head with the counts, a list of rows that
 -- scrolls by whole rows with the wheel, and a foot with apply, remove all and the defaults. The
 -- client keeps the form; this only draws the state and presses "studio:bots:" actions.
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 
 local StudioBots = {}
 
@@ -21,24 +22,24 @@ local function num(v): number
 end
 
 local function centred(h: number, size: number): number
-	return math.floor((h - Kit.lineHeight(size)) / 2 + 0.5)
+	return math.floor((h - Look.lineHeight(size)) / 2 + 0.5)
 end
 
 -- "−", the value in gold, "+", ending at `right`; a click on the value types it when `field`
 -- may be typed.
 local function stepper(c, text: string, right: number, y: number, field: string, typed: boolean)
 	local bw = 24
-	local vw = math.max(46, math.ceil(Kit.width(text, Kit.size.body, true)) + 14)
+	local vw = math.max(46, math.ceil(Look.width(text, Look.size.body, true)) + 14)
 	local x = right - 2 * bw - vw
 	c:button("−", x, y, P .. "dec:" .. field, { small = true, width = bw })
-	c:box(x + bw, y, vw, Kit.height.small, "sunken")
-	c:text(text, x + bw + vw / 2, y + centred(Kit.height.small, Kit.size.body), {
+	c:box(x + bw, y, vw, Look.height.small, "sunken")
+	c:text(text, x + bw + vw / 2, y + centred(Look.height.small, Look.size.body), {
 		align = "center",
 		bold = true,
 		color = "gold",
 	})
 	if typed then
-		c:click(x + bw, y, vw, Kit.height.small, P .. "edit:" .. field, { lit = true })
+		c:click(x + bw, y, vw, Look.height.small, P .. "edit:" .. field, { lit = true })
 	end
 	c:button("+", x + bw + vw, y, P .. "inc:" .. field, { small = true, width = bw })
 	return 2 * bw + vw
@@ -48,9 +49,9 @@ end
 local function switch(c, on: boolean, right: number, y: number, action: string)
 	local x = right - 34
 	c:box(x, y, 34, 18, if on then "accent" else "strong", { radius = 9 })
-	c:text(if on then "Sí" else "No", x + 17, y + centred(18, Kit.size.caption), {
+	c:text(if on then "Sí" else "No", x + 17, y + centred(18, Look.size.caption), {
 		align = "center",
-		size = Kit.size.caption,
+		size = Look.size.caption,
 		bold = true,
 		color = if on then "onAccent" else "muted",
 	})
@@ -59,16 +60,16 @@ end
 
 -- Equal parts in one row, the chosen one lit.
 local function segmented(c, parts, chosen, x: number, y: number, w: number, prefix: string)
-	local h = Kit.height.button
-	c:box(x, y, w, h, "raised", { radius = Kit.RADIUS, edge = "line" })
+	local h = Look.height.button
+	c:box(x, y, w, h, "raised", { radius = Look.RADIUS, edge = "line" })
 	local pw = w / math.max(#parts, 1)
 	for i, part in parts do
 		local px = x + (i - 1) * pw
 		local on = part.key == chosen
 		if on then
-			c:box(px + 2, y + 2, pw - 4, h - 4, "hover", { radius = Kit.RADIUS })
+			c:box(px + 2, y + 2, pw - 4, h - 4, "hover", { radius = Look.RADIUS })
 		end
-		c:text(part.label, px + pw / 2, y + centred(h, Kit.size.body), {
+		c:text(part.label, px + pw / 2, y + centred(h, Look.size.body), {
 			align = "center",
 			bold = on,
 			color = if on then "accent" else "muted",
@@ -82,27 +83,27 @@ end
 local function chips(c, items, x: number, y: number, w: number, prefix: string)
 	local at = x
 	for _, chip in items do
-		local cw = math.ceil(Kit.width(chip.label, Kit.size.small, true)) + 16
+		local cw = math.ceil(Look.width(chip.label, Look.size.small, true)) + 16
 		if at + cw > x + w then
 			return
 		end
-		c:box(at, y, cw, Kit.height.small, if chip.on then "accentSoft" else "raised", {
+		c:box(at, y, cw, Look.height.small, if chip.on then "accentSoft" else "raised", {
 			radius = 11,
 			edge = if chip.on then "accent" else "line",
 		})
-		c:text(chip.label, at + cw / 2, y + centred(Kit.height.small, Kit.size.small), {
+		c:text(chip.label, at + cw / 2, y + centred(Look.height.small, Look.size.small), {
 			align = "center",
-			size = Kit.size.small,
+			size = Look.size.small,
 			bold = true,
 			color = if chip.on then "accent" else "muted",
 		})
-		c:click(at, y, cw, Kit.height.small, prefix .. chip.key, { lit = true })
+		c:click(at, y, cw, Look.height.small, prefix .. chip.key, { lit = true })
 		at += cw + 6
 	end
 end
 
 local function hint(c, text: string, x: number, y: number, w: number, color: string?)
-	c:text(text, x, y, { size = Kit.size.small, color = color or "faint", width = w })
+	c:text(text, x, y, { size = Look.size.small, color = color or "faint", width = w })
 end
 
 -- The rows of the list, each { h = height, draw = function(c, x, y, w) }.
@@ -241,7 +242,7 @@ local function rows(b)
 
 	section("Comportamiento")
 	add(50, function(c, x, y, w)
-		c:text("Contra otros jugadores", x, y, { size = Kit.size.small, color = "muted" })
+		c:text("Contra otros jugadores", x, y, { size = Look.size.small, color = "muted" })
 		segmented(c, {
 			{ key = "off", label = "Pacíficos" },
 			{ key = "low", label = "A veces" },
@@ -290,16 +291,16 @@ local function rows(b)
 			local about = str(bot.About)
 			local room = w - 44
 			c:text(name, x, y + 4, { bold = true, width = room })
-			local at = x + math.min(math.ceil(Kit.width(name, Kit.size.body, true)), room) + 8
-			c:text(about, at, y + 5, { size = Kit.size.small, color = "gold" })
+			local at = x + math.min(math.ceil(Look.width(name, Look.size.body, true)), room) + 8
+			c:text(about, at, y + 5, { size = Look.size.small, color = "gold" })
 			if bot.Gladiator then
-				c:badge("ARENA", at + math.ceil(Kit.width(about, Kit.size.small)) + 8, y + 4, "warning")
+				c:badge("ARENA", at + math.ceil(Look.width(about, Look.size.small)) + 8, y + 4, "warning")
 			end
 			local where = str(bot.Where)
 			if str(bot.Doing) ~= "" then
 				where = where .. " · " .. str(bot.Doing)
 			end
-			c:text(where, x, y + 23, { size = Kit.size.small, color = "muted", width = room })
+			c:text(where, x, y + 23, { size = Look.size.small, color = "muted", width = room })
 			c:button("Ir", x + w - 34, y + 8, P .. "goto:" .. str(bot.GoTo), { small = true, width = 34 })
 			c:box(x, y + 43, w, 1, "line")
 		end)
@@ -313,18 +314,18 @@ local function head(c, b, x: number, y: number, w: number): number
 		tostring(num(b.Playing)) .. " de " .. tostring(num(b.Wanted)) .. " jugando",
 		x,
 		y,
-		{ size = Kit.size.title, bold = true }
+		{ size = Look.size.title, bold = true }
 	)
 	local at = x + w
 	if b.Edited then
-		at -= math.ceil(Kit.width("SIN APLICAR", Kit.size.caption, true)) + 10
+		at -= math.ceil(Look.width("SIN APLICAR", Look.size.caption, true)) + 10
 		c:badge("SIN APLICAR", at, y + 1, "accent")
 		at -= 6
 	end
 	local mode = if b.Draft then "BORRADOR" else "EN VIVO"
-	at -= math.ceil(Kit.width(mode, Kit.size.caption, true)) + 10
+	at -= math.ceil(Look.width(mode, Look.size.caption, true)) + 10
 	c:badge(mode, at, y + 1, if b.Draft then "warning" else "danger")
-	y += Kit.lineHeight(Kit.size.title) + 4
+	y += Look.lineHeight(Look.size.title) + 4
 	y += c:paragraph(
 		if b.Draft
 			then "Juegan en el borrador: solo los ven los GM en Modo Estudio."
@@ -332,7 +333,7 @@ local function head(c, b, x: number, y: number, w: number): number
 		x,
 		y,
 		w,
-		{ size = Kit.size.small, color = "muted", lines = 2 }
+		{ size = Look.size.small, color = "muted", lines = 2 }
 	) + 6
 	for _, text in { str(b.Error), str(b.Problem) } do
 		if text ~= "" then
@@ -343,14 +344,14 @@ local function head(c, b, x: number, y: number, w: number): number
 end
 
 local function foot(c, b, x: number, bottom: number, w: number): number
-	local y = bottom - Kit.height.button
-	local small = Kit.buttonWidth("Por defecto", true)
-	local half = (w - small - 2 * Kit.GAP) / 2
+	local y = bottom - Look.height.button
+	local small = Canvas.buttonWidth("Por defecto", true)
+	local half = (w - small - 2 * Look.GAP) / 2
 	c:button(if b.Applying then "Aplicando…" else "Aplicar", x, y, P .. "apply", {
 		kind = if b.Edited then "primary" else "secondary",
 		width = half,
 	})
-	c:button("Sacar todos", x + half + Kit.GAP, y, P .. "none", { kind = "danger", width = half })
+	c:button("Sacar todos", x + half + Look.GAP, y, P .. "none", { kind = "danger", width = half })
 	c:button(
 		"Por defecto",
 		x + w - small,
@@ -358,7 +359,7 @@ local function foot(c, b, x: number, bottom: number, w: number): number
 		P .. "defaults",
 		{ small = true, kind = "ghost", width = small }
 	)
-	return Kit.height.button + Kit.GAP
+	return Look.height.button + Look.GAP
 end
 
 function StudioBots.draw(c, state, x: number, y: number, w: number, bottom: number)
@@ -372,7 +373,7 @@ function StudioBots.draw(c, state, x: number, y: number, w: number, bottom: numb
 	end
 	if #list(b.Classes) == 0 and str(b.Error) ~= "" then
 		local h = c:empty("Sin bots", x, y + 20, w)
-		c:notice(str(b.Error), x, y + 20 + h + Kit.GAP, w, "danger", { lines = 4 })
+		c:notice(str(b.Error), x, y + 20 + h + Look.GAP, w, "danger", { lines = 4 })
 		return
 	end
 	y += head(c, b, x, y, w)

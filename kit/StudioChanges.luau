@@ -1,6 +1,6 @@
 -- The studio panel's tab of changes: the graphics' licence, what the draft holds that players
 -- do not have yet, with publish and discard, and the history with undo.
-local Kit = require("./StudioKit")
+local Look = require("./StudioLook")
 
 local StudioChanges = {}
 
@@ -31,13 +31,13 @@ end
 function StudioChanges.draw(c, state, x: number, y: number, w: number, foot: number)
 	if str(state.License) ~= "" then
 		y += c:section("Licencia", x, y, w) + 6
-		y += c:notice(state.License, x, y, w, "warning") + Kit.GAP
+		y += c:notice(state.License, x, y, w, "warning") + Look.GAP
 		if str(state.Paid) ~= "" then
 			c:text("Servidor pago", x, y, { bold = true, color = "faint" })
-			local bw = Kit.width("bloqueado", Kit.size.caption, true) + 10
+			local bw = Look.width("bloqueado", Look.size.caption, true) + 10
 			c:badge("bloqueado", x + w - bw, y, "danger")
-			y += Kit.lineHeight(Kit.size.body) + 2
-			y += c:paragraph(state.Paid, x, y, w, { size = Kit.size.small, color = "faint", lines = 3 }) + Kit.GAP
+			y += Look.lineHeight(Look.size.body) + 2
+			y += c:paragraph(state.Paid, x, y, w, { size = Look.size.small, color = "faint", lines = 3 }) + Look.GAP
 		end
 	end
 	local drafted = list(state.Drafted)
@@ -48,7 +48,7 @@ function StudioChanges.draw(c, state, x: number, y: number, w: number, foot: num
 			y,
 			w,
 			"warning"
-		) + Kit.GAP
+		) + Look.GAP
 	else
 		y += c:section("Sin publicar", x, y, w, if #drafted > 0 then tostring(#drafted) else nil) + 6
 		if #drafted == 0 then
@@ -58,13 +58,13 @@ function StudioChanges.draw(c, state, x: number, y: number, w: number, foot: num
 				y,
 				w,
 				"Lo que cambies se prueba primero acá, en el borrador, que solo ven los GM en Modo Estudio."
-			) + Kit.GAP
+			) + Look.GAP
 		else
 			for i = 1, math.min(6, #drafted) do
 				local d = drafted[i]
 				local word, tone = action(str(d.Action))
-				local bw = math.ceil(Kit.width(word, Kit.size.caption, true)) + 10
-				c:text(str(d.Label), x, y + 4, { width = w - bw - Kit.GAP })
+				local bw = math.ceil(Look.width(word, Look.size.caption, true)) + 10
+				c:text(str(d.Label), x, y + 4, { width = w - bw - Look.GAP })
 				c:badge(word, x + w - bw, y + 4, tone)
 				y += 24
 			end
@@ -73,28 +73,28 @@ function StudioChanges.draw(c, state, x: number, y: number, w: number, foot: num
 					"y " .. tostring(#drafted - 6) .. " más",
 					x,
 					y,
-					{ size = Kit.size.small, color = "faint" }
+					{ size = Look.size.small, color = "faint" }
 				)
-				y += Kit.lineHeight(Kit.size.small) + 4
+				y += Look.lineHeight(Look.size.small) + 4
 			end
-			local half = (w - Kit.GAP) / 2
+			local half = (w - Look.GAP) / 2
 			c:button("Publicar para todos", x, y, "studio:publish", { kind = "success", width = half })
 			local confirming = state.Confirm == "discard"
 			c:button(
 				if confirming then "¿Seguro? Tocá de nuevo" else "Descartar",
-				x + half + Kit.GAP,
+				x + half + Look.GAP,
 				y,
 				"studio:discard",
 				{ kind = if confirming then "danger" else "secondary", width = half }
 			)
-			y += Kit.height.button + 6
+			y += Look.height.button + 6
 			y += c:paragraph(
 				"Publicar lleva el borrador a los jugadores. Descartar lo vuelve a dejar como el juego.",
 				x,
 				y,
 				w,
-				{ size = Kit.size.small, color = "faint", lines = 2 }
-			) + Kit.GAP
+				{ size = Look.size.small, color = "faint", lines = 2 }
+			) + Look.GAP
 		end
 	end
 	y += c:section("Historial", x, y, w) + 6
@@ -110,14 +110,14 @@ function StudioChanges.draw(c, state, x: number, y: number, w: number, foot: num
 		end
 		local faint = entry.Undone or entry.Revert
 		local word = action(str(entry.Action))
-		c:text(str(entry.When), x, y + 5, { size = Kit.size.small, color = "faint" })
-		local room = w - 40 - (if faint then 0 else 66 + Kit.GAP)
+		c:text(str(entry.When), x, y + 5, { size = Look.size.small, color = "faint" })
+		local room = w - 40 - (if faint then 0 else 66 + Look.GAP)
 		local label = str(entry.Label) .. " · " .. word .. (if entry.Undone then " (deshecho)" else "")
 		c:text(
 			label,
 			x + 40,
 			y + 5,
-			{ width = room, color = if faint then "faint" else "text", size = Kit.size.small }
+			{ width = room, color = if faint then "faint" else "text", size = Look.size.small }
 		)
 		if not faint then
 			c:button("deshacer", x + w - 66, y + 2, "studio:undo:" .. tostring(entry.ID), {

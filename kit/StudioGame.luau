@@ -1,7 +1,8 @@
 -- The studio panel's tab "juego": the catalogues of creatures, objects, spells and quests with
 -- their search, an open entry with its fields and references, and the base's files as a tree
 -- with one open for reading. It only lays out what the state says; every click is a press.
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 
 local StudioGame = {}
 
@@ -17,7 +18,7 @@ local function num(v): number
 	return if type(v) == "number" then v else 0
 end
 
-local kRow = Kit.height.row + 2
+local kRow = Look.height.row + 2
 local kTreeRow = 24
 local kFoot = 18
 local kSubsRow = 26 -- the segmented row's height
@@ -28,7 +29,7 @@ local function foot(c, g, x: number, y: number, w: number, drawn: number)
 	if total > 0 then
 		local last = math.min(top + drawn, total)
 		c:text(tostring(top + 1) .. "–" .. tostring(last) .. " de " .. tostring(total), x, y, {
-			size = Kit.size.caption,
+			size = Look.size.caption,
 			color = "faint",
 		})
 	end
@@ -37,24 +38,24 @@ local function foot(c, g, x: number, y: number, w: number, drawn: number)
 			"▲ rueda para subir",
 			x + w,
 			y,
-			{ size = Kit.size.caption, color = "faint", align = "right" }
+			{ size = Look.size.caption, color = "faint", align = "right" }
 		)
 	end
 end
 
 local function catalogueRow(c, g, row, x: number, y: number, w: number)
-	c:box(x, y, w, Kit.height.row, "raised", { radius = Kit.RADIUS })
+	c:box(x, y, w, Look.height.row, "raised", { radius = Look.RADIUS })
 	c:picture(str(row.Image), x + 4, y + 4, 30, 30)
 	local tag = "#" .. tostring(num(row.Num))
-	local tw = math.ceil(Kit.width(tag, Kit.size.small))
-	c:text(tag, x + w - 8, y + 5, { size = Kit.size.small, color = "faint", align = "right" })
+	local tw = math.ceil(Look.width(tag, Look.size.small))
+	c:text(tag, x + w - 8, y + 5, { size = Look.size.small, color = "faint", align = "right" })
 	c:text(str(row.Name), x + 42, y + 4, { bold = true, width = w - 42 - tw - 16 })
-	c:text(str(row.Summary), x + 42, y + 21, { size = Kit.size.small, color = "muted", width = w - 50 })
+	c:text(str(row.Summary), x + 42, y + 21, { size = Look.size.small, color = "muted", width = w - 50 })
 	c:click(
 		x,
 		y,
 		w,
-		Kit.height.row,
+		Look.height.row,
 		"studio:open:" .. str(g.Sub) .. ":" .. tostring(num(row.Num)),
 		{ lit = true }
 	)
@@ -91,16 +92,16 @@ local function listView(c, g, x: number, y: number, w: number, bottom: number)
 	local files = g.Sub == "file"
 	if not files then
 		local search = g.Search or {}
-		c:held("search", x, y, w, Kit.height.field, searchBox, {
+		c:held("search", x, y, w, Look.height.field, searchBox, {
 			Text = str(search.Text),
 			Hint = str(search.Hint),
 			Focus = search.Focus == true,
 			w = w,
 		})
-		y += Kit.height.field + Kit.GAP
+		y += Look.height.field + Look.GAP
 	end
 	if str(g.Error) ~= "" then
-		y += c:notice(g.Error, x, y, w, "danger") + Kit.GAP
+		y += c:notice(g.Error, x, y, w, "danger") + Look.GAP
 	end
 	local rows = list(g.Rows)
 	local area = bottom - kFoot - y
@@ -161,8 +162,8 @@ local kControl = 140
 local function fieldRow(c, entry, f, x: number, y: number, w: number): number
 	local kind = str(f.Kind)
 	local editing = kind == "text" and entry.Editing == f.Key
-	local labelRoom = if kind == "text" then w else w - kControl - Kit.GAP
-	c:text(str(f.Label), x, y + 4, { size = Kit.size.small, bold = true, width = labelRoom })
+	local labelRoom = if kind == "text" then w else w - kControl - Look.GAP
+	c:text(str(f.Label), x, y + 4, { size = Look.size.small, bold = true, width = labelRoom })
 	local h = 26
 	local right = x + w
 	if kind == "bool" then
@@ -183,16 +184,16 @@ local function fieldRow(c, entry, f, x: number, y: number, w: number): number
 	end
 	local doc = if editing then "Enter guarda, Esc deja como estaba." else str(f.Doc)
 	if doc ~= "" then
-		h += c:paragraph(doc, x, y + h, w, { size = Kit.size.caption, color = "faint", lines = 2 })
+		h += c:paragraph(doc, x, y + h, w, { size = Look.size.caption, color = "faint", lines = 2 })
 	end
 	return h + 6
 end
 
 local function choiceRow(c, f, choice, x: number, y: number, w: number): number
 	local chosen = choice.Label == f.Value
-	c:box(x + 12, y, w - 12, 22, if chosen then "accentSoft" else "raised", { radius = Kit.RADIUS })
+	c:box(x + 12, y, w - 12, 22, if chosen then "accentSoft" else "raised", { radius = Look.RADIUS })
 	c:text((if chosen then "• " else "") .. str(choice.Label), x + 20, y + 4, {
-		size = Kit.size.small,
+		size = Look.size.small,
 		color = if chosen then "accent" else "text",
 		width = w - 32,
 	})
@@ -205,7 +206,7 @@ local function refRow(c, ref, x: number, y: number, w: number): number
 	local room = w - (if goTo ~= "" then 40 else 0)
 	local open = str(ref.Open)
 	c:text(str(ref.Text), x, y + 4, {
-		size = Kit.size.small,
+		size = Look.size.small,
 		color = if open ~= "" then "accent" else "text",
 		width = room,
 	})
@@ -224,29 +225,29 @@ local function entryView(c, entry, x: number, y: number, w: number, bottom: numb
 	if str(entry.GoTo) ~= "" then
 		right -= 34
 		c:button("IR", right, y, "studio:goto:" .. entry.GoTo, { small = true, kind = "primary", width = 34 })
-		right -= Kit.GAP
+		right -= Look.GAP
 	end
 	c:text(
 		"#" .. tostring(num(entry.Num)),
 		right,
 		y + 4,
-		{ size = Kit.size.small, color = "faint", align = "right" }
+		{ size = Look.size.small, color = "faint", align = "right" }
 	)
-	y += Kit.height.small + Kit.GAP
+	y += Look.height.small + Look.GAP
 	c:picture(str(entry.Image), x, y, 56, 56)
 	local tx = x + 64
 	local nameH =
-		c:paragraph(str(entry.Name), tx, y, w - 64, { size = Kit.size.title, bold = true, lines = 2 })
+		c:paragraph(str(entry.Name), tx, y, w - 64, { size = Look.size.title, bold = true, lines = 2 })
 	c:paragraph(
 		str(entry.Summary),
 		tx,
 		y + nameH + 2,
 		w - 64,
-		{ size = Kit.size.small, color = "muted", lines = 2 }
+		{ size = Look.size.small, color = "muted", lines = 2 }
 	)
-	y += 56 + Kit.GAP
+	y += 56 + Look.GAP
 	if str(entry.Error) ~= "" then
-		y += c:notice(entry.Error, x, y, w, "danger") + Kit.GAP
+		y += c:notice(entry.Error, x, y, w, "danger") + Look.GAP
 	end
 	local rows = detailRows(entry)
 	c:wheel(x, y, w, bottom - y, "studio:detail", 2)
@@ -255,7 +256,7 @@ local function entryView(c, entry, x: number, y: number, w: number, bottom: numb
 		c:scrollHint(true, x + w, y)
 		y += 14
 	end
-	local scratch = Kit.canvas()
+	local scratch = Canvas.new()
 	for i = skip + 1, #rows do
 		local row = rows[i]
 		local function draw(on)
@@ -279,30 +280,30 @@ end
 
 local function fileView(c, file, x: number, y: number, w: number, bottom: number)
 	c:button("← Volver", x, y, "studio:back", { small = true, kind = "ghost" })
-	local bw = Kit.buttonWidth("← Volver", true)
+	local bw = Canvas.buttonWidth("← Volver", true)
 	c:text(
 		str(file.Path),
-		x + bw + Kit.GAP,
+		x + bw + Look.GAP,
 		y + 4,
-		{ size = Kit.size.small, bold = true, width = w - bw - Kit.GAP }
+		{ size = Look.size.small, bold = true, width = w - bw - Look.GAP }
 	)
-	y += Kit.height.small + Kit.GAP
-	local boxBottom = bottom - Kit.height.button - 24
-	c:box(x, y, w, boxBottom - y, "sunken", { radius = Kit.RADIUS, edge = "line" })
+	y += Look.height.small + Look.GAP
+	local boxBottom = bottom - Look.height.button - 24
+	c:box(x, y, w, boxBottom - y, "sunken", { radius = Look.RADIUS, edge = "line" })
 	c:wheel(x, y, w, boxBottom - y, "studio:list", 3)
-	local step = Kit.lineHeight(Kit.size.small)
+	local step = Look.lineHeight(Look.size.small)
 	local ly = y + 6
 	for _, line in list(file.Lines) do
 		local done = false
 		-- The indentation stays: the rest wraps beside it.
 		local lead = string.match(str(line), "^ *") or ""
-		local shift = if lead == "" then 0 else math.min(Kit.width(lead, Kit.size.small), (w - 16) / 2)
-		for _, piece in Kit.wrap(string.sub(str(line), #lead + 1), w - 16 - shift, Kit.size.small) do
+		local shift = if lead == "" then 0 else math.min(Look.width(lead, Look.size.small), (w - 16) / 2)
+		for _, piece in Look.wrap(string.sub(str(line), #lead + 1), w - 16 - shift, Look.size.small) do
 			if ly + step > boxBottom - 4 then
 				done = true
 				break
 			end
-			c:text(piece, x + 8 + shift, ly, { size = Kit.size.small, color = "muted" })
+			c:text(piece, x + 8 + shift, ly, { size = Look.size.small, color = "muted" })
 			ly += step
 		end
 		if done then
@@ -314,11 +315,11 @@ local function fileView(c, file, x: number, y: number, w: number, bottom: number
 		x,
 		boxBottom + 4,
 		{
-			size = Kit.size.caption,
+			size = Look.size.caption,
 			color = "faint",
 		}
 	)
-	c:button("Pedile a Diradi 1 que lo cambie", x, bottom - Kit.height.button, "studio:ask", { width = w })
+	c:button("Pedile a Diradi 1 que lo cambie", x, bottom - Look.height.button, "studio:ask", { width = w })
 end
 
 function StudioGame.draw(c, state, x: number, y: number, w: number, bottom: number)
@@ -331,7 +332,7 @@ function StudioGame.draw(c, state, x: number, y: number, w: number, bottom: numb
 		table.insert(subs, str(item.Key) .. "\t" .. str(item.Label) .. "\n")
 	end
 	c:held("subs", x, y, w, kSubsRow, subsRow, { Subs = table.concat(subs), Sub = str(g.Sub), w = w })
-	y += kSubsRow + Kit.GAP
+	y += kSubsRow + Look.GAP
 	if type(g.Entry) == "table" then
 		entryView(c, g.Entry, x, y, w, bottom)
 	elseif type(g.File) == "table" then

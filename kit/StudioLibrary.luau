@@ -2,7 +2,8 @@
 -- folders with their counts or a grid of graphics, and an open graphic with its facts, mods,
 -- licence, variants and look-alikes, and the button that paints with it.
 local React = require("@pkg/@jsdotlua/react")
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 
 local e = React.createElement
 
@@ -29,7 +30,7 @@ local function picture(c, image: string, x: number, y: number, w: number, h: num
 	if image == "" then
 		return
 	end
-	c:put(Kit.layer.text, function(order)
+	c:put(Canvas.layer.text, function(order)
 		return e("ImageLabel", {
 			Position = UDim2.fromOffset(x, y),
 			Size = UDim2.fromOffset(w, h),
@@ -54,7 +55,7 @@ local function chips(
 	local at, top = x, y
 	for _, chip in items do
 		local text = if label then label(chip) else str(chip.Label)
-		local cw = math.ceil(Kit.width(text, Kit.size.small, chip.On)) + 16
+		local cw = math.ceil(Look.width(text, Look.size.small, chip.On)) + 16
 		if at > x and at + cw > x + w then
 			at, top = x, top + kChipH + 6
 		end
@@ -64,7 +65,7 @@ local function chips(
 		})
 		c:text(text, at + cw / 2, top + 4, {
 			align = "center",
-			size = Kit.size.small,
+			size = Look.size.small,
 			bold = chip.On,
 			color = if chip.On then "accent" else "muted",
 		})
@@ -83,53 +84,58 @@ local function crumbs(c, lib, x: number, y: number, w: number): number
 	local items = list(lib.Crumbs)
 	local right = x + w
 	if (lib.Count or 0) > 0 then
-		local count = Kit.upper(tostring(lib.Count) .. " gráficos")
+		local count = Look.upper(tostring(lib.Count) .. " gráficos")
 		c:text(
 			count,
 			right,
 			y + 2,
-			{ align = "right", size = Kit.size.caption, bold = true, color = "faint" }
+			{ align = "right", size = Look.size.caption, bold = true, color = "faint" }
 		)
-		right -= Kit.width(count, Kit.size.caption, true) + Kit.GAP
+		right -= Look.width(count, Look.size.caption, true) + Look.GAP
 	end
 	local at = x
 	for i, crumb in items do
 		local last = i == #items
-		local text = Kit.clip(str(crumb.Label), math.max(right - at, 0), Kit.size.small, last)
-		local tw = Kit.width(text, Kit.size.small, last)
-		c:text(text, at, y, { size = Kit.size.small, bold = last, color = if last then "text" else "accent" })
+		local text = Look.clip(str(crumb.Label), math.max(right - at, 0), Look.size.small, last)
+		local tw = Look.width(text, Look.size.small, last)
+		c:text(
+			text,
+			at,
+			y,
+			{ size = Look.size.small, bold = last, color = if last then "text" else "accent" }
+		)
 		if not last then
-			c:click(at, y, tw, Kit.lineHeight(Kit.size.small), "studio:lib:folder:" .. str(crumb.Key))
+			c:click(at, y, tw, Look.lineHeight(Look.size.small), "studio:lib:folder:" .. str(crumb.Key))
 			at += tw + 5
-			c:text("›", at, y, { size = Kit.size.small, color = "faint" })
-			at += Kit.width("›", Kit.size.small) + 5
+			c:text("›", at, y, { size = Look.size.small, color = "faint" })
+			at += Look.width("›", Look.size.small) + 5
 		end
 		if at >= right then
 			break
 		end
 	end
-	return Kit.lineHeight(Kit.size.small)
+	return Look.lineHeight(Look.size.small)
 end
 
 local function folders(c, rows: { any }, x: number, y: number, w: number, foot: number)
 	for i, row in rows do
 		if y + kFolderRow > foot then
-			c:scrollHint(false, x + w, foot - Kit.lineHeight(Kit.size.caption))
+			c:scrollHint(false, x + w, foot - Look.lineHeight(Look.size.caption))
 			return
 		end
-		c:box(x, y, w, kFolderRow - 2, "raised", { radius = Kit.RADIUS })
+		c:box(x, y, w, kFolderRow - 2, "raised", { radius = Look.RADIUS })
 		local count = tostring(row.Count or 0)
-		local cw = Kit.width(count, Kit.size.small, true)
+		local cw = Look.width(count, Look.size.small, true)
 		local room = w - 24 - cw - 22
 		c:text(str(row.Name), x + 10, y + 3, { bold = true, width = room })
-		c:text(str(row.What), x + 10, y + 19, { size = Kit.size.caption, color = "muted", width = room })
+		c:text(str(row.What), x + 10, y + 19, { size = Look.size.caption, color = "muted", width = room })
 		c:text(
 			count,
 			x + w - 24,
 			y + 10,
-			{ align = "right", size = Kit.size.small, bold = true, color = "gold" }
+			{ align = "right", size = Look.size.small, bold = true, color = "gold" }
 		)
-		c:text("›", x + w - 10, y + 8, { align = "right", size = Kit.size.title, color = "faint" })
+		c:text("›", x + w - 10, y + 8, { align = "right", size = Look.size.title, color = "faint" })
 		c:click(x, y, w, kFolderRow - 2, "studio:lib:folder:" .. str(row.Path), { lit = true })
 		y += kFolderRow
 		if i == #rows then
@@ -140,7 +146,7 @@ end
 
 local function grid(c, lib, x: number, y: number, w: number, foot: number)
 	local items = list(lib.Items)
-	local footH = Kit.lineHeight(Kit.size.caption) + 4
+	local footH = Look.lineHeight(Look.size.caption) + 4
 	local bottom = foot - footH
 	c:wheel(x, y, w, bottom - y, "studio:lib:scroll", 5)
 	local cell = math.floor(w / kColumns)
@@ -152,22 +158,29 @@ local function grid(c, lib, x: number, y: number, w: number, foot: number)
 			break
 		end
 		local wx = cx + math.floor((cell - kWell) / 2)
-		c:box(wx, cy, kWell, kWell, "sunken", { radius = Kit.RADIUS, edge = "line" })
+		c:box(wx, cy, kWell, kWell, "sunken", { radius = Look.RADIUS, edge = "line" })
 		picture(c, str(item.Image), wx + 2, cy + 2, kWell - 4, kWell - 4, item.Off)
 		if item.Off then
-			c:box(wx, cy, kWell, kWell, "bg", { radius = Kit.RADIUS, alpha = 0.55, layer = Kit.layer.text })
+			c:box(
+				wx,
+				cy,
+				kWell,
+				kWell,
+				"bg",
+				{ radius = Look.RADIUS, alpha = 0.55, layer = Canvas.layer.text }
+			)
 		end
 		if str(item.Tag) ~= "" then
 			c:text(item.Tag, wx + kWell - 3, cy + 2, {
 				align = "right",
-				size = Kit.size.caption,
+				size = Look.size.caption,
 				bold = true,
 				color = "gold",
 			})
 		end
 		c:text(str(item.Name), cx + cell / 2, cy + kWell + 3, {
 			align = "center",
-			size = Kit.size.caption,
+			size = Look.size.caption,
 			color = if item.Off then "faint" else "muted",
 			width = cell - 4,
 		})
@@ -176,11 +189,11 @@ local function grid(c, lib, x: number, y: number, w: number, foot: number)
 	end
 	local top = lib.Top or 0
 	local range = string.format("%d–%d de %d", top + 1, top + drawn, lib.Total or 0)
-	c:text(range, x, foot - footH + 2, { size = Kit.size.caption, color = "faint" })
+	c:text(range, x, foot - footH + 2, { size = Look.size.caption, color = "faint" })
 	if top > 0 then
 		c:text("▲ rueda para subir", x + w, foot - footH + 2, {
 			align = "right",
-			size = Kit.size.caption,
+			size = Look.size.caption,
 			color = "faint",
 		})
 	end
@@ -188,7 +201,7 @@ end
 
 local function missing(c, lib, x: number, y: number, w: number)
 	y += 24
-	y += c:empty("No hay biblioteca en esta computadora", x, y, w) + Kit.GAP
+	y += c:empty("No hay biblioteca en esta computadora", x, y, w) + Look.GAP
 	y += c:paragraph(
 		"La biblioteca junta los gráficos de todos los mods (Ferrow, Hollin, Mirrak, Doltane y Quessel) "
 			.. "en carpetas por lo que son: pisos, costas, árboles, casas, muebles. Desde acá los buscás, "
@@ -196,8 +209,8 @@ local function missing(c, lib, x: number, y: number, w: number)
 		x,
 		y,
 		w,
-		{ size = Kit.size.small, color = "muted", lines = 6 }
-	) + Kit.GAP
+		{ size = Look.size.small, color = "muted", lines = 6 }
+	) + Look.GAP
 	c:notice(str(lib.Where), x, y, w, "info", { lines = 4 })
 end
 
@@ -209,10 +222,10 @@ local function assetRows(asset, w: number)
 		table.insert(rows, {
 			h = 22,
 			draw = function(c, x, y)
-				c:text(str(fact.Label), x, y + 3, { size = Kit.size.small, color = "muted" })
+				c:text(str(fact.Label), x, y + 3, { size = Look.size.small, color = "muted" })
 				c:text(str(fact.Value), x + w, y + 3, {
 					align = "right",
-					size = Kit.size.small,
+					size = Look.size.small,
 					bold = true,
 					width = w - 110,
 				})
@@ -224,7 +237,7 @@ local function assetRows(asset, w: number)
 	end
 	local mods = list(asset.Mods)
 	if #mods > 0 then
-		local probe = Kit.canvas()
+		local probe = Canvas.new()
 		local h = chips(probe, mods, 0, 0, w, nil, label)
 		table.insert(rows, {
 			heading = { "Mods que lo tienen" },
@@ -237,9 +250,9 @@ local function assetRows(asset, w: number)
 	local licensed = str(asset.Licensed)
 	table.insert(rows, {
 		heading = { "Licencia", str(asset.License) },
-		h = Kit.paragraphHeight(licensed, w, Kit.size.small, false, 4) + 6,
+		h = Canvas.paragraphHeight(licensed, w, Look.size.small, false, 4) + 6,
 		draw = function(c, x, y)
-			c:paragraph(licensed, x, y, w, { size = Kit.size.small, color = "muted", lines = 4 })
+			c:paragraph(licensed, x, y, w, { size = Look.size.small, color = "muted", lines = 4 })
 		end,
 	})
 	for _, strip in { { "Variantes", list(asset.Variants) }, { "Parecidos", list(asset.Alike) } } do
@@ -254,7 +267,14 @@ local function assetRows(asset, w: number)
 						if at + kStripTile > x + w then
 							break
 						end
-						c:box(at, y, kStripTile, kStripTile, "sunken", { radius = Kit.RADIUS, edge = "line" })
+						c:box(
+							at,
+							y,
+							kStripTile,
+							kStripTile,
+							"sunken",
+							{ radius = Look.RADIUS, edge = "line" }
+						)
 						picture(c, str(t.Image), at + 2, y + 2, kStripTile - 4, kStripTile - 4, t.Off)
 						c:click(
 							at,
@@ -275,9 +295,9 @@ end
 
 local function assetView(c, asset, x: number, y: number, w: number, foot: number)
 	c:button("← Volver", x, y, "studio:lib:back", { kind = "ghost", small = true })
-	c:text(str(asset.ID), x + w, y + 5, { align = "right", size = Kit.size.caption, color = "faint" })
-	y += Kit.height.small + Kit.GAP
-	c:box(x, y, kAssetWell, kAssetWell, "sunken", { radius = Kit.RADIUS, edge = "line" })
+	c:text(str(asset.ID), x + w, y + 5, { align = "right", size = Look.size.caption, color = "faint" })
+	y += Look.height.small + Look.GAP
+	c:box(x, y, kAssetWell, kAssetWell, "sunken", { radius = Look.RADIUS, edge = "line" })
 	picture(c, str(asset.Image), x + 4, y + 4, kAssetWell - 8, kAssetWell - 8)
 	local tx, tw = x + kAssetWell + 12, w - kAssetWell - 12
 	local ty = y
@@ -286,7 +306,7 @@ local function assetView(c, asset, x: number, y: number, w: number, foot: number
 		tx,
 		ty,
 		tw,
-		{ size = Kit.size.heading, bold = true, color = "gold", lines = 2 }
+		{ size = Look.size.heading, bold = true, color = "gold", lines = 2 }
 	)
 	ty += 4
 	if str(asset.License) ~= "" then
@@ -298,25 +318,25 @@ local function assetView(c, asset, x: number, y: number, w: number, foot: number
 		tx,
 		ty,
 		tw,
-		{ size = Kit.size.small, color = "muted", lines = 3 }
+		{ size = Look.size.small, color = "muted", lines = 3 }
 	)
-	y = math.max(y + kAssetWell, ty) + Kit.GAP + 4
+	y = math.max(y + kAssetWell, ty) + Look.GAP + 4
 
 	-- The foot: paint, or why not, and asking the assistant.
 	local ask = "Pedile a Diradi 1"
-	local bottom = foot - Kit.height.button
+	local bottom = foot - Look.height.button
 	if str(asset.Paint) ~= "" then
 		local pw = c:button(asset.Paint, x, bottom, "studio:lib:paint", { kind = "primary" })
-		c:button(ask, x + pw + Kit.GAP, bottom, "studio:lib:ask", { width = w - pw - Kit.GAP })
+		c:button(ask, x + pw + Look.GAP, bottom, "studio:lib:ask", { width = w - pw - Look.GAP })
 	else
 		c:button(ask, x, bottom, "studio:lib:ask", { width = w })
 		if str(asset.NoPaint) ~= "" then
-			local nh = Kit.paragraphHeight(asset.NoPaint, w - 20, Kit.size.small, false, 3) + 12
-			bottom -= nh + Kit.GAP
+			local nh = Canvas.paragraphHeight(asset.NoPaint, w - 20, Look.size.small, false, 3) + 12
+			bottom -= nh + Look.GAP
 			c:notice(asset.NoPaint, x, bottom, w, "warning", { lines = 3 })
 		end
 	end
-	local limit = bottom - Kit.GAP
+	local limit = bottom - Look.GAP
 
 	c:wheel(x, y, w, limit - y, "studio:lib:scroll", 1)
 	local rows = assetRows(asset, w)
@@ -325,7 +345,7 @@ local function assetView(c, asset, x: number, y: number, w: number, foot: number
 		if i > skip then
 			local h = row.h + (if row.heading then 26 else 0)
 			if y + h > limit then
-				c:scrollHint(false, x + w, limit - Kit.lineHeight(Kit.size.caption))
+				c:scrollHint(false, x + w, limit - Look.lineHeight(Look.size.caption))
 				break
 			end
 			if row.heading then
@@ -355,12 +375,12 @@ function StudioLibrary.draw(c, state, x: number, y: number, w: number, foot: num
 	end
 	local search = lib.Search or {}
 	c:field(search.Text, x, y, w, "studio:lib:search", { hint = search.Hint, focus = search.Focus })
-	y += Kit.height.field + Kit.GAP
+	y += Look.height.field + Look.GAP
 	y += chips(c, list(lib.Mods), x, y, w, "studio:lib:mod:") + 6
-	y += chips(c, list(lib.Layers), x, y, w, "studio:lib:layer:") + Kit.GAP + 2
-	y += crumbs(c, lib, x, y, w) + Kit.GAP
+	y += chips(c, list(lib.Layers), x, y, w, "studio:lib:layer:") + Look.GAP + 2
+	y += crumbs(c, lib, x, y, w) + Look.GAP
 	if str(lib.Error) ~= "" then
-		y += c:notice(lib.Error, x, y, w, "danger", { lines = 2 }) + Kit.GAP
+		y += c:notice(lib.Error, x, y, w, "danger", { lines = 2 }) + Look.GAP
 	end
 	local rows, items = list(lib.Folders), list(lib.Items)
 	if #rows > 0 then

@@ -2,7 +2,8 @@
 -- under way, and the catalogue's rows with their picture, size, mod and licence, each with its
 -- "Poner"; the wheel over the rows scrolls them one at a time.
 local React = require("@pkg/@jsdotlua/react")
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 
 local e = React.createElement
 
@@ -22,28 +23,28 @@ end
 
 -- The kinds side by side in one sunken bar, the chosen one raised.
 local function segments(c, kinds, x: number, y: number, w: number): number
-	local h = Kit.height.small + 6
-	c:box(x, y, w, h, "sunken", { radius = Kit.RADIUS, edge = "line" })
+	local h = Look.height.small + 6
+	c:box(x, y, w, h, "sunken", { radius = Look.RADIUS, edge = "line" })
 	local n = math.max(#kinds, 1)
 	local each = (w - 6) / n
 	for i, kind in kinds do
 		local sx = x + 3 + (i - 1) * each
 		if kind.On then
-			c:box(sx, y + 3, each, Kit.height.small, "hover", { radius = Kit.RADIUS })
+			c:box(sx, y + 3, each, Look.height.small, "hover", { radius = Look.RADIUS })
 		end
 		c:text(
 			str(kind.Label),
 			sx + each / 2,
-			y + 3 + math.floor((Kit.height.small - Kit.lineHeight(Kit.size.small)) / 2 + 0.5),
+			y + 3 + math.floor((Look.height.small - Look.lineHeight(Look.size.small)) / 2 + 0.5),
 			{
 				align = "center",
-				size = Kit.size.small,
+				size = Look.size.small,
 				bold = true,
 				color = if kind.On then "text" else "muted",
 				width = each - 6,
 			}
 		)
-		c:click(sx, y + 3, each, Kit.height.small, "studio:pf:kind:" .. str(kind.Key), { lit = true })
+		c:click(sx, y + 3, each, Look.height.small, "studio:pf:kind:" .. str(kind.Key), { lit = true })
 	end
 	return h
 end
@@ -53,7 +54,7 @@ local function picture(c, address: string, x: number, y: number, w: number, h: n
 	if address == "" then
 		return
 	end
-	c:put(Kit.layer.text, function(order)
+	c:put(Canvas.layer.text, function(order)
 		return e("ImageLabel", {
 			Position = UDim2.fromOffset(x, y),
 			Size = UDim2.fromOffset(w, h),
@@ -66,22 +67,22 @@ local function picture(c, address: string, x: number, y: number, w: number, h: n
 end
 
 local function row(c, r, x: number, y: number, w: number)
-	c:box(x, y + 5, kWell, kWell, "sunken", { radius = Kit.RADIUS, edge = "line" })
+	c:box(x, y + 5, kWell, kWell, "sunken", { radius = Look.RADIUS, edge = "line" })
 	picture(c, str(r.Image), x + 2, y + 7, kWell - 4, kWell - 4)
 	local left = x + kWell + 10
 	local off = str(r.Off) ~= ""
 	local right = x + w
 	if off then
-		local ow = math.ceil(Kit.width("otro mod", Kit.size.caption, true))
+		local ow = math.ceil(Look.width("otro mod", Look.size.caption, true))
 		c:text(
 			"otro mod",
 			right,
 			y + 8,
-			{ align = "right", size = Kit.size.caption, bold = true, color = "warning" }
+			{ align = "right", size = Look.size.caption, bold = true, color = "warning" }
 		)
-		right -= ow + Kit.GAP
+		right -= ow + Look.GAP
 	else
-		local bw = Kit.buttonWidth("Poner", true)
+		local bw = Canvas.buttonWidth("Poner", true)
 		c:button(
 			"Poner",
 			right - bw,
@@ -89,23 +90,28 @@ local function row(c, r, x: number, y: number, w: number)
 			"studio:pf:put:" .. str(r.ID),
 			{ kind = "primary", small = true, width = bw }
 		)
-		right -= bw + Kit.GAP
+		right -= bw + Look.GAP
 	end
 	c:text(str(r.Name), left, y + 6, { bold = true, width = right - left })
-	c:text(str(r.Description), left, y + 24, { size = Kit.size.small, color = "muted", width = x + w - left })
+	c:text(
+		str(r.Description),
+		left,
+		y + 24,
+		{ size = Look.size.small, color = "muted", width = x + w - left }
+	)
 	local meta = str(r.Size)
 	if str(r.From) ~= "" then
 		meta = meta .. " · " .. r.From
 	end
 	local licence = str(r.License)
 	local room = x + w - left
-	local lw = if licence ~= "" then math.ceil(Kit.width(licence, Kit.size.caption, true)) + 10 else 0
-	local metaW = math.ceil(Kit.width(meta, Kit.size.caption))
-	if lw > 0 and metaW + Kit.GAP + lw <= room then
-		c:text(meta, left, y + 43, { size = Kit.size.caption, color = "faint" })
+	local lw = if licence ~= "" then math.ceil(Look.width(licence, Look.size.caption, true)) + 10 else 0
+	local metaW = math.ceil(Look.width(meta, Look.size.caption))
+	if lw > 0 and metaW + Look.GAP + lw <= room then
+		c:text(meta, left, y + 43, { size = Look.size.caption, color = "faint" })
 		c:badge(licence, x + w - lw, y + 42, "warning")
 	else
-		c:text(meta, left, y + 43, { size = Kit.size.caption, color = "faint", width = room })
+		c:text(meta, left, y + 43, { size = Look.size.caption, color = "faint", width = room })
 	end
 	c:box(x, y + kRow - 1, w, 1, "line")
 end
@@ -120,12 +126,12 @@ function StudioPrefabs.draw(c, state, x: number, y: number, w: number, foot: num
 		c:notice(str(p.Where), x, y, w, "warning", { lines = 4 })
 		return
 	end
-	y += segments(c, list(p.Kinds), x, y, w) + Kit.GAP
+	y += segments(c, list(p.Kinds), x, y, w) + Look.GAP
 	local search = p.Search or {}
 	c:field(search.Text, x, y, w, "studio:pf:search", { hint = search.Hint, focus = search.Focus })
-	y += Kit.height.field + Kit.GAP
+	y += Look.height.field + Look.GAP
 	if str(p.Placing) ~= "" then
-		y += c:notice(p.Placing, x, y, w, "accent", { lines = 3 }) + Kit.GAP
+		y += c:notice(p.Placing, x, y, w, "accent", { lines = 3 }) + Look.GAP
 	end
 	local rows = list(p.Rows)
 	local bottom = foot - kFoot
@@ -155,10 +161,10 @@ function StudioPrefabs.draw(c, state, x: number, y: number, w: number, foot: num
 		string.format("%d–%d de %d", top + 1, top + drawn, total),
 		x + w,
 		foot - kFoot + 4,
-		{ align = "right", size = Kit.size.caption, color = "faint" }
+		{ align = "right", size = Look.size.caption, color = "faint" }
 	)
 	if top > 0 then
-		c:text("▲ rueda para subir", x, foot - kFoot + 4, { size = Kit.size.caption, color = "faint" })
+		c:text("▲ rueda para subir", x, foot - kFoot + 4, { size = Look.size.caption, color = "faint" })
 	end
 end
 

@@ -1,7 +1,8 @@
 -- The studio panel's tab "reglas": the base's options by topic, a search over all of them, and
 -- each option's control, its base value with a way back to it and a mark when it needs a
 -- restart. It only lays out what the state says; every click is a press.
-local Kit = require("./StudioKit")
+local Canvas = require("./StudioCanvas")
+local Look = require("./StudioLook")
 
 local StudioRules = {}
 
@@ -24,32 +25,32 @@ end
 local kControl = 140
 
 local function cardHeight(t, w: number): number
-	local docH = Kit.paragraphHeight(str(t.Doc), w - 20, Kit.size.small, false, 2)
+	local docH = Canvas.paragraphHeight(str(t.Doc), w - 20, Look.size.small, false, 2)
 	return 28 + docH + (if docH > 0 then 6 else 0)
 end
 
 local function topicCard(c, t, x: number, y: number, w: number): number
 	local doc = str(t.Doc)
-	local docH = Kit.paragraphHeight(doc, w - 20, Kit.size.small, false, 2)
+	local docH = Canvas.paragraphHeight(doc, w - 20, Look.size.small, false, 2)
 	local h = cardHeight(t, w)
-	c:box(x, y, w, h, "raised", { radius = Kit.RADIUS })
+	c:box(x, y, w, h, "raised", { radius = Look.RADIUS })
 	c:text(str(t.Name), x + 10, y + 7, { bold = true, width = w - 150 })
 	local right = x + w - 10
 	local changed = num(t.Changed)
 	if changed > 0 then
 		local label = plural(changed, " cambiada", " cambiadas")
-		local bw = math.ceil(Kit.width(label, Kit.size.caption, true)) + 10
+		local bw = math.ceil(Look.width(label, Look.size.caption, true)) + 10
 		right -= bw
 		c:badge(label, right, y + 7, "warning")
 		right -= 6
 	end
 	c:text(plural(num(t.Count), " opción", " opciones"), right, y + 8, {
-		size = Kit.size.small,
+		size = Look.size.small,
 		color = "faint",
 		align = "right",
 	})
 	if docH > 0 then
-		c:paragraph(doc, x + 10, y + 26, w - 20, { size = Kit.size.small, color = "muted", lines = 2 })
+		c:paragraph(doc, x + 10, y + 26, w - 20, { size = Look.size.small, color = "muted", lines = 2 })
 	end
 	c:click(x, y, w, h, "studio:rules:topic:" .. str(t.Key), { lit = true })
 	return h
@@ -85,9 +86,9 @@ local function choiceRows(c, o, x: number, y: number, w: number): number
 	local start = y
 	for i, choice in list(o.Choices) do
 		local chosen = choice.Label == o.Value
-		c:box(x + 12, y, w - 12, 22, if chosen then "accentSoft" else "raised", { radius = Kit.RADIUS })
+		c:box(x + 12, y, w - 12, 22, if chosen then "accentSoft" else "raised", { radius = Look.RADIUS })
 		c:text((if chosen then "• " else "") .. str(choice.Label), x + 20, y + 4, {
-			size = Kit.size.small,
+			size = Look.size.small,
 			color = if chosen then "accent" else "text",
 			width = w - 32,
 		})
@@ -112,9 +113,9 @@ local function optionRow(c, o, x: number, y: number, w: number): number
 	local inputKind = kind == "text" or editing
 	local start = y
 	c:text(str(o.Name), x, y + 4, {
-		size = Kit.size.small,
+		size = Look.size.small,
 		bold = true,
-		width = if inputKind or kind == "advanced" then w else w - kControl - Kit.GAP,
+		width = if inputKind or kind == "advanced" then w else w - kControl - Look.GAP,
 	})
 	local right = x + w
 	if inputKind then
@@ -145,16 +146,16 @@ local function optionRow(c, o, x: number, y: number, w: number): number
 	else
 		y += 20
 		local shown = string.gsub(str(o.Value), "%s+", " ")
-		local h = Kit.paragraphHeight(shown, w - 16, Kit.size.small, false, 3) + 10
-		c:box(x, y, w, h, "sunken", { radius = Kit.RADIUS, edge = "line" })
-		c:paragraph(shown, x + 8, y + 5, w - 16, { size = Kit.size.small, color = "muted", lines = 3 })
+		local h = Canvas.paragraphHeight(shown, w - 16, Look.size.small, false, 3) + 10
+		c:box(x, y, w, h, "sunken", { radius = Look.RADIUS, edge = "line" })
+		c:paragraph(shown, x + 8, y + 5, w - 16, { size = Look.size.small, color = "muted", lines = 3 })
 		y += h + 4
 		c:button("Pedile a Diradi 1", x, y, "studio:opt:ask:" .. id, { small = true, kind = "soft" })
-		y += Kit.height.small + 4
+		y += Look.height.small + 4
 	end
 	local doc = if editing then "Enter guarda, Esc deja como estaba." else str(o.Doc)
 	if doc ~= "" then
-		y += c:paragraph(doc, x, y, w, { size = Kit.size.caption, color = "faint", lines = 2 })
+		y += c:paragraph(doc, x, y, w, { size = Look.size.caption, color = "faint", lines = 2 })
 	end
 	if o.Picking == true then
 		y += 4 + choiceRows(c, o, x, y + 4, w)
@@ -163,7 +164,7 @@ local function optionRow(c, o, x: number, y: number, w: number): number
 		y += 4
 		if str(o.Original) ~= "" then
 			local label = "Original: " .. o.Original
-			c:text(label, x, y + 4, { size = Kit.size.caption, color = "faint", width = w - 190 })
+			c:text(label, x, y + 4, { size = Look.size.caption, color = "faint", width = w - 190 })
 			c:button("Volver al original", x + w - 110, y, "studio:opt:reset:" .. id, {
 				small = true,
 				kind = "ghost",
@@ -171,11 +172,11 @@ local function optionRow(c, o, x: number, y: number, w: number): number
 			})
 		end
 		if o.Restart == true then
-			local bw = math.ceil(Kit.width("AL REINICIAR", Kit.size.caption, true)) + 10
+			local bw = math.ceil(Look.width("AL REINICIAR", Look.size.caption, true)) + 10
 			local bx = if str(o.Original) ~= "" then x + w - 110 - 6 - bw else x + w - bw
 			c:badge("AL REINICIAR", bx, y + 3, "warning")
 		end
-		y += Kit.height.small
+		y += Look.height.small
 	end
 	return y - start + 10
 end
@@ -197,7 +198,7 @@ local function optionList(c, r, x: number, y: number, w: number, bottom: number)
 	local top = num(r.Top)
 	local group = nil
 	local shown = 0
-	local scratch = Kit.canvas()
+	local scratch = Canvas.new()
 	for _, o in options do
 		local heading = str(o.Group) ~= group
 		local h = optionRow(scratch, o, x, y, w) + (if heading then 28 else 0)
@@ -216,11 +217,11 @@ local function optionList(c, r, x: number, y: number, w: number, bottom: number)
 		tostring(top + 1) .. "–" .. tostring(top + shown) .. " de " .. tostring(total),
 		x,
 		bottom - counter + 4,
-		{ size = Kit.size.caption, color = "faint" }
+		{ size = Look.size.caption, color = "faint" }
 	)
 	if top + shown < total then
 		c:text("▼ rueda para ver más", x + w, bottom - counter + 4, {
-			size = Kit.size.caption,
+			size = Look.size.caption,
 			color = "faint",
 			align = "right",
 		})
@@ -234,10 +235,10 @@ function StudioRules.draw(c, state, x: number, y: number, w: number, bottom: num
 	end
 	local search = r.Search or {}
 	c:field(str(search.Text), x, y, w, "studio:rules:search", { hint = search.Hint, focus = search.Focus })
-	y += Kit.height.field + Kit.GAP
+	y += Look.height.field + Look.GAP
 	for _, text in { str(r.Error), str(r.Problem) } do
 		if text ~= "" then
-			y += c:notice(text, x, y, w, "danger", { lines = 3 }) + Kit.GAP
+			y += c:notice(text, x, y, w, "danger", { lines = 3 }) + Look.GAP
 		end
 	end
 	if str(search.Text) ~= "" then
@@ -246,18 +247,18 @@ function StudioRules.draw(c, state, x: number, y: number, w: number, bottom: num
 			tostring(total) .. (if total == 1 then " regla encontrada" else " reglas encontradas"),
 			x,
 			y,
-			{ size = Kit.size.small, color = "muted" }
+			{ size = Look.size.small, color = "muted" }
 		)
-		y += Kit.lineHeight(Kit.size.small) + Kit.GAP
+		y += Look.lineHeight(Look.size.small) + Look.GAP
 		optionList(c, r, x, y, w, bottom)
 	elseif str(r.Topic) ~= "" then
 		c:button("← Temas", x, y, "studio:rules:topics", { small = true, kind = "ghost" })
-		y += Kit.height.small + 4
-		c:text(str(r.Name), x, y, { size = Kit.size.title, bold = true, width = w })
-		y += Kit.lineHeight(Kit.size.title) + 2
+		y += Look.height.small + 4
+		c:text(str(r.Name), x, y, { size = Look.size.title, bold = true, width = w })
+		y += Look.lineHeight(Look.size.title) + 2
 		local doc = str(r.Doc)
 		if doc ~= "" then
-			y += c:paragraph(doc, x, y, w, { size = Kit.size.small, color = "muted", lines = 3 }) + 4
+			y += c:paragraph(doc, x, y, w, { size = Look.size.small, color = "muted", lines = 3 }) + 4
 		end
 		y += 4
 		optionList(c, r, x, y, w, bottom)

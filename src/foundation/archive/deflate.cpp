@@ -42,48 +42,70 @@ Error zlibError(Wrapping wrapping, const z_stream& stream, int code) {
 
 }  // namespace
 
+// The stream counts in 32 bits: input and output are handed over a gigabyte at a time.
+constexpr size_t kMostAtOnce = size_t{1} << 30;
+
 struct InflateReader::State {
-  files::Reader& source;
+  files::Reader* source;            // null: the input is `held`
+  std::span<const std::byte> held;  // what is not yet handed to the stream
   Wrapping wrapping;
   int64_t limit;
   int64_t total = 0;
   z_stream stream{};
   bool ready = false;
   bool ended = false;
-  std::array<std::byte, kChunk> input;
+  std::unique_ptr<std::byte[]> input;
 
-  State(files::Reader& source, Wrapping wrapping, int64_t limit)
-      : source(source), wrapping(wrapping), limit(limit) {
+  State(files::Reader* source, std::span<const std::byte> held, Wrapping wrapping, int64_t limit)
+      : source(source), held(held), wrapping(wrapping), limit(limit) {
     ready = inflateInit2(&stream, windowBits(wrapping)) == Z_OK;
+    if (source != nullptr) input = std::make_unique_for_overwrite<std::byte[]>(kChunk);
   }
   ~State() {
     if (ready) inflateEnd(&stream);
   }
+
+  // Gives the stream its next input; false at the end of the source.
+  Result<bool> feed() {
+    if (source == nullptr) {
+      const size_t n = std::min(held.size(), kMostAtOnce);
+      stream.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(held.data()));
+      stream.avail_in = static_cast<uInt>(n);
+      held = held.subspan(n);
+      return n != 0;
+    }
+    TRY(const size_t got, source->Read(std::span(input.get(), kChunk)));
+    stream.next_in = reinterpret_cast<Bytef*>(input.get());
+    stream.avail_in = static_cast<uInt>(got);
+    return got != 0;
+  }
 };
 
 InflateReader::InflateReader(files::Reader& source, Wrapping wrapping, int64_t limit)
-    : state_(std::make_unique<State>(source, wrapping, limit)) {}
+    : state_(std::make_unique<State>(&source, std::span<const std::byte>(), wrapping, limit)) {}
+InflateReader::InflateReader(std::span<const std::byte> data, Wrapping wrapping, int64_t limit)
+    : state_(std::make_unique<State>(nullptr, data, wrapping, limit)) {}
 InflateReader::~InflateReader() = default;
 InflateReader::InflateReader(InflateReader&&) noexcept = default;
 
-size_t InflateReader::Unused() const { return state_->stream.avail_in; }
+size_t InflateReader::Unused() const { return state_->stream.avail_in + state_->held.size(); }
 
+// Each call inflates straight into the caller's buffer, however large (a gigabyte at most): few
+// calls, each of which also copies the last 32 KiB it made into the stream's own window.
 Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   State& s = *state_;
   if (!s.ready) return Fail("archive: {}: cannot start inflating", nameOf(s.wrapping));
   if (s.ended || buffer.empty()) return 0;
   // At most one byte beyond the limit is asked for, which is enough to know it was passed.
   const int64_t room = std::max<int64_t>(0, s.limit - s.total) + 1;
-  const size_t want =
-      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(std::min(buffer.size(), kChunk)), room));
+  const size_t want = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(std::min(buffer.size(), kMostAtOnce)), room));
   s.stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
   s.stream.avail_out = static_cast<uInt>(want);
   while (s.stream.avail_out == want) {
     if (s.stream.avail_in == 0) {
-      TRY(const size_t got, s.source.Read(s.input));
-      if (got == 0) return Fail(kUnexpectedEnd, "archive: {} data ends early", nameOf(s.wrapping));
-      s.stream.next_in = reinterpret_cast<Bytef*>(s.input.data());
-      s.stream.avail_in = static_cast<uInt>(got);
+      TRY(const bool more, s.feed());
+      if (!more) return Fail(kUnexpectedEnd, "archive: {} data ends early", nameOf(s.wrapping));
     }
     const int code = inflate(&s.stream, Z_NO_FLUSH);
     if (code == Z_STREAM_END) {
@@ -94,13 +116,11 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
         break;
       }
       if (s.stream.avail_in == 0) {
-        TRY(const size_t got, s.source.Read(s.input));
-        if (got == 0) {
+        TRY(const bool more, s.feed());
+        if (!more) {
           s.ended = true;
           break;
         }
-        s.stream.next_in = reinterpret_cast<Bytef*>(s.input.data());
-        s.stream.avail_in = static_cast<uInt>(got);
       }
       if (inflateReset(&s.stream) != Z_OK) return Fail(zlibError(s.wrapping, s.stream, Z_STREAM_ERROR));
       continue;
@@ -114,62 +134,14 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   return made;
 }
 
-// Data already in memory is inflated in one stream straight into the text it makes, which grows
-// by doubling: no copies through a reader's chunks, and few calls, each of which would otherwise
-// also copy the last 32 KiB it made into the stream's own window.
 Result<std::string> Inflate(std::span<const std::byte> data, Wrapping wrapping, int64_t limit) {
-  z_stream stream{};
-  if (inflateInit2(&stream, windowBits(wrapping)) != Z_OK)
-    return Fail("archive: {}: cannot start inflating", nameOf(wrapping));
-  struct End {
-    z_stream& stream;
-    ~End() { inflateEnd(&stream); }
-  } end{stream};
-  // The stream counts in 32 bits: the input is handed over a gigabyte at a time.
-  constexpr size_t kMostAtOnce = size_t{1} << 30;
-  const auto* next = reinterpret_cast<const Bytef*>(data.data());
-  size_t left = data.size();
-  const auto feed = [&] {
-    if (stream.avail_in != 0 || left == 0) return;
-    const size_t n = std::min(left, kMostAtOnce);
-    stream.next_in = const_cast<Bytef*>(next);
-    stream.avail_in = static_cast<uInt>(n);
-    next += n;
-    left -= n;
-  };
-  const auto inputDone = [&] { return stream.avail_in == 0 && left == 0; };
-  // One byte beyond the limit is room enough to know it was passed.
-  const uint64_t most = static_cast<uint64_t>(std::max<int64_t>(limit, 0)) + 1;
-  std::string out;
-  out.resize(
-      static_cast<size_t>(std::min<uint64_t>(most, std::max<uint64_t>(kChunk, uint64_t{4} * data.size()))));
-  size_t made = 0;
-  for (;;) {
-    if (made == out.size())
-      out.resize(static_cast<size_t>(std::min<uint64_t>(most, uint64_t{2} * out.size())));
-    feed();
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + made);
-    const size_t room = std::min(out.size() - made, kMostAtOnce);
-    stream.avail_out = static_cast<uInt>(room);
-    const int code = inflate(&stream, Z_NO_FLUSH);
-    made += room - stream.avail_out;
-    if (static_cast<int64_t>(made) > limit)
-      return Fail(kTooLarge, "archive: {} data gives more than {} bytes", nameOf(wrapping), limit);
-    if (code == Z_STREAM_END) {
-      // A gzip file is a series of members, each a whole stream: the text goes on in the next
-      // one, if any follows. Zlib and raw data end with their one stream.
-      feed();
-      if (wrapping != Wrapping::kGzip || inputDone()) break;
-      if (inflateReset(&stream) != Z_OK) return Fail(zlibError(wrapping, stream, Z_STREAM_ERROR));
-      continue;
-    }
-    if (code != Z_OK && code != Z_BUF_ERROR) return Fail(zlibError(wrapping, stream, code));
-    // Room left to make more, and nothing more to give: the stream was cut short.
-    if (stream.avail_out != 0 && inputDone())
-      return Fail(kUnexpectedEnd, "archive: {} data ends early", nameOf(wrapping));
-  }
-  if (!inputDone()) return Fail(kCorrupt, "archive: bytes after the end of the {} data", nameOf(wrapping));
-  out.resize(made);
+  InflateReader reader(data, wrapping, limit);
+  // Text-like data deflates to about a third: room for four times the input mostly takes one
+  // allocation. The text never grows past what the limit allows.
+  const auto most = static_cast<size_t>(std::max<int64_t>(limit, 0));
+  TRY(std::string out, files::ReadAll(reader, most, 4 * data.size()));
+  if (reader.Unused() != 0)
+    return Fail(kCorrupt, "archive: bytes after the end of the {} data", nameOf(wrapping));
   return out;
 }
 

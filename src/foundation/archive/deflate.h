@@ -30,6 +30,9 @@ inline constexpr int kBestLevel = 9;
 class InflateReader final : public files::Reader {
  public:
   InflateReader(files::Reader& source, Wrapping wrapping, int64_t limit);
+  // Reads the stream from bytes held elsewhere, which must outlive it: they are inflated where
+  // they lie, with no copy.
+  InflateReader(std::span<const std::byte> data, Wrapping wrapping, int64_t limit);
   ~InflateReader() override;
   InflateReader(InflateReader&&) noexcept;
   Result<size_t> Read(std::span<std::byte> buffer) override;

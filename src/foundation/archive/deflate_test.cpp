@@ -117,5 +117,24 @@ TEST(InflateReader, StreamsInSmallPieces) {
   EXPECT_EQ(out, text);
 }
 
+// A read is not cut to a fixed piece: from bytes in memory it takes the whole text at once, and
+// from a reader as much as a piece of the source makes; either leaves the bytes after the stream.
+TEST(InflateReader, FillsALargeBuffer) {
+  std::string text;
+  while (text.size() < 1'000'000) text += sample();
+  const std::string packed = Deflate(text, Wrapping::kZlib).value() + "after";
+  std::string out(text.size() + 1, '\0');
+  const auto buffer = std::as_writable_bytes(std::span(out));
+
+  InflateReader held(files::AsBytes(packed), Wrapping::kZlib, 1 << 30);
+  EXPECT_EQ(held.Read(buffer).value(), text.size());
+  EXPECT_EQ(held.Read(buffer).value(), 0u);
+  EXPECT_EQ(held.Unused(), 5u);
+
+  files::BytesReader source(packed);
+  InflateReader streamed(source, Wrapping::kZlib, 1 << 30);
+  EXPECT_GT(streamed.Read(buffer).value(), size_t{64} * 1024);
+}
+
 }  // namespace
 }  // namespace tarvik::archive

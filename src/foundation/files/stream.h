@@ -37,9 +37,11 @@ inline std::string_view AsText(std::span<const std::byte> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Everything the reader yields up to its end; more than `limit` bytes fail with kTooLarge
-// before more than limit + one buffer is held.
-Result<std::string> ReadAll(Reader& reader, size_t limit = std::numeric_limits<size_t>::max());
+// Everything the reader yields up to its end, read straight into the text, which grows by
+// doubling from `expected` bytes (a guess; 4 KiB when smaller). More than `limit` bytes fail with
+// kTooLarge, having held no more than limit + 1.
+Result<std::string> ReadAll(Reader& reader, size_t limit = std::numeric_limits<size_t>::max(),
+                            size_t expected = 0);
 // Fills the buffer, or stops at the end of the stream; returns the number of bytes read.
 Result<size_t> ReadFull(Reader& reader, std::span<std::byte> buffer);
 // Copies until the reader ends; returns the number of bytes copied.

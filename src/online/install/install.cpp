@@ -164,13 +164,13 @@ class Session::Build {
         options_(options),
         log_(options.Log ? options.Log : &noLog_) {}
 
-  Result<size_t> Run(const files::Path& staging, std::vector<files::Path>& modDirs) {
-    const files::Path placed = staging / "placed";
+  Result<size_t> Run(const files::Path& tree, std::vector<files::Path>& modDirs) {
+    const files::Path placed = tree / "placed";
     TRY_VOID(place(placed));
     const std::vector<std::string> ids = s_.modIDs();
     for (size_t i = 0; i < ids.size(); ++i) {
       const files::Path from = placed / "mods" / files::FromUtf8(ids[i]);
-      const files::Path to = staging / "mods" / files::FromUtf8(ids[i]);
+      const files::Path to = tree / "mods" / files::FromUtf8(ids[i]);
       TRY_VOID(files::MakeFolders(to.parent_path()));
       if (!files::IsFolder(from) || !files::Rename(from, to)) {
         return Fail("install: the server lists the mod {} and hands out none", s_.f_.Mods[i]);
@@ -183,7 +183,7 @@ class Session::Build {
     }
     TRY_VOID(files::RemoveAll(placed / "mods"));
     TRY(const Importer convert, importer(placed));
-    TRY(base::Base built, assemble(staging / "base", placed, convert));
+    TRY(base::Base built, assemble(tree / "base", placed, convert));
     TRY_VOID(files::RemoveAll(placed));
     const size_t count = built.Files.size();
     TRY(const stack::Stack stack, stack::Open(std::move(built), modDirs));
@@ -353,26 +353,30 @@ Result<install::Installed> Session::Install(const tasks::StopToken& stop, const 
 
   TRY_VOID(take(stop, "files", f_.Files, progress));
   TRY_VOID(EmptyStaging(staging));
+  // The tree is built in a folder of its own beside the lock file, and that folder is what moves
+  // into place: the lock stays held until the tree is there, and a folder that holds an open
+  // file cannot be renamed on every system.
+  const files::Path tree = staging / "tree";
+  TRY_VOID(files::MakeFolders(tree));
   Build build(*this, stop, progress, options);
   std::vector<files::Path> modDirs;
-  auto built = build.Run(staging, modDirs);
+  auto built = build.Run(tree, modDirs);
   if (!built) return Fail(PreferStop(stop, std::move(built).error()));
   TRY_VOID(stop.Check());
 
   install::Installed record;
   if (options.BaseDir.empty()) {
-    (void)files::Remove(staging / files::FromUtf8(kStagingLock));
-    TRY_VOID(Swap(staging, target));
+    TRY_VOID(Swap(tree, target));
     record = layout(target);
   } else {
-    TRY_VOID(Swap(staging / "base", target));
+    TRY_VOID(Swap(tree / "base", target));
     record = install::Installed{.ID = f_.Base, .Hash = f_.Hash, .BaseDir = files::ToUtf8(target)};
     const std::vector<std::string> ids = modIDs();
     for (size_t i = 0; i < ids.size(); ++i) {
       const files::Path mods =
           options.ModsDir.empty() ? files::Path("mods") : files::FromUtf8(options.ModsDir);
       const files::Path dest = mods / files::FromUtf8(ids[i]);
-      TRY_VOID(move(staging / "mods" / files::FromUtf8(ids[i]), dest));
+      TRY_VOID(move(tree / "mods" / files::FromUtf8(ids[i]), dest));
       logf(&build.Log(), fmt::format("mod {} in {}\n", f_.Mods[i], files::ToUtf8(dest)));
       record.ModDirs.push_back(files::ToUtf8(dest));
     }

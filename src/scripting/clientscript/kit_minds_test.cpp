@@ -17,7 +17,7 @@ constexpr std::string_view kProbe = R"(
 local React = require("@pkg/@jsdotlua/react")
 local ReactRoblox = require("@pkg/@jsdotlua/react-roblox")
 local Minds = require("./Minds")
-local Kit = require("./StudioKit")
+local Look = require("./StudioLook")
 local HttpService = game:GetService("HttpService")
 local panel = game:GetService("Orvane"):FindFirstChild("Panel")
 local function Probe()
@@ -36,7 +36,7 @@ local function Probe()
 end
 ReactRoblox.createRoot(Instance.new("Folder")):render(
   ReactRoblox.createPortal(React.createElement(Probe), game:GetService("Players").LocalPlayer.PlayerGui))
-_G.kit = Kit
+_G.look = Look
 )";
 
 // The spectator's window of 1680 x 1000: a map view of 1300 x 850.
@@ -315,17 +315,17 @@ TEST(KitMinds, TheFreeCamerasBoxAndMapPicker) {
   EXPECT_TRUE(kit.Shows("Cámara libre (F)"));
 }
 
-TEST(KitStudioKit, TextsCountCharactersAndCut) {
+TEST(KitStudioLook, TextsCountCharactersAndCut) {
   KitScreen kit(KitLayout(), "", std::string(kProbe) + R"(
-local Kit = _G.kit
-print(Kit.upper("más ñandú"), #Kit.chars("LEÑ\255€"), Kit.chars("a\255")[2] == "\255")
-print(table.concat(Kit.wrap("uno dos tres\n\ncuatro\n\n", 1000), "|"))
-local w = Kit.width("abcdef", 12)
-print(Kit.clip("abcdef", w), Kit.clip("abcdefgh", w) == Kit.clip("abcdefgh", w), #Kit.wrap("palabralarguísima", w / 2) > 1)
-print(table.concat(Kit.bounded("a b c d e f g h", Kit.width("a b", 12), 12, false, 2), "|"))
-local before = Kit.width("abc", 12)
-for i = 1, 5000 do Kit.width("t" .. i, 12) end  -- past the cache's limit
-print(table.concat(Kit.wrap("ab ñ", -5), "|"), Kit.width("abc", 12) == before)
+local Look = _G.look
+print(Look.upper("más ñandú"), #Look.chars("LEÑ\255€"), Look.chars("a\255")[2] == "\255")
+print(table.concat(Look.wrap("uno dos tres\n\ncuatro\n\n", 1000), "|"))
+local w = Look.width("abcdef", 12)
+print(Look.clip("abcdef", w), Look.clip("abcdefgh", w) == Look.clip("abcdefgh", w), #Look.wrap("palabralarguísima", w / 2) > 1)
+print(table.concat(Look.bounded("a b c d e f g h", Look.width("a b", 12), 12, false, 2), "|"))
+local before = Look.width("abc", 12)
+for i = 1, 5000 do Look.width("t" .. i, 12) end  -- past the cache's limit
+print(table.concat(Look.wrap("ab ñ", -5), "|"), Look.width("abc", 12) == before)
 )");
   kit.Settle();
   ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
