@@ -50,14 +50,13 @@ Result<gfx::Image> Images::decode(std::string_view path) const {
   gfx::Image out = gfx::Image::FromPicture(picture);
   // The file is read again should the GPU have let the picture's own texture go and need it.
   if (!readAgain_.expired()) {
-    gfx::SetSource(out,
-                   [files = readAgain_, path = std::string(path)]() -> std::optional<image::Picture> {
-                     const std::shared_ptr<const files::Tree> tree = files.lock();
-                     if (!tree) return std::nullopt;
-                     Result<image::Picture> again = pictureAt(*tree, path);
-                     if (!again) return std::nullopt;
-                     return std::move(*again);
-                   });
+    gfx::SetSource(out, [files = readAgain_, path = std::string(path)]() -> std::optional<image::Picture> {
+      const std::shared_ptr<const files::Tree> tree = files.lock();
+      if (!tree) return std::nullopt;
+      Result<image::Picture> again = pictureAt(*tree, path);
+      if (!again) return std::nullopt;
+      return std::move(*again);
+    });
   }
   return out;
 }
