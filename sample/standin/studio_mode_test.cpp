@@ -343,9 +343,8 @@ TEST_F(StudioModeTest, AnArmedDiscardIsForgottenAfterFiveSeconds) {
   start();
   on();
   studio_->Discard();
-  const int64_t armed = tick_;
-  ASSERT_TRUE(until([&] { return tick_ > armed + studiomode::kConfirmTicks; }));
-  EXPECT_TRUE(studio_->Confirm().empty());
+  clock_.Advance(studiomode::kConfirmFor + 1);
+  ASSERT_TRUE(until([&] { return studio_->Confirm().empty(); }));
   // Any other press of the panel forgets it too.
   studiomode::Panel panel(*studio_);
   studio_->Discard();

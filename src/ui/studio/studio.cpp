@@ -117,7 +117,7 @@ bool Studio::Line(std::string_view line) {
 
 void Studio::Settle() {
   steps_.Settle(*this);
-  if (!confirm_.empty() && tick_ - confirmAt_ > kConfirmTicks) confirm_.clear();
+  if (!confirm_.empty() && clock_->Now() - confirmAt_ > kConfirmFor) confirm_.clear();
 }
 
 void Studio::Toggle() {
@@ -424,7 +424,7 @@ void Studio::Publish() {
 void Studio::Discard() {
   if (confirm_ != "discard") {
     confirm_ = "discard";
-    confirmAt_ = tick_;
+    confirmAt_ = clock_->Now();
     return;
   }
   confirm_.clear();

@@ -33,7 +33,9 @@ namespace tarvik::studiomode {
 
 inline constexpr size_t kMessages = 300;
 inline constexpr int64_t kScrollMax = 1200;
-inline constexpr int64_t kConfirmTicks = 300;
+// How long a press that asks "¿Seguro?" waits for the second one: a time, not a count of ticks,
+// which run up to eight times as fast while a recording is replayed faster.
+inline constexpr clock::Nanos kConfirmFor = 5 * clock::kSecond;
 inline constexpr size_t kSetterSlots = 64;
 inline constexpr clock::Nanos kCallLimit = 30 * clock::kSecond;
 inline constexpr clock::Nanos kLongCallLimit = 120 * clock::kSecond;
@@ -185,7 +187,7 @@ class Studio {
   std::vector<studio::DraftChange> drafted_;
   std::vector<studio::Change> history_;
   std::string confirm_;
-  int64_t confirmAt_ = 0;
+  clock::Nanos confirmAt_ = 0;
   bool reading_ = false;
   bool pumping_ = false;
 

@@ -261,5 +261,25 @@ TEST_F(StudioTest, AClickOnACreatureOpensItsEntry) {
   EXPECT_EQ(inspected, 1);
 }
 
+// "¿Seguro?" stays for a time of the clock, however many ticks pass meanwhile: a recording
+// replayed eight times as fast runs eight times the ticks.
+TEST(StudioConfirm, DisarmsAfterATimeNotACountOfTicks) {
+  clock::ManualMonotonic clock;
+  clientcore::Game game{clientcore::GameContent{}};
+  Studio studio{studiomode::Setup{.Clock = &clock}};
+  studio.Bind(game, nullptr, 0);
+  studio.Discard();
+  ASSERT_EQ(studio.Confirm(), "discard");
+  studio.Bind(game, nullptr, 100'000);
+  studio.Settle();
+  EXPECT_EQ(studio.Confirm(), "discard");
+  clock.Advance(kConfirmFor);
+  studio.Settle();
+  EXPECT_EQ(studio.Confirm(), "discard");
+  clock.Advance(1);
+  studio.Settle();
+  EXPECT_EQ(studio.Confirm(), "");
+}
+
 }  // namespace
 }  // namespace tarvik::studiomode
