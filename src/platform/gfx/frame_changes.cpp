@@ -53,12 +53,7 @@ bool Device::changedSinceSent() {
     for (size_t t = 0; t + 2 < n.indices; t += 3) {
       const int* tri = ni + t;
       const Rect r = Reach(nv, n.vertices, tri, n.key.clip);
-      if (reach.Empty()) {
-        reach = r;
-      } else if (!r.Empty()) {
-        reach = {std::min(reach.X0, r.X0), std::min(reach.Y0, r.Y0), std::max(reach.X1, r.X1),
-                 std::max(reach.Y1, r.Y1)};
-      }
+      reach = reach.United(r);
       // The same triangles, some of them moved or recoloured: where each of those was and is.
       if (!alike || (moved && std::any_of(tri, tri + 3, [&](int k) {
                        return k < 0 || size_t(k) >= n.vertices ||

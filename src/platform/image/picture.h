@@ -41,6 +41,12 @@ struct Rect {
     Rect r{std::max(X0, o.X0), std::max(Y0, o.Y0), std::min(X1, o.X1), std::min(Y1, o.Y1)};
     return r.Empty() ? Rect{} : r;
   }
+  // The smallest rectangle holding both; an empty one adds nothing.
+  Rect United(const Rect& o) const {
+    if (o.Empty()) return *this;
+    if (Empty()) return o;
+    return {std::min(X0, o.X0), std::min(Y0, o.Y0), std::max(X1, o.X1), std::max(Y1, o.Y1)};
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -38,12 +38,6 @@ NameLayer::Box labelBox(const widgets::Sans& sans, std::string_view text, double
           y + height + 1 + kLabelReach};
 }
 
-gfx::Rect unite(const gfx::Rect& a, const gfx::Rect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
-}
-
 // The layer's pixels that a logical box touches, with one more around it, within `whole`.
 gfx::Rect pixelsOf(const render::Canvas& layer, const NameLayer::Box& b, const gfx::Rect& whole) {
   double scale = 1, ox = 0, oy = 0;
@@ -165,7 +159,7 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   // whatever earlier frames left elsewhere is never shown.
   const gfx::Rect full{0, 0, device.Width(), device.Height()};
   gfx::Rect inked;
-  for (const Box& b : written_) inked = unite(inked, pixelsOf(whole, b, full));
+  for (const Box& b : written_) inked = inked.United(pixelsOf(whole, b, full));
   if (inked.Empty()) return;
   // The layer's image holds that part alone (a few labels over a large view): it is the layer of
   // the target's part from the logical pixel before the part's corner on, whose device corner
