@@ -1,4 +1,6 @@
 // The drawing half of the image cache: sprite lists onto canvases.
+#include <cmath>
+
 #include "foundation/text/numbers.h"
 #include "game/render/images.h"
 
@@ -56,6 +58,12 @@ void Images::Sprites(const Canvas& canvas, std::span<const scene::Sprite> sprite
 
 void Images::Erase(const Canvas& layer, std::span<const scene::Sprite> sprites, gfx::Filter filter,
                    double scale, double dx, double dy) {
+  // A cut is only coverage: at a scale that is not whole it is sampled linearly rather than
+  // crisp, which would keep an enlarged copy of every sheet it cuts with.
+  const std::optional<Lens>& lens = layer.LensOf();
+  const double drawn = scale * (lens ? lens->Scale : 1);
+  if (FilterFor(lens, filter) == gfx::Filter::Crisp && drawn != std::floor(drawn))
+    filter = gfx::Filter::Linear;
   for (const scene::Sprite& s : sprites) {
     if (s.IsLabel() || s.Additive || s.Tinted) continue;
     const gfx::Image& sheet = sheetOf(s.Sheet);

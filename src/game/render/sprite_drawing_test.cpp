@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "foundation/files/memory_tree.h"
 #include "game/render/images.h"
 #include "game/render/test_ink.h"
 #include "platform/gfx/test_window.h"
+#include "platform/gfx/textures.h"
 
 namespace tarvik::render {
 namespace {
@@ -223,6 +225,20 @@ TEST_F(SpriteDrawing, EraseCutsOnlyPlainSprites) {
   EXPECT_EQ(got.At(11, 9), kGreen);
   EXPECT_EQ(got.At(18, 1), kGreen);  // additive left alone
   EXPECT_EQ(got.At(1, 20), kGreen);  // tinted left alone
+}
+
+// Cutting at a scale that is not whole samples the sheet as it is, where a crisp cut would first
+// enlarge the whole sheet (8 x 4) to twice its size and keep that.
+TEST_F(SpriteDrawing, EraseAtAScaleNotWholeKeepsNoEnlargedSheet) {
+  auto bind = window_->Bind();
+  Image layer = Image::New(40, 40);
+  gfx::Fill(layer, kGreen);
+  const std::vector<Sprite> list = {red(2, 2)};
+  images_.Erase(Canvas::Screen(layer, 1.5), list, gfx::Filter::Nearest, 1, 0, 0);
+  const image::Picture got = gfx::ReadPixels(layer);
+  EXPECT_EQ(got.At(5, 5).A, 0);  // the sprite at 1.5 covers 3..9
+  EXPECT_EQ(got.At(12, 12), kGreen);
+  EXPECT_THAT(gfx::LiveTextures(), ::testing::Not(::testing::Contains(gfx::TextureSize{16, 8})));
 }
 
 TEST_F(SpriteDrawing, ShrunkDrawsAtAFraction) {
