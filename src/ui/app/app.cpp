@@ -5,6 +5,7 @@
 #include "foundation/json/value.h"
 #include "foundation/text/numbers.h"
 #include "platform/gfx/draw.h"
+#include "platform/os/memory.h"
 #include "scripting/clientscript/game.h"
 
 namespace tarvik::app {
@@ -153,6 +154,9 @@ exchange::UI::SizeLookup App::sizeLookup() {
 
 namespace {
 
+// Frames of a new screen, four seconds at 60 Hz, after which its start counts as over.
+constexpr int kSettledFrames = 240;
+
 // A picture's path by its extension, as the layout names pictures.
 bool namesPicture(std::string_view text) {
   const size_t slash = text.rfind('/');
@@ -239,7 +243,10 @@ Result<> App::Update(const gfx::Input& input) {
     if (screen_->Kind() == ScreenKind::Creation && assets_.Sound) assets_.Sound->Music(2);
     if (auto updated = screen_->Update(input); !updated) return finish(updated.error());
   }
-  if (next_) screen_ = std::move(next_);
+  if (next_) {
+    screen_ = std::move(next_);
+    screenFrames_ = 0;
+  }
   if (over_) return finish(gfx::End());
   return {};
 }
@@ -250,6 +257,9 @@ void App::Draw(gfx::Image& image) {
   gfx::Fill(image, kScreenBack);
   if (screen_) screen_->Draw(canvas);
   if (painter_) painter_->Settle();
+  // What a screen's start freed on the way (the game's files read, the kit's scripts compiled,
+  // the first pictures decoded) goes back to the system once it has settled.
+  if (screen_ && screenFrames_ < kSettledFrames && ++screenFrames_ == kSettledFrames) os::ReturnFreePages();
 }
 
 gfx::Size App::Layout(int outsideWidth, int outsideHeight) {

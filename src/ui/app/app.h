@@ -273,6 +273,7 @@ class App final : public gfx::Game {
 
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Screen> next_;
+  int screenFrames_ = 0;  // drawn since the current screen came, counted until it has settled
   JoinFunction join_;
   LeaveFunction leave_;
   bool over_ = false;
