@@ -30,7 +30,7 @@ if(TARVIK_LINKER)
 endif()
 
 # An optimised ELF build gives every function and datum a section of its own, so that a program
-# linked with --gc-sections (the script host) drops whatever nothing reaches.
+# linked with --gc-sections (the client and its script host) drops whatever nothing reaches.
 if(NOT WIN32 AND NOT APPLE)
   foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
     string(APPEND CMAKE_C_FLAGS_${config} " -ffunction-sections -fdata-sections")
