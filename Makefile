@@ -14,10 +14,12 @@
 #   make windows       the Windows x86-64 cross build (MinGW), its tests under Wine
 #
 # Settings: JOBS (parallel jobs), TESTS (a ctest -R filter), FUZZ_SECONDS (default 30),
-# CMAKE_ARGS (extra -D settings, used when a preset's build folder is first made).
+# CMAKE_ARGS (extra -D settings, used when a preset's build folder is first made), TIDY (files or
+# folders for make tidy; default the whole tree).
 SHELL := bash
 JOBS ?= $(shell nproc)
 TESTS ?=
+TIDY ?=
 FUZZ_SECONDS ?= 30
 CMAKE_ARGS ?=
 # The compiler cache sees paths inside the checkout as relative ones (builds without debug
@@ -128,7 +130,7 @@ format-check:
 
 tidy:
 	@$(call prepare,debug)
-	@scripts/tidy.sh build/debug -j $(JOBS)
+	@scripts/tidy.sh build/debug -j $(JOBS) $(TIDY)
 
 # The outside libraries are built once, one at a time (OUTSIDE_JOBS each, default 4), before the
 # preset's first configure; the tests run under Wine, on a virtual X display of their own, where

@@ -2,7 +2,9 @@
 # Runs clang-tidy 19 (checks in .clang-tidy) over our C++ sources, as a build's compilation
 # database compiles them; fails on any finding.
 #
-#   scripts/tidy.sh <build folder> [-j N] [files...]
+#   scripts/tidy.sh <build folder> [-j N] [files or folders...]
+#
+# Without paths it checks the whole tree; a folder stands for the C++ files beneath it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$1"
@@ -17,11 +19,8 @@ if [ ! -f "$database" ]; then
   echo "tidy: no $database; configure the build first" >&2
   exit 1
 fi
-if (($#)); then
-  candidates=("$@")
-else
-  mapfile -t candidates < <(git ls-files -co --exclude-standard -- '*.cpp' | grep -E '^(src|apps|bench|tests|sample)/')
-fi
+mapfile -t candidates < <(git ls-files -co --exclude-standard -- "${@:-.}" |
+  grep -E '^(src|apps|bench|tests|sample)/.*\.cpp$')
 # Only files that this build compiles: the others (another platform's, the fuzz targets of
 # another preset) have no flags here.
 files=()
