@@ -42,7 +42,7 @@ Result<image::Header> Fits(const files::Tree& files, std::string_view path) {
 Images::Images(const files::Tree& files, int64_t budget, log::Logger* log)
     : files_(files), budget_(budget), log_(log) {}
 
-Images::Images(std::shared_ptr<const files::Tree> files, int64_t budget, log::Logger* log)
+Images::Images(const std::shared_ptr<const files::Tree>& files, int64_t budget, log::Logger* log)
     : files_(*files), readAgain_(files), budget_(budget), log_(log) {}
 
 Result<gfx::Image> Images::decode(std::string_view path) const {

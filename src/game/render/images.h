@@ -51,7 +51,8 @@ class Images final : public Twins {
   // gfx::SetSource): a picture drawn only from its copy at its drawn size (an interface
   // backdrop) then costs the GPU no texture of its own size. The pictures hold the tree weakly:
   // once it is gone, one that was let go is blank.
-  Images(std::shared_ptr<const files::Tree> files, int64_t budget = kImageBudget, log::Logger* log = nullptr);
+  Images(const std::shared_ptr<const files::Tree>& files, int64_t budget = kImageBudget,
+         log::Logger* log = nullptr);
   Images(const Images&) = delete;
   Images& operator=(const Images&) = delete;
 
