@@ -198,6 +198,7 @@ SDL_Texture* Device::growAtlas(Atlas& atlas, SDL_Texture* old, bool keep) {
 }
 
 SDL_Texture* Device::TextureOf(Root& root) {
+  if (root.window) return nullptr;
   // Asked for every batch: the common answer costs no lock and no reference count. The pixels
   // to upload come only with a new image, so a texture made and filled stays so.
   if (root.texture != nullptr) {
@@ -302,7 +303,7 @@ Device::Room Device::reserveSlow(const BatchKey& key, size_t vertices, size_t in
   Batch& b = batch_;
   if (!continues(key, vertices)) {
     Flush();
-    b.into = TextureOf(*key.target);
+    b.into = TargetOf(*key.target);
     if (b.into == nullptr) return {};
     b.key = key;
   }
@@ -362,7 +363,11 @@ void Device::Flush() {
 void Device::send(const BatchKey& key, SDL_Texture* into, const GpuVertex* vertices, size_t vertexCount,
                   const int* indices, size_t indexCount) {
   const double start = nowSeconds();
-  SDL_SetRenderTarget(renderer_, into);
+  if (into == kWindowTarget) {
+    targetWindow();
+  } else {
+    SDL_SetRenderTarget(renderer_, into);
+  }
   const Rect& c = key.clip;
   SDL_Rect clip{c.X0, c.Y0, c.Width(), c.Height()};
   SDL_RenderSetClipRect(renderer_, &clip);
@@ -510,25 +515,39 @@ std::vector<std::pair<int, int>> Device::LiveTextures() const {
 
 image::Picture Device::Read(Root& root, const Rect& bounds) {
   image::Picture out(bounds);
-  SDL_Texture* texture = TextureOf(root);
+  SDL_Texture* texture = TargetOf(root);
   Flush();
   touch();
   if (texture == nullptr || bounds.Empty()) return out;
-  SDL_SetRenderTarget(renderer_, texture);
   SDL_Rect area{bounds.X0, bounds.Y0, bounds.Width(), bounds.Height()};
+  // A window image is read from what the window is about to show; the area read is in the
+  // window's pixels, not the viewport's.
+  if (texture == kWindowTarget) {
+    targetWindow();
+    area.x += windowAt_.X0;
+    area.y += windowAt_.Y0;
+  } else {
+    SDL_SetRenderTarget(renderer_, texture);
+  }
   SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, out.Row(bounds.Y0).data(),
                        bounds.Width() * 4);
   return out;
 }
 
 void Device::Write(Root& root, const image::Picture& pixels) {
-  SDL_Texture* texture = TextureOf(root);
+  SDL_Texture* texture = root.window ? nullptr : TextureOf(root);
   Flush();
   touch();
   // SDL holds back queued draws onto a target when its texture is updated: send them first.
   SDL_RenderFlush(renderer_);
   const Rect& b = pixels.Bounds();
-  if (texture == nullptr || b.Empty()) return;
+  if (b.Empty()) return;
+  // A window image takes the pixels through a texture of the frame's, copied into the window.
+  if (root.window) {
+    texture = makeTexture(b.Width(), b.Height());
+    if (texture != nullptr) frameTextures_.push_back(texture);
+  }
+  if (texture == nullptr) return;
   SDL_Rect area{b.X0, b.Y0, b.Width(), b.Height()};
   // Rows of a picture are contiguous only when it is a whole store; copy to be sure.
   std::vector<uint8_t> rows(static_cast<size_t>(b.Width()) * b.Height() * 4);
@@ -536,8 +555,49 @@ void Device::Write(Root& root, const image::Picture& pixels) {
     auto row = pixels.Row(y);
     std::copy(row.begin(), row.end(), rows.begin() + static_cast<ptrdiff_t>(y - b.Y0) * b.Width() * 4);
   }
-  SDL_UpdateTexture(texture, &area, rows.data(), b.Width() * 4);
+  if (!root.window) {
+    SDL_UpdateTexture(texture, &area, rows.data(), b.Width() * 4);
+  } else {
+    SDL_UpdateTexture(texture, nullptr, rows.data(), b.Width() * 4);
+    targetWindow();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    setFilter(renderer_, texture, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(renderer_, texture, nullptr, &area);
+  }
   ++root.generation;
+}
+
+void Device::targetWindow() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  const SDL_Rect view{windowAt_.X0, windowAt_.Y0, windowAt_.Width(), windowAt_.Height()};
+  SDL_RenderSetViewport(renderer_, &view);
+}
+
+bool Device::ResendInto(Root& into) {
+  if (!sentValid_ || into.window) return false;
+  const auto here = [&](SDL_Texture* t) { return t == nullptr || t == kWindowTarget || live_.contains(t); };
+  bool window = false;
+  for (const HeldFrame::Entry& e : sent_.batches) {
+    window = window || e.into == kWindowTarget;
+    if (!here(e.into) || !here(e.key.texture) || e.key.texture == kWindowTarget) return false;
+  }
+  if (!window) return false;
+  SDL_Texture* target = TextureOf(into);
+  if (target == nullptr) return false;
+  Flush();
+  touch();
+  const GpuVertex* v = sent_.vertices.data();
+  const int* i = sent_.indices.data();
+  for (const HeldFrame::Entry& e : sent_.batches) {
+    send(e.key, e.into == kWindowTarget ? target : e.into, v, e.vertices, i, e.indices);
+    v += e.vertices;
+    i += e.indices;
+  }
+  ++into.generation;
+  return true;
 }
 
 Device::Placed Device::PlaceMask(int w, int h, std::span<const uint8_t> alpha) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,6 +44,9 @@ struct Root : std::enable_shared_from_this<Root> {
   int height = 0;
   std::mutex mu;
   std::optional<image::Picture> pending;  // pixels still to upload
+  // The window's own pixels where it shows its screen (see Device::PlaceWindow): drawn straight
+  // into the window, with no texture of its own, so never sampled.
+  bool window = false;
 
   // Loop thread only from here on.
   SDL_Texture* texture = nullptr;
@@ -85,6 +89,9 @@ struct ImageRep {
   Rect bounds;
   uint64_t id = 0;
 };
+
+// What batches onto a window image draw into, in place of a texture: never a texture itself.
+inline SDL_Texture* const kWindowTarget = reinterpret_cast<SDL_Texture*>(alignof(std::max_align_t));
 
 // A quad's two triangles, its corners top-left, bottom-left, bottom-right, top-right.
 inline constexpr uint32_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
@@ -139,8 +146,16 @@ class Device {
   };
 
   SDL_Renderer* Renderer() const { return renderer_; }
-  // The texture of an image's pixels, made and uploaded on first need.
+  // The texture of an image's pixels, made and uploaded on first need; none for a window image.
   SDL_Texture* TextureOf(Root& root);
+  // What drawing onto the image draws into: its texture, or the window for a window image.
+  SDL_Texture* TargetOf(Root& root) { return root.window ? kWindowTarget : TextureOf(root); }
+  // Where window images lie in the window's pixels from now on.
+  void PlaceWindow(const Rect& at) { windowAt_ = at; }
+  // Sends the last frame sent again, onto `into` in place of the window, when it drew into the
+  // window and every texture it drew with or onto is still there; false otherwise. A screen that
+  // stops being drawn into the window so keeps its last picture.
+  bool ResendInto(Root& into);
   // The root's texture enlarged `factor` times with nearest sampling (for the crisp filter),
   // or null when that would be too large.
   SDL_Texture* EnlargedOf(Root& root, int factor);
@@ -348,6 +363,9 @@ class Device {
   SDL_Texture* growAtlas(Atlas& atlas, SDL_Texture* old, bool keep);
 
   SDL_Renderer* renderer_ = nullptr;
+  Rect windowAt_;  // where window images lie in the window
+  // Makes the window the renderer's target, its viewport where window images lie.
+  void targetWindow();
   std::unordered_map<SDL_Texture*, std::pair<int, int>> live_;  // every texture made, by size
   std::shared_ptr<Graveyard> grave_ = std::make_shared<Graveyard>();
   int maxTexture_ = 4096;
@@ -374,7 +392,8 @@ class Device {
   // Whether vertices of this key may join the queued batch.
   bool continues(const BatchKey& key, size_t vertices) const {
     const Batch& b = batch_;
-    return b.key == key && b.into == key.target->texture && b.vertices + vertices <= kMostBatchVertices;
+    return b.key == key && b.into == (key.target->window ? kWindowTarget : key.target->texture) &&
+           b.vertices + vertices <= kMostBatchVertices;
   }
   Room reserveSlow(const BatchKey& key, size_t vertices, size_t indices);
   void send(const BatchKey& key, SDL_Texture* into, const GpuVertex* vertices, size_t vertexCount,

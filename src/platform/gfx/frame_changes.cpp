@@ -15,6 +15,8 @@ bool Device::changedSinceSent() {
   const HeldFrame& before = sent_;
   if (now.batches.empty() || now.batches.size() != before.batches.size()) return false;
   SDL_Texture* const into = now.batches.front().into;
+  // The window keeps no frame from one to the next: what it shows is drawn whole.
+  if (into == kWindowTarget) return false;
   int wide = 0, high = 0;
   for (size_t i = 0; i < now.batches.size(); ++i) {
     const HeldFrame::Entry& n = now.batches[i];

@@ -91,7 +91,8 @@ struct Window::Impl {
   std::unique_ptr<detail::Device> device;
   InputTracker input;
   Image screen;
-  SDL_Rect shown{};  // where the screen image lands in the window's output pixels
+  SDL_Rect shown{};       // where the screen image lands in the window's output pixels
+  bool inWindow = false;  // the screen image is the window's own pixels there (Game::WholeFrames)
   // A frame that repeats the last one is not drawn again nor shown, unless the window lost
   // what it showed (exposed, resized) since.
   bool exposed = true;
@@ -177,18 +178,41 @@ struct Window::Impl {
     Size want = game.Layout(ww, wh);
     want.Width = std::clamp(want.Width, 1, 8192);
     want.Height = std::clamp(want.Height, 1, 8192);
-    if (!screen || screen.Width() != want.Width || screen.Height() != want.Height) {
-      screen = Image::New(want.Width, want.Height);
-    }
-    device->HoldFrame();
-    game.Draw(screen);
     // Not the renderer's output size, which is a texture's while one is the target.
     Size out;
     SDL_GetWindowSizeInPixels(window, &out.Width, &out.Height);
+    // A game whose frames are whole, shown at one to one, is drawn straight into the window:
+    // no screen texture, and no copy of it each frame.
+    const SDL_Rect at = place(want, out);
+    const bool direct = game.WholeFrames() && at.w == want.Width && at.h == want.Height;
+    if (!screen || screen.Width() != want.Width || screen.Height() != want.Height || inWindow != direct) {
+      const bool wasInWindow =
+          inWindow && screen && screen.Width() == want.Width && screen.Height() == want.Height;
+      screen = Image::New(want.Width, want.Height);
+      screen.Rep()->root->window = direct;
+      inWindow = direct;
+      // The last picture, drawn into the window, stays in the screen image that takes over.
+      if (wasInWindow) device->ResendInto(*screen.Rep()->root);
+    }
+    if (direct) device->PlaceWindow({at.x, at.y, at.x + at.w, at.y + at.h});
+    device->HoldFrame();
+    game.Draw(screen);
     if (!device->SendFrame(exposed || out != shownOutput)) return;
     exposed = false;
     shownOutput = out;
     present();
+  }
+
+  // Where a screen image of the size is shown in output pixels: as large as fits, centred.
+  static SDL_Rect place(Size image, Size out) {
+    const double k = std::min(static_cast<double>(out.Width) / image.Width,
+                              static_cast<double>(out.Height) / image.Height);
+    SDL_Rect r;
+    r.w = static_cast<int>(std::lround(image.Width * k));
+    r.h = static_cast<int>(std::lround(image.Height * k));
+    r.x = (out.Width - r.w) / 2;
+    r.y = (out.Height - r.h) / 2;
+    return r;
   }
 
   void present() {
@@ -197,23 +221,27 @@ struct Window::Impl {
     SDL_Texture* texture = device->TextureOf(*screen.Rep()->root);
     device->Flush();
     SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     const Size out = outputSize();
-    const double k = std::min(static_cast<double>(out.Width) / screen.Width(),
-                              static_cast<double>(out.Height) / screen.Height());
-    shown.w = static_cast<int>(std::lround(screen.Width() * k));
-    shown.h = static_cast<int>(std::lround(screen.Height() * k));
-    shown.x = (out.Width - shown.w) / 2;
-    shown.y = (out.Height - shown.h) / 2;
-    // The copy below replaces every pixel it covers: only the bars of a letterbox need black.
-    if (!texture || shown.w != out.Width || shown.h != out.Height) {
-      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    shown = place({screen.Width(), screen.Height()}, out);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    if (!texture && !inWindow) {
       SDL_RenderClear(r);
+    } else if (shown.w != out.Width || shown.h != out.Height) {
+      // The screen's pixels cover the rest: only the bars of a letterbox need black.
+      const SDL_Rect bars[] = {{0, 0, out.Width, shown.y},
+                               {0, shown.y + shown.h, out.Width, out.Height - shown.y - shown.h},
+                               {0, shown.y, shown.x, shown.h},
+                               {shown.x + shown.w, shown.y, out.Width - shown.x - shown.w, shown.h}};
+      SDL_RenderFillRects(r, bars, 4);
     }
     if (texture) {
       // Premultiplied pixels over black are their own colour: a plain copy shows them.
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+      const double k = std::min(static_cast<double>(out.Width) / screen.Width(),
+                                static_cast<double>(out.Height) / screen.Height());
       const bool whole = std::abs(k - std::round(k)) < 1e-9;
       device->SetFilter(texture, !whole);
       SDL_SetTextureColorMod(texture, 255, 255, 255);

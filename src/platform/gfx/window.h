@@ -50,6 +50,10 @@ class Game {
   virtual void Draw(Image& screen) = 0;
   // Given the window's size (in window units), the size of the screen image in pixels.
   virtual Size Layout(int outsideWidth, int outsideHeight) = 0;
+  // True while every frame draws every pixel of the screen image and nothing reads the image
+  // as a picture to draw with: a screen image shown at one to one is then drawn straight into
+  // the window, and no screen texture holds it.
+  virtual bool WholeFrames() const { return false; }
 };
 
 struct WindowOptions {

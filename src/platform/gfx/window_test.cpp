@@ -1,10 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
+#include "platform/gfx/textures.h"
 #include "platform/gfx/window.h"
 
 namespace tarvik::gfx {
@@ -155,6 +157,63 @@ TEST_F(GfxTest, ARepeatedFrameIsNotShown) {
     }
   }
   window_->Hide();
+}
+
+// A frame of a colour of its own each tick, its picture through a layer drawn anew, as the world
+// view is, and on the third some pixels written; letterboxed at one to one in the 64 x 64
+// window. Each frame's pixels are read back as drawn; on the frame that stops asking for whole
+// frames, first as the screen image came.
+class WholeGame : public CountingGame {
+ public:
+  int wholeUntil = 1000;  // frames
+  std::vector<image::Picture> drawn, cameWith;
+  std::vector<std::vector<TextureSize>> textures;
+  Image picture = solidImage(4, 4, {200, 0, 0, 255});
+  Image layer = Image::New(8, 8);
+  void Draw(Image& screen) override {
+    ++frames;
+    if (frames == wholeUntil + 1) cameWith.push_back(ReadPixels(screen));
+    Fill(screen, {0, static_cast<uint8_t>(frames), 50, 255});
+    Clear(layer);
+    DrawImage(layer, picture);
+    DrawImage(screen, layer, {.Geo = Matrix::Translation(5, 5)});
+    if (frames == 3) {
+      image::Picture patch(Rect{30, 30, 32, 32});
+      patch.Fill({9, 9, 9, 255});
+      WritePixels(screen, patch);
+    }
+    drawn.push_back(ReadPixels(screen));
+    textures.push_back(LiveTextures());
+  }
+  Size Layout(int, int) override { return {40, 64}; }
+  bool WholeFrames() const override { return frames < wholeUntil; }
+};
+
+TEST_F(GfxTest, WholeFramesShownOneToOneAreDrawnStraightIntoTheWindow) {
+  window_->Show();
+  WholeGame game;
+  game.endAfter = 60;
+  game.wholeUntil = 6;
+  ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
+  window_->Hide();
+  ASSERT_GE(game.frames, 8);
+  for (int f = 0; f < game.frames; ++f) {
+    const image::Picture& got = game.drawn[size_t(f)];
+    ASSERT_EQ(got.Width(), 40);
+    EXPECT_EQ(got.At(0, 0), (Color{0, static_cast<uint8_t>(f + 1), 50, 255})) << "frame " << f + 1;
+    EXPECT_EQ(got.At(39, 63), (Color{0, static_cast<uint8_t>(f + 1), 50, 255})) << "frame " << f + 1;
+    EXPECT_EQ(got.At(6, 6), (Color{200, 0, 0, 255})) << "frame " << f + 1;
+    if (f + 1 == 3) {
+      EXPECT_EQ(got.At(31, 31), (Color{9, 9, 9, 255})) << "pixels written";
+    }
+    // No screen texture while drawn into the window; one again after.
+    const bool screenTexture = std::ranges::count(game.textures[size_t(f)], TextureSize{40, 64}) > 0;
+    EXPECT_EQ(screenTexture, f + 1 > game.wholeUntil) << "frame " << f + 1;
+  }
+  // The screen image that takes over holds the last picture drawn into the window.
+  ASSERT_EQ(game.cameWith.size(), 1u);
+  EXPECT_EQ(game.cameWith[0].At(0, 0), (Color{0, static_cast<uint8_t>(game.wholeUntil), 50, 255}));
+  EXPECT_EQ(game.cameWith[0].At(6, 6), (Color{200, 0, 0, 255}));
 }
 
 TEST_F(GfxTest, SystemEventsReachTheFirstTick) {

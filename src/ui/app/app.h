@@ -245,6 +245,9 @@ class App final : public gfx::Game {
   Result<> Update(const gfx::Input& input) override;
   void Draw(gfx::Image& screen) override;
   gfx::Size Layout(int outsideWidth, int outsideHeight) override;
+  // The play screen draws all of every frame, its world through a view of its own, so that no
+  // frame of it could be sent in parts.
+  bool WholeFrames() const override { return screen_ && screen_->Kind() == ScreenKind::Play; }
 
   // The logical size of the whole screen for the window's size (see Framing), and of the game
   // view within it.

@@ -208,6 +208,8 @@ class Shell final : public gfx::Game {
   Result<> Update(const gfx::Input& input) override;
   void Draw(gfx::Image& screen) override;
   gfx::Size Layout(int outsideWidth, int outsideHeight) override;
+  // A come-back draws the last picture beneath it: never then.
+  bool WholeFrames() const override { return app_ && !resuming_ && app_->WholeFrames(); }
 
   // The application's layout screen while a game plays here, else the launcher's.
   gfx::Size WindowSize() const;
@@ -355,6 +357,7 @@ class BackdropFirst final : public gfx::Game {
   Result<> Update(const gfx::Input& input) override;
   void Draw(gfx::Image& screen) override;
   gfx::Size Layout(int outsideWidth, int outsideHeight) override;
+  bool WholeFrames() const override { return shell_ && drawn_ && shell_->WholeFrames(); }
 
  private:
   Result<> build();
