@@ -102,12 +102,15 @@ sanitize:
 # foundation (jobs, crews, channels, clocks), platform (sockets, HTTP, processes, sound), wire
 # (connections, pins), online (service and download servers, stall timers), game (the client's
 # link), the stand-ins of the game server, the artifact store and the identity service, and the
-# install runs against them, the script host's channel (with this program as the host), and of
+# install runs against them, the script host's channel (with this program as the host), of
 # the user interface layer's program the studio's steps and tools and the launcher's jobs and
-# game process. The preset's test filter names the same programs; their reports are read back
-# as in sanitize.
+# game process, creator (real git, the local socket of the tool bridge, the studio's web server),
+# the git remote helper driven by real git, the adapter of own games (it starts the stand-in),
+# and the tool bridge and the assistant end to end (the program's relay under Node). The
+# preset's test filter names the same programs; their reports are read back as in sanitize.
 tsan_tests := foundation_tests platform_tests wire_tests online_tests game_tests standin_tests \
-  storestandin_tests idservice_tests installs_tests scripting_tests skarnclient ui_tests
+  storestandin_tests idservice_tests installs_tests scripting_tests skarnclient ui_tests \
+  creator_tests git_remote_tests skarnclient_tests mcp_tests assistant_tests
 tsan:
 	@$(call prepare,tsan)
 	@cmake --build build/tsan -j $(JOBS) --target $(tsan_tests)
