@@ -17,8 +17,9 @@
 namespace tarvik::os {
 namespace {
 
-// A sanitizer's allocator replaces the C library's, whose books the count reads. GCC names
-// the sanitizers with macros, clang through __has_feature.
+// A sanitizer's allocator replaces the C library's, whose books the count reads and whose
+// settings the tests below make. GCC names the sanitizers with macros, clang (before 20) only
+// through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kOwnAllocator = true;
 #elif defined(__has_feature)
@@ -52,9 +53,10 @@ TEST(HeapInUse, FollowsWhatIsHeld) {
 // allocator's own rule would keep it in the heap from then on), and gives it back when freed.
 // In a fresh process: the setting is for a process's whole run, made before the heap has grown.
 TEST(KeepLargeBlocksApart, ALargeBlockIsMappedEvenAfterALargerOneWasFreed) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !defined(__GLIBC__)
   GTEST_SKIP() << "only the C library's own allocator has the setting";
 #else
+  if (kOwnAllocator) GTEST_SKIP() << "only the C library's own allocator has the setting";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -111,9 +113,10 @@ int FreeBeneathALiveBlockAndHandBack() {
 // Pages freed beneath a block that lives on stay resident until they are handed back.
 // In a fresh process, so that no other test's blocks sit in the heap.
 TEST(ReturnFreePages, GivesBackWhatWasFreedBeneathALiveBlock) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !defined(__GLIBC__)
   GTEST_SKIP() << "only the C library's own allocator keeps freed pages inside its heap";
 #else
+  if (kOwnAllocator) GTEST_SKIP() << "only the C library's own allocator keeps freed pages inside its heap";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::_Exit(FreeBeneathALiveBlockAndHandBack()), ::testing::ExitedWithCode(0), "");
 #endif
