@@ -52,7 +52,10 @@ int ServeLocal(int argc, char** argv) {
   }
   const char* fault = std::getenv("STANDIN_FAULT");
   const std::string_view mode = fault ? fault : "";
+  // Out before the port opens: the log goes to a file, whose buffer would otherwise hold this
+  // line until after the launcher has found the server listening and read the log.
   fmt::print("standin: own game {} ({})\n", given["--server-id"], given["--name"]);
+  std::fflush(stdout);
   if (mode == "exit") {
     fmt::print("standin: loading {}\nstandin: told to exit at once\n", given["--base"]);
     std::fflush(stdout);
