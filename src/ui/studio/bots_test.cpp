@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "foundation/json/json.h"
+#include "ui/studio/settle_testing.h"
 #include "ui/studio/studio.h"
 
 namespace tarvik::studiomode {
@@ -55,7 +56,7 @@ class BotsTabTest : public ::testing::Test {
       if (r->Op.starts_with("bots")) return json::Encode(studio::Reply{.OK = true, .Bots = bots_});
       return std::string(R"({"ok":true,"draft":true})");
     };
-    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
+    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this));
     studio_.Toggle();
     EXPECT_TRUE(until([&] { return studio_.On(); }));
     studio_.Tab = "bots";
@@ -65,16 +66,7 @@ class BotsTabTest : public ::testing::Test {
     studio_.Close();
   }
 
-  bool until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < limit) {
-      studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), ++tick_);
-      studio_.Settle();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
+  bool until(const std::function<bool()>& done) { return SettleUntil(studio_, done); }
   void settle(std::chrono::milliseconds span) {
     const auto limit = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < limit) {
@@ -119,7 +111,6 @@ class BotsTabTest : public ::testing::Test {
   Focus focus_;
   BotsTab tab_{focus_};
   clientcore::Game game_{clientcore::GameContent{}};
-  int64_t tick_ = 0;
   std::mutex mutex_;
   std::condition_variable gate_;
   bool open_ = true;

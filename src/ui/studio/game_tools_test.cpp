@@ -115,7 +115,7 @@ class ToolsTest : public ::testing::Test {
         return std::string(R"({"ok":false,"error":"no hay criatura 404"})");
       return std::string(R"({"ok":true})");
     };
-    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
+    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this));
   }
   ~ToolsTest() override { studio_.Close(); }
 
@@ -128,9 +128,7 @@ class ToolsTest : public ::testing::Test {
     studio_.Toggle();
     ASSERT_TRUE(until([&] { return studio_.On(); }));
   }
-  bool until(const std::function<bool()>& done) {
-    return SettleUntil(studio_, game_, reinterpret_cast<clientcore::Link*>(this), tick_, done);
-  }
+  bool until(const std::function<bool()>& done) { return SettleUntil(studio_, done); }
   // A tool's run on a task of its own.
   std::future<Result<std::string>> run(std::string_view name, std::string input,
                                        const tasks::StopToken& context = {}) {
@@ -170,7 +168,6 @@ class ToolsTest : public ::testing::Test {
   Panel panel_{studio_};
   GameTools tools_{studio_, panel_};
   clientcore::Game game_{mapped()};
-  int64_t tick_ = 0;
   std::mutex mutex_;
   std::vector<studio::Request> requests_;
 };

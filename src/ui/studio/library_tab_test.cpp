@@ -131,7 +131,7 @@ class LibraryTabTest : public files::TestFolder {
         return std::string(R"({"ok":false,"error":"no hay un terreno así"})");
       return std::string(R"({"ok":true,"tiles":4})");
     };
-    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
+    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this));
     studio_.Toggle();
     EXPECT_TRUE(until([&] { return studio_.On(); }));
   }
@@ -357,7 +357,7 @@ TEST_F(LibraryTabTest, APrefabRowsPictureIsDrawnFromTheLibraryInStudioMode) {
   StudioPlayMode mode(studiomode::Setup{.Opener = [this](clientcore::Link&, const tasks::StopToken&)
                                             -> Result<std::shared_ptr<StudioSession>> { return session_; }});
   Studio& studio = mode.Session();
-  studio.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
+  studio.Bind(game_, reinterpret_cast<clientcore::Link*>(this));
   studio.Toggle();
   const auto settled = [&](const std::function<bool()>& done) {
     return until([&] {

@@ -19,7 +19,7 @@ class MarkingTest : public ::testing::Test {
     game_ = std::make_unique<clientcore::Game>(std::move(content));
     game_->Apply(protocol::Message(protocol::EnterWorld{.ID = 1}));
     game_->Apply(protocol::Message(protocol::ChangeMap{.Map = 3, .Name = "Costa"}));
-    studio_.Bind(*game_, nullptr, 0);
+    studio_.Bind(*game_, nullptr);
   }
 
   // Tiles of 32 pixels from the screen's corner: tile (x, y) lies at x*32, y*32.

@@ -52,7 +52,7 @@ class StudioPlayMode final : public play::PlayMode {
 
  private:
   void bind(play::PlayHost& host) {
-    studio_.Bind(host.Game(), host.Connection(), host.Tick());
+    studio_.Bind(host.Game(), host.Connection());
     tools_.Bind(host);
   }
 

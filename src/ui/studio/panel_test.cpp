@@ -12,7 +12,7 @@ namespace {
 
 class PanelTest : public ::testing::Test {
  protected:
-  PanelTest() { studio_.Bind(game_, nullptr, 1); }
+  PanelTest() { studio_.Bind(game_, nullptr); }
   gfx::Input typed(const std::string& text, std::initializer_list<gfx::Key> pressed = {}) {
     gfx::InputTracker tracker;
     for (const gfx::Key k : pressed) tracker.KeyDown(k);

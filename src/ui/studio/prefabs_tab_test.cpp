@@ -15,6 +15,7 @@
 #include "ui/studio/overlay.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/placer.h"
+#include "ui/studio/settle_testing.h"
 
 namespace tarvik::studiomode {
 namespace {
@@ -54,7 +55,7 @@ class PlacingTest : public ::testing::Test {
       if (!catalogue.empty()) return catalogue;
       return Fail("sin catálogo");
     };
-    studio_.Bind(*game_, reinterpret_cast<clientcore::Link*>(this), 0);
+    studio_.Bind(*game_, reinterpret_cast<clientcore::Link*>(this));
     studio_.Toggle();
     EXPECT_TRUE(until([&] { return studio_.On(); }));
   }
@@ -80,16 +81,7 @@ class PlacingTest : public ::testing::Test {
     std::scoped_lock hold(mutex_);
     return areas_;
   }
-  bool until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < limit) {
-      studio_.Bind(*game_, reinterpret_cast<clientcore::Link*>(this), ++tick_);
-      studio_.Settle();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
+  bool until(const std::function<bool()>& done) { return SettleUntil(studio_, done); }
   std::vector<studio::Request> sent(std::string_view op) {
     std::scoped_lock hold(mutex_);
     std::vector<studio::Request> out;
@@ -149,7 +141,6 @@ class PlacingTest : public ::testing::Test {
     panel_.AddTab(std::move(tab));
     return kept;
   }();
-  int64_t tick_ = 0;
   std::mutex mutex_;
   std::condition_variable gate_;
   size_t areas_ = 0, released_ = SIZE_MAX;

@@ -1,4 +1,4 @@
-// For the studio's tests: the frame loop's part of a test, settling the studio tick by tick.
+// For the studio's tests: the frame loop's part of a test, settling the studio until a condition.
 #pragma once
 
 #include <chrono>
@@ -9,13 +9,10 @@
 
 namespace tarvik::studiomode {
 
-// Settles the studio once a millisecond, a tick at a time, until `done` holds; false after five
-// seconds.
-inline bool SettleUntil(Studio& studio, clientcore::Game& game, clientcore::Link* link, int64_t& tick,
-                        const std::function<bool()>& done) {
+// Settles the studio once a millisecond until `done` holds; false after five seconds.
+inline bool SettleUntil(Studio& studio, const std::function<bool()>& done) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < limit) {
-    studio.Bind(game, link, ++tick);
     studio.Settle();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -49,10 +49,9 @@ Studio::Studio(Setup setup)
 
 Studio::~Studio() { Close(); }
 
-void Studio::Bind(clientcore::Game& game, clientcore::Link* link, int64_t tick) {
+void Studio::Bind(clientcore::Game& game, clientcore::Link* link) {
   game_ = &game;
   link_ = link;
-  tick_ = tick;
 }
 
 void Studio::console(std::string text) {

@@ -72,7 +72,7 @@ class Studio {
   Studio& operator=(const Studio&) = delete;
 
   // The play screen's game and connection for the calls that follow, on the frame loop.
-  void Bind(clientcore::Game& game, clientcore::Link* link, int64_t tick);
+  void Bind(clientcore::Game& game, clientcore::Link* link);
 
   // The chat line; true when studio mode took it.
   bool Line(std::string_view line);
@@ -137,7 +137,6 @@ class Studio {
   const std::vector<studio::DraftChange>& Drafted() const { return drafted_; }
   const std::vector<studio::Change>& History() const { return history_; }
   const std::string& Confirm() const { return confirm_; }
-  int64_t Now() const { return tick_; }
   const clock::Monotonic& Clock() const { return *clock_; }
   clientcore::Game* Game() const { return game_; }
   const clock::Wall& Wall() const { return *wall_; }
@@ -169,7 +168,6 @@ class Studio {
   const clock::Wall* wall_;
   clientcore::Game* game_ = nullptr;
   clientcore::Link* link_ = nullptr;
-  int64_t tick_ = 0;
 
   std::shared_ptr<StudioSession> session() const { return session_.load(); }
   std::atomic<std::shared_ptr<StudioSession>> session_;

@@ -79,7 +79,7 @@ class StudioTest : public ::testing::Test {
     };
     session_->Agent = agent_;
     session_->Web = [] { return Result<std::string>("http://127.0.0.1:4321/#k=0123abcd"); };
-    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
+    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this));
   }
   ~StudioTest() override {
     {
@@ -90,9 +90,7 @@ class StudioTest : public ::testing::Test {
     studio_.Close();
   }
 
-  bool until(const std::function<bool()>& done) {
-    return SettleUntil(studio_, game_, reinterpret_cast<clientcore::Link*>(this), tick_, done);
-  }
+  bool until(const std::function<bool()>& done) { return SettleUntil(studio_, done); }
   std::vector<studio::Request> requests() {
     std::scoped_lock hold(mutex_);
     return requests_;
@@ -115,7 +113,6 @@ class StudioTest : public ::testing::Test {
                                      return {};
                                    }}};
   clientcore::Game game_{clientcore::GameContent{}};
-  int64_t tick_ = 0;
   std::mutex mutex_;
   std::condition_variable gate_;
   bool open_ = true;
@@ -267,11 +264,10 @@ TEST(StudioConfirm, DisarmsAfterATimeNotACountOfTicks) {
   clock::ManualMonotonic clock;
   clientcore::Game game{clientcore::GameContent{}};
   Studio studio{studiomode::Setup{.Clock = &clock}};
-  studio.Bind(game, nullptr, 0);
+  studio.Bind(game, nullptr);
   studio.Discard();
   ASSERT_EQ(studio.Confirm(), "discard");
-  studio.Bind(game, nullptr, 100'000);
-  studio.Settle();
+  for (int i = 0; i < 1000; ++i) studio.Settle();
   EXPECT_EQ(studio.Confirm(), "discard");
   clock.Advance(kConfirmFor);
   studio.Settle();

@@ -13,6 +13,7 @@
 
 #include "foundation/json/json.h"
 #include "ui/studio/panel.h"
+#include "ui/studio/settle_testing.h"
 #include "ui/studio/studio.h"
 
 namespace tarvik::studiomode::testing {
@@ -33,7 +34,7 @@ class TabTest : public ::testing::Test {
       if (answer) return answer(*r);
       return std::string(R"({"ok":true})");
     };
-    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), 0);
+    studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this));
     studio_.Toggle();
     EXPECT_TRUE(until([&] { return studio_.On(); }));
     clear();
@@ -55,16 +56,7 @@ class TabTest : public ::testing::Test {
     std::scoped_lock lock(mutex_);
     return held_;
   }
-  bool until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < limit) {
-      studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this), ++tick_);
-      studio_.Settle();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
+  bool until(const std::function<bool()>& done) { return SettleUntil(studio_, done); }
   // Settles until no step is running, then gives the requests of the given op.
   std::vector<studio::Request> sent(std::string_view op = {}) {
     settle();
@@ -94,7 +86,6 @@ class TabTest : public ::testing::Test {
                                        -> Result<std::shared_ptr<StudioSession>> { return session_; }}};
   Panel panel_{studio_};
   clientcore::Game game_{clientcore::GameContent{}};
-  int64_t tick_ = 0;
   std::mutex mutex_;
   std::condition_variable gate_;
   bool open_ = true;
