@@ -62,15 +62,10 @@ Result<std::string> ReadWhole(File& file, size_t limit) {
   TRY(const FileInfo info, file.Info());
   const auto size = static_cast<uint64_t>(std::max<int64_t>(info.Size, 0));
   if (size > limit) return Fail(tooLarge());
-  // The size is only a hint (the file may shrink or grow while it is read); the limit holds.
-  std::string out(static_cast<size_t>(size), '\0');
-  TRY(const size_t have, ReadFull(file, std::as_writable_bytes(std::span(out))));
-  out.resize(have);
-  if (have < size) return out;
-  auto rest = ReadAll(file, limit - have);
-  if (!rest) return Fail(rest.error().Is(kTooLarge) ? tooLarge() : rest.error());
-  out += *rest;
-  return out;
+  // The size is only a guess (the file may shrink or grow while it is read); the limit holds.
+  auto all = ReadAll(file, limit, static_cast<size_t>(size) + 1);
+  if (!all) return Fail(all.error().Is(kTooLarge) ? tooLarge() : all.error());
+  return all;
 }
 
 Result<std::string> Read(const Path& path) { return Read(path, kFileCap); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -37,6 +38,17 @@ TEST_F(FileTest, ReadStopsAtItsLimit) {
   put("big", std::string(100, 'a'));
   EXPECT_EQ(Read(root() / "big", 100).value().size(), 100u);
   EXPECT_TRUE(Read(root() / "big", 99).error().Is(kTooLarge));
+}
+
+// A file is read into a text of about its own size: many small files read at once (a game's
+// scripts and tables) must not hold a first room of kilobytes each.
+TEST_F(FileTest, ATextHoldsAboutItsFilesSize) {
+  for (const size_t size : {size_t{0}, size_t{9}, size_t{1000}, size_t{5000}}) {
+    put("f", std::string(size, 'q'));
+    const std::string text = Read(root() / "f").value();
+    EXPECT_EQ(text, std::string(size, 'q'));
+    EXPECT_LT(text.capacity(), std::max<size_t>(2 * size, 64)) << size;
+  }
 }
 
 TEST_F(FileTest, AnUncommittedReplaceLeavesTheOldFileAndNoTemporary) {

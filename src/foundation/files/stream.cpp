@@ -16,7 +16,7 @@ Result<std::string> ReadAll(Reader& reader, size_t limit, size_t expected) {
   std::optional<Error> failed;
   bool ended = false;
   while (!ended) {
-    const size_t room = std::min(most, out.empty() ? std::max(expected, kFirst) : 2 * out.size());
+    const size_t room = std::min(most, out.empty() ? (expected > 0 ? expected : kFirst) : 2 * out.size());
     // The new room is not cleared first: the reader fills it, and only what it filled is kept.
     out.resize_and_overwrite(room, [&, made = out.size()](char* data, size_t size) mutable {
       while (made < size) {

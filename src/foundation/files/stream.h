@@ -38,8 +38,9 @@ inline std::string_view AsText(std::span<const std::byte> bytes) {
 }
 
 // Everything the reader yields up to its end, read straight into the text, which grows by
-// doubling from `expected` bytes (a guess; 4 KiB when smaller). More than `limit` bytes fail with
-// kTooLarge, having held no more than limit + 1.
+// doubling from `expected` bytes (a guess; 4 KiB when there is none). A guess one byte past the
+// whole size reads it and sees the end in one room of that size. More than `limit` bytes fail
+// with kTooLarge, having held no more than limit + 1.
 Result<std::string> ReadAll(Reader& reader, size_t limit = std::numeric_limits<size_t>::max(),
                             size_t expected = 0);
 // Fills the buffer, or stops at the end of the stream; returns the number of bytes read.
