@@ -11,9 +11,13 @@ Canvas Canvas::Screen(gfx::Image screen, double scale) {
 }
 
 Canvas Canvas::Layer(gfx::Image layer) const {
-  if (!lens_) return Canvas(std::move(layer), std::nullopt, twins_);
   const gfx::Rect& b = target_.Bounds();
-  return Canvas(std::move(layer), Lens{lens_->Scale, {lens_->Origin.X + b.X0, lens_->Origin.Y + b.Y0}},
+  return Layer(std::move(layer), {b.X0, b.Y0});
+}
+
+Canvas Canvas::Layer(gfx::Image layer, gfx::Point at) const {
+  if (!lens_) return Canvas(std::move(layer), std::nullopt, twins_);
+  return Canvas(std::move(layer), Lens{lens_->Scale, {lens_->Origin.X + at.X, lens_->Origin.Y + at.Y}},
                 twins_);
 }
 

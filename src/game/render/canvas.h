@@ -42,6 +42,10 @@ class Canvas {
   // lens (Scaled() is true); otherwise the layer is drawn one to one and the caller subtracts
   // Bounds().X0/Y0 from its logical offsets itself.
   Canvas Layer(gfx::Image layer) const;
+  // The same for a layer to be drawn with its pixel (0, 0) at the device point `at` of the
+  // target's image (a layer for a small part of a large view): the caller subtracts `at` when
+  // this canvas is not scaled.
+  Canvas Layer(gfx::Image layer, gfx::Point at) const;
   // The part of this canvas inside a logical rectangle (minimum corner included, maximum
   // excluded), sharing its coordinates. A rectangle outside the image gives an empty part.
   Canvas Clip(const gfx::Rect& logical) const;

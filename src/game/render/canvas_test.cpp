@@ -65,6 +65,11 @@ TEST(Canvas, LayersInheritTheLensFromTheirTargetsCorner) {
   // Logical (10, 20) lands on the layer's device pixel 0, 0.
   const gfx::PointF p = layer.LensOf()->GeoM().Apply(10, 20);
   EXPECT_EQ(p, (gfx::PointF{0, 0}));
+  // Pinned at a device point of its own, within the part or not: that point is its pixel 0, 0.
+  const Canvas pinned = part.Layer(Image::New(10, 10), {25, 47});
+  ASSERT_TRUE(pinned.Scaled());
+  EXPECT_EQ(pinned.LensOf()->GeoM().Apply(12.5, 23.5), (gfx::PointF{0, 0}));
+  EXPECT_FALSE(Canvas(Image::New(50, 50)).Layer(Image::New(10, 10), {5, 5}).Scaled());
 }
 
 TEST(Canvas, FiltersFollowTheScale) {

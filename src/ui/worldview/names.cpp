@@ -161,28 +161,9 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
   gfx::Rect inked;
   for (const Box& b : written_) inked = inked.United(pixelsOf(whole, b, full));
   if (inked.Empty()) return;
-  // The layer's image holds that part alone (a few labels over a large view): it is the layer of
-  // the target's part from the logical pixel before the part's corner on, whose device corner
-  // lies a little before the part's, so the part grows to it.
-  render::Canvas from = target;
-  gfx::Point shift{0, 0};
-  {
-    gfx::Point corner{device.X0 + inked.X0, device.Y0 + inked.Y0};
-    if (const auto& lens = target.LensOf()) {
-      corner = {static_cast<int>(std::floor((corner.X + lens->Origin.X) / lens->Scale)) - 1,
-                static_cast<int>(std::floor((corner.Y + lens->Origin.Y) / lens->Scale)) - 1};
-    }
-    const gfx::Rect bounds = target.Bounds();
-    const render::Canvas clip =
-        target.Clip({corner.X, corner.Y, std::max(corner.X, bounds.X1), std::max(corner.Y, bounds.Y1)});
-    const gfx::Rect got = clip.Target().Bounds();
-    const gfx::Point moved{got.X0 - device.X0, got.Y0 - device.Y0};
-    if (clip && !got.Empty() && moved.X >= 0 && moved.Y >= 0 && moved.X <= inked.X0 && moved.Y <= inked.Y0) {
-      from = clip;
-      shift = moved;
-    }
-  }
-  inked = {shift.X, shift.Y, inked.X1, inked.Y1};
+  // The layer's image holds that part alone (a few labels over a large view), pinned at its
+  // corner on the target.
+  const gfx::Point corner{device.X0 + inked.X0, device.Y0 + inked.Y0};
   // Grown in steps, and made again smaller once it is far larger than the labels need.
   const auto room = [](int need, int most) {
     return std::min(most, (need + kRoomStep - 1) / kRoomStep * kRoomStep);
@@ -192,10 +173,10 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
       int64_t{img_.Width()} * img_.Height() > 4 * int64_t{w} * h) {
     img_ = gfx::Image::New(w, h);
   }
-  const render::Canvas layer = from.Layer(img_);
+  const render::Canvas layer = target.Layer(img_, corner);
   if (!layer.Scaled()) {
-    ox -= shift.X;
-    oy -= shift.Y;
+    ox -= inked.X0;
+    oy -= inked.Y0;
   }
   gfx::Image part = img_.Sub({0, 0, inked.Width(), inked.Height()});
   gfx::Clear(part);
@@ -213,8 +194,7 @@ void NameLayer::Draw(const render::Canvas& target, render::Images& images, const
     }
   }
 
-  gfx::DrawImage(target.Target(), part,
-                 {.Geo = gfx::Matrix::Translation(device.X0 + inked.X0, device.Y0 + inked.Y0)});
+  gfx::DrawImage(target.Target(), part, {.Geo = gfx::Matrix::Translation(corner.X, corner.Y)});
 }
 
 }  // namespace tarvik::worldview
