@@ -1,5 +1,6 @@
 // The play screen's input: each tick exactly one consumer reads the keys, in a fixed order.
-#include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -19,16 +20,17 @@ constexpr std::string_view kActions[] = {"attack", "combat_mode", "clan_chat", "
 // The tick's strokes that came after the first press of `key`: its typed text and presses.
 gfx::Input after(const gfx::Input& in, gfx::Key key) {
   gfx::Input rest;
-  size_t i = 0;
-  while (i < in.Pressed.size() && in.Pressed[i] != key) ++i;
-  if (i == in.Pressed.size()) return rest;
-  const size_t from = std::min(i < in.PressedAt.size() ? in.PressedAt[i] : in.Typed.size(), in.Typed.size());
-  rest.Typed = in.Typed.substr(from);
-  for (++i; i < in.Pressed.size(); ++i) {
-    rest.Pressed.push_back(in.Pressed[i]);
-    const size_t at = i < in.PressedAt.size() ? in.PressedAt[i] : in.Typed.size();
-    rest.PressedAt.push_back(std::max(at, from) - from);
-  }
+  bool seen = false;
+  gfx::ForEachStroke(in, [&](std::string_view text, std::optional<gfx::Key> pressed) {
+    if (!seen) {
+      seen = pressed == key;
+      return;
+    }
+    rest.Typed += text;
+    if (!pressed) return;
+    rest.Pressed.push_back(*pressed);
+    rest.PressedAt.push_back(rest.Typed.size());
+  });
   return rest;
 }
 

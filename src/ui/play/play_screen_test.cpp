@@ -455,6 +455,18 @@ TEST_F(PlayTest, CharactersTypedAfterTheOpeningReturnOnItsTickBeginTheLine) {
   EXPECT_EQ(said[0].Text, "hola");
 }
 
+// And a key pressed after the opening Return on its tick edits the line as it does later on.
+TEST_F(PlayTest, AKeyPressedAfterTheOpeningReturnOnItsTickEditsTheLine) {
+  auto screen = start();
+  gfx::Input in = pressing(gfx::Key::Return);
+  in.Pressed.push_back(gfx::Key::Backspace);
+  in.Typed = "xhoyz";
+  in.PressedAt = {1, 4};
+  ASSERT_TRUE(screen->Update(in));
+  ASSERT_TRUE(screen->Typing());
+  EXPECT_EQ(screen->ChatLine().Value, "hoz");
+}
+
 TEST_F(PlayTest, TheServerScriptsOutputIsApplied) {
   int frames = 0;
   scriptAnswer = [&](const exchange::Input& in) {
