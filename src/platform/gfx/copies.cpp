@@ -30,10 +30,7 @@ SDL_Texture* Device::EnlargedOf(Root& root, int factor) {
   // every frame is enlarged anew every frame.
   SDL_Texture* copy = it->texture;
   it->generation = root.generation;
-  if (!root.watched) {
-    root.watched = true;
-    enlargedRoots_.push_back(root.weak_from_this());
-  }
+  watch(root);
   copyWhole(root, source, copy, root.width * factor, root.height * factor);
   return copy;
 }
@@ -81,12 +78,10 @@ Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, 
             static_cast<float>(x1 - left) / pw, static_cast<float>(y1 - top) / ph};
   };
   auto it = std::find_if(root.scaled.begin(), root.scaled.end(), same);
-  if (root.source && it != root.scaled.end() && it->texture && it->generation == root.generation &&
-      owns(root)) {
+  if (root.source && it != root.scaled.end() && root.Current(*it) && owns(root)) {
     // Drawn from its current copy alone, which does not ask for its own texture, so that a
     // picture with a source can let that go.
     it->usedAt = frame_;
-    it->seen = root.generation;
     return copyOf(*it);
   }
   // First, as it forgets the copies of a device that is gone and uploads a new picture.
@@ -104,33 +99,31 @@ Device::Prescaled Device::ScaledOf(Root& root, double x0, double y0, double x1, 
       return {};
     }
     root.scaled.push_back({x0 - left, y0 - top, w, h, root.generation - 1, frame_, nullptr,
-                           static_cast<int>(width), static_cast<int>(height), root.generation - 1});
+                           static_cast<int>(width), static_cast<int>(height)});
     it = std::prev(root.scaled.end());
   }
   it->usedAt = frame_;
-  const bool unchanged = it->seen == root.generation;
-  it->seen = root.generation;
-  if (onto != nullptr && !unchanged && !(it->texture && it->generation == root.generation)) {
+  if (root.Current(*it)) return copyOf(*it);
+  const bool unchanged = it->generation == root.generation;
+  if (onto != nullptr && !unchanged) {
     // Drawn onto since: a copy would be made again for the next frame too.
     if (it->texture) grave_->Bury(it->texture);
     it->texture = nullptr;
+    it->generation = root.generation;
     Prescaled direct;
     direct.drawn = fillScaled(root, own, *it, factor, onto, static_cast<int>(left), static_cast<int>(top));
     return direct;
   }
-  if (it->texture == nullptr) {
-    it->texture = makeTexture(it->pixelsWide, it->pixelsHigh);
-    if (it->texture == nullptr) return {};
-    it->generation = root.generation - 1;
-  }
-  if (it->generation != root.generation) {
-    if (!fillScaled(root, own, *it, factor, nullptr, 0, 0)) return {};
+  if (it->texture == nullptr) it->texture = makeTexture(it->pixelsWide, it->pixelsHigh);
+  if (it->texture == nullptr || !fillScaled(root, own, *it, factor, nullptr, 0, 0)) {
+    // Tried at this generation all the same: the next draw here tries the copy again.
+    if (it->texture) grave_->Bury(it->texture);
+    it->texture = nullptr;
     it->generation = root.generation;
-    if (root.source && !root.watched) {
-      root.watched = true;
-      enlargedRoots_.push_back(root.weak_from_this());
-    }
+    return {};
   }
+  it->generation = root.generation;
+  if (root.source) watch(root);
   return copyOf(*it);
 }
 
@@ -221,20 +214,24 @@ void Device::dropUnenlarged() {
                     [&](const Root::Enlarged& e) { return e.generation == root->generation; });
     // A picture with a source, unchanged since it was filled from it, drawn only from its
     // copies at their drawn size: it is made again from the source when needed.
-    const bool again = root->source && root->sourced == root->generation &&
-                       std::any_of(root->scaled.begin(), root->scaled.end(), [&](const Root::Scaled& e) {
-                         return e.texture && e.generation == root->generation;
-                       });
+    const bool again =
+        root->source && root->sourced == root->generation &&
+        std::ranges::any_of(root->scaled, [&](const Root::Scaled& e) { return root->Current(e); });
     // Drawn onto since, or no longer drawn enlarged: it keeps its texture.
     if (current || again) {
       destroy(root->texture);
       root->texture = nullptr;
-      root->inEnlarged = current;
-      root->released = !current;
+      root->away = current ? Root::Away::InEnlarged : Root::Away::InSource;
     }
     root->watched = false;
     return true;
   });
+}
+
+void Device::watch(Root& root) {
+  if (root.watched) return;
+  root.watched = true;
+  enlargedRoots_.push_back(root.weak_from_this());
 }
 
 }  // namespace tarvik::gfx::detail

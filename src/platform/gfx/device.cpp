@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace tarvik::gfx::detail {
 namespace {
@@ -210,19 +211,19 @@ SDL_Texture* Device::TextureOf(Root& root) {
     root.texture = nullptr;
     root.enlarged.clear();
     root.scaled.clear();
-    root.inEnlarged = root.released = false;
+    root.away = Root::Away::No;
   } else if ((!root.enlarged.empty() || !root.scaled.empty()) && !owns(root)) {
     root.enlarged.clear();
     root.scaled.clear();
-    root.inEnlarged = root.released = false;
+    root.away = Root::Away::No;
   }
   Flush();
   root.texture = makeTexture(root.width, root.height);
   if (root.texture == nullptr) return nullptr;
   root.grave = grave_;
   root.ownUsedAt = frame_;
-  if (root.inEnlarged) {
-    root.inEnlarged = false;
+  const Root::Away away = std::exchange(root.away, Root::Away::No);
+  if (away == Root::Away::InEnlarged) {
     auto it = std::find_if(root.enlarged.begin(), root.enlarged.end(),
                            [&](const Root::Enlarged& e) { return e.generation == root.generation; });
     if (it != root.enlarged.end()) {
@@ -232,15 +233,11 @@ SDL_Texture* Device::TextureOf(Root& root) {
   }
   std::optional<image::Picture> upload;
   bool again = false;  // the same pixels as before the texture was let go: its copies hold
-  if (root.released) {
-    root.released = false;
+  if (away == Root::Away::InSource) {
     again = true;
     if (root.source) upload = root.source();
     // Drawn only from its copies again for a while, it lets the texture go again.
-    if (!root.watched) {
-      root.watched = true;
-      enlargedRoots_.push_back(root.weak_from_this());
-    }
+    watch(root);
   } else {
     std::lock_guard lock(root.mu);
     upload.swap(root.pending);

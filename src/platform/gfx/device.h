@@ -58,26 +58,27 @@ struct Root : std::enable_shared_from_this<Root> {
     SDL_Texture* texture;
   };
   std::vector<Enlarged> enlarged;  // nearest-enlarged copies for the crisp filter
-  // A picture drawn only enlarged for a while keeps no texture of its own size: its pixels are
-  // those of any current enlarged copy, taken back from it when needed.
-  bool inEnlarged = false;
   // The places and sizes at which the whole picture is drawn crisp, with a copy of it at that
   // size once it is drawn there unchanged (see Device::ScaledOf).
   struct Scaled {
     double fracX, fracY, width, height;  // where texel (0, 0) falls within a pixel, and the size
-    uint64_t generation;                 // of the copy's pixels
-    uint64_t usedAt;                     // the last frame it was drawn from
-    SDL_Texture* texture;                // null while the picture changes between draws
+    // The picture's generation when it was last drawn here; with a texture, its pixels are of it.
+    uint64_t generation;
+    uint64_t usedAt;       // the last frame it was drawn from
+    SDL_Texture* texture;  // null while the picture changes between draws
     int pixelsWide, pixelsHigh;
-    uint64_t seen;  // the picture's generation when it was last drawn here
   };
   std::vector<Scaled> scaled;
-  // Where the pixels can be had again (the picture's file, decoded anew), if anywhere. A picture
-  // that has one and is drawn only from a current copy at its drawn size for a while lets its own
-  // texture go (`released`) and makes it again from the source when it is needed.
+  bool Current(const Scaled& copy) const { return copy.texture != nullptr && copy.generation == generation; }
+  // Where the pixels can be had again (the picture's file, decoded anew), if anywhere.
   std::function<std::optional<image::Picture>()> source;
   uint64_t sourced = 0;  // the generation its texture had when filled from its pixels, if ever
-  bool released = false;
+  // A picture drawn only enlarged for a while keeps no texture of its own size: its pixels are
+  // those of any current enlarged copy, taken back from it when needed. One that has a source
+  // and is drawn only from a current copy at its drawn size for a while lets its own texture go
+  // too, and makes it again from the source when it is needed.
+  enum class Away : uint8_t { No, InEnlarged, InSource };
+  Away away = Away::No;
   bool watched = false;    // among the device's roots that may come to be drawn only enlarged
   uint64_t ownUsedAt = 0;  // the last frame its own texture was asked for
 
@@ -354,6 +355,8 @@ class Device {
   // Lets go of the own textures of pictures that were drawn only enlarged for a while, or only
   // from a current copy at their drawn size when they have a source.
   void dropUnenlarged();
+  // Puts the root among those dropUnenlarged looks at, once.
+  void watch(Root& root);
   static constexpr uint64_t kFramesOnlyEnlarged = 60;
   uint64_t frame_ = 0;
   std::vector<std::weak_ptr<Root>> enlargedRoots_;
