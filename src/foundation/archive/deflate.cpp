@@ -9,6 +9,8 @@ namespace tarvik::archive {
 namespace {
 
 constexpr size_t kChunk = size_t{64} * 1024;
+// The stream counts in 32 bits: input and output are handed over a gigabyte at a time.
+constexpr size_t kMostAtOnce = size_t{1} << 30;
 
 int windowBits(Wrapping wrapping) {
   switch (wrapping) {
@@ -41,9 +43,6 @@ Error zlibError(Wrapping wrapping, const z_stream& stream, int code) {
 }
 
 }  // namespace
-
-// The stream counts in 32 bits: input and output are handed over a gigabyte at a time.
-constexpr size_t kMostAtOnce = size_t{1} << 30;
 
 struct InflateReader::State {
   files::Reader* source;            // null: the input is `held`
