@@ -17,6 +17,7 @@
 #include "platform/http/roots.h"
 #include "platform/net/errors.h"
 #include "platform/net/socket_api.h"
+#include "platform/net/stream_io.h"
 
 namespace tarvik::http {
 namespace {
@@ -474,17 +475,11 @@ Result<size_t> Response::Read(std::span<uint8_t> buffer) {
 }
 
 Result<std::string> Response::ReadAll(size_t limit) {
-  std::string all;
-  uint8_t chunk[65536];
-  for (;;) {
-    auto got = Read(chunk);
-    if (!got) {
-      if (got.error().Is(kEndOfStream)) return all;
-      return Fail(std::move(got).error());
-    }
-    if (all.size() + *got > limit) return Fail(kBodyTooLarge, "http: the answer is over {} bytes", limit);
-    all.append(reinterpret_cast<const char*>(chunk), *got);
-  }
+  net::StreamReader body(*this);
+  auto all = files::ReadAll(body, limit);
+  if (!all && all.error().Is(files::kTooLarge))
+    return Fail(kBodyTooLarge, "http: the answer is over {} bytes", limit);
+  return all;
 }
 
 void Response::Close() { transfer_.reset(); }

@@ -1,6 +1,7 @@
 #include "platform/net/stream.h"
 
 #include "platform/net/errors.h"
+#include "platform/net/stream_io.h"
 
 namespace tarvik::net {
 
@@ -20,17 +21,10 @@ Result<void> ReadFull(Stream& stream, std::span<uint8_t> buffer) {
 }
 
 Result<std::string> ReadAll(Stream& stream, size_t limit) {
-  std::string all;
-  uint8_t chunk[16384];
-  for (;;) {
-    auto got = stream.Read(chunk);
-    if (!got) {
-      if (got.error().Is(kEndOfStream)) return all;
-      return Fail(std::move(got).error());
-    }
-    if (all.size() + *got > limit) return Fail(kTooLarge, "more than {} bytes", limit);
-    all.append(reinterpret_cast<const char*>(chunk), *got);
-  }
+  StreamReader reader(stream);
+  auto all = files::ReadAll(reader, limit);
+  if (!all && all.error().Is(files::kTooLarge)) return Fail(kTooLarge, "more than {} bytes", limit);
+  return all;
 }
 
 }  // namespace tarvik::net

@@ -26,10 +26,12 @@ inline std::span<const uint8_t> AsOctets(std::span<const std::byte> bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
-// Reads from a stream it does not own, which must outlive it.
+// Reads from a stream it does not own, which must outlive it: a Stream, or anything that reads
+// as one does (an HTTP answer's body).
+template <class Source = Stream>
 class StreamReader final : public files::Reader {
  public:
-  explicit StreamReader(Stream& stream) : stream_(stream) {}
+  explicit StreamReader(Source& stream) : stream_(stream) {}
   Result<size_t> Read(std::span<std::byte> buffer) override {
     auto got = stream_.Read(AsOctets(buffer));
     if (!got && got.error().Is(kEndOfStream)) return size_t{0};
@@ -37,7 +39,7 @@ class StreamReader final : public files::Reader {
   }
 
  private:
-  Stream& stream_;
+  Source& stream_;
 };
 
 // Writes to a stream it does not own, which must outlive it.

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/net/errors.h"
 #include "platform/net/pipe.h"
 
 namespace tarvik::net {
@@ -48,6 +49,21 @@ TEST(StreamIo, PassesOtherErrorsThrough) {
   auto wrote = writer.Write(files::AsBytes("late"));
   ASSERT_FALSE(wrote);
   EXPECT_TRUE(wrote.error().Is(kClosed)) << wrote.error().Text();
+}
+
+// A stream read whole up to its end, within its limit or refused past it with the kind of net.
+TEST(StreamIo, ReadAllKeepsItsLimit) {
+  const auto readFive = [](size_t limit) {
+    auto [near, far] = Pipe();
+    EXPECT_TRUE(near->Write("12345"));
+    near->Close();
+    return ReadAll(*far, limit);
+  };
+  EXPECT_EQ(readFive(5).value(), "12345");
+  const auto over = readFive(4);
+  ASSERT_FALSE(over);
+  EXPECT_TRUE(over.error().Is(kTooLarge)) << over.error().Text();
+  EXPECT_EQ(over.error().Text(), "more than 4 bytes");
 }
 
 }  // namespace
