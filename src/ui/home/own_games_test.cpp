@@ -131,7 +131,10 @@ TEST(OwnGamesTab, DeletesOnASecondClickWithinTheConfirmationAndScrollsByRows) {
   Home home(f.services(), f.crew, f.clock, "");
   home.tab = kOwnGames;
   Driver d{home};
-  ASSERT_TRUE(d.until([&] { return home.own.listed && home.own.facts.size() == 10; }));
+  // The fixture has no server directory: its listing fails on a task of its own, and that notice
+  // must be in before the ones under test.
+  ASSERT_TRUE(
+      d.until([&] { return home.own.listed && home.own.facts.size() == 10 && !home.ListingServers(); }));
 
   const GameButtons first = GameButtonsOf(GameCard(0, 0));
   d.click(first.Delete);
@@ -167,6 +170,8 @@ TEST(OwnGamesTab, TheStartJobEndsCancelledFailedOrHandedOver) {
   f.sources = {localgame::Source{.ID = "ferrow", .Name = "Ferrow", .Ready = true}};
   Home home(f.services(), f.crew, f.clock, "");
   Driver d{home};
+  // The server list's failure notice must be in before the ones under test.
+  ASSERT_TRUE(d.until([&] { return !home.ListingServers(); }));
   d.click(home.AddRect());
   ASSERT_TRUE(home.own.form);
   ASSERT_TRUE(d.until([&] { return home.own.form->listed; }));
