@@ -170,19 +170,25 @@ class PlayFromHandoff : public files::TestFolder {
     display_->Release(key);
     clock::Settle(400ms);
   }
-  // Whether the server comes to have the player on the tile; the client then walks that step for
-  // a quarter of a second more, which this waits out.
-  bool reaches(int x, int y) {
+  // One step onto the tile: the key is held until the server has the player there. A tap could
+  // come and go while the client still walks the step before (a late frame runs several ticks on
+  // one snapshot of the keys), and a client that walks takes no new step: the tap would be lost.
+  // The client then walks that step for a quarter of a second more, which this waits out, and
+  // the player must still be there (a key let go late walks on).
+  bool stepTo(std::string_view key, int x, int y) {
+    display_->Press(key);
+    bool there = false;
     const auto until = std::chrono::steady_clock::now() + clock::TestLimit(5s);
-    while (std::chrono::steady_clock::now() < until) {
+    while (!there && std::chrono::steady_clock::now() < until) {
       const auto where = server_->Where(standin::kFirstPlayer);
-      if (where.X == x && where.Y == y) {
-        clock::Settle(350ms);
-        return true;
-      }
-      std::this_thread::sleep_for(20ms);
+      there = where.X == x && where.Y == y;
+      if (!there) std::this_thread::sleep_for(5ms);
     }
-    return false;
+    display_->Release(key);
+    if (!there) return false;
+    clock::Settle(350ms);
+    const auto where = server_->Where(standin::kFirstPlayer);
+    return where.X == x && where.Y == y;
   }
 
   // Does the act, and again while the server has not heard what it should, at most three times:

@@ -52,10 +52,8 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   display_->MoveTo(640, 360);
   const uint32_t ana = standin::kFirstPlayer;
   const auto start = server_->Where(ana);
-  display_->Tap("Down", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y + 1));
-  display_->Tap("Down", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y + 2)) << "the sword lies two tiles south of the start";
+  ASSERT_TRUE(stepTo("Down", start.X, start.Y + 1));
+  ASSERT_TRUE(stepTo("Down", start.X, start.Y + 2)) << "the sword lies two tiles south of the start";
   display_->Tap("a");
   ASSERT_TRUE(server_->WaitFor<protocol::PickUp>(1, 5s)) << said();
   clock::Settle(300ms);
@@ -64,12 +62,9 @@ TEST_F(PlayFromHandoff, PicksUpWearsAndFights) {
   EXPECT_EQ(server_->ReceivedOf<protocol::Equip>().front().Slot, 0);
 
   // Back to the start, a step east, and a turn to face the slime standing on the road.
-  display_->Tap("Up", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y + 1));
-  display_->Tap("Up", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y));
-  display_->Tap("Right", 100ms);
-  ASSERT_TRUE(reaches(start.X + 1, start.Y));
+  ASSERT_TRUE(stepTo("Up", start.X, start.Y + 1));
+  ASSERT_TRUE(stepTo("Up", start.X, start.Y));
+  ASSERT_TRUE(stepTo("Right", start.X + 1, start.Y));
   const size_t creatures = server_->Creatures().size();
   display_->Tap("Right", 100ms);  // the slime's tile: she only turns to it
   display_->Tap("c");             // fighting wants combat mode
@@ -126,16 +121,12 @@ TEST_F(PlayFromHandoff, DepositsAtTheBank) {
   clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   const auto start = server_->Where(standin::kFirstPlayer);
-  display_->Tap("Down", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y + 1));
-  display_->Tap("Down", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y + 2));
+  ASSERT_TRUE(stepTo("Down", start.X, start.Y + 1));
+  ASSERT_TRUE(stepTo("Down", start.X, start.Y + 2));
   display_->Tap("a");
   ASSERT_TRUE(server_->WaitFor<protocol::PickUp>(1, 5s)) << said();
-  display_->Tap("Up", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y + 1));
-  display_->Tap("Up", 100ms);
-  ASSERT_TRUE(reaches(start.X, start.Y));
+  ASSERT_TRUE(stepTo("Up", start.X, start.Y + 1));
+  ASSERT_TRUE(stepTo("Up", start.X, start.Y));
   // The banker stands two tiles west and three north of the start, which the view centres; the
   // game screen is drawn at 1.2 times its size from (160, 0) of the display.
   ASSERT_TRUE(heard(
