@@ -159,7 +159,6 @@ struct Tabs {
   clientcore::Game game{clientcore::GameContent{}};
   studiomode::GameTab catalogue{studio, panel.Keyboard()};
   studiomode::GameTab files{studio, panel.Keyboard()};
-  int64_t tick = 0;
 
   Tabs() {
     session->Call = [](const tasks::StopToken&, std::string_view text) -> Result<std::string> {
@@ -185,7 +184,7 @@ struct Tabs {
   ~Tabs() { studio.Close(); }
   void settle(const std::function<bool()>& done, int rounds = 30000, const char* what = "") {
     for (int i = 0; i < rounds && !done(); ++i) {
-      studio.Bind(game, reinterpret_cast<clientcore::Link*>(this), ++tick);
+      studio.Bind(game, reinterpret_cast<clientcore::Link*>(this));
       studio.Settle();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

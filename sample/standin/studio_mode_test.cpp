@@ -82,7 +82,7 @@ class StudioModeTest : public files::TestFolder {
           return opened.Session;
         },
         .Clock = &clock_});
-    studio_->Bind(*game_, link_.get(), 0);
+    studio_->Bind(*game_, link_.get());
   }
 
   // Runs the frame loop's part until `done` holds; false after ten seconds (the build's test limit).
@@ -90,7 +90,7 @@ class StudioModeTest : public files::TestFolder {
     const auto limit = std::chrono::steady_clock::now() + clock::TestLimit(10s);
     while (std::chrono::steady_clock::now() < limit) {
       link_->Drain(*game_);
-      studio_->Bind(*game_, link_.get(), ++tick_);
+      studio_->Bind(*game_, link_.get());
       studio_->Settle();
       if (done()) return true;
       std::this_thread::sleep_for(2ms);
@@ -139,7 +139,6 @@ class StudioModeTest : public files::TestFolder {
   std::unique_ptr<clientcore::Link> link_;
   std::unique_ptr<clientcore::Game> game_;
   std::unique_ptr<Studio> studio_;
-  int64_t tick_ = 0;
 };
 
 TEST_F(StudioModeTest, EntersAndLeavesInTheirOrder) {
