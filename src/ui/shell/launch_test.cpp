@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "foundation/files/file.h"
+#include "platform/os/script_testing.h"
 #include "ui/home/home.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/local_games_testing.h"
@@ -53,7 +54,16 @@ std::string slurp(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(GameLauncher, AdjustsTheRequestRunsTheChildAndRemovesTheHandOff) {
+// The cases that start the stand-in game: where a shell script cannot be started, they skip.
+class GameLauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto& refused = os::testing::ScriptsRefused()) GTEST_SKIP() << *refused;
+  }
+};
+using ShellRoadTest = GameLauncherTest;
+
+TEST_F(GameLauncherTest, AdjustsTheRequestRunsTheChildAndRemovesTheHandOff) {
   Folder dir;
   std::vector<std::string> played;
   GameLauncher launcher{
@@ -90,7 +100,7 @@ TEST(GameLauncher, AdjustsTheRequestRunsTheChildAndRemovesTheHandOff) {
   }
 }
 
-TEST(GameLauncher, AResultAtOddsWithTheExitCodeIsACrash) {
+TEST_F(GameLauncherTest, AResultAtOddsWithTheExitCodeIsACrash) {
   Folder dir;
   const struct {
     std::string_view result;
@@ -353,7 +363,7 @@ TEST_F(LaunchTest, SalirEndsTheLauncher) {
 }
 
 // The road from the home screen's JUGAR through a real game process and back home.
-TEST(ShellRoad, PlayRunsTheGameProcessAndComesBackHome) {
+TEST_F(ShellRoadTest, PlayRunsTheGameProcessAndComesBackHome) {
   Folder dir;
   auto loaded = font::LoadBuiltin();
   ASSERT_TRUE(loaded.has_value());
