@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "foundation/clock/clock.h"
 #include "foundation/files/file.h"
 #include "foundation/files/memory_tree.h"
@@ -280,8 +278,15 @@ TEST_F(AppTest, TheFullscreenChordFlipsAndSavesTheSetting) {
   auto saved = files::Read(path);
   ASSERT_TRUE(saved.has_value());
   EXPECT_NE(saved->find("\"fullscreen\": true"), std::string::npos) << *saved;
-  using std::filesystem::perms;
-  EXPECT_EQ(std::filesystem::status(path).permissions() & perms::all, perms::owner_read | perms::owner_write);
+  // The options hold the session: the user's alone. Windows has no mode bits, only "read-only",
+  // and keeps the file as private as its folder's access list: there it stays writable.
+  auto info = files::Info(path);
+  ASSERT_TRUE(info.has_value()) << info.error().Text();
+#ifdef _WIN32
+  EXPECT_EQ(info->ModeBits, 0666u);
+#else
+  EXPECT_EQ(info->ModeBits, 0600u);
+#endif
 
   ASSERT_TRUE(app->Update(pressing({gfx::Key::LeftAlt, gfx::Key::Return})).has_value());
   EXPECT_FALSE(app->Prefs().Fullscreen);
