@@ -9,6 +9,7 @@
 
 #include "foundation/files/file.h"
 #include "game/clientcore/probe.h"
+#include "platform/os/system_name.h"
 #include "ui/shell/engines.h"
 #include "ui/shell/keeper.h"
 #include "ui/shell/updating.h"
@@ -197,7 +198,7 @@ TEST(SelfUpdate, TheRestartHasExactlyOneUpdatedEntry) {
   EXPECT_EQ(made->Settings().Fallback, (std::vector<std::string>{"https://b"}));
   EXPECT_EQ(made->Settings().Tried, "v1");
   EXPECT_TRUE(made->Settings().Aside);
-  EXPECT_NE(made->Settings().Platform, "windows-amd64") << "the platform is the build's own";
+  EXPECT_EQ(made->Settings().Platform, os::SystemName()) << "the platform is the build's own";
 }
 
 TEST(Visit, InstallerReportsCountFilesWhileTheBytesAreUnknown) {
