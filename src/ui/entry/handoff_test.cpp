@@ -133,8 +133,10 @@ TEST_F(HandoffFiles, WritingMakesAPrivateFolderEachTimeWithTheResultBeside) {
   EXPECT_NE(first->parent_path(), second->parent_path());
   EXPECT_EQ(first->filename(), "entrega.json");
   EXPECT_TRUE(first->parent_path().filename().string().starts_with("vexal-entrega-"));
+#ifndef _WIN32  // modes are POSIX's; on Windows the folder is as private as its parent's access list
   EXPECT_EQ(files::Info(*first)->ModeBits & 0777, 0600u);
   EXPECT_EQ(files::Info(first->parent_path())->ModeBits & 0777, 0700u);
+#endif
   const auto read = ReadEntrega(*first);
   ASSERT_TRUE(read) << read.error().Text();
   EXPECT_EQ(files::FromUtf8(read->Result), first->parent_path() / "resultado.json");
@@ -155,7 +157,9 @@ TEST_F(HandoffFiles, EmittingWritesVersionOneToTheResultPathOrElseTheWriter) {
   files::StringWriter unused;
   ASSERT_TRUE(EmitResult(unused, handed, {.Kind = "volver", .Character = "Ana", .Played = true}));
   EXPECT_TRUE(unused.Text().empty());
+#ifndef _WIN32  // modes are POSIX's
   EXPECT_EQ(files::Info(dir / "resultado.json")->ModeBits & 0777, 0600u);
+#endif
   const auto read = Outcome(dir / "resultado.json", 0);
   ASSERT_TRUE(read) << read.error().Text();
   EXPECT_TRUE(read->Played);
