@@ -185,9 +185,9 @@ struct Window::Impl {
     // no screen texture, and no copy of it each frame.
     const SDL_Rect at = place(want, out);
     const bool direct = game.WholeFrames() && at.w == want.Width && at.h == want.Height;
-    if (!screen || screen.Width() != want.Width || screen.Height() != want.Height || inWindow != direct) {
-      const bool wasInWindow =
-          inWindow && screen && screen.Width() == want.Width && screen.Height() == want.Height;
+    const bool sameSize = screen && screen.Width() == want.Width && screen.Height() == want.Height;
+    if (!sameSize || inWindow != direct) {
+      const bool wasInWindow = inWindow && sameSize;
       screen = Image::New(want.Width, want.Height);
       screen.Rep()->root->window = direct;
       inWindow = direct;
@@ -203,10 +203,14 @@ struct Window::Impl {
     present();
   }
 
-  // Where a screen image of the size is shown in output pixels: as large as fits, centred.
+  // The scale at which a screen image of the size is shown: as large as fits.
+  static double scaleFor(Size image, Size out) {
+    return std::min(static_cast<double>(out.Width) / image.Width,
+                    static_cast<double>(out.Height) / image.Height);
+  }
+  // Where a screen image of the size is shown in output pixels: at scaleFor, centred.
   static SDL_Rect place(Size image, Size out) {
-    const double k = std::min(static_cast<double>(out.Width) / image.Width,
-                              static_cast<double>(out.Height) / image.Height);
+    const double k = scaleFor(image, out);
     SDL_Rect r;
     r.w = static_cast<int>(std::lround(image.Width * k));
     r.h = static_cast<int>(std::lround(image.Height * k));
@@ -240,8 +244,7 @@ struct Window::Impl {
     if (texture) {
       // Premultiplied pixels over black are their own colour: a plain copy shows them.
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-      const double k = std::min(static_cast<double>(out.Width) / screen.Width(),
-                                static_cast<double>(out.Height) / screen.Height());
+      const double k = scaleFor({screen.Width(), screen.Height()}, out);
       const bool whole = std::abs(k - std::round(k)) < 1e-9;
       device->SetFilter(texture, !whole);
       SDL_SetTextureColorMod(texture, 255, 255, 255);
