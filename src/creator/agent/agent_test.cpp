@@ -5,13 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <thread>
 
 #include "creator/agent/test_studio.h"
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 #include "platform/os/process.h"
+#include "platform/os/script_testing.h"
 
 namespace tarvik::agent {
 namespace {
@@ -74,14 +74,7 @@ class AgentTest : public files::TestFolder {
   ~AgentTest() override { agent->Close(); }
   // The stand-in is a shell script: a system that cannot start one has nothing to test here.
   void SetUp() override {
-    static const std::optional<std::string> refused = [&]() -> std::optional<std::string> {
-      auto ran =
-          os::Run(os::Command{.program = files::ToUtf8(root() / "bin" / "claude"), .args = {"--version"}});
-      if (ran && ran->exit.Success()) return std::nullopt;
-      return "this system cannot start the stand-in assistant, a shell script: " +
-             (ran ? ran->err : ran.error().Text());
-    }();
-    if (refused) GTEST_SKIP() << *refused;
+    if (const auto& refused = os::testing::ScriptsRefused()) GTEST_SKIP() << *refused;
   }
 
   void script(int run, std::string_view text) { put(fmt::format("bin/run{}.sh", run), text); }
