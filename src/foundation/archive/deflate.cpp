@@ -5,7 +5,22 @@
 #include <algorithm>
 #include <array>
 
+#include "foundation/archive/wrapping.h"
+
 namespace tarvik::archive {
+
+const char* NameOf(Wrapping wrapping) {
+  switch (wrapping) {
+    case Wrapping::kZlib:
+      return "zlib";
+    case Wrapping::kRaw:
+      return "deflate";
+    case Wrapping::kGzip:
+      return "gzip";
+  }
+  return "deflate";
+}
+
 namespace {
 
 constexpr size_t kChunk = size_t{64} * 1024;
@@ -24,22 +39,10 @@ int windowBits(Wrapping wrapping) {
   return MAX_WBITS;
 }
 
-const char* nameOf(Wrapping wrapping) {
-  switch (wrapping) {
-    case Wrapping::kZlib:
-      return "zlib";
-    case Wrapping::kRaw:
-      return "deflate";
-    case Wrapping::kGzip:
-      return "gzip";
-  }
-  return "deflate";
-}
-
 Error zlibError(Wrapping wrapping, const z_stream& stream, int code) {
   const char* reason = stream.msg != nullptr ? stream.msg : zError(code);
-  if (code == Z_MEM_ERROR) return Errorf("archive: {}: out of memory", nameOf(wrapping));
-  return Errorf(kCorrupt, "archive: bad {} data: {}", nameOf(wrapping), reason);
+  if (code == Z_MEM_ERROR) return Errorf("archive: {}: out of memory", NameOf(wrapping));
+  return Errorf(kCorrupt, "archive: bad {} data: {}", NameOf(wrapping), reason);
 }
 
 }  // namespace
@@ -93,7 +96,7 @@ size_t InflateReader::Unused() const { return state_->stream.avail_in + state_->
 // calls, each of which also copies the last 32 KiB it made into the stream's own window.
 Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   State& s = *state_;
-  if (!s.ready) return Fail("archive: {}: cannot start inflating", nameOf(s.wrapping));
+  if (!s.ready) return Fail("archive: {}: cannot start inflating", NameOf(s.wrapping));
   if (s.ended || buffer.empty()) return 0;
   // At most one byte beyond the limit is asked for, which is enough to know it was passed.
   const int64_t room = std::max<int64_t>(0, s.limit - s.total) + 1;
@@ -104,7 +107,7 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   while (s.stream.avail_out == want) {
     if (s.stream.avail_in == 0) {
       TRY(const bool more, s.feed());
-      if (!more) return Fail(kUnexpectedEnd, "archive: {} data ends early", nameOf(s.wrapping));
+      if (!more) return Fail(kUnexpectedEnd, "archive: {} data ends early", NameOf(s.wrapping));
     }
     const int code = inflate(&s.stream, Z_NO_FLUSH);
     if (code == Z_STREAM_END) {
@@ -129,23 +132,8 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   const size_t made = want - s.stream.avail_out;
   s.total += static_cast<int64_t>(made);
   if (s.total > s.limit)
-    return Fail(kTooLarge, "archive: {} data gives more than {} bytes", nameOf(s.wrapping), s.limit);
+    return Fail(kTooLarge, "archive: {} data gives more than {} bytes", NameOf(s.wrapping), s.limit);
   return made;
-}
-
-Result<std::string> Inflate(std::span<const std::byte> data, Wrapping wrapping, int64_t limit) {
-  InflateReader reader(data, wrapping, limit);
-  // Text-like data deflates to about a third: room for four times the input mostly takes one
-  // allocation. The text never grows past what the limit allows.
-  const auto most = static_cast<size_t>(std::max<int64_t>(limit, 0));
-  TRY(std::string out, files::ReadAll(reader, most, 4 * data.size()));
-  if (reader.Unused() != 0)
-    return Fail(kCorrupt, "archive: bytes after the end of the {} data", nameOf(wrapping));
-  return out;
-}
-
-Result<std::string> Inflate(std::string_view data, Wrapping wrapping, int64_t limit) {
-  return Inflate(files::AsBytes(data), wrapping, limit);
 }
 
 struct DeflateWriter::State {
@@ -164,8 +152,8 @@ struct DeflateWriter::State {
   }
 
   Result<void> pump(std::span<const std::byte> bytes, int flush) {
-    if (!ready) return Fail("archive: {}: cannot start compressing", nameOf(wrapping));
-    if (finished) return Fail(kClosed, "archive: {} stream already finished", nameOf(wrapping));
+    if (!ready) return Fail("archive: {}: cannot start compressing", NameOf(wrapping));
+    if (finished) return Fail(kClosed, "archive: {} stream already finished", NameOf(wrapping));
     stream.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
     for (;;) {
@@ -199,9 +187,9 @@ Result<void> DeflateWriter::Write(std::span<const std::byte> bytes) {
 Result<void> DeflateWriter::Finish() { return state_->pump({}, Z_FINISH); }
 
 Result<void> DeflateWriter::Reset() {
-  if (!state_->ready) return Fail("archive: {}: cannot start compressing", nameOf(state_->wrapping));
+  if (!state_->ready) return Fail("archive: {}: cannot start compressing", NameOf(state_->wrapping));
   if (deflateReset(&state_->stream) != Z_OK)
-    return Fail("archive: {}: cannot start again", nameOf(state_->wrapping));
+    return Fail("archive: {}: cannot start again", NameOf(state_->wrapping));
   state_->finished = false;
   return {};
 }
@@ -214,15 +202,25 @@ Result<std::string> Deflate(std::string_view data, Wrapping wrapping, int level)
   return out.Take();
 }
 
-uint32_t Crc32(std::span<const std::byte> bytes, uint32_t running) {
-  // zlib takes lengths as 32-bit numbers: longer spans go in pieces.
-  uLong crc = running;
+namespace {
+
+// zlib takes lengths as 32-bit numbers: longer spans go in pieces.
+template <auto kSum>
+uint32_t inPieces(std::span<const std::byte> bytes, uLong running) {
   while (!bytes.empty()) {
-    const size_t piece = std::min(bytes.size(), size_t{1} << 30);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(piece));
+    const size_t piece = std::min(bytes.size(), kMostAtOnce);
+    running = kSum(running, reinterpret_cast<const Bytef*>(bytes.data()), uInt(piece));
     bytes = bytes.subspan(piece);
   }
-  return uint32_t(crc);
+  return uint32_t(running);
+}
+
+}  // namespace
+
+uint32_t Crc32(std::span<const std::byte> bytes, uint32_t running) { return inPieces<crc32>(bytes, running); }
+
+uint32_t Adler32(std::span<const std::byte> bytes, uint32_t running) {
+  return inPieces<adler32>(bytes, running);
 }
 
 }  // namespace tarvik::archive

@@ -71,5 +71,7 @@ Result<std::string> Deflate(std::string_view data, Wrapping wrapping, int level 
 
 // The CRC-32 of zip and gzip (and of git's pack index), continued from `running` over `bytes`.
 uint32_t Crc32(std::span<const std::byte> bytes, uint32_t running = 0);
+// The Adler-32 that ends zlib data, continued from `running` (1 to begin with) over `bytes`.
+uint32_t Adler32(std::span<const std::byte> bytes, uint32_t running = 1);
 
 }  // namespace tarvik::archive
