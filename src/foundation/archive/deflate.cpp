@@ -202,25 +202,15 @@ Result<std::string> Deflate(std::string_view data, Wrapping wrapping, int level)
   return out.Take();
 }
 
-namespace {
-
-// zlib takes lengths as 32-bit numbers: longer spans go in pieces.
-template <auto kSum>
-uint32_t inPieces(std::span<const std::byte> bytes, uLong running) {
+uint32_t Crc32(std::span<const std::byte> bytes, uint32_t running) {
+  // zlib takes lengths as 32-bit numbers: longer spans go in pieces.
+  uLong crc = running;
   while (!bytes.empty()) {
     const size_t piece = std::min(bytes.size(), kMostAtOnce);
-    running = kSum(running, reinterpret_cast<const Bytef*>(bytes.data()), uInt(piece));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(piece));
     bytes = bytes.subspan(piece);
   }
-  return uint32_t(running);
-}
-
-}  // namespace
-
-uint32_t Crc32(std::span<const std::byte> bytes, uint32_t running) { return inPieces<crc32>(bytes, running); }
-
-uint32_t Adler32(std::span<const std::byte> bytes, uint32_t running) {
-  return inPieces<adler32>(bytes, running);
+  return uint32_t(crc);
 }
 
 }  // namespace tarvik::archive

@@ -59,6 +59,20 @@ TEST(Crc32, MatchesTheCheckValueAndContinuesAcrossPieces) {
   EXPECT_EQ(Crc32(std::as_bytes(std::span(check.data() + 4, 5)), first), 0xCBF43926u);
 }
 
+TEST(Adler32, MatchesZlibsOverEveryLengthAndContinues) {
+  EXPECT_EQ(Adler32(files::AsBytes("Wikipedia")), 0x11E60398u);
+  // All 0xff bytes make the sums largest; lengths about the sixteen-byte steps and the blocks.
+  std::string bytes(70'000, '\xff');
+  for (size_t i = 0; i < bytes.size(); i += 3) bytes[i] = char(i * 7);
+  for (const size_t length : {0, 1, 15, 16, 17, 5551, 5552, 5553, 5552 * 2 + 15, 70'000}) {
+    const auto span = files::AsBytes(std::string_view(bytes).substr(0, length));
+    const uLong expected = adler32(1, reinterpret_cast<const Bytef*>(span.data()), uInt(span.size()));
+    EXPECT_EQ(Adler32(span), expected) << length;
+    const size_t half = length / 2;
+    EXPECT_EQ(Adler32(span.subspan(half), Adler32(span.first(half))), expected) << length;
+  }
+}
+
 TEST(Inflate, StopsABombAtTheLimit) {
   std::string zeros;
   zeros.resize(10'000'000);
