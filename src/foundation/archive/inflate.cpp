@@ -139,7 +139,9 @@ class Inflater {
     in_.in = reinterpret_cast<const uint8_t*>(data.data());
     in_.end = in_.in + data.size();
     start_ = put_ = out_.data();
-    resize(std::min(most, std::max(kFirstRoom, 4 * data.size())));
+    // Growing copies all made so far: the first room is what deflate seldom passes on text,
+    // eight times the input, within the limit. Pages of it never written are never touched.
+    resize(std::min(most, std::max(kFirstRoom, 8 * data.size())));
   }
 
   Outcome Run(Wrapping wrapping);
