@@ -205,11 +205,21 @@ std::string gzipOf(const std::string& raw, std::string_view text) {
   return out;
 }
 
+// A member whose header has every optional field: extra bytes, a name, a comment and its own CRC.
+std::string gzipWithFields(bool rightHeaderCrc) {
+  std::string header("\x1f\x8b\x08\x1e\0\0\0\0\0\xff\x03\0abcname\0comment\0", 28);
+  const uint32_t crc = Crc32(files::AsBytes(header)) ^ (rightHeaderCrc ? 0 : 1);
+  header += char(crc);
+  header += char(crc >> 8);
+  const std::string plain = Deflate("a", Wrapping::kGzip).value();
+  return header + plain.substr(10);
+}
+
 struct Hostile {
   const char* name;
   Wrapping wrapping;
   std::string data;
-  std::string error;  // the whole error text
+  std::string outcome;  // the whole error text, or "text: " and the text
 };
 
 std::vector<Hostile> hostileStreams() {
@@ -285,7 +295,7 @@ std::vector<Hostile> hostileStreams() {
            .Code(0x7ffe, 15)
            .Code(0x7fff, 15)
            .Take(),
-       ""},
+       "text: \x0e"},
       {"distance code incomplete", Wrapping::kRaw,
        BitWriter().Dynamic(true, 258, 2, aEndThree + lengths(2, {{0, 2}})).Take(),
        raw + "invalid distances set"},
@@ -297,7 +307,7 @@ std::vector<Hostile> hostileStreams() {
            .Code(0, 1)
            .Code(2, 2)
            .Take(),
-       ""},
+       "text: aaaa"},
       {"unused distance code", Wrapping::kRaw,
        BitWriter()
            .Dynamic(true, 258, 1, aEndThree + lengths(1, {{0, 1}}))
@@ -319,6 +329,9 @@ std::vector<Hostile> hostileStreams() {
        "archive: bad gzip data: incorrect header check"},
       {"gzip flags", Wrapping::kGzip, badFlags, "archive: bad gzip data: unknown header flags set"},
       {"gzip checksum", Wrapping::kGzip, badCrc, "archive: bad gzip data: incorrect data check"},
+      {"gzip header with every field", Wrapping::kGzip, gzipWithFields(true), "text: a"},
+      {"gzip header checksum", Wrapping::kGzip, gzipWithFields(false),
+       "archive: bad gzip data: header crc mismatch"},
       {"gzip size", Wrapping::kGzip, badSize, "archive: bad gzip data: incorrect length check"},
       {"gzip match into the member before", Wrapping::kGzip,
        gzipA + gzipOf(BitWriter().Bits(1, 1).Bits(1, 2).Fixed(257).Distance(0).Fixed(256).Take(), "aaa"),
@@ -332,9 +345,7 @@ TEST(InflateWhole, RefusesHostileStreamsAsZlibDoes) {
     const auto expected = reference(stream.data, stream.wrapping, 1 << 20);
     const auto got = Inflate(stream.data, stream.wrapping, 1 << 20);
     EXPECT_EQ(outcome(got), outcome(expected));
-    if (!stream.error.empty()) {
-      EXPECT_EQ(outcome(got), stream.error);
-    }
+    EXPECT_EQ(outcome(got), stream.outcome);
   }
 }
 
