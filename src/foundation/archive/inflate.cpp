@@ -4,13 +4,12 @@
 // input and the longest match (and a word more) of output remain. Near either end a careful loop
 // takes one symbol at a time; past the end of the input it reads zero bits and counts them, so
 // that a stream using any fails as cut short, never as damaged.
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
+#include "foundation/archive/bits.h"
 #include "foundation/archive/deflate.h"
 #include "foundation/archive/huffman.h"
 #include "foundation/archive/wrapping.h"
@@ -26,8 +25,6 @@ constexpr size_t kFirstRoom = 4096;
 
 // kNearEnd: the fast loop stopped short of the end of its block, near an end of input or output.
 enum class Outcome { kDone, kEnded, kTooLarge, kCorrupt, kNearEnd };
-
-constexpr uint64_t mask(unsigned bits) { return (uint64_t{1} << bits) - 1; }
 
 struct Tables {
   std::array<uint32_t, hf::kLiteralTableSize> literals;
@@ -50,65 +47,6 @@ const Tables& fixedTables() {
   }();
   return fixed;
 }
-
-// Where the input stands: `bits` holds `count` bits not yet used, the lowest first. Above them
-// it holds nothing, or the bits of the bytes that follow, which a refill puts there again. Kept
-// by value in the fast loop, so that its fields stay in registers while bytes are written.
-struct Bits {
-  const uint8_t* in;
-  const uint8_t* end;
-  uint64_t bits = 0;
-  unsigned count = 0;
-  unsigned missing = 0;  // zero bytes read past the end of the input
-
-  // With eight bytes of input left: tops the bits up to 56 or more.
-  void refill() {
-    uint64_t word;
-    std::memcpy(&word, in, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
-    bits |= word << count;
-    in += (63 - count) >> 3;
-    count |= 56;
-  }
-  void refillCarefully() {
-    while (count < 56) {
-      if (in < end) {
-        bits |= uint64_t{*in++} << count;
-      } else {
-        ++missing;
-      }
-      count += 8;
-    }
-  }
-  void drop(unsigned n) {
-    bits >>= n;
-    count -= n;
-  }
-  // Some bits used were made up past the end of the input.
-  bool cut() const { return count < 8 * missing; }
-  // Puts the whole bytes held back into the input, after the rest of the current one.
-  void toByte() {
-    drop(count & 7);
-    in -= (count >> 3) - missing;
-    bits = 0;
-    count = 0;
-    missing = 0;
-  }
-  uint32_t take(const uint32_t* table, unsigned first) {
-    uint32_t entry = table[bits & mask(first)];
-    if (entry & hf::kSubtable) {
-      drop(first);
-      entry = table[hf::ValueOf(entry) + (bits & mask(hf::ExtraOf(entry)))];
-    }
-    drop(hf::LengthOf(entry));
-    return entry;
-  }
-  unsigned extra(uint32_t entry) {
-    const unsigned value = hf::ValueOf(entry) + unsigned(bits & mask(hf::ExtraOf(entry)));
-    drop(hf::ExtraOf(entry));
-    return value;
-  }
-};
 
 // Copies a match a word at a time where the distance allows, writing up to a word past its end,
 // which the fast loop's room holds.
@@ -353,7 +291,7 @@ Outcome Inflater::dynamicTables(Tables& tables) {
       unsigned bits, least;
     } kRepeats[] = {{2, 3}, {3, 3}, {7, 11}};
     const auto [bits, least] = kRepeats[symbol - 16];
-    const unsigned times = least + unsigned(in_.bits & mask(bits));
+    const unsigned times = least + unsigned(in_.bits & Bits::mask(bits));
     in_.drop(bits);
     if (in_.cut()) return Outcome::kEnded;
     if (symbol == 16 && at == 0) return corrupt("invalid bit length repeat");
