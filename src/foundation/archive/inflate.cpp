@@ -272,6 +272,15 @@ Outcome Inflater::dynamicTables(Tables& tables) {
     in_.drop(3);
   }
   if (in_.cut()) return Outcome::kEnded;
+  if (std::ranges::all_of(lengthsOfLengths, [](uint8_t length) { return length == 0; })) {
+    // A code-length code of no codes: the streaming reader (zlib) takes each length as a zero of
+    // one bit, and then finds no end of block. The same outcome here, damaged or cut short.
+    for (unsigned i = 0; i < literals + distances; ++i) {
+      if (in_.count == 0) in_.refillCarefully();
+      in_.drop(1);
+    }
+    return in_.cut() ? Outcome::kEnded : corrupt("invalid code -- missing end-of-block");
+  }
   std::array<uint32_t, hf::kCodeLengthTableSize> lengthCode;
   if (!hf::Build(hf::Alphabet::kCodeLengths, lengthsOfLengths, lengthCode))
     return corrupt("invalid code lengths set");
