@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InflateReader held(bytes, wrapping, kLimit);
     auto heldText = tarvik::files::ReadAll(held);
     if (heldText && held.Unused() == 0 && !whole) std::abort();
+    // And where both refuse, they give the same reason.
+    if (!heldText && !whole && heldText.error().Text() != whole.error().Text()) std::abort();
   }
   return 0;
 }

@@ -170,8 +170,10 @@ Outcome Inflater::member(Wrapping wrapping) {
     if (readBig32(in_.in) != Adler32(text)) return corrupt("incorrect data check");
     in_.in += 4;
   } else if (wrapping == Wrapping::kGzip) {
-    if (left() < 8) return Outcome::kEnded;
+    // The CRC is looked at as soon as it is there, before the length.
+    if (left() < 4) return Outcome::kEnded;
     if (readLittle32(in_.in) != Crc32(text)) return corrupt("incorrect data check");
+    if (left() < 8) return Outcome::kEnded;
     if (readLittle32(in_.in + 4) != uint32_t(text.size())) return corrupt("incorrect length check");
     in_.in += 8;
   }

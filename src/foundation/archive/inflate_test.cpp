@@ -338,6 +338,8 @@ std::vector<Hostile> hostileStreams() {
       {"gzip header checksum", Wrapping::kGzip, gzipWithFields(false),
        "archive: bad gzip data: header crc mismatch"},
       {"gzip size", Wrapping::kGzip, badSize, "archive: bad gzip data: incorrect length check"},
+      {"gzip checksum, the size cut off", Wrapping::kGzip, badCrc.substr(0, badCrc.size() - 2),
+       "archive: bad gzip data: incorrect data check"},
       {"gzip match into the member before", Wrapping::kGzip,
        gzipA + gzipOf(BitWriter().Bits(1, 1).Bits(1, 2).Fixed(257).Distance(0).Fixed(256).Take(), "aaa"),
        "archive: bad gzip data: invalid distance too far back"},
