@@ -184,7 +184,7 @@ class BitWriter {
 };
 
 // Code-length steps giving each symbol in `lengths` its length, the other symbols none.
-std::vector<std::pair<int, int>> lengths(int count, std::vector<std::pair<int, int>> given) {
+std::vector<std::pair<int, int>> lengths(int count, const std::vector<std::pair<int, int>>& given) {
   std::vector<std::pair<int, int>> steps(count, {0, 0});
   for (const auto& [symbol, length] : given) steps[symbol] = {length, 0};
   return steps;
