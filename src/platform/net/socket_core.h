@@ -89,6 +89,7 @@ class SocketCore {
   const Kind kind_;
   const intptr_t wake_[2];                  // per direction
   std::atomic<int64_t> deadline_[2]{0, 0};  // steady-clock nanoseconds; 0 is none
+  std::atomic<int> waiting_[2]{0, 0};       // threads inside Wait, per direction (POSIX)
   std::atomic<bool> closed_{false};
   std::mutex mutex_;
   int users_ = 0;

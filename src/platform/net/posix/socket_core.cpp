@@ -92,6 +92,13 @@ Attempt SocketCore::Send(std::span<const uint8_t> data) {
 
 Result<void> SocketCore::Wait(Direction direction, bool readable) {
   const int side = static_cast<int>(direction);
+  // Counted before the deadline is read: SetDeadline stores first and looks here second, so
+  // either it sees this waiter and wakes it, or the waiter reads the new deadline.
+  waiting_[side].fetch_add(1);
+  struct Leave {
+    std::atomic<int>& count;
+    ~Leave() { count.fetch_sub(1); }
+  } leave{waiting_[side]};
   for (;;) {
     if (closed_.load()) return Fail(ClosedError());
     const int64_t deadline = deadline_[side].load();
@@ -121,6 +128,9 @@ Result<void> SocketCore::Wait(Direction direction, bool readable) {
 void SocketCore::SetDeadline(Direction direction, Deadline deadline) {
   const int side = static_cast<int>(direction);
   deadline_[side].store(DeadlineNanos(deadline));
+  // A stream that moves its deadline before each transfer, as a request and its answer do,
+  // would otherwise pay a write here and a spurious wake-up with a drain in its next wait.
+  if (waiting_[side].load() == 0) return;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t ignored = ::write(static_cast<int>(wake_[side]), &one, sizeof one);
 }
