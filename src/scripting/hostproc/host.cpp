@@ -69,6 +69,7 @@ Result<std::unique_ptr<Host>> Host::StartWith(const std::string& path,
   host->pid_ = started->Pid();
   host->stdin_ = started->TakeInput();
   host->stdout_ = started->TakeOutput();
+  host->answers_ = std::make_unique<RecordReader>(*host->stdout_);
   host->child_.emplace(std::move(*started));
 
   bool confined = false;
@@ -93,7 +94,7 @@ Result<std::unique_ptr<Host>> Host::StartWith(const std::string& path,
     if (sent.error().Is(kTimeout)) return Fail(timeText(sent.error()).Wrap("the script host did not start"));
     return Fail(sent.error().Wrap("the script host"));
   }
-  auto ready = Receive<Ready>(*host->stdout_, kMaxAnswer);
+  auto ready = host->answers_->Receive<Ready>(kMaxAnswer);
   if (!ready) {
     host->kill();
     return Fail(answerError(timeText(ready.error())).Wrap("the script host did not start"));
@@ -137,7 +138,7 @@ exchange::Output Host::Frame(const exchange::Input& in) {
   // The caller reads the answer itself: a reader thread would add a second wake-up to every
   // frame, and the child answers nothing unasked.
   (void)stdout_->SetReadDeadline(deadline);
-  auto received = Receive<Answer>(*stdout_, kMaxAnswer);
+  auto received = answers_->Receive<Answer>(kMaxAnswer);
   if (!received) return fault(in, received.error().Is(kTimeout) ? "stopped answering" : "ended");
   auto answer = Apply(std::move(*received), lastGUI_);
   if (!answer) return fault(in, "ended");

@@ -23,6 +23,8 @@
 
 namespace tarvik::hostproc {
 
+class RecordReader;
+
 inline constexpr std::string_view kHostVariable = "VEXAL_SCRIPT_HOST";
 // The engine's budget for one call, plus time for the round trip.
 inline constexpr std::chrono::milliseconds kAnswerLimit{5000};
@@ -63,6 +65,7 @@ class Host final : public exchange::Engine {
   std::unique_ptr<Jail> jail_;
   std::unique_ptr<net::Stream> stdin_;
   std::unique_ptr<net::Stream> stdout_;
+  std::unique_ptr<RecordReader> answers_;  // over stdout_
   int pid_ = 0;
   bool off_ = false;
   bool guarded_ = false;

@@ -20,7 +20,8 @@ void logLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str(
 int ServeOn(net::Stream& in, net::Stream& out, const std::function<bool()>& lockdown,
             const dmgui::TextMeasurer* measurer) {
   const bool guarded = lockdown();
-  auto hello = Receive<Hello>(in, kMaxRequest);
+  RecordReader requests(in);
+  auto hello = requests.Receive<Hello>(kMaxRequest);
   if (!hello) return 1;
   auto game = clientscript::Game::NewWith(hello->Packages, hello->Store, hello->UI, measurer);
   if (!game) {
@@ -34,7 +35,7 @@ int ServeOn(net::Stream& in, net::Stream& out, const std::function<bool()>& lock
   if (!Send(out, Ready{.Err = "", .Guarded = guarded, .Build = ThisBuild()})) return 1;
   std::vector<dmgui::Draw> last;  // the draw list the client holds
   for (;;) {
-    auto input = Receive<exchange::Input>(in, kMaxRequest);
+    auto input = requests.Receive<exchange::Input>(kMaxRequest);
     if (!input) return 0;
     if (!Send(out, Patch((*game)->Frame(*input), last))) return 1;
   }

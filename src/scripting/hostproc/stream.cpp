@@ -52,17 +52,65 @@ std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& l
   return std::move(out);
 }
 
-Result<std::string> ReceiveBody(net::Stream& stream, size_t max) {
-  uint8_t head[8];
-  TRY_VOID(net::ReadFull(stream, head));
+namespace {
+
+Error endInside(const Error& e) { return e.Is(kEndOfStream) ? e.As(kUnexpectedEnd) : e; }
+
+Result<uint64_t> sizeOf(const uint8_t* head, size_t max) {
   detail::Reader reader(head, head + 8);
   const uint64_t size = reader.U64();
   if (size > max) return Fail(kTooMuch, "a record of {} bytes, more than {}", size, max);
+  return size;
+}
+
+// A room that held one large record is let go once it is empty again.
+constexpr size_t kKeptRoom = size_t{1} << 20;
+
+}  // namespace
+
+Result<std::string> ReceiveBody(net::Stream& stream, size_t max) {
+  uint8_t head[8];
+  TRY_VOID(net::ReadFull(stream, head));
+  TRY(const uint64_t size, sizeOf(head, max));
   std::string body(size, '\0');
-  TRY_VOID(
-      net::ReadFull(stream, std::span(reinterpret_cast<uint8_t*>(body.data()), body.size()))
-          .transform_error([](const Error& e) { return e.Is(kEndOfStream) ? e.As(kUnexpectedEnd) : e; }));
+  TRY_VOID(net::ReadFull(stream, std::span(reinterpret_cast<uint8_t*>(body.data()), body.size()))
+               .transform_error(endInside));
   return body;
+}
+
+Result<std::span<const uint8_t>> RecordReader::Next(size_t max) {
+  if (start_ == end_) {
+    start_ = end_ = 0;
+    if (room_.size() > kKeptRoom) std::string().swap(room_);
+  }
+  if (auto head = fill(8); !head) {
+    if (start_ == end_) return Fail(std::move(head).error());
+    return Fail(endInside(head.error()));
+  }
+  const auto* held = reinterpret_cast<const uint8_t*>(room_.data());
+  TRY(const uint64_t size, sizeOf(held + start_, max));
+  TRY_VOID(fill(8 + size).transform_error(endInside));
+  held = reinterpret_cast<const uint8_t*>(room_.data());
+  const std::span<const uint8_t> body(held + start_ + 8, size);
+  start_ += 8 + size;
+  return body;
+}
+
+Result<void> RecordReader::fill(size_t need) {
+  while (end_ - start_ < need) {
+    if (room_.size() - start_ < need) {
+      // Held bytes move to the front; the room grows to the record, whose size Next has held
+      // to its cap.
+      std::memmove(room_.data(), room_.data() + start_, end_ - start_);
+      end_ -= start_;
+      start_ = 0;
+      if (room_.size() < need) room_.resize(std::max(need, RecordReader::kReadRoom));
+    }
+    const size_t free = room_.size() - end_;  // more than none: what is held is short of `need`
+    TRY(const size_t got, stream_.Read(std::span(reinterpret_cast<uint8_t*>(room_.data()) + end_, free)));
+    end_ += got;
+  }
+  return {};
 }
 
 }  // namespace tarvik::hostproc

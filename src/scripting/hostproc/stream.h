@@ -403,6 +403,31 @@ Result<void> SendFramed(net::Stream& stream, std::string framed);
 // Reads one record's body, refusing a length above `max` with kTooMuch before reading it.
 Result<std::string> ReceiveBody(net::Stream& stream, size_t max);
 
+// Reads the records of one stream for as long as it lasts. Each read takes what the stream has
+// ready, up to a room of kReadRoom, so that a record that arrives whole costs one system call;
+// bytes past a record are held for the next. The stream is read by nothing else meanwhile.
+class RecordReader {
+ public:
+  static constexpr size_t kReadRoom = size_t{64} << 10;
+
+  explicit RecordReader(net::Stream& stream) : stream_(stream) {}
+  // The next record's body, valid until the next call. The same errors as ReceiveBody.
+  Result<std::span<const uint8_t>> Next(size_t max);
+  template <class T>
+  Result<T> Receive(size_t max) {
+    TRY(const auto body, Next(max));
+    return Decode<T>(body);
+  }
+
+ private:
+  // Until `need` bytes are held; kEndOfStream when the stream ends first.
+  Result<void> fill(size_t need);
+  net::Stream& stream_;
+  std::string room_;
+  size_t start_ = 0;  // the first byte held
+  size_t end_ = 0;    // past the last
+};
+
 template <class T>
 Result<void> Send(net::Stream& stream, const T& record) {
   std::string framed(8, '\0');

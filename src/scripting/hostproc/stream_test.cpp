@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/net/pipe.h"
 
 namespace tarvik::hostproc {
@@ -212,6 +215,85 @@ TEST(HostStream, ARecordAboveTheCapIsRefusedBeforeItIsRead) {
   auto taken = Receive<exchange::Output>(*ours2, 2000);
   ASSERT_TRUE(taken) << taken.error().Text();
   EXPECT_EQ(taken->Console, out.Console);
+}
+
+// A stream that gives at most `chunk` bytes a read out of fixed bytes, then ends.
+class Trickle final : public net::Stream {
+ public:
+  Trickle(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  Result<size_t> Read(std::span<uint8_t> buffer) override {
+    if (at_ == bytes_.size()) return Fail(kEndOfStream, "EOF");
+    const size_t n = std::min({buffer.size(), chunk_, bytes_.size() - at_});
+    std::memcpy(buffer.data(), bytes_.data() + at_, n);
+    at_ += n;
+    ++reads;
+    return n;
+  }
+  Result<void> Write(std::span<const uint8_t>) override { return Fail(kInvalid, "read only"); }
+  void Close() override {}
+  Result<void> SetReadDeadline(net::Deadline) override { return {}; }
+  Result<void> SetWriteDeadline(net::Deadline) override { return {}; }
+  std::string RemoteAddress() const override { return "trickle"; }
+  int reads = 0;
+
+ private:
+  std::string bytes_;
+  size_t chunk_;
+  size_t at_ = 0;
+};
+
+std::string framed(std::string_view body) {
+  std::string out(8, '\0');
+  for (size_t i = 0; i < 8; ++i) out[i] = char(uint64_t(body.size()) >> (8 * i));
+  return out + std::string(body);
+}
+
+TEST(HostStream, ARecordReaderSplitsWhateverEachReadBrings) {
+  // A record past the reader's room between two small ones, and an empty one.
+  const std::string large(RecordReader::kReadRoom + 100, 'L');
+  const std::vector<std::string> bodies = {"first", large, "", "last"};
+  std::string all;
+  for (const std::string& body : bodies) all += framed(body);
+  for (size_t chunk : {size_t{1}, size_t{3}, size_t{8}, size_t{9}, all.size()}) {
+    SCOPED_TRACE(chunk);
+    Trickle stream(all, chunk);
+    RecordReader reader(stream);
+    for (const std::string& body : bodies) {
+      auto got = reader.Next(large.size());
+      ASSERT_TRUE(got) << got.error().Text();
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(got->data()), got->size()), body);
+    }
+    auto end = reader.Next(large.size());
+    ASSERT_FALSE(end);
+    EXPECT_TRUE(end.error().Is(kEndOfStream));
+  }
+  // Records that arrive together take one read for the lot, not one or two each.
+  Trickle together(framed("a") + framed("b") + framed("c"), 1 << 20);
+  RecordReader reader(together);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.Next(10));
+  EXPECT_EQ(together.reads, 1);
+}
+
+TEST(HostStream, ARecordReaderTellsAnEndInsideARecordAndRefusesATooLongOne) {
+  const std::string whole = framed("twelve bytes");
+  const struct {
+    std::string bytes;
+    size_t max;
+    const ErrorKind* kind;  // kinds are told apart by identity
+  } cases[] = {
+      {"", 100, &kEndOfStream},
+      {whole.substr(0, 5), 100, &kUnexpectedEnd},   // inside the length
+      {whole.substr(0, 12), 100, &kUnexpectedEnd},  // inside the body
+      {whole, 11, &kTooMuch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    Trickle stream(c.bytes, 4);
+    RecordReader reader(stream);
+    auto got = reader.Next(c.max);
+    ASSERT_FALSE(got);
+    EXPECT_TRUE(got.error().Is(*c.kind)) << got.error().Text();
+  }
 }
 
 }  // namespace
