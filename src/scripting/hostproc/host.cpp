@@ -138,9 +138,12 @@ exchange::Output Host::Frame(const exchange::Input& in) {
   // The caller reads the answer itself: a reader thread would add a second wake-up to every
   // frame, and the child answers nothing unasked.
   (void)stdout_->SetReadDeadline(deadline);
+  // While the child works, the copy of the list that the caller takes away is made: an answer
+  // mostly changes a few items of the last list, and then it is ready with them.
+  if (aheadGUI_.empty()) aheadGUI_ = lastGUI_;
   auto received = answers_->Receive<Answer>(kMaxAnswer);
   if (!received) return fault(in, received.error().Is(kTimeout) ? "stopped answering" : "ended");
-  auto answer = Apply(std::move(*received), lastGUI_);
+  auto answer = Apply(std::move(*received), lastGUI_, &aheadGUI_);
   if (!answer) return fault(in, "ended");
   if (!exchange::Answers(*answer, in)) return fault(in, "answered another frame");
   Bound(*answer);

@@ -70,7 +70,8 @@ class Host final : public exchange::Engine {
   bool off_ = false;
   bool guarded_ = false;
   std::string build_;
-  std::vector<dmgui::Draw> lastGUI_;  // the draw list the child sent last
+  std::vector<dmgui::Draw> lastGUI_;   // the draw list the child sent last
+  std::vector<dmgui::Draw> aheadGUI_;  // empty, or a copy of lastGUI_ for the next answer
 };
 
 // The host program's name, beside the client's own with the client's extension.

@@ -35,7 +35,8 @@ Answer Patch(exchange::Output out, std::vector<dmgui::Draw>& last) {
   return answer;
 }
 
-std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& last) {
+std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& last,
+                                      std::vector<dmgui::Draw>* ahead) {
   exchange::Output& out = answer.Out;
   if (answer.Changes) {
     if (!out.GUISet || !out.GUI.empty() || last.empty()) return std::nullopt;
@@ -44,10 +45,21 @@ std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& l
       if (change.At < next || change.At >= last.size()) return std::nullopt;
       next = change.At + 1;
     }
-    for (DrawChange& change : *answer.Changes) last[change.At] = std::move(change.Item);
-    out.GUI = last;
+    const bool copied = ahead && ahead->size() == last.size();
+    for (DrawChange& change : *answer.Changes) {
+      if (copied) (*ahead)[change.At] = change.Item;
+      last[change.At] = std::move(change.Item);
+    }
+    if (copied) {
+      out.GUI = std::move(*ahead);
+      ahead->clear();
+    } else {
+      out.GUI = last;
+      if (ahead) ahead->clear();
+    }
   } else if (out.GUISet) {
     last = out.GUI;
+    if (ahead) ahead->clear();
   }
   return std::move(out);
 }

@@ -79,8 +79,12 @@ struct Answer {
 // The host's side: the answer to send for `out`, given the list sent last, which it updates.
 Answer Patch(exchange::Output out, std::vector<dmgui::Draw>& last);
 // The client's side: the output the answer stands for, given the list received last, which it
-// updates; nothing when the changes do not fit that list.
-std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& last);
+// updates; nothing when the changes do not fit that list. `ahead`, when given, is empty or a
+// copy of `last` made beforehand (while the host works): changes then go into it too and it
+// becomes the output's list, so that no copy is made once the answer is in. Apply leaves it
+// empty or a copy of the updated `last` again.
+std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& last,
+                                      std::vector<dmgui::Draw>* ahead = nullptr);
 
 namespace detail {
 

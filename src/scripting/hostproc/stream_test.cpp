@@ -164,7 +164,9 @@ TEST(HostStream, ADrawListGoesAsItsChangesAndComesBackWhole) {
       {list({"x", "y"}), std::nullopt},            // another length
       {list({}), std::nullopt},                    // the list emptied
   };
-  std::vector<dmgui::Draw> host, client;
+  // A second client makes its copy ahead of each answer, as the host's owner does while it
+  // waits, and must come to the same.
+  std::vector<dmgui::Draw> host, client, early, ahead;
   for (size_t i = 0; i < std::size(frames); ++i) {
     const Frame& f = frames[i];
     Answer sent = Patch(f.out, host);
@@ -175,9 +177,15 @@ TEST(HostStream, ADrawListGoesAsItsChangesAndComesBackWhole) {
     }
     auto back = roundTrip(sent);
     ASSERT_TRUE(back) << i;
+    Answer again = *back;
     auto out = Apply(std::move(*back), client);
     ASSERT_TRUE(out) << i;
     EXPECT_EQ(*out, f.out) << i;
+    if (ahead.empty()) ahead = early;
+    auto earlyOut = Apply(std::move(again), early, &ahead);
+    ASSERT_TRUE(earlyOut) << i;
+    EXPECT_EQ(*earlyOut, f.out) << i;
+    EXPECT_TRUE(ahead.empty() || ahead == early) << i;
   }
 
   // Changes that do not fit the list the client holds are refused.
