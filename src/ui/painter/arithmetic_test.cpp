@@ -7,6 +7,7 @@
 #include "platform/font/builtin.h"
 #include "ui/painter/painter.h"
 #include "ui/painter/slices.h"
+#include "ui/painter/whole.h"
 
 namespace tarvik::painter {
 namespace {
@@ -27,6 +28,27 @@ TEST(Rgba, PremultipliesByOneLessTheTransparencyTruncated) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Rgba(c.rgb, c.transparency), c.want) << c.rgb << " at " << c.transparency;
+}
+
+TEST(Whole, TruncatesTowardZeroWithinTheFarthestAndNaNIsZero) {
+  const struct {
+    double v;
+    int whole, up;
+  } cases[] = {
+      {2.7, 2, 3},
+      {-2.7, -2, -2},
+      {-0.0, 0, 0},
+      {5, 5, 5},
+      {NAN, 0, 0},
+      {1e300, kFarthest, kFarthest},
+      {-INFINITY, -kFarthest, -kFarthest},
+      {kFarthest + 0.5, kFarthest, kFarthest},
+      {-kFarthest - 0.5, -kFarthest, -kFarthest},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Whole(c.v), c.whole) << c.v;
+    EXPECT_EQ(WholeUp(c.v), c.up) << c.v;
+  }
 }
 
 TEST(LineHeight, IsAscentAndDescentWithoutTheGap) {

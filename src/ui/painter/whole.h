@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scripting/dm/numbers.h"
-
 namespace tarvik::painter {
 
 inline constexpr int kFarthest = 1 << 24;
 
-// Truncated toward zero; NaN gives 0.
-inline int Whole(double v) { return int(std::clamp<int64_t>(dm::ToInt64(v), -kFarthest, kFarthest)); }
+// Truncated toward zero; NaN gives 0. Held to the range before the cast, which truncates and
+// is then defined: a busy list asks for this some ten times an item.
+inline int Whole(double v) {
+  if (std::isnan(v)) return 0;
+  return int(std::clamp(v, -double(kFarthest), double(kFarthest)));
+}
 // Rounded up.
 inline int WholeUp(double v) { return Whole(std::ceil(v)); }
 
