@@ -39,13 +39,23 @@ int64_t setting(const char* name, int64_t fallback) {
   return std::strtoll(value, nullptr, 10);
 }
 
-// Resident memory of a process from its status file, in bytes; none once it has gone.
-std::optional<int64_t> resident(int pid) {
+// Resident memory of a process from its status file, in bytes: in all, and the part mapped from
+// files (the program's and its libraries' pages, which the system may drop and read again at any
+// time, so that a fall there is none of the process's doing); none once it has gone.
+struct Resident {
+  int64_t All = 0, Files = 0;
+};
+std::optional<Resident> resident(int pid) {
   std::istringstream status(procText(std::filesystem::path("/proc") / std::to_string(pid) / "status"));
+  std::optional<Resident> r;
+  const auto kib = [](const std::string& line) {
+    return std::strtoll(line.c_str() + line.find(':') + 1, nullptr, 10) * 1024;
+  };
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) return std::strtoll(line.c_str() + 6, nullptr, 10) * 1024;
+    if (line.starts_with("VmRSS:")) r = Resident{.All = kib(line), .Files = r ? r->Files : 0};
+    if (line.starts_with("RssFile:") && r) r->Files = kib(line);
   }
-  return std::nullopt;
+  return r;
 }
 
 // The last statistics line of a log.
@@ -76,8 +86,8 @@ std::string load() {
 
 struct Sample {
   std::string Phase;
-  int64_t Seconds = 0;  // since the process started
-  int64_t Resident = 0, Host = 0;
+  int64_t Seconds = 0;                        // since the process started
+  int64_t Resident = 0, Files = 0, Host = 0;  // Files: of Resident, the part mapped from files
   Stats Client;
 };
 
@@ -203,13 +213,14 @@ class Soak : public PlayFromHandoff {
         const int host = ChildWhere(pid, [](const std::filesystem::path&) { return true; });
         Sample s{.Phase = phase,
                  .Seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count(),
-                 .Resident = *rss,
-                 .Host = host ? resident(host).value_or(0) : 0,
+                 .Resident = rss->All,
+                 .Files = rss->Files,
+                 .Host = host ? resident(host).value_or(Resident{}).All : 0,
                  .Client = lastStats(log).value_or(Stats{})};
         fmt::print(
-            "{:<9} {:>5} s  resident {:>7.1f} MiB  heap {:>7.1f} MiB  images {:>6.1f} of {:.0f} MiB  "
-            "inbox full {} of {} ticks  host {:.1f} MiB  load {}\n",
-            s.Phase, s.Seconds, s.Resident / 1048576.0, s.Client.Heap / 1048576.0,
+            "{:<9} {:>5} s  resident {:>7.1f} MiB (files {:.1f})  heap {:>7.1f} MiB  "
+            "images {:>6.1f} of {:.0f} MiB  inbox full {} of {} ticks  host {:.1f} MiB  load {}\n",
+            s.Phase, s.Seconds, s.Resident / 1048576.0, s.Files / 1048576.0, s.Client.Heap / 1048576.0,
             s.Client.Images / 1048576.0, s.Client.Budget / 1048576.0, s.Client.FullTicks, s.Client.Ticks,
             s.Host / 1048576.0, load());
         std::fflush(stdout);
@@ -254,11 +265,12 @@ class Soak : public PlayFromHandoff {
     const char* path = std::getenv("SOAK_SERIES");
     if (path == nullptr || *path == '\0') return;
     std::ofstream out(path);
-    out << "phase\tseconds\tresident\theap\timages\tbudget\tinbox_full_ticks\tticks\thost_resident\n";
+    out << "phase\tseconds\tresident\theap\timages\tbudget\tinbox_full_ticks\tticks\thost_resident\t"
+           "resident_files\n";
     for (const Sample& s : samples_) {
       out << s.Phase << '\t' << s.Seconds << '\t' << s.Resident << '\t' << s.Client.Heap << '\t'
           << s.Client.Images << '\t' << s.Client.Budget << '\t' << s.Client.FullTicks << '\t'
-          << s.Client.Ticks << '\t' << s.Host << '\n';
+          << s.Client.Ticks << '\t' << s.Host << '\t' << s.Files << '\n';
     }
   }
 
