@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include "foundation/clock/test_time.h"
 #include "foundation/json/json.h"
 #include "ui/studio/panel.h"
 #include "ui/studio/settle_testing.h"
@@ -117,7 +121,17 @@ class ToolsTest : public ::testing::Test {
     };
     studio_.Bind(game_, reinterpret_cast<clientcore::Link*>(this));
   }
-  ~ToolsTest() override { studio_.Close(); }
+  // Closing the studio ends every wait of a tool, so a call that a failed assertion left behind
+  // ends too, instead of waiting on a frame loop that no longer settles.
+  ~ToolsTest() override {
+    studio_.Close();
+    for (auto& call : calls_)
+      if (call.valid() && call.wait_for(clock::TestLimit(5s)) != std::future_status::ready) {
+        ADD_FAILURE() << "a tool's call still runs after the studio closed";
+        std::fflush(stdout);
+        std::abort();  // its task reads this fixture
+      }
+  }
 
   void enterWorld() {
     game_.Apply(protocol::Message(protocol::EnterWorld{.ID = kMe}));
@@ -129,23 +143,26 @@ class ToolsTest : public ::testing::Test {
     ASSERT_TRUE(until([&] { return studio_.On(); }));
   }
   bool until(const std::function<bool()>& done) { return SettleUntil(studio_, done); }
-  // A tool's run on a task of its own.
-  std::future<Result<std::string>> run(std::string_view name, std::string input,
-                                       const tasks::StopToken& context = {}) {
+  // A tool's run on a task of its own; the fixture keeps the call, which ends before it goes.
+  std::future<Result<std::string>>& run(std::string_view name, std::string input,
+                                        const tasks::StopToken& context = {}) {
     std::vector<studio::Tool> tools = tools_.List();
     auto tool = std::ranges::find(tools, name, &studio::Tool::Name);
     EXPECT_NE(tool, tools.end());
-    return std::async(std::launch::async,
-                      [run = tool->Run, input = std::move(input), context] { return run(context, input); });
+    return calls_.emplace_back(std::async(std::launch::async, [run = tool->Run, input = std::move(input),
+                                                               context] { return run(context, input); }));
   }
   // The tool's result, settling meanwhile; the clock moves on by `advance` at every tick (a tool
-  // may read it at any moment).
+  // may read it at any moment). A result that does not come within the settling's wait fails the
+  // test, and the call is left running for the fixture to end.
   Result<std::string> settled(std::future<Result<std::string>>& f, clock::Nanos advance = 0) {
-    EXPECT_TRUE(until([&] {
+    const bool came = until([&] {
       clock_.Advance(advance);
       return f.wait_for(0s) == std::future_status::ready;
-    }));
-    return f.get();
+    });
+    if (came) return f.get();
+    ADD_FAILURE() << "the tool's result did not come while the studio settled";
+    return Fail("no result");
   }
   Picker* picker() { return dynamic_cast<Picker*>(panel_.Pointer.get()); }
   std::vector<studio::Request> sent(std::string_view op) {
@@ -170,6 +187,7 @@ class ToolsTest : public ::testing::Test {
   clientcore::Game game_{mapped()};
   std::mutex mutex_;
   std::vector<studio::Request> requests_;
+  std::deque<std::future<Result<std::string>>> calls_;  // last: they end before the rest goes
 };
 
 TEST_F(ToolsTest, TheThreeComeFirstWithTheirExactSchemas) {
@@ -186,12 +204,12 @@ TEST_F(ToolsTest, TheThreeComeFirstWithTheirExactSchemas) {
 }
 
 TEST_F(ToolsTest, WhereNeedsTheWorldNotTheStudioAndTakesTheServersThings) {
-  auto before = run("donde_estoy", "{}");
+  auto& before = run("donde_estoy", "{}");
   const auto early = settled(before);
   ASSERT_FALSE(early);
   EXPECT_EQ(early.error().Text(), "el GM todavía no está en el mundo");
   enterWorld();
-  auto off = run("donde_estoy", "{}");
+  auto& off = run("donde_estoy", "{}");
   const auto answered = settled(off);
   ASSERT_TRUE(answered) << answered.error().Text();
   // Studio is off: "around" fails without a session, and the client's own list (empty) stays.
@@ -199,7 +217,7 @@ TEST_F(ToolsTest, WhereNeedsTheWorldNotTheStudioAndTakesTheServersThings) {
       *answered,
       R"({"modo_estudio":false,"mapa":3,"nombre_mapa":"Costa Gris","x":20,"y":20,"mira":"sur","borrador":false,"pestana":"Diradi 1"})");
   turnOn();
-  auto on = run("donde_estoy", "{}");
+  auto& on = run("donde_estoy", "{}");
   const auto seen = settled(on);
   ASSERT_TRUE(seen);
   EXPECT_NE(seen->find(R"("modo_estudio":true)"), std::string::npos);
@@ -211,23 +229,23 @@ TEST_F(ToolsTest, WhereNeedsTheWorldNotTheStudioAndTakesTheServersThings) {
 
 TEST_F(ToolsTest, SelectAsksTheGameMasterAndAnswersTheMark) {
   enterWorld();
-  auto refused = run("pedir_seleccion", R"({"texto":"¿Dónde?","tipo":"punto"})");
+  auto& refused = run("pedir_seleccion", R"({"texto":"¿Dónde?","tipo":"punto"})");
   EXPECT_EQ(settled(refused).error().Text(), kNotInStudio);
   turnOn();
   for (const auto& [input, error] : std::vector<std::pair<std::string, std::string>>{
            {R"({"texto":"  "})", "falta el texto para el GM"},
            {R"({"texto":"x","tipo":"Area"})", "el tipo es punto o area"},
            {R"({"texto":3})", "la entrada: "}}) {
-    auto bad = run("pedir_seleccion", input);
+    auto& bad = run("pedir_seleccion", input);
     const auto got = settled(bad);
     ASSERT_FALSE(got) << input;
     EXPECT_TRUE(got.error().Text().starts_with(error)) << got.error().Text();
   }
-  auto first = run("pedir_seleccion", R"({"texto":" ¿Dónde va el bosque? ","tipo":"area"})");
+  auto& first = run("pedir_seleccion", R"({"texto":" ¿Dónde va el bosque? ","tipo":"area"})");
   ASSERT_TRUE(until([&] { return picker() != nullptr; }));
   EXPECT_EQ(lastChat(), "Diradi 1 te pide que marques un área: ¿Dónde va el bosque?");
   // A second request replaces the first, which answers "cancelado".
-  auto second = run("pedir_seleccion", R"({"texto":"¿Y el lago?"})");
+  auto& second = run("pedir_seleccion", R"({"texto":"¿Y el lago?"})");
   const auto replaced = settled(first);
   ASSERT_TRUE(replaced);
   EXPECT_EQ(*replaced, "cancelado");
@@ -270,7 +288,7 @@ TEST_F(ToolsTest, SelectGivenUpWithdrawsTheBannerQuietly) {
   enterWorld();
   turnOn();
   tasks::StopSource cancel;
-  auto call = run("pedir_seleccion", R"({"texto":"acá"})", cancel.Token());
+  auto& call = run("pedir_seleccion", R"({"texto":"acá"})", cancel.Token());
   ASSERT_TRUE(until([&] { return picker() != nullptr; }));
   const size_t lines = game_.Console.Lines().size();
   cancel.Stop();
@@ -281,7 +299,7 @@ TEST_F(ToolsTest, SelectGivenUpWithdrawsTheBannerQuietly) {
   EXPECT_EQ(game_.Console.Lines().size(), lines) << "no chat line";
 
   // Nobody marks anything for five minutes.
-  auto waited = run("pedir_seleccion", R"({"texto":"acá"})");
+  auto& waited = run("pedir_seleccion", R"({"texto":"acá"})");
   ASSERT_TRUE(until([&] { return picker() != nullptr; }));
   const size_t asked = game_.Console.Lines().size();
   const auto late = settled(waited, kMarkWait);
@@ -293,19 +311,19 @@ TEST_F(ToolsTest, SelectGivenUpWithdrawsTheBannerQuietly) {
 
 TEST_F(ToolsTest, GotoSendsTheCreatureOrThePlaceAndWatchesTheMove) {
   enterWorld();
-  auto off = run("ir_a", R"({"mapa":4,"x":10,"y":10})");
+  auto& off = run("ir_a", R"({"mapa":4,"x":10,"y":10})");
   EXPECT_EQ(settled(off).error().Text(), kNotInStudio);
   EXPECT_TRUE(sent("goto").empty()) << "studio off fails before any request";
   turnOn();
-  auto neither = run("ir_a", R"({"mapa":0,"x":3})");
+  auto& neither = run("ir_a", R"({"mapa":0,"x":3})");
   EXPECT_EQ(settled(neither).error().Text(),
             "decime mapa, x e y (mayores que cero), o un número de criatura");
   EXPECT_TRUE(sent("goto").empty());
-  auto refused = run("ir_a", R"({"Criatura":404})");
+  auto& refused = run("ir_a", R"({"Criatura":404})");
   EXPECT_EQ(settled(refused).error().Text(), "no hay criatura 404");
 
   // The server moves the game master a moment after answering.
-  auto creature = run("ir_a", R"({"criatura":5,"mapa":0})");
+  auto& creature = run("ir_a", R"({"criatura":5,"mapa":0})");
   ASSERT_TRUE(until([&] { return sent("goto").size() == 2; }));
   const studio::Request asked = sent("goto").back();
   EXPECT_EQ(std::tuple(asked.Kind, asked.Num, asked.Map, asked.X, asked.Y), std::tuple("npc", 5, 0, 0, 0));
@@ -316,7 +334,7 @@ TEST_F(ToolsTest, GotoSendsTheCreatureOrThePlaceAndWatchesTheMove) {
   EXPECT_EQ(*moved, "Listo: el GM está en el mapa 4 (Bosque), x 30, y 31.");
 
   // To the tile the game master stands on: after 3 s, the same place.
-  auto stay = run("ir_a", R"({"mapa":4,"x":30,"y":31})");
+  auto& stay = run("ir_a", R"({"mapa":4,"x":30,"y":31})");
   ASSERT_TRUE(until([&] { return sent("goto").size() == 3; }));
   std::this_thread::sleep_for(100ms);
   EXPECT_NE(stay.wait_for(0s), std::future_status::ready) << "still watching";
@@ -329,17 +347,17 @@ TEST_F(ToolsTest, GotoSendsTheCreatureOrThePlaceAndWatchesTheMove) {
 TEST_F(ToolsTest, ClosingEndsToolsWaitingOnTheFrameLoopAndOnTheGameMaster) {
   enterWorld();
   turnOn();
-  auto marking = run("pedir_seleccion", R"({"texto":"acá"})");
+  auto& marking = run("pedir_seleccion", R"({"texto":"acá"})");
   ASSERT_TRUE(until([&] { return picker() != nullptr; }));
   // This one's step is queued and never run: the frame loop stops settling.
-  auto where = run("donde_estoy", "{}");
+  auto& where = run("donde_estoy", "{}");
   std::this_thread::sleep_for(50ms);
   studio_.Close();
   ASSERT_EQ(where.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(where.get().error().Text(), kNoSession);
   ASSERT_EQ(marking.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(*marking.get(), "cancelado");
-  auto after = run("donde_estoy", "{}");
+  auto& after = run("donde_estoy", "{}");
   ASSERT_EQ(after.wait_for(5s), std::future_status::ready);
   EXPECT_FALSE(after.get());
   // The tools close once no call runs; a call kept by the bridge fails then without a step.
