@@ -22,11 +22,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests run under Wine when it is installed, and so do the configure-time checks of the outside
-# libraries that run what they compile. Wine keeps its own Windows (its prefix) in the build
-# folder, apart from the user's and from other checkouts' builds.
+# libraries that run what they compile, through scripts/wine_run.sh (it starts Wine's server apart
+# from any test's output). Wine keeps its own Windows (its prefix) in the build folder, apart from
+# the user's and from other checkouts' builds.
 find_program(TARVIK_WINE NAMES wine64 wine)
 get_filename_component(TARVIK_WINE_PREFIX ${CMAKE_CURRENT_LIST_DIR}/../build/windows/wine ABSOLUTE)
+get_filename_component(TARVIK_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_run.sh ABSOLUTE)
 if(TARVIK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${TARVIK_WINE_PREFIX}
-                                    ${TARVIK_WINE})
+                                    TARVIK_WINE=${TARVIK_WINE} ${TARVIK_WINE_RUN})
 endif()
