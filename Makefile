@@ -131,9 +131,11 @@ format-check:
 	@scripts/deps.sh
 	@scripts/format.sh --check
 
+# Where the Windows build's folder has been configured, also the files that it compiles apart
+# from the Linux build (the Windows code, and the portable files with a Windows branch).
 tidy:
 	@$(call prepare,debug)
-	@scripts/tidy.sh build/debug -j $(JOBS) $(TIDY)
+	@scripts/tidy.sh build/debug -j $(JOBS) $(if $(wildcard build/windows/compile_commands.json),--windows build/windows) $(TIDY)
 
 # The outside libraries are built once, one at a time (OUTSIDE_JOBS each, default 4), before the
 # preset's first configure; the tests run under Wine, on a virtual X display of their own, where

@@ -48,7 +48,7 @@ class SharedLibrary {
   SharedLibrary(void* handle, const char* soname) : handle_(handle), soname_(soname) {}
   void* symbol(const char* name);
 
-  void* handle_;
+  [[maybe_unused]] void* handle_;  // null, and never read, where the libraries are linked
   const char* soname_;
   const char* missing_ = nullptr;
 };

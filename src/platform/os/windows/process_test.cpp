@@ -84,7 +84,7 @@ const bool kChild = [] {
   return false;
 }();
 
-Command self(std::string mode, std::vector<std::string> args = {}) {
+Command self(const std::string& mode, std::vector<std::string> args = {}) {
   return Command{ExecutablePath().value(), std::move(args),
                  WithVariable(Environment(), "TARVIK_OS_CHILD", mode)};
 }
