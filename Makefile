@@ -139,12 +139,15 @@ tidy:
 
 # The outside libraries are built once, one at a time (OUTSIDE_JOBS each, default 4), before the
 # preset's first configure; the tests run under Wine, on a virtual X display of their own, where
-# Wine gives the drawing tests' hidden windows Direct3D 11.
+# Wine gives the drawing tests' hidden windows Direct3D 11. The Linux client of the debug build is
+# built too: the screenshot step compares the Windows client's picture with its.
 windows:
 	@scripts/deps.sh windows
 	@scripts/windows_outside.sh
 	@[ -f build/windows/build.ninja ] || cmake --preset windows $(CMAKE_ARGS)
 	@cmake --build build/windows -j $(JOBS)
+	@[ -f build/debug/build.ninja ] || cmake --preset debug --log-level=WARNING
+	@cmake --build build/debug -j $(JOBS) --target skarnclient
 	@WINEDEBUG=-all xvfb-run -a -s '-screen 0 1920x1080x24' ctest --preset windows -j $(JOBS) $(ctest_filter)
 
 clean:

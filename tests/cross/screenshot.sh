@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows client's offline walk under Wine, photographed in a real window, and compared pixel
-# by pixel with the Linux client's picture of the same base when a Linux build is there.
+# The Windows client's offline walk under Wine, photographed in a real window, and compared with
+# the Linux client's picture of the same base.
 #
 # The sample base is made by the Windows build's own generator into a scratch folder, so both
 # programs draw the same files. Under Wine SDL's offscreen driver has only the software renderer,
@@ -10,16 +10,22 @@
 #   tests/cross/screenshot.sh <wine> <skarnclient.exe> <sampleworld.exe> [linux skarnclient]
 #
 # The Linux program defaults to build/debug/bin/skarnclient beside this tree; without one the
-# Windows picture is only checked to be a picture of more than one colour.
+# check is skipped (exit 77), the Windows picture only checked to be a picture of more than one
+# colour. The pictures are left in the working folder: windows.png, linux.png, and difference.png
+# where they differ. They must be of one size, and every channel of every pixel within 2 of the
+# other's: room for another driver's rounding of a blend, none for a sprite, a letter or a frame
+# drawn elsewhere, in another colour or not at all.
 set -euo pipefail
 wine=$1
 client=$(realpath "$2")
 generator=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 linux=${4:-$here/../../build/debug/bin/skarnclient}
+out=$PWD
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 export WINEDEBUG=-all
+rm -f "$out/windows.png" "$out/linux.png" "$out/difference.png"
 
 cd "$folder"
 start=$SECONDS
@@ -38,11 +44,12 @@ SDL_VIDEODRIVER=windows SDL_RENDER_DRIVER=direct3d11 SDL_AUDIODRIVER=dummy \
   exit 1
 }
 echo "screenshot: Windows picture taken in $((SECONDS - start)) s"
+cp windows.png "$out/"
 python3 "$here/png_compare.py" --check windows.png
 
 if [ ! -x "$linux" ]; then
   echo "screenshot: no Linux client at $linux: the pictures were not compared"
-  exit 0
+  exit 77
 fi
 HOME=$folder/home XDG_CONFIG_HOME=$folder/config XDG_CACHE_HOME=$folder/cache \
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
@@ -51,4 +58,5 @@ HOME=$folder/home XDG_CONFIG_HOME=$folder/config XDG_CACHE_HOME=$folder/cache \
   echo "screenshot: the Linux client failed" >&2
   exit 1
 }
-python3 "$here/png_compare.py" windows.png linux.png
+cp linux.png "$out/"
+python3 "$here/png_compare.py" --channel 2 --difference "$out/difference.png" windows.png linux.png
