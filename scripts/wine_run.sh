@@ -20,8 +20,9 @@ if command -v wineserver >/dev/null && command -v flock >/dev/null; then
   mkdir -p "$(dirname "$prefix")"
   exec 9>"$prefix.lock"
   flock 9
-  # The server says 2 when one already serves this prefix.
-  if WINEPREFIX=$prefix wineserver -p10 </dev/null >/dev/null 2>&1 9>&-; then
+  # The server says 2 when one already serves this prefix. A prefix not made yet is made by the
+  # program without streams, whose server then stays the usual 3 s.
+  if [ ! -d "$prefix" ] || WINEPREFIX=$prefix wineserver -p10 </dev/null >/dev/null 2>&1 9>&-; then
     WINEPREFIX=$prefix "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
   exec 9>&-
