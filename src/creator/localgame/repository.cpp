@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <thread>
+
 #include "creator/localgame/bases.h"
 #include "creator/localgame/names.h"
 #include "creator/localgame/upload.h"
@@ -175,12 +177,21 @@ Result<Facts> Library::Facts(const tasks::StopToken& stop, std::string_view id,
                              const std::vector<Source>& sources) const {
   TRY(const Game game, Get(id));
   localgame::Facts facts{.Repo = RepoStateOf(game)};
+  // The media walk (a stat of every media file, a few milliseconds for a game of hundreds) goes
+  // on beside the git commands, which mostly wait for git to start. Only a game without an
+  // outside origin tells its own media, so an origin stops the walk.
+  std::vector<std::string> own;
+  std::jthread walk([&own, folder = game.BaseDir(), &sources](std::stop_token walkStop) {
+    own = OwnMedia(folder, sources, tasks::StopToken(std::move(walkStop)));
+  });
   facts.Origin = OriginOf(stop, game.BaseDir()).value_or("");
+  if (!facts.Origin.empty()) walk.request_stop();
   if (facts.Origin.empty() && facts.Repo.Git && facts.Repo.Repo) {
     facts.Remote =
         trimmed(Git{.Dir = game.BaseDir()}.Run(stop, {"remote", "get-url", "tarvik"}).value_or(""));
   }
-  if (facts.Origin.empty()) facts.Own = OwnMedia(game.BaseDir(), sources);
+  walk.join();
+  if (facts.Origin.empty()) facts.Own = std::move(own);
   return facts;
 }
 

@@ -151,6 +151,27 @@ TEST_F(RepositoryTest, FactsTellTheUploadRemote) {
   EXPECT_EQ(library().Facts({}, game_.ID, {})->Origin, "");
 }
 
+TEST_F(RepositoryTest, FactsTellOwnMediaOnlyWithoutAnOutsideOrigin) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
+  ASSERT_TRUE(files::Remove(base_ / "packs.lock"));  // no lock: every media file is the game's own
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(files::MakeFolders(base_ / fmt::format("graficos/{:02}", i)));
+    ASSERT_TRUE(files::WriteInPlace(base_ / fmt::format("graficos/{:02}/propio.png", i), "mío"));
+  }
+  auto facts = library().Facts({}, game_.ID, {});
+  ASSERT_TRUE(facts) << facts.error().Text();
+  ASSERT_EQ(facts->Own.size(), 40u);
+  EXPECT_EQ(facts->Own.front(), "graficos/00/propio.png");
+  EXPECT_EQ(facts->Own.back(), "graficos/39/propio.png");
+
+  Inspect(base_, {"remote", "add", "origin", "https://example.com/demo.git"});
+  facts = library().Facts({}, game_.ID, {});
+  ASSERT_TRUE(facts) << facts.error().Text();
+  EXPECT_EQ(facts->Origin, "https://example.com/demo.git");
+  EXPECT_EQ(facts->Own, std::vector<std::string>{});
+  EXPECT_EQ(facts->Remote, "");
+}
+
 TEST(Gitignore, MatchesMediaInAnyCase) {
   const std::string ignore = Gitignore();
   EXPECT_TRUE(ignore.starts_with(

@@ -51,18 +51,21 @@ std::unordered_map<Stamp, std::string, StampHash>& hashCache() {
   return cache;
 }
 
-// `seen` is what the walk that found the file saw of it: a known file is not even opened. A file
-// hashed now is filed under what the open file says of itself, so a change between the walk and
-// the open is never taken for the content that the walk saw.
-Result<std::string> hashOf(const files::Path& path, const files::FileInfo& seen) {
-  {
-    std::lock_guard lock(cacheMutex);
-    const Stamp stamp{files::ToUtf8(path), seen.Size, seen.ModifiedUnixNanos};
-    if (auto known = hashCache().find(stamp); known != hashCache().end()) return known->second;
-  }
-  TRY(files::File file, files::File::Open(path));
+// The cache's name for a media file below a folder: the folder's own text, a slash, and the
+// "/"-separated path below it. Both looks at the cache build it here, so that they agree.
+std::string stampRoot(const files::Path& folder) {
+  std::string root = files::ToUtf8(folder);
+  if (!root.empty() && root.back() != '/') root += '/';
+  return root;
+}
+
+// The hash of a file the cache did not know as the walk saw it. It is filed under what the
+// open file says of itself, so that a change between the walk and the open is never taken for
+// the content that the walk saw.
+Result<std::string> hashFile(const std::string& name) {
+  TRY(files::File file, files::File::Open(files::FromUtf8(name)));
   TRY(const files::FileInfo info, file.Info());
-  const Stamp stamp{files::ToUtf8(path), info.Size, info.ModifiedUnixNanos};
+  const Stamp stamp{name, info.Size, info.ModifiedUnixNanos};
   {
     std::lock_guard lock(cacheMutex);
     if (auto known = hashCache().find(stamp); known != hashCache().end()) return known->second;
@@ -113,15 +116,17 @@ struct Found {
 
 // Media files below a folder, in lexical order, skipping hidden folders at the top. Each folder's
 // listing tells its entries' facts: a game has thousands of media files, each looked at on every
-// visit of the own-games tab.
-void walkMedia(const files::Path& folder, const std::string& relative, std::vector<Found>& out) {
+// visit of the own-games tab. A stop ends the walk before the next folder.
+void walkMedia(const files::Path& folder, const std::string& relative, std::vector<Found>& out,
+               const tasks::StopToken& stop) {
+  if (stop.StopRequested()) return;
   auto listed = files::ListInfo(folder);
   if (!listed) return;  // passed over
   for (const files::Listed& entry : *listed) {
     const std::string path = relative.empty() ? entry.Name : relative + "/" + entry.Name;
     if (entry.Info.Type == files::FileType::kFolder) {
       if (relative.empty() && entry.Name.starts_with(".")) continue;
-      walkMedia(folder / files::FromUtf8(entry.Name), path, out);
+      walkMedia(folder / files::FromUtf8(entry.Name), path, out, stop);
     } else if (entry.Info.Type == files::FileType::kFile && base::Media(path)) {
       out.push_back({path, entry.Info});
     }
@@ -164,15 +169,35 @@ Result<idclient::Quota> ClientProjects::Quota(const tasks::StopToken& stop, std:
   return Client.Quota(stop, session);
 }
 
-std::vector<std::string> OwnMedia(const files::Path& folder, const std::vector<Source>& bases) {
+std::vector<std::string> OwnMedia(const files::Path& folder, const std::vector<Source>& bases,
+                                  const tasks::StopToken& stop) {
   const auto allowed = packHashes(folder, bases);
   if (!allowed) return {};
   std::vector<Found> media;
-  walkMedia(folder, "", media);
+  walkMedia(folder, "", media, stop);
+  // The files the cache knows as the walk saw them are settled under one hold of its lock, with
+  // one name reused for every look; only the others are opened and hashed, outside it.
+  const std::string root = stampRoot(folder);
   std::vector<std::string> own;
-  for (const Found& found : media) {
-    auto hash = hashOf(folder / files::FromUtf8(found.Path), found.Info);
-    if (!hash || !allowed->contains(*hash)) own.push_back(found.Path);
+  std::vector<const Found*> unknown;
+  {
+    Stamp seen;
+    std::lock_guard lock(cacheMutex);
+    for (const Found& found : media) {
+      seen.Path.assign(root).append(found.Path);
+      seen.Size = found.Info.Size;
+      seen.Modified = found.Info.ModifiedUnixNanos;
+      const auto known = hashCache().find(seen);
+      if (known == hashCache().end()) {
+        unknown.push_back(&found);
+      } else if (!allowed->contains(known->second)) {
+        own.push_back(found.Path);
+      }
+    }
+  }
+  for (const Found* found : unknown) {
+    auto hash = hashFile(root + found->Path);
+    if (!hash || !allowed->contains(*hash)) own.push_back(found->Path);
   }
   std::ranges::sort(own);
   return own;

@@ -79,8 +79,10 @@ struct Uploader {
 };
 
 // Media of the base folder that no pack of its packs.lock provides, sorted; empty also when the
-// lock cannot be read or names a pack this machine lacks (the service still decides).
-std::vector<std::string> OwnMedia(const files::Path& folder, const std::vector<Source>& bases);
+// lock cannot be read or names a pack this machine lacks (the service still decides). A stop
+// ends the walk early, and what it returns then is not the answer.
+std::vector<std::string> OwnMedia(const files::Path& folder, const std::vector<Source>& bases,
+                                  const tasks::StopToken& stop = {});
 
 // The project name the upload dialog offers for a game.
 std::string ProjectName(const Game& game);
