@@ -495,10 +495,11 @@ Client::~Client() {
 
 const ClientOptions& Client::Options() const { return options_; }
 
-void Client::Warm() {
-  std::call_once(warmed_, [this] {
-    warming_ = std::thread([shared = shared_] {
-      if (shared->Open()) shared->Roots();
+void Client::Warm(std::string_view url) {
+  std::call_once(warmed_, [this, url = std::string(url)] {
+    warming_ = std::thread([shared = shared_, url] {
+      auto curl = shared->Open();
+      if (curl && (url.empty() || partsOf(**curl, url).scheme != "http")) shared->Roots();
     });
   });
 }

@@ -124,8 +124,10 @@ class Client {
   // Starts reading the trusted authorities on a helper thread, for a caller that knows HTTPS
   // requests are coming: the first of them then need not wait for the reading (tens of
   // milliseconds of parsing, during which every request started meanwhile waits too). Does
-  // nothing once they are read or being read.
-  void Warm();
+  // nothing once they are read or being read. Given the address the requests go to, a plain
+  // http one has only the library loaded (a dozen libraries mapped and bound), as its
+  // transfers read no authorities.
+  void Warm(std::string_view url = {});
 
   // Sends the request and returns once the final answer's headers are in (any status).
   Result<Response> Send(Request request, const RequestOptions& options = {});
