@@ -110,6 +110,9 @@ Result<std::string> Helper::objectFormat(bool forPush) {
 }
 
 Result<std::string> Helper::list(bool forPush) {
+  // The batch a push asks its questions of starts now, so that git starts it while the
+  // project's branches come.
+  if (forPush) TRY_VOID(asking());
   TRY(idclient::Project project, client_.Project({}, token(), owner(), name()));
   std::string out;
   if (sayFormat_) {

@@ -65,8 +65,12 @@ class Helper {
             http::ClientOptions{.timeout = std::chrono::minutes(10), .redirect = idclient::keepSession})),
         client_{.URL = options.Who.Service, .HTTP = http_.get()},
         project_(options.Remote.Owner + "/" + options.Remote.Name),
-        stateFile_(options.StateDir / (options.Remote.Owner + "." + options.Remote.Name)),
-        state_(State::Load(stateFile_)) {}
+        stateFile_(options.StateDir / (options.Remote.Owner + "." + options.Remote.Name)) {
+    // The HTTP library loads on a thread of its own while the state is read and git asks its
+    // first questions, which come before the first request.
+    http_->Warm(options.Who.Service);
+    state_ = State::Load(stateFile_);
+  }
 
   Result<void> Run(Conversation& talk);
 

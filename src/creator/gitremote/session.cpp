@@ -15,6 +15,15 @@ struct Saved {
 
 constexpr size_t kMaxSessionBytes = 64 << 10;
 
+// What the file holds; nothing when it is missing or does not decode.
+std::optional<Saved> readSaved(const files::Path& file) {
+  auto text = files::Read(file, kMaxSessionBytes);
+  if (!text) return std::nullopt;
+  Saved saved;
+  if (!json::DecodeInto(*text, saved)) return std::nullopt;
+  return saved;
+}
+
 }  // namespace
 
 Result<Session> SessionFrom(const std::optional<std::string>& token,
@@ -25,15 +34,19 @@ Result<Session> SessionFrom(const std::optional<std::string>& token,
     Session given{.Service = *service, .Token = *token};
     TRY_VOID(files::MakeFolders(folder, files::kPrivateFolderMode));
     TRY(os::SecretBox secrets, box());
+    // The session saved already is not written again: a write is two flushes to the disk, at
+    // the start of every push.
+    if (const auto kept = readSaved(file); kept && kept->Service == *service) {
+      if (const auto plain = secrets.Unprotect(kept->Token); plain && *plain == *token) return given;
+    }
     TRY(std::string sealed, secrets.Protect(*token));
     TRY(std::string text, json::Encode(Saved{.Service = *service, .Token = sealed}));
     TRY_VOID(files::WriteReplace(file, text, files::kPrivateFileMode));
     return given;
   }
-  auto text = files::Read(file, kMaxSessionBytes);
-  if (!text) return Session{.Service = service.value_or(""), .Token = ""};
-  Saved saved;
-  if (!json::DecodeInto(*text, saved)) return Session{.Service = service.value_or(""), .Token = ""};
+  const auto kept = readSaved(file);
+  if (!kept) return Session{.Service = service.value_or(""), .Token = ""};
+  const Saved& saved = *kept;
   // An address given alone that is not the saved one gets no token: it was not given for it.
   if (service && !service->empty() && *service != saved.Service)
     return Session{.Service = *service, .Token = ""};
