@@ -190,6 +190,15 @@ TEST_F(HelperTest, RefusalsComeBackAsRemoteRejectedWithTheReason) {
          ok("juego", {"commit", "-q", "-m", "Ejecutable"});
        },
        "(correr.sh es ejecutable o especial"},
+      {"a link",
+       [&] {
+         ok("juego", {"reset", "-q", "--hard", "HEAD~1"});
+         // Made in the index, so that a system without links has one too.
+         const std::string target = ok("juego", {"hash-object", "-w", "mapas/1.map"});
+         ok("juego", {"update-index", "--add", "--cacheinfo", "120000," + target + ",mapas/atajo"});
+         ok("juego", {"commit", "-q", "-m", "Enlace"});
+       },
+       "(mapas/atajo es un enlace"},
       {"a hidden file",
        [&] {
          ok("juego", {"reset", "-q", "--hard", "HEAD~1"});

@@ -51,6 +51,21 @@ std::vector<std::string> parentsOf(std::string_view commit) {
   return parents;
 }
 
+// A tree record's mode as git lists it: a file is 100644 or, with its owner's execute bit,
+// 100755; a link, a folder and anything else (a submodule's commit) have one mode each.
+std::pair<std::string, std::string> listedMode(unsigned mode) {
+  switch (mode & 0170000) {
+    case 0100000:
+      return {(mode & 0100) ? "100755" : "100644", "blob"};
+    case 0120000:
+      return {"120000", "blob"};
+    case 0040000:
+      return {"040000", "tree"};
+    default:
+      return {"160000", "commit"};
+  }
+}
+
 bool isConflict(const Error& error) {
   const idclient::Error* refused = error.Find<idclient::Error>();
   return refused && (refused->Status == 409 || refused->Code == "ref_cambio");
@@ -106,19 +121,55 @@ Result<std::string> Helper::push(Conversation& talk, const std::vector<std::stri
 }
 
 Result<std::vector<Entry>> Helper::treeOf(const std::string& commit) {
-  TRY(std::string listed, git_.Run({"ls-tree", "-r", "-z", "--full-tree", commit}));
+  // Every file of the commit, as `ls-tree -r` lists them (a folder's files where the folder
+  // stands), read tree by tree from the batch already running: a few dozen questions for a
+  // game instead of a git started for it.
+  TRY(const std::string text, commitText(commit));
+  if (!text.starts_with("tree ") || text.find('\n') == std::string::npos)
+    return Fail("el commit {} no nombra su árbol", commit);
+  TRY(Batch * objects, asking());
+  struct Listing {
+    std::string prefix, bytes;
+    size_t at = 0, idBytes = 0;
+  };
+  std::vector<Listing> open;
+  auto enter = [&](const std::string& tree, std::string prefix) -> Result<void> {
+    TRY(std::optional<Batch::Object> found, objects->Ask(tree, "tree"));
+    if (!found) return Fail("el árbol {} no está en el repositorio", tree);
+    TRY(std::string bytes, objects->ReadAll());
+    open.push_back({std::move(prefix), std::move(bytes), 0, found->ID.size() / 2});
+    return {};
+  };
+  TRY_VOID(enter(text.substr(5, text.find('\n') - 5), ""));
+  auto unreadable = [&] { return Fail("git: un árbol de {} que no se entiende", commit); };
   std::vector<Entry> entries;
-  std::string_view rest = listed;
-  while (!rest.empty()) {
-    const size_t end = rest.find('\0');
-    const std::string_view record = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    const size_t tab = record.find('\t');
-    const auto words = text::SplitWords(record.substr(0, tab));
-    if (tab == std::string_view::npos || words.size() != 3)
-      return Fail("git ls-tree: unexpected {:?}", record);
-    entries.push_back({std::string(words[0]), std::string(words[1]), std::string(words[2]),
-                       std::string(record.substr(tab + 1))});
+  while (!open.empty()) {
+    Listing& tree = open.back();
+    if (tree.at == tree.bytes.size()) {
+      open.pop_back();
+      continue;
+    }
+    // "MODE NAME", a NUL, and the id's bytes.
+    const std::string_view rest = std::string_view(tree.bytes).substr(tree.at);
+    const size_t space = rest.find(' '), nul = rest.find('\0');
+    if (space == 0 || space == std::string_view::npos || nul == std::string_view::npos || nul < space ||
+        nul + 1 + tree.idBytes > rest.size()) {
+      return unreadable();
+    }
+    unsigned mode = 0;
+    for (const char digit : rest.substr(0, space)) {
+      if (digit < '0' || digit > '7' || mode > 0177777) return unreadable();
+      mode = mode * 8 + unsigned(digit - '0');
+    }
+    std::string path = tree.prefix + std::string(rest.substr(space + 1, nul - space - 1));
+    std::string id = text::Hex(rest.substr(nul + 1, tree.idBytes));
+    tree.at += nul + 1 + tree.idBytes;
+    auto [listed, type] = listedMode(mode);
+    if (type == "tree") {
+      TRY_VOID(enter(id, path + "/"));  // `tree` is not used after this: the listing may move
+    } else {
+      entries.push_back({std::move(listed), std::move(type), std::move(id), std::move(path)});
+    }
   }
   return entries;
 }

@@ -27,7 +27,7 @@ namespace tarvik::gitremote::detail {
 
 inline std::string sha256Hex(crypto::Sha256& hasher) { return text::Hex(hasher.Finish()); }
 
-// One entry of a commit's tree, as ls-tree lists it.
+// One entry of a commit's tree, as `ls-tree -r` lists it.
 struct Entry {
   std::string Mode, Type, ID, Path;
 };
