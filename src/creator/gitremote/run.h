@@ -66,10 +66,11 @@ class Helper {
         client_{.URL = options.Who.Service, .HTTP = http_.get()},
         project_(options.Remote.Owner + "/" + options.Remote.Name),
         stateFile_(options.StateDir / (options.Remote.Owner + "." + options.Remote.Name)) {
-    // The HTTP library loads on a thread of its own while the state is read and git asks its
-    // first questions, which come before the first request.
-    http_->Warm(options.Who.Service);
     state_ = State::Load(stateFile_);
+    // The HTTP library loads on a thread of its own while git asks its first questions, which
+    // come before the first request. Not sooner: mapping a dozen libraries beside the reading of
+    // the state slows the reading by more than it gains.
+    http_->Warm(options.Who.Service);
   }
 
   Result<void> Run(Conversation& talk);
