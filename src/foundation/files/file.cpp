@@ -270,6 +270,11 @@ Result<void> FileWriter::Write(std::span<const std::byte> bytes) {
   return sys::WriteAll(handle_, bytes, name_);
 }
 
+Result<void> FileWriter::Sync() {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "sync {}: file closed", name_);
+  return sys::Sync(handle_, name_);
+}
+
 Result<void> FileWriter::Close() {
   if (handle_ == sys::kNoHandle) return {};
   return sys::Close(std::exchange(handle_, sys::kNoHandle), name_);

@@ -123,6 +123,8 @@ class FileWriter final : public Writer {
   // Creates the file, failing with kExists when there is one: nothing is ever overwritten.
   static Result<FileWriter> CreateNew(const Path& path, Mode mode = kFileMode);
   Result<void> Write(std::span<const std::byte> bytes) override;
+  // Flushes what was written to the disk.
+  Result<void> Sync();
   Result<void> Close();
 
  private:
