@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include "creator/gitremote/requests.h"
 #include "foundation/files/file.h"
 #include "foundation/text/numbers.h"
-#include "foundation/text/words.h"
 #include "online/repos/manifest.h"
 
 namespace tarvik::gitremote {
@@ -14,14 +17,39 @@ namespace {
 constexpr std::string_view kHeader = "tarvik-remote 1";
 constexpr size_t kMaxStateBytes = size_t(1) << 30;
 
+// A line's words as Save writes them, one space apart; nothing for more than four. Every word
+// is ASCII, so no text is decoded on the way through thousands of lines.
+struct Words {
+  std::array<std::string_view, 4> Word;
+  size_t Count = 0;
+};
+std::optional<Words> wordsOf(std::string_view line) {
+  Words out;
+  for (size_t start = 0; start <= line.size();) {
+    const size_t space = std::min(line.find(' ', start), line.size());
+    if (out.Count == out.Word.size()) return std::nullopt;
+    out.Word[out.Count++] = line.substr(start, space - start);
+    start = space + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 void State::AddVersion(const std::string& version, const std::string& commit) {
+  if (const auto known = CommitOfVersion.find(version);
+      known == CommitOfVersion.end() || known->second != commit) {
+    added_ += fmt::format("v {} {}\n", version, commit);
+  }
   CommitOfVersion[version] = commit;
   VersionOfCommit[commit] = version;
 }
 
 void State::AddBlob(const std::string& blob, const BlobFacts& facts) {
+  if (const auto known = Blobs.find(blob);
+      known == Blobs.end() || known->second.SHA256 != facts.SHA256 || known->second.Size != facts.Size) {
+    added_ += fmt::format("b {} {} {}\n", blob, facts.SHA256, facts.Size);
+  }
   Blobs[blob] = facts;
   BlobOfSha256[facts.SHA256] = blob;
 }
@@ -42,26 +70,42 @@ State State::Load(const files::Path& file) {
       first = false;
       continue;
     }
-    const auto words = text::SplitWords(line);
-    if (words.size() == 3 && words[0] == "v" && repos::IsSha256(words[1]) && IsObjectID(words[2])) {
-      state.AddVersion(std::string(words[1]), std::string(words[2]));
-    } else if (words.size() == 4 && words[0] == "b" && IsObjectID(words[1]) && repos::IsSha256(words[2])) {
-      auto size = text::ParseInt(words[3], 0, INT64_MAX);
+    const auto split = wordsOf(line);
+    if (!split) return State{};
+    const auto& word = split->Word;
+    if (split->Count == 3 && word[0] == "v" && repos::IsSha256(word[1]) && IsObjectID(word[2])) {
+      state.AddVersion(std::string(word[1]), std::string(word[2]));
+    } else if (split->Count == 4 && word[0] == "b" && IsObjectID(word[1]) && repos::IsSha256(word[2])) {
+      auto size = text::ParseInt(word[3], 0, INT64_MAX);
       if (!size) return State{};
-      state.AddBlob(std::string(words[1]), {std::string(words[2]), *size});
+      state.AddBlob(std::string(word[1]), {std::string(word[2]), *size});
     } else {
       return State{};
     }
   }
+  state.added_.clear();
+  state.inFile_ = !first;
   return state;
 }
 
-Result<void> State::Save(const files::Path& file) const {
-  std::string out = std::string(kHeader) + "\n";
-  for (const auto& [version, commit] : CommitOfVersion) out += fmt::format("v {} {}\n", version, commit);
-  for (const auto& [blob, facts] : Blobs) out += fmt::format("b {} {} {}\n", blob, facts.SHA256, facts.Size);
-  TRY_VOID(files::MakeFolders(file.parent_path()));
-  return files::WriteReplace(file, out);
+Result<void> State::Save(const files::Path& file) {
+  if (inFile_) {
+    if (added_.empty()) return {};
+    TRY(files::FileWriter out, files::FileWriter::Append(file));
+    TRY_VOID(out.Write(files::AsBytes(added_)));
+    TRY_VOID(out.Sync());
+    TRY_VOID(out.Close());
+  } else {
+    std::string out = std::string(kHeader) + "\n";
+    for (const auto& [version, commit] : CommitOfVersion) out += fmt::format("v {} {}\n", version, commit);
+    for (const auto& [blob, facts] : Blobs)
+      out += fmt::format("b {} {} {}\n", blob, facts.SHA256, facts.Size);
+    TRY_VOID(files::MakeFolders(file.parent_path()));
+    TRY_VOID(files::WriteReplace(file, out));
+    inFile_ = true;
+  }
+  added_.clear();
+  return {};
 }
 
 }  // namespace tarvik::gitremote

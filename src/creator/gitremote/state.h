@@ -1,7 +1,9 @@
 // What the helper remembers between runs, in one file per project inside the git folder: which
-// commit each version is, and the SHA-256 and size of blobs already read. The file is replaced
-// whole; one that does not read is started again from nothing, since everything in it can be
-// worked out again.
+// commit each version is, and the SHA-256 and size of blobs already read. A run adds its new
+// records at the file's end, so that a push of one change writes a few lines rather than the
+// whole record again; a file that does not read is started again from nothing and written
+// whole, since everything in it can be worked out again (a line cut short by a crash is such a
+// file).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,13 @@ struct State {
   void AddBlob(const std::string& blob, const BlobFacts& facts);
 
   static State Load(const files::Path& file);
-  Result<void> Save(const files::Path& file) const;
+  // The records added since Load, at the end of the file it read; the whole state where it read
+  // none. Flushed to the disk either way.
+  Result<void> Save(const files::Path& file);
+
+ private:
+  std::string added_;    // the lines of records added since Load
+  bool inFile_ = false;  // the file read whole: what is added goes at its end
 };
 
 }  // namespace tarvik::gitremote
