@@ -124,9 +124,13 @@ TEST_F(HelperTest, PushedHistoryClonesBackTheSameAndPullsReturn) {
   EXPECT_EQ(files::Read(root() / "juego/mapas/2.map").value(), "otro\n");
   EXPECT_EQ(versions(), 3);
 
-  // A push of one more change uploads only the new content.
+  // A push of one more change uploads only the new content, once for two folders that are
+  // the same tree.
   const size_t before = service_->Blobs();
-  commitFiles("juego", {{"mapas/2.map", "cambiado\n"}}, "Un cambio");
+  commitFiles(
+      "juego",
+      {{"mapas/2.map", "cambiado\n"}, {"copias/a/2.map", "cambiado\n"}, {"copias/b/2.map", "cambiado\n"}},
+      "Un cambio");
   ok("juego", {"push", "-q", "tarvik", "main:main"});
   EXPECT_EQ(service_->Blobs(), before + 1);
 
