@@ -412,18 +412,19 @@ Result<std::string> Helper::pushOne(Conversation& talk, const std::string& spec)
   // A git that was ended meanwhile no longer wants this push: the branch stays where it was.
   if (!talk.GitStillThere()) return Fail(kCancelled, "git se fue antes de mover la rama");
 
-  std::vector<std::string> ancestors;
-  for (size_t i = 0; i + 1 < chain.size(); ++i) ancestors.push_back(chain[i].Canonical());
-  const std::string last = chain.back().Canonical();
-  auto moved = client_.SetRefChain({}, token(), owner(), name(), branch, ancestors, last, expect);
+  // Each version's bytes, made once: they go to the service and name the version.
+  std::vector<std::string> canonical;
+  for (const repos::Manifest& manifest : chain) canonical.push_back(manifest.Canonical());
+  const std::vector<std::string> ancestors(canonical.begin(), canonical.end() - 1);
+  auto moved = client_.SetRefChain({}, token(), owner(), name(), branch, ancestors, canonical.back(), expect);
   if (!moved && !ancestors.empty()) {
     const idclient::Error* refused = moved.error().Find<idclient::Error>();
     if (refused && refused->Status == 400 && refused->Code.empty()) {
       // A service that takes one version per move: each in turn, each expecting the one before.
       std::string now = expect;
-      for (const repos::Manifest& manifest : chain) {
+      for (const std::string& version : canonical) {
         if (!talk.GitStillThere()) return Fail(kCancelled, "git se fue antes de mover la rama");
-        moved = client_.SetRef({}, token(), owner(), name(), branch, manifest.Canonical(), now);
+        moved = client_.SetRef({}, token(), owner(), name(), branch, version, now);
         if (!moved) break;
         now = *moved;
       }
@@ -437,7 +438,7 @@ Result<std::string> Helper::pushOne(Conversation& talk, const std::string& spec)
     const idclient::Error* refused = moved.error().Find<idclient::Error>();
     return refuse(refused ? refused->Why : moved.error().Text());
   }
-  for (size_t i = 0; i < chain.size(); ++i) state_.AddVersion(chain[i].ID(), fresh[i]);
+  for (size_t i = 0; i < chain.size(); ++i) state_.AddVersion(repos::Manifest::IDOf(canonical[i]), fresh[i]);
   refVersion_[branch] = *moved;
   return "ok " + dst;
 }

@@ -41,7 +41,9 @@ std::string Manifest::Canonical() const {
   return json::Encode(*this, json::kCanonical).value();
 }
 
-std::string Manifest::ID() const { return text::Hex(crypto::Sha256Of(Canonical())); }
+std::string Manifest::ID() const { return IDOf(Canonical()); }
+
+std::string Manifest::IDOf(std::string_view canonical) { return text::Hex(crypto::Sha256Of(canonical)); }
 
 Result<void> PathOK(std::string_view path) {
   const auto invalid = [&] { return Fail("ruta {} no válida", text::Q(path)); };

@@ -53,6 +53,8 @@ struct Manifest {
   std::string Canonical() const;
   // Lower-case hexadecimal SHA-256 of Canonical.
   std::string ID() const;
+  // The same from Canonical's bytes, for a caller that holds them already.
+  static std::string IDOf(std::string_view canonical);
   // The first problem, or nothing.
   Result<void> Check() const;
 };
