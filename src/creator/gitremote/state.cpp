@@ -59,10 +59,15 @@ State State::Load(const files::Path& file) {
   auto bytes = files::Read(file, kMaxStateBytes);
   if (!bytes) return state;
   std::string_view rest = *bytes;
-  bool first = true;
+  bool first = true, torn = false;
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
-    if (end == std::string_view::npos) return State{};  // cut short
+    // A last line without its end is a run's addition cut short: the records before it stand,
+    // and the next save writes the file again whole.
+    if (end == std::string_view::npos) {
+      torn = true;
+      break;
+    }
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end + 1);
     if (first) {
@@ -84,7 +89,7 @@ State State::Load(const files::Path& file) {
     }
   }
   state.added_.clear();
-  state.inFile_ = !first;
+  state.inFile_ = !first && !torn;
   return state;
 }
 

@@ -65,5 +65,18 @@ TEST_F(StateTest, AFileThatDoesNotReadIsWrittenAgainWhole) {
   }
 }
 
+TEST_F(StateTest, AnAdditionCutShortKeepsTheRecordsBeforeIt) {
+  const std::string header = "tarvik-remote 1\n";
+  const std::string kept = "v " + id('1', 64) + " " + id('a', 40) + "\n";
+  const std::string cut = "b " + id('b', 40) + " " + id('2', 64);
+  ASSERT_TRUE(files::MakeFolders(file().parent_path()));
+  ASSERT_TRUE(files::WriteInPlace(file(), header + kept + cut));
+  State state = State::Load(file());
+  EXPECT_EQ(state.CommitOfVersion.at(id('1', 64)), id('a', 40));
+  EXPECT_TRUE(state.Blobs.empty());
+  ASSERT_TRUE(state.Save(file()));
+  EXPECT_EQ(bytes(), header + kept) << "written again whole, without the torn line";
+}
+
 }  // namespace
 }  // namespace tarvik::gitremote
