@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     if (allocationFree) {
       const long before = bench::Allocations();
       for (uint64_t f = 120; f < 180; ++f) s.Frame(f);
-      allocationFree = bench::NoAllocations("a steady home frame", bench::Allocations() - before,
-                                            "allocations in 60 frames");
+      allocationFree =
+          bench::NoAllocations("a steady home frame", bench::Allocations() - before, "60 frames");
     }
     const int verdict = bench::RunBenchmarks(argc, argv, kTargets);
     return verdict != 0 || !allocationFree ? 1 : 0;
