@@ -47,15 +47,17 @@ struct Resident {
 };
 std::optional<Resident> resident(int pid) {
   std::istringstream status(procText(std::filesystem::path("/proc") / std::to_string(pid) / "status"));
-  std::optional<Resident> r;
   const auto kib = [](const std::string& line) {
     return std::strtoll(line.c_str() + line.find(':') + 1, nullptr, 10) * 1024;
   };
+  std::optional<int64_t> all;
+  int64_t files = 0;
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) r = Resident{.All = kib(line), .Files = r ? r->Files : 0};
-    if (line.starts_with("RssFile:") && r) r->Files = kib(line);
+    if (line.starts_with("VmRSS:")) all = kib(line);
+    if (line.starts_with("RssFile:")) files = kib(line);
   }
-  return r;
+  if (!all) return std::nullopt;
+  return Resident{.All = *all, .Files = files};
 }
 
 // The last statistics line of a log.
