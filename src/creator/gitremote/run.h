@@ -65,8 +65,8 @@ class Helper {
             http::ClientOptions{.timeout = std::chrono::minutes(10), .redirect = idclient::keepSession})),
         client_{.URL = options.Who.Service, .HTTP = http_.get()},
         project_(options.Remote.Owner + "/" + options.Remote.Name),
-        stateFile_(options.StateDir / (options.Remote.Owner + "." + options.Remote.Name)) {
-    state_ = State::Load(stateFile_);
+        stateFile_(options.StateDir / (options.Remote.Owner + "." + options.Remote.Name)),
+        state_(State::Load(stateFile_)) {
     // The HTTP library loads on a thread of its own while git asks its first questions, which
     // come before the first request. Not sooner: mapping a dozen libraries beside the reading of
     // the state slows the reading by more than it gains.

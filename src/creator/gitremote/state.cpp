@@ -41,6 +41,10 @@ void State::AddVersion(const std::string& version, const std::string& commit) {
       known == CommitOfVersion.end() || known->second != commit) {
     added_ += fmt::format("v {} {}\n", version, commit);
   }
+  putVersion(version, commit);
+}
+
+void State::putVersion(const std::string& version, const std::string& commit) {
   CommitOfVersion[version] = commit;
   VersionOfCommit[commit] = version;
 }
@@ -50,6 +54,10 @@ void State::AddBlob(const std::string& blob, const BlobFacts& facts) {
       known == Blobs.end() || known->second.SHA256 != facts.SHA256 || known->second.Size != facts.Size) {
     added_ += fmt::format("b {} {} {}\n", blob, facts.SHA256, facts.Size);
   }
+  putBlob(blob, facts);
+}
+
+void State::putBlob(const std::string& blob, const BlobFacts& facts) {
   Blobs[blob] = facts;
   BlobOfSha256[facts.SHA256] = blob;
 }
@@ -79,16 +87,15 @@ State State::Load(const files::Path& file) {
     if (!split) return State{};
     const auto& word = split->Word;
     if (split->Count == 3 && word[0] == "v" && repos::IsSha256(word[1]) && IsObjectID(word[2])) {
-      state.AddVersion(std::string(word[1]), std::string(word[2]));
+      state.putVersion(std::string(word[1]), std::string(word[2]));
     } else if (split->Count == 4 && word[0] == "b" && IsObjectID(word[1]) && repos::IsSha256(word[2])) {
       auto size = text::ParseInt(word[3], 0, INT64_MAX);
       if (!size) return State{};
-      state.AddBlob(std::string(word[1]), {std::string(word[2]), *size});
+      state.putBlob(std::string(word[1]), {std::string(word[2]), *size});
     } else {
       return State{};
     }
   }
-  state.added_.clear();
   state.inFile_ = !first && !torn;
   return state;
 }

@@ -35,6 +35,10 @@ struct State {
   Result<void> Save(const files::Path& file);
 
  private:
+  // Into the maps alone, as a record read from the file is.
+  void putVersion(const std::string& version, const std::string& commit);
+  void putBlob(const std::string& blob, const BlobFacts& facts);
+
   std::string added_;    // the lines of records added since Load
   bool inFile_ = false;  // the file read whole: what is added goes at its end
 };
