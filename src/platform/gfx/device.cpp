@@ -177,6 +177,16 @@ SDL_Texture* Device::makeTexture(int w, int h) {
   return t;
 }
 
+void Device::copyPlain(SDL_Texture* from, const Rect& area) {
+  const SDL_Rect to{area.X0, area.Y0, area.Width(), area.Height()};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+  setFilter(renderer_, from, SDL_ScaleModeNearest);
+  SDL_SetTextureColorMod(from, 255, 255, 255);
+  SDL_SetTextureAlphaMod(from, 255);
+  SDL_RenderCopy(renderer_, from, nullptr, &to);
+}
+
 SDL_Texture* Device::growAtlas(Atlas& atlas, SDL_Texture* old, bool keep) {
   const int before = atlas.Height(), most = std::min(atlas.Width(), maxTexture_);
   if (before >= most) return nullptr;
@@ -186,13 +196,7 @@ SDL_Texture* Device::growAtlas(Atlas& atlas, SDL_Texture* old, bool keep) {
   atlas.SetHeight(std::min(2 * before, most));
   if (keep) {
     SDL_SetRenderTarget(renderer_, t);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
-    setFilter(renderer_, old, SDL_ScaleModeNearest);
-    SDL_SetTextureColorMod(old, 255, 255, 255);
-    SDL_SetTextureAlphaMod(old, 255);
-    const SDL_Rect area{0, 0, atlas.Width(), before};
-    SDL_RenderCopy(renderer_, old, nullptr, &area);
+    copyPlain(old, Rect::Sized(0, 0, atlas.Width(), before));
   }
   if (old) grave_->Bury(old);
   return t;
@@ -532,7 +536,7 @@ image::Picture Device::Read(Root& root, const Rect& bounds) {
 }
 
 void Device::Write(Root& root, const image::Picture& pixels) {
-  SDL_Texture* texture = root.window ? nullptr : TextureOf(root);
+  SDL_Texture* texture = TextureOf(root);  // none for the window
   Flush();
   touch();
   // SDL holds back queued draws onto a target when its texture is updated: send them first.
@@ -557,12 +561,7 @@ void Device::Write(Root& root, const image::Picture& pixels) {
   } else {
     SDL_UpdateTexture(texture, nullptr, rows.data(), b.Width() * 4);
     targetWindow();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    setFilter(renderer_, texture, SDL_ScaleModeNearest);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderCopy(renderer_, texture, nullptr, &area);
+    copyPlain(texture, b);
   }
   ++root.generation;
 }

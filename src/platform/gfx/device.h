@@ -364,6 +364,8 @@ class Device {
   // one's pixels when `keep`; the old texture lives to the end of the frame. Null when the
   // atlas is as tall as it gets or no texture could be made.
   SDL_Texture* growAtlas(Atlas& atlas, SDL_Texture* old, bool keep);
+  // Copies a texture unblended, unfiltered and unclipped into `area` of the current target.
+  void copyPlain(SDL_Texture* from, const Rect& area);
 
   SDL_Renderer* renderer_ = nullptr;
   Rect windowAt_;  // where window images lie in the window
