@@ -21,6 +21,16 @@ const char* NameOf(Wrapping wrapping) {
   return "deflate";
 }
 
+Error EndsEarly(Wrapping wrapping) {
+  return Errorf(kUnexpectedEnd, "archive: {} data ends early", NameOf(wrapping));
+}
+Error TooLarge(Wrapping wrapping, int64_t limit) {
+  return Errorf(kTooLarge, "archive: {} data gives more than {} bytes", NameOf(wrapping), limit);
+}
+Error Damaged(Wrapping wrapping, const char* reason) {
+  return Errorf(kCorrupt, "archive: bad {} data: {}", NameOf(wrapping), reason);
+}
+
 namespace {
 
 constexpr size_t kChunk = size_t{64} * 1024;
@@ -42,7 +52,7 @@ int windowBits(Wrapping wrapping) {
 Error zlibError(Wrapping wrapping, const z_stream& stream, int code) {
   const char* reason = stream.msg != nullptr ? stream.msg : zError(code);
   if (code == Z_MEM_ERROR) return Errorf("archive: {}: out of memory", NameOf(wrapping));
-  return Errorf(kCorrupt, "archive: bad {} data: {}", NameOf(wrapping), reason);
+  return Damaged(wrapping, reason);
 }
 
 }  // namespace
@@ -107,7 +117,7 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   while (s.stream.avail_out == want) {
     if (s.stream.avail_in == 0) {
       TRY(const bool more, s.feed());
-      if (!more) return Fail(kUnexpectedEnd, "archive: {} data ends early", NameOf(s.wrapping));
+      if (!more) return Fail(EndsEarly(s.wrapping));
     }
     const int code = inflate(&s.stream, Z_NO_FLUSH);
     if (code == Z_STREAM_END) {
@@ -131,8 +141,7 @@ Result<size_t> InflateReader::Read(std::span<std::byte> buffer) {
   }
   const size_t made = want - s.stream.avail_out;
   s.total += static_cast<int64_t>(made);
-  if (s.total > s.limit)
-    return Fail(kTooLarge, "archive: {} data gives more than {} bytes", NameOf(s.wrapping), s.limit);
+  if (s.total > s.limit) return Fail(TooLarge(s.wrapping, s.limit));
   return made;
 }
 

@@ -402,14 +402,14 @@ Result<std::string> Inflate(std::span<const std::byte> data, Wrapping wrapping, 
     case Outcome::kNearEnd:
       break;
     case Outcome::kEnded:
-      return Fail(kUnexpectedEnd, "archive: {} data ends early", NameOf(wrapping));
+      return Fail(EndsEarly(wrapping));
     case Outcome::kTooLarge:
-      return Fail(kTooLarge, "archive: {} data gives more than {} bytes", NameOf(wrapping), limit);
+      return Fail(TooLarge(wrapping, limit));
     case Outcome::kCorrupt:
-      return Fail(kCorrupt, "archive: bad {} data: {}", NameOf(wrapping), inflater.Reason());
+      return Fail(Damaged(wrapping, inflater.Reason()));
   }
   // Even no text at all is more than a limit below zero allows.
-  if (limit < 0) return Fail(kTooLarge, "archive: {} data gives more than {} bytes", NameOf(wrapping), limit);
+  if (limit < 0) return Fail(TooLarge(wrapping, limit));
   if (!inflater.AllRead())
     return Fail(kCorrupt, "archive: bytes after the end of the {} data", NameOf(wrapping));
   return inflater.Take();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/archive/deflate.h"
+#include "foundation/archive/wrapping.h"
 
 namespace tarvik::archive {
 namespace {
@@ -26,8 +27,7 @@ Result<std::string> reference(std::string_view data, Wrapping wrapping, int64_t 
   InflateReader reader(files::AsBytes(data), wrapping, limit);
   TRY(std::string out, files::ReadAll(reader, size_t(std::max<int64_t>(limit, 0)), 4 * data.size()));
   if (reader.Unused() != 0) {
-    const char* name = wrapping == Wrapping::kZlib ? "zlib" : wrapping == Wrapping::kRaw ? "deflate" : "gzip";
-    return Fail(kCorrupt, "archive: bytes after the end of the {} data", name);
+    return Fail(kCorrupt, "archive: bytes after the end of the {} data", NameOf(wrapping));
   }
   return out;
 }
