@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 #include <thread>
 #include "creator/gitremote/plumbing.h"
 #include "creator/gitremote/remote.h"
@@ -224,8 +225,8 @@ Result<std::vector<repos::File>> Helper::packMedia(const std::string& lockBlob) 
   return media;
 }
 
-Result<repos::Manifest> Helper::manifestOf(const std::string& commit) {
-  if (auto made = built_.find(commit); made != built_.end()) return made->second;
+Result<const Helper::Built*> Helper::manifestOf(const std::string& commit) {
+  if (auto made = built_.find(commit); made != built_.end()) return &made->second;
   TRY(std::string text, commitText(commit));
   repos::Manifest manifest{.Project = project_, .Commit = text};
   const size_t headerEnd = text.find("\n\n");
@@ -301,8 +302,10 @@ Result<repos::Manifest> Helper::manifestOf(const std::string& commit) {
   if (auto checked = manifest.Check(); !checked) {
     return refusal(checked.error().Text());
   }
-  built_[commit] = manifest;
-  return manifest;
+  std::string canonical = manifest.Canonical();
+  std::string id = repos::Manifest::IDOf(canonical);
+  const Built& built = built_[commit] = {std::move(manifest), std::move(canonical), std::move(id)};
+  return &built;
 }
 
 Result<std::string> Helper::versionOf(const std::string& commit) {
@@ -311,8 +314,8 @@ Result<std::string> Helper::versionOf(const std::string& commit) {
   for (const auto& [listed, version] : listedCommit_) {
     if (listed == commit) return version;
   }
-  TRY(repos::Manifest manifest, manifestOf(commit));
-  return manifest.ID();
+  TRY(const Built* built, manifestOf(commit));
+  return built->ID;
 }
 
 Result<void> Helper::upload(const std::vector<std::string>& sha256s) {
@@ -378,21 +381,21 @@ Result<std::string> Helper::pushOne(Conversation& talk, const std::string& spec)
   }
   if (fresh.empty()) fresh.push_back(tip);  // a commit the service knows: only the branch moves
 
-  std::vector<repos::Manifest> chain;
+  std::vector<const Built*> chain;
   for (const std::string& commit : fresh) {
-    auto manifest = manifestOf(commit);
-    if (!manifest) {
-      if (const Refused* refused = manifest.error().Find<Refused>()) return refuse(refused->Reason);
-      return Fail(manifest.error());
+    auto built = manifestOf(commit);
+    if (!built) {
+      if (const Refused* refused = built.error().Find<Refused>()) return refuse(refused->Reason);
+      return Fail(built.error());
     }
-    chain.push_back(std::move(*manifest));
+    chain.push_back(*built);
   }
 
   // Everything the new versions hold, once.
   std::vector<repos::File> all;
   std::set<std::pair<std::string, std::string>> seen;
-  for (const repos::Manifest& manifest : chain) {
-    for (const repos::File& file : manifest.Files) {
+  for (const Built* built : chain) {
+    for (const repos::File& file : built->Manifest.Files) {
       if (seen.emplace(file.Path, file.SHA256).second) all.push_back(file);
     }
   }
@@ -412,19 +415,18 @@ Result<std::string> Helper::pushOne(Conversation& talk, const std::string& spec)
   // A git that was ended meanwhile no longer wants this push: the branch stays where it was.
   if (!talk.GitStillThere()) return Fail(kCancelled, "git se fue antes de mover la rama");
 
-  // Each version's bytes, made once: they go to the service and name the version.
-  std::vector<std::string> canonical;
-  for (const repos::Manifest& manifest : chain) canonical.push_back(manifest.Canonical());
-  const std::vector<std::string> ancestors(canonical.begin(), canonical.end() - 1);
-  auto moved = client_.SetRefChain({}, token(), owner(), name(), branch, ancestors, canonical.back(), expect);
+  std::vector<std::string> ancestors;
+  for (const Built* built : std::span(chain).first(chain.size() - 1)) ancestors.push_back(built->Canonical);
+  auto moved =
+      client_.SetRefChain({}, token(), owner(), name(), branch, ancestors, chain.back()->Canonical, expect);
   if (!moved && !ancestors.empty()) {
     const idclient::Error* refused = moved.error().Find<idclient::Error>();
     if (refused && refused->Status == 400 && refused->Code.empty()) {
       // A service that takes one version per move: each in turn, each expecting the one before.
       std::string now = expect;
-      for (const std::string& version : canonical) {
+      for (const Built* built : chain) {
         if (!talk.GitStillThere()) return Fail(kCancelled, "git se fue antes de mover la rama");
-        moved = client_.SetRef({}, token(), owner(), name(), branch, version, now);
+        moved = client_.SetRef({}, token(), owner(), name(), branch, built->Canonical, now);
         if (!moved) break;
         now = *moved;
       }
@@ -438,7 +440,7 @@ Result<std::string> Helper::pushOne(Conversation& talk, const std::string& spec)
     const idclient::Error* refused = moved.error().Find<idclient::Error>();
     return refuse(refused ? refused->Why : moved.error().Text());
   }
-  for (size_t i = 0; i < chain.size(); ++i) state_.AddVersion(repos::Manifest::IDOf(canonical[i]), fresh[i]);
+  for (size_t i = 0; i < chain.size(); ++i) state_.AddVersion(chain[i]->ID, fresh[i]);
   refVersion_[branch] = *moved;
   return "ok " + dst;
 }

@@ -101,8 +101,13 @@ class Helper {
   // The repository's object format and folder, asked of git once.
   Result<const Repository*> repo();
 
-  // Pushing: the version a commit becomes, with the manifest it is.
-  Result<repos::Manifest> manifestOf(const std::string& commit);
+  // Pushing: the version a commit becomes, with the manifest it is and that manifest's canonical
+  // bytes, encoded once: they name the version and are what the service is sent.
+  struct Built {
+    repos::Manifest Manifest;
+    std::string Canonical, ID;
+  };
+  Result<const Built*> manifestOf(const std::string& commit);
   Result<std::string> versionOf(const std::string& commit);
   Result<std::vector<Entry>> treeOf(const std::string& commit);
   Result<void> hashBlobs(const std::vector<std::string>& blobs);
@@ -130,7 +135,7 @@ class Helper {
   std::map<std::string, std::string> refCommit_;     // branch -> commit, as listed
   std::map<std::string, std::string> listedCommit_;  // commit -> version, as listed
   std::map<std::string, std::string> manifests_;     // version -> canonical bytes
-  std::map<std::string, repos::Manifest> built_;     // commit -> manifest (pushing)
+  std::map<std::string, Built> built_;               // commit -> its version (pushing)
   std::map<std::string, std::vector<repos::File>> packs_;
   std::map<std::string, std::string> trees_;  // mktree input -> tree id, made in this run
   std::set<std::string> present_;             // blobs written or found in the repository in this run
