@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <stop_token>
 #include <thread>
 
 #include "creator/localgame/bases.h"
@@ -179,13 +180,17 @@ Result<Facts> Library::Facts(const tasks::StopToken& stop, std::string_view id,
   localgame::Facts facts{.Repo = RepoStateOf(game)};
   // The media walk (a stat of every media file, a few milliseconds for a game of hundreds) goes
   // on beside the git commands, which mostly wait for git to start. Only a game without an
-  // outside origin tells its own media, so an origin stops the walk.
+  // outside origin tells its own media, so an origin stops the walk, as does the caller's stop.
+  // The caller's stop is joined to the walk's before the walk starts, so that one already asked
+  // for is seen from its first folder.
+  std::stop_source walkStop;
+  const std::stop_callback callerStop(stop.Std(), [&walkStop] { walkStop.request_stop(); });
   std::vector<std::string> own;
-  std::jthread walk([&own, folder = game.BaseDir(), &sources](std::stop_token walkStop) {
-    own = OwnMedia(folder, sources, tasks::StopToken(std::move(walkStop)));
+  std::jthread walk([&own, folder = game.BaseDir(), &sources, token = walkStop.get_token()] {
+    own = OwnMedia(folder, sources, tasks::StopToken(token));
   });
   facts.Origin = OriginOf(stop, game.BaseDir()).value_or("");
-  if (!facts.Origin.empty()) walk.request_stop();
+  if (!facts.Origin.empty()) walkStop.request_stop();
   if (facts.Origin.empty() && facts.Repo.Git && facts.Repo.Repo) {
     facts.Remote =
         trimmed(Git{.Dir = game.BaseDir()}.Run(stop, {"remote", "get-url", "tarvik"}).value_or(""));

@@ -164,6 +164,13 @@ TEST_F(RepositoryTest, FactsTellOwnMediaOnlyWithoutAnOutsideOrigin) {
   EXPECT_EQ(facts->Own.front(), "graficos/00/propio.png");
   EXPECT_EQ(facts->Own.back(), "graficos/39/propio.png");
 
+  // A stop the caller asked for already ends the walk before its first folder.
+  tasks::StopSource stopped;
+  stopped.Stop();
+  facts = library().Facts(stopped.Token(), game_.ID, {});
+  ASSERT_TRUE(facts) << facts.error().Text();
+  EXPECT_EQ(facts->Own, std::vector<std::string>{});
+
   Inspect(base_, {"remote", "add", "origin", "https://example.com/demo.git"});
   facts = library().Facts({}, game_.ID, {});
   ASSERT_TRUE(facts) << facts.error().Text();

@@ -171,10 +171,13 @@ Result<idclient::Quota> ClientProjects::Quota(const tasks::StopToken& stop, std:
 
 std::vector<std::string> OwnMedia(const files::Path& folder, const std::vector<Source>& bases,
                                   const tasks::StopToken& stop) {
-  const auto allowed = packHashes(folder, bases);
-  if (!allowed) return {};
   std::vector<Found> media;
   walkMedia(folder, "", media, stop);
+  // A stopped walk listed only part of the game, and a game without media needs no pack's
+  // hashes: neither reads the lock nor hashes a file.
+  if (media.empty() || stop.StopRequested()) return {};
+  const auto allowed = packHashes(folder, bases);
+  if (!allowed) return {};
   // The files the cache knows as the walk saw them are settled under one hold of its lock, with
   // one name reused for every look; only the others are opened and hashed, outside it.
   const std::string root = stampRoot(folder);
@@ -196,6 +199,7 @@ std::vector<std::string> OwnMedia(const files::Path& folder, const std::vector<S
     }
   }
   for (const Found* found : unknown) {
+    if (stop.StopRequested()) return {};
     auto hash = hashFile(root + found->Path);
     if (!hash || !allowed->contains(*hash)) own.push_back(found->Path);
   }
@@ -235,7 +239,8 @@ Result<Uploaded> Uploader::Run(const tasks::StopToken& stop, const Game& game,
     return Uploaded{.Origin = published.Origin, .Pulled = published.Pulled};
   }
   if (upload.Session.empty()) return Fail("entrá con tu cuenta de Tarvik para subir el juego");
-  if (auto own = OwnMedia(folder, Bases); !own.empty()) return Fail(OwnMediaError{std::move(own)}.AsError());
+  if (auto own = OwnMedia(folder, Bases, stop); !own.empty())
+    return Fail(OwnMediaError{std::move(own)}.AsError());
   TRY_VOID(Commit(stop, folder, upload.Author.Name, upload.Author.Email, "Cambios antes de subir"));
 
   const Git git{.Dir = folder, .Name = upload.Author.Name, .Email = upload.Author.Email};
