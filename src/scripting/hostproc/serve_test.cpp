@@ -34,7 +34,8 @@ TEST(Serve, AnswersTheGreetingThenEachFrameAndEndsWithItsInput) {
   Served s = serve(true);
   ASSERT_TRUE(
       Send(*s.toHost, Hello{{clientscript::testing::Pkg("base", {{"main.lua", "print('hola')"}})}, {}, {}}));
-  auto ready = Receive<Ready>(*s.fromHost, kMaxAnswer);
+  RecordReader answers(*s.fromHost);
+  auto ready = answers.Receive<Ready>(kMaxAnswer);
   ASSERT_TRUE(ready) << ready.error().Text();
   EXPECT_EQ(ready->Err, "");
   EXPECT_TRUE(ready->Guarded);
@@ -42,7 +43,7 @@ TEST(Serve, AnswersTheGreetingThenEachFrameAndEndsWithItsInput) {
   exchange::Input in = clientscript::testing::At(1);
   in.Events = {{exchange::EventKind::Command, "x", ""}};
   ASSERT_TRUE(Send(*s.toHost, in));
-  auto out = Receive<Answer>(*s.fromHost, kMaxAnswer);
+  auto out = answers.Receive<Answer>(kMaxAnswer);
   ASSERT_TRUE(out) << out.error().Text();
   EXPECT_TRUE(exchange::Answers(out->Out, in));
   s.toHost->Close();
@@ -53,7 +54,7 @@ TEST(Serve, ARefusedEngineIsTheReadyErrorAndAGarbageGreetingEndsIt) {
   Served refused = serve(true);
   ASSERT_TRUE(Send(*refused.toHost,
                    Hello{{clientscript::testing::Pkg("base", {{"main.lua", "error('no')"}})}, {}, {}}));
-  auto ready = Receive<Ready>(*refused.fromHost, kMaxAnswer);
+  auto ready = RecordReader(*refused.fromHost).Receive<Ready>(kMaxAnswer);
   ASSERT_TRUE(ready) << ready.error().Text();
   EXPECT_NE(ready->Err, "");
   EXPECT_FALSE(ready->Guarded);

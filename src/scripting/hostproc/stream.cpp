@@ -80,16 +80,6 @@ constexpr size_t kKeptRoom = size_t{1} << 20;
 
 }  // namespace
 
-Result<std::string> ReceiveBody(net::Stream& stream, size_t max) {
-  uint8_t head[8];
-  TRY_VOID(net::ReadFull(stream, head));
-  TRY(const uint64_t size, sizeOf(head, max));
-  std::string body(size, '\0');
-  TRY_VOID(net::ReadFull(stream, std::span(reinterpret_cast<uint8_t*>(body.data()), body.size()))
-               .transform_error(endInside));
-  return body;
-}
-
 Result<std::span<const uint8_t>> RecordReader::Next(size_t max) {
   if (start_ == end_) {
     start_ = end_ = 0;

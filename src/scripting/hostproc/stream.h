@@ -404,9 +404,6 @@ Result<T> Decode(std::span<const uint8_t> body) {
 Result<void> SendBody(net::Stream& stream, std::string_view body);
 // The same for a record encoded after 8 bytes left for its length, which this fills in.
 Result<void> SendFramed(net::Stream& stream, std::string framed);
-// Reads one record's body, refusing a length above `max` with kTooMuch before reading it.
-Result<std::string> ReceiveBody(net::Stream& stream, size_t max);
-
 // Reads the records of one stream for as long as it lasts. Each read takes what the stream has
 // ready, up to a room of kReadRoom, so that a record that arrives whole costs one system call;
 // bytes past a record are held for the next. The stream is read by nothing else meanwhile.
@@ -415,7 +412,9 @@ class RecordReader {
   static constexpr size_t kReadRoom = size_t{64} << 10;
 
   explicit RecordReader(net::Stream& stream) : stream_(stream) {}
-  // The next record's body, valid until the next call. The same errors as ReceiveBody.
+  // The next record's body, valid until the next call. A length above `max` is refused with
+  // kTooMuch before the body is read; a stream that ends between records is kEndOfStream, one
+  // that ends inside a record kUnexpectedEnd.
   Result<std::span<const uint8_t>> Next(size_t max);
   template <class T>
   Result<T> Receive(size_t max) {
@@ -440,11 +439,6 @@ Result<void> Send(net::Stream& stream, const T& record) {
     detail::Write(writer, record);
   }
   return SendFramed(stream, std::move(framed));
-}
-template <class T>
-Result<T> Receive(net::Stream& stream, size_t max) {
-  TRY(const std::string body, ReceiveBody(stream, max));
-  return Decode<T>(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
 }
 
 }  // namespace tarvik::hostproc

@@ -213,14 +213,14 @@ TEST(HostStream, ARecordAboveTheCapIsRefusedBeforeItIsRead) {
   exchange::Output out;
   out.Console = {std::string(1000, 'x')};
   ASSERT_TRUE(Send(*theirs, out));
-  auto refused = Receive<exchange::Output>(*ours, 999);
+  auto refused = RecordReader(*ours).Receive<exchange::Output>(999);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().Is(kTooMuch));
 
   // A refused record leaves the stream unusable; a fresh one takes it.
   auto [ours2, theirs2] = net::Pipe();
   ASSERT_TRUE(Send(*theirs2, out));
-  auto taken = Receive<exchange::Output>(*ours2, 2000);
+  auto taken = RecordReader(*ours2).Receive<exchange::Output>(2000);
   ASSERT_TRUE(taken) << taken.error().Text();
   EXPECT_EQ(taken->Console, out.Console);
 }

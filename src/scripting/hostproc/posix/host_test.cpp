@@ -71,7 +71,8 @@ int child() {
   auto out = StandardOutput();
   const int early = ::socket(AF_INET, SOCK_STREAM, 0);
   const bool guarded = Lockdown().has_value();
-  auto hello = Receive<Hello>(*in, kMaxRequest);
+  RecordReader requests(*in);
+  auto hello = requests.Receive<Hello>(kMaxRequest);
   if (!hello) return 1;
   const std::string mode = hello->Packages.empty() ? "" : hello->Packages[0].Owner;
   if (mode != "probe") ::close(early);
@@ -94,7 +95,7 @@ int child() {
   }
   (void)Send(*out, Ready{.Err = mode == "probe" ? probe(early) : "", .Guarded = guarded});
   for (;;) {
-    auto input = Receive<exchange::Input>(*in, kMaxRequest);
+    auto input = requests.Receive<exchange::Input>(kMaxRequest);
     if (!input) return 0;
     exchange::Output answer = exchange::Unanswered(*input);
     if (mode == "sleep") std::this_thread::sleep_for(kAnswerLimit * clock::kSlowdown + 3s);
