@@ -50,17 +50,16 @@ std::optional<exchange::Output> Apply(Answer answer, std::vector<dmgui::Draw>& l
       if (copied) (*ahead)[change.At] = change.Item;
       last[change.At] = std::move(change.Item);
     }
-    if (copied) {
+    if (copied)
       out.GUI = std::move(*ahead);
-      ahead->clear();
-    } else {
+    else
       out.GUI = last;
-      if (ahead) ahead->clear();
-    }
   } else if (out.GUISet) {
     last = out.GUI;
-    if (ahead) ahead->clear();
   }
+  // A new list changed `last`, so a copy made of it before is spent or out of date; without
+  // one the copy still matches and serves the next answer.
+  if (ahead && out.GUISet) ahead->clear();
   return std::move(out);
 }
 
