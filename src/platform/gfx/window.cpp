@@ -183,7 +183,8 @@ struct Window::Impl {
     SDL_GetWindowSizeInPixels(window, &out.Width, &out.Height);
     // A game whose frames are whole, shown at one to one, is drawn straight into the window:
     // no screen texture, and no copy of it each frame.
-    const SDL_Rect at = place(want, out);
+    const Placing placing = place(want, out);
+    const SDL_Rect& at = placing.at;
     const bool direct = game.WholeFrames() && at.w == want.Width && at.h == want.Height;
     const bool sameSize = screen && screen.Width() == want.Width && screen.Height() == want.Height;
     if (!sameSize || inWindow != direct) {
@@ -200,26 +201,27 @@ struct Window::Impl {
     if (!device->SendFrame(exposed || out != shownOutput)) return;
     exposed = false;
     shownOutput = out;
-    present();
+    present(placing, out);
   }
 
-  // The scale at which a screen image of the size is shown: as large as fits.
-  static double scaleFor(Size image, Size out) {
-    return std::min(static_cast<double>(out.Width) / image.Width,
-                    static_cast<double>(out.Height) / image.Height);
-  }
-  // Where a screen image of the size is shown in output pixels: at scaleFor, centred.
-  static SDL_Rect place(Size image, Size out) {
-    const double k = scaleFor(image, out);
-    SDL_Rect r;
-    r.w = static_cast<int>(std::lround(image.Width * k));
-    r.h = static_cast<int>(std::lround(image.Height * k));
-    r.x = (out.Width - r.w) / 2;
-    r.y = (out.Height - r.h) / 2;
-    return r;
+  // Where a screen image is shown in output pixels: centred, at the largest scale that fits.
+  struct Placing {
+    SDL_Rect at{};
+    double scale = 1;
+  };
+  static Placing place(Size image, Size out) {
+    const double k = std::min(static_cast<double>(out.Width) / image.Width,
+                              static_cast<double>(out.Height) / image.Height);
+    Placing p{.scale = k};
+    p.at.w = static_cast<int>(std::lround(image.Width * k));
+    p.at.h = static_cast<int>(std::lround(image.Height * k));
+    p.at.x = (out.Width - p.at.w) / 2;
+    p.at.y = (out.Height - p.at.h) / 2;
+    return p;
   }
 
-  void present() {
+  // Shows the screen image as the frame placed it, in a window of `out` output pixels.
+  void present(const Placing& placing, Size out) {
     device->Flush();
     SDL_Renderer* r = device->Renderer();
     SDL_Texture* texture = device->TextureOf(*screen.Rep()->root);
@@ -228,8 +230,7 @@ struct Window::Impl {
     SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    const Size out = outputSize();
-    shown = place({screen.Width(), screen.Height()}, out);
+    shown = placing.at;
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     if (!texture && !inWindow) {
       SDL_RenderClear(r);
@@ -244,8 +245,7 @@ struct Window::Impl {
     if (texture) {
       // Premultiplied pixels over black are their own colour: a plain copy shows them.
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-      const double k = scaleFor({screen.Width(), screen.Height()}, out);
-      const bool whole = std::abs(k - std::round(k)) < 1e-9;
+      const bool whole = std::abs(placing.scale - std::round(placing.scale)) < 1e-9;
       device->SetFilter(texture, !whole);
       SDL_SetTextureColorMod(texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(texture, 255);
