@@ -81,7 +81,7 @@ bool Build(Alphabet alphabet, std::span<const uint8_t> lengths, std::span<uint32
     if (left < 0) return false;
     if (count[length] != 0) longest = length;
   }
-  if (left > 0 && (alphabet == Alphabet::kCodeLengths || longest > 1)) return false;
+  if (left > 0 && longest > 0 && (alphabet == Alphabet::kCodeLengths || longest > 1)) return false;
 
   const unsigned first = firstLevelBits(alphabet);
   const unsigned second = unsigned(longest) > first ? unsigned(longest) - first : 0;

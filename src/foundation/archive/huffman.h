@@ -38,9 +38,9 @@ inline constexpr size_t kDistanceTableSize =
     (size_t{1} << kDistanceBits) + 32 * (size_t{1} << (15 - kDistanceBits));
 
 // Fills `table` (of the alphabet's size above) for the code lengths of the symbols in order.
-// False when the lengths over-subscribe the code, or leave it incomplete: only a literal or
-// distance code of a single one-bit code, or with no codes at all, may be incomplete, its unused
-// entries then being of no kind.
+// False when the lengths over-subscribe the code, or leave it incomplete: only a code with no
+// codes at all, or a literal or distance code of a single one-bit code, may be incomplete. Its
+// unused entries are then of no kind, one bit long, and of value 0.
 bool Build(Alphabet alphabet, std::span<const uint8_t> lengths, std::span<uint32_t> table);
 
 }  // namespace tarvik::archive::huffman

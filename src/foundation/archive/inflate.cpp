@@ -274,20 +274,14 @@ Outcome Inflater::dynamicTables(Tables& tables) {
     in_.drop(3);
   }
   if (in_.cut()) return Outcome::kEnded;
-  if (std::ranges::all_of(lengthsOfLengths, [](uint8_t length) { return length == 0; })) {
-    // A code-length code of no codes: the streaming reader (zlib) takes each length as a zero of
-    // one bit, and then finds no end of block. The same outcome here, damaged or cut short.
-    for (unsigned i = 0; i < literals + distances; ++i) {
-      if (in_.count == 0) in_.refillCarefully();
-      in_.drop(1);
-    }
-    return in_.cut() ? Outcome::kEnded : corrupt("invalid code -- missing end-of-block");
-  }
   std::array<uint32_t, hf::kCodeLengthTableSize> lengthCode;
   if (!hf::Build(hf::Alphabet::kCodeLengths, lengthsOfLengths, lengthCode))
     return corrupt("invalid code lengths set");
 
-  // The literal and distance lengths run on as one sequence: a repeat may cross from one to the other.
+  // The literal and distance lengths run on as one sequence: a repeat may cross from one to the
+  // other. A symbol's kind is not looked at: the only code-length code with unused entries is
+  // the one of no codes, whose every entry reads as a zero of one bit, so that its lengths run
+  // out of input or end with no end of block, as the reference decoder has it.
   std::array<uint8_t, 286 + 30> lengths;
   const unsigned total = literals + distances;
   for (unsigned at = 0; at < total;) {
