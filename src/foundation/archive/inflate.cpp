@@ -107,17 +107,18 @@ class Inflater {
     stop_ = out_.data() + out_.size();
   }
   size_t made() const { return size_t(put_ - out_.data()); }
+  // Room for `n` bytes more than made, at least twice the room there was, within the limit.
+  void grow(size_t n) { resize(std::min(most_, std::max(made() + n, 2 * out_.size()))); }
   // Room for `n` more bytes, or false when they would pass the limit.
   bool room(size_t n) {
     if (size_t(stop_ - put_) >= n) return true;
     if (n > most_ - made()) return false;
-    resize(std::min(most_, std::max(made() + n, 2 * out_.size())));
+    grow(n);
     return true;
   }
   // More room for the fast loop, where the limit allows it.
   void widen() {
-    if (size_t(stop_ - put_) < kFastRoom && out_.size() < most_)
-      resize(std::min(most_, std::max(made() + kFastRoom, 2 * out_.size())));
+    if (size_t(stop_ - put_) < kFastRoom && out_.size() < most_) grow(kFastRoom);
   }
 
   Outcome member(Wrapping wrapping);
