@@ -1,5 +1,6 @@
 #include "wire/protocol/extensions.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
@@ -15,10 +16,12 @@ using std::chrono::nanoseconds;
 
 namespace {
 
-// Milliseconds from outside, never negative here, saturating rather than overflowing.
+// Milliseconds from outside, never negative here, saturating rather than overflowing. The limit
+// is the longest whole millisecond that nanoseconds hold, not nanoseconds::max(), so that a
+// saturated value writes back as the same number of milliseconds and reads back unchanged.
 nanoseconds fromMillis(int64_t ms) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 1'000'000;
-  return ms > kMax ? nanoseconds::max() : nanoseconds(milliseconds(ms));
+  return milliseconds(std::min(ms, kMax));
 }
 
 int64_t toMillis(nanoseconds position) { return std::chrono::duration_cast<milliseconds>(position).count(); }

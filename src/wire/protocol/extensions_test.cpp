@@ -24,10 +24,18 @@ TEST(Playback, StatusPayload) {
        {"10 5 1 0", "1 2 3", "1 2 3 4 5", "0 0 0 0", "0 0 1 2", "-1 0 1 0", "0 x 1 0", ""}) {
     EXPECT_FALSE(ParsePlayback(bad)) << bad;
   }
-  // A length in milliseconds beyond what nanoseconds hold saturates instead of wrapping.
-  auto huge = ParsePlayback("0 9223372036854775807 1 0");
-  ASSERT_TRUE(huge);
-  EXPECT_EQ(huge->Total, std::chrono::nanoseconds::max());
+  // A length in milliseconds beyond what nanoseconds hold saturates instead of wrapping, at a
+  // whole millisecond, so that the state writes back to what it read.
+  for (const char* beyond : {"0 9223372036854775807 1 0", "9223372036855 9223372036855 1 0"}) {
+    auto huge = ParsePlayback(beyond);
+    ASSERT_TRUE(huge) << beyond;
+    EXPECT_EQ(huge->Total, milliseconds(9'223'372'036'854)) << beyond;
+    EXPECT_LE(huge->Total, std::chrono::nanoseconds::max()) << beyond;
+    const auto again = ParsePlayback(PlaybackExt(*huge).Payload);
+    ASSERT_TRUE(again) << beyond;
+    EXPECT_EQ(again->At, huge->At) << beyond;
+    EXPECT_EQ(again->Total, huge->Total) << beyond;
+  }
 }
 
 TEST(Playback, Commands) {
@@ -43,6 +51,9 @@ TEST(Playback, Commands) {
   ASSERT_TRUE(go);
   EXPECT_EQ(go->GoTo, milliseconds(0));
   EXPECT_EQ(go->Pause, 0);
+  const auto far = ParsePlaybackLine("reproducir ir 99999999999999999");
+  ASSERT_TRUE(far);
+  EXPECT_EQ(PlaybackGo(*far->GoTo).Text, "reproducir ir 9223372036854");
   for (const char* bad :
        {"reproducir ir", "reproducir pausa ya", "Reproducir pausa", "reproducir velocidad 0",
         "reproducir ir -5", "reproducir", "reproducir saltar 3", "pausa"}) {
