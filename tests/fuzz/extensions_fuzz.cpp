@@ -1,7 +1,8 @@
 // The engine's extension payloads that a spectator's server sends, and the replay commands, from
-// arbitrary bytes: a playback state, a replay command and a watched bank, one after another,
-// each ended by a zero byte. Whatever reads writes back, through the builders the other side
-// uses, to a text that reads back the same; an accepted bank is a bare number in range.
+// arbitrary bytes: a playback state, a replay command, a watched bank and a recipe's needs, one
+// after another, each ended by a zero byte. Whatever reads writes back, through the builders the
+// other side uses, to a text that reads back the same; an accepted bank is a bare number in
+// range, and accepted needs, written as the server writes them, read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "input_parts.h"
 #include "wire/protocol/extensions.h"
@@ -62,6 +65,30 @@ void checkBank(std::string_view payload) {
   if (again != gold) std::abort();
 }
 
+void checkCraftNeeds(std::string_view payload) {
+  const auto needs = protocol::ParseCraftNeeds(payload);
+  if (!needs) return;
+  nlohmann::json written = nlohmann::json::object();
+  for (const auto& [item, list] : *needs) {
+    nlohmann::json& entries = written[std::to_string(item)] = nlohmann::json::array();
+    for (const protocol::CraftNeed& need : list) {
+      if (need.Amount < 0) std::abort();
+      entries.push_back({{"name", need.Name}, {"amount", need.Amount}, {"icon", need.Icon}});
+    }
+  }
+  const auto again = protocol::ParseCraftNeeds(written.dump());
+  if (!again || again->size() != needs->size()) std::abort();
+  for (const auto& [item, list] : *needs) {
+    const auto found = again->find(item);
+    if (found == again->end() || found->second.size() != list.size()) std::abort();
+    for (size_t i = 0; i < list.size(); ++i) {
+      const protocol::CraftNeed& a = list[i];
+      const protocol::CraftNeed& b = found->second[i];
+      if (a.Name != b.Name || a.Amount != b.Amount || a.Icon != b.Icon) std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,5 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkPlayback(fuzz::NextPart(input));
   checkLine(fuzz::NextPart(input));
   checkBank(fuzz::NextPart(input));
+  checkCraftNeeds(fuzz::NextPart(input));
   return 0;
 }
