@@ -39,9 +39,19 @@ struct Digesting {
   }
 };
 
+// The algorithm fetched from the provider once: a digest named by the library's built-in value
+// is fetched again at every start, and a hasher starts again after each digest it gives.
+template <DigestKind Kind>
+const EVP_MD* fetched() {
+  static const EVP_MD* const md =
+      EVP_MD_fetch(nullptr, Kind == DigestKind::Sha1 ? "SHA1" : "SHA256", nullptr);
+  if (md == nullptr) Digesting::broken();
+  return md;
+}
+
 template <DigestKind Kind, size_t Size>
 struct Hasher<Kind, Size>::State : Digesting {
-  State() : Digesting(Kind == DigestKind::Sha1 ? EVP_sha1() : EVP_sha256()) {}
+  State() : Digesting(fetched<Kind>()) {}
 };
 
 template <DigestKind Kind, size_t Size>
