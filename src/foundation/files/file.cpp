@@ -1,6 +1,7 @@
 #include "foundation/files/file.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -76,6 +77,9 @@ Result<std::string> Read(const Path& path, size_t limit) {
 }
 
 namespace {
+
+// The most one copy inside the system is asked for, well within what its count can say.
+constexpr int64_t kCopyStep = int64_t(1) << 30;
 
 // Temporaries are named "<name>.tmp-<process>-<counter>", beside the file so that a rename or a
 // link stays on one file system.
@@ -268,6 +272,28 @@ Result<FileWriter> FileWriter::CreateNew(const Path& path, Mode mode) {
 Result<void> FileWriter::Write(std::span<const std::byte> bytes) {
   if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: file closed", name_);
   return sys::WriteAll(handle_, bytes, name_);
+}
+
+Result<int64_t> FileWriter::CopyFrom(File& source, int64_t limit) {
+  if (handle_ == sys::kNoHandle) return Fail(kClosed, "write {}: file closed", name_);
+  if (source.handle_ == sys::kNoHandle) return Fail(kClosed, "read {}: file closed", source.name_);
+  int64_t done = 0;
+  while (done < limit) {
+    TRY(const std::optional<size_t> copied,
+        sys::CopyRange(source.handle_, handle_, size_t(std::min<int64_t>(limit - done, kCopyStep)), name_));
+    if (!copied) break;
+    if (*copied == 0) return done;
+    done += int64_t(*copied);
+  }
+  std::array<std::byte, size_t{64} * 1024> buffer;
+  while (done < limit) {
+    TRY(const size_t got,
+        source.Read(std::span(buffer).first(size_t(std::min<int64_t>(limit - done, buffer.size())))));
+    if (got == 0) break;
+    TRY_VOID(Write(std::span(buffer).first(got)));
+    done += int64_t(got);
+  }
+  return done;
 }
 
 Result<void> FileWriter::Sync() {

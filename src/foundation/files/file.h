@@ -60,6 +60,7 @@ class File final : public Reader {
   const std::string& Name() const { return name_; }
 
  private:
+  friend class FileWriter;  // copies from the handle
   intptr_t handle_ = -1;
   std::string name_;
 };
@@ -123,6 +124,10 @@ class FileWriter final : public Writer {
   // Creates the file, failing with kExists when there is one: nothing is ever overwritten.
   static Result<FileWriter> CreateNew(const Path& path, Mode mode = kFileMode);
   Result<void> Write(std::span<const std::byte> bytes) override;
+  // Appends at most `limit` bytes of the file from its reading position, copied inside the
+  // system where it can: the bytes need not pass through this process, and a file system that
+  // shares blocks between files may share them. How many were copied.
+  Result<int64_t> CopyFrom(File& source, int64_t limit);
   // Flushes what was written to the disk.
   Result<void> Sync();
   Result<void> Close();

@@ -91,6 +91,31 @@ TEST_F(FileTest, ReadsInPieces) {
   EXPECT_TRUE(file->Read(buffer).error().Is(kClosed));
 }
 
+// A copy appends the source from its reading position, at most the limit, and leaves the
+// source positioned just after what it took.
+TEST_F(FileTest, CopyFromAppendsTheSourceUpToTheLimit) {
+  std::string bytes(300'000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+  put("source", bytes);
+  struct Row {
+    int64_t from, limit;
+  };
+  for (const Row row : {Row{0, 1'000'000}, {0, 1000}, {250'000, 1'000'000}, {5, 0}, {300'000, 10}}) {
+    SCOPED_TRACE(fmt::format("from {}, at most {}", row.from, row.limit));
+    auto source = File::Open(root() / "source");
+    ASSERT_TRUE(source && source->Seek(row.from));
+    auto copy = FileWriter::Truncate(root() / "copy");
+    ASSERT_TRUE(copy && copy->Write(AsBytes("head:")));
+    const std::string expected = bytes.substr(size_t(row.from), size_t(row.limit));
+    EXPECT_EQ(copy->CopyFrom(*source, row.limit).value(), int64_t(expected.size()));
+    ASSERT_TRUE(copy->Close());
+    EXPECT_EQ(Read(root() / "copy").value(), "head:" + expected);
+    std::array<std::byte, 3> next;
+    const size_t after = size_t(row.from) + expected.size();
+    EXPECT_EQ(AsText(std::span(next).first(source->Read(next).value())), bytes.substr(after, 3));
+  }
+}
+
 TEST_F(FileTest, LinkInfoDoesNotFollow) {
   if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
   put("target", "abc");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ Result<void> Close(Handle handle, std::string_view name);
 Result<FileInfo> Info(Handle handle, std::string_view name);
 // The facts of a path with one look: of what it leads to when `follow`, else of the path itself.
 Result<FileInfo> PathInfo(const Path& path, bool follow);
+// Copies up to `most` bytes from the reading position of `from` to the writing position of `to`
+// inside the system, the bytes never passing through this process; the count copied, 0 at the
+// end of `from`. None where the system has no such copy for these two files: the caller then
+// copies through a buffer of its own.
+Result<std::optional<size_t>> CopyRange(Handle from, Handle to, size_t most, std::string_view name);
 // Moves the read position to `offset` bytes from the start.
 Result<void> Seek(Handle handle, int64_t offset, std::string_view name);
 // Sets the modification time of a file or folder (nanoseconds since 1970).

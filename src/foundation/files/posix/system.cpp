@@ -188,6 +188,23 @@ Result<void> WriteAll(Handle handle, std::span<const std::byte> bytes, std::stri
   return {};
 }
 
+Result<std::optional<size_t>> CopyRange(Handle from, Handle to, size_t most, std::string_view name) {
+#if defined(__linux__)
+  for (;;) {
+    const ssize_t copied =
+        copy_file_range(static_cast<int>(from), nullptr, static_cast<int>(to), nullptr, most, 0);
+    if (copied >= 0) return static_cast<size_t>(copied);
+    if (errno == EINTR) continue;
+    // An older kernel, two file systems it cannot copy between, or files it will not copy.
+    if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) return std::nullopt;
+    return Fail(LastError("copy", name));
+  }
+#else
+  (void)from, (void)to, (void)most, (void)name;
+  return std::nullopt;
+#endif
+}
+
 Result<void> Sync(Handle handle, std::string_view name) {
   if (fsync(static_cast<int>(handle)) != 0) return Fail(LastError("sync", name));
   return {};

@@ -188,6 +188,9 @@ Result<void> Seek(Handle handle, int64_t offset, std::string_view name) {
   return {};
 }
 
+// No copy between two open files inside the system: the caller copies through its buffer.
+Result<std::optional<size_t>> CopyRange(Handle, Handle, size_t, std::string_view) { return std::nullopt; }
+
 // Windows keeps renames without being asked.
 void SyncFolder(const Path&) {}
 
