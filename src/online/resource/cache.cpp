@@ -38,21 +38,45 @@ Hash HashOf(std::string_view bytes) {
 }
 
 Result<int64_t> CopyHashed(files::Reader& from, files::Writer& to, crypto::Sha256* hasher, int64_t limit) {
-  std::vector<std::byte> buffer(64 * 1024);
+  // The buffer is filled before it is written: a network body comes in pieces of a few
+  // kilobytes, and a write for each would cost a system call apiece. Each piece is hashed as it
+  // arrives, while it is still in the cache of the processor.
+  std::array<std::byte, size_t{64} * 1024> buffer;
   int64_t done = 0;
-  while (done < limit) {
-    const size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), limit - done));
-    TRY(const size_t got, from.Read(std::span(buffer.data(), want)));
-    if (got == 0) break;
-    const auto piece = std::span<const std::byte>(buffer.data(), got);
-    if (hasher) hasher->Update(piece);
-    TRY_VOID(to.Write(piece));
-    done += int64_t(got);
+  for (bool ended = false; !ended && done < limit;) {
+    const size_t room = size_t(std::min<int64_t>(int64_t(buffer.size()), limit - done));
+    size_t filled = 0;
+    while (filled < room) {
+      TRY(const size_t got, from.Read(std::span(buffer.data() + filled, room - filled)));
+      if (got == 0) {
+        ended = true;
+        break;
+      }
+      if (hasher) hasher->Update(std::span<const std::byte>(buffer.data() + filled, got));
+      filled += got;
+    }
+    if (filled > 0) TRY_VOID(to.Write(std::span<const std::byte>(buffer.data(), filled)));
+    done += int64_t(filled);
   }
   return done;
 }
 
 std::string PartPattern(const Hash& hash) { return HexOf(hash) + ".*.part"; }
+
+namespace {
+
+// A new temporary in the folder of the cached file. The folder is made only when the temporary
+// finds none: looking it up before each of a base's thousands of files would cost a system call
+// apiece, for 256 folders at most.
+Result<files::TempFile> partBeside(const files::Path& target, const Hash& hash, files::Mode mode) {
+  const files::Path folder = target.parent_path();
+  auto created = files::TempFile::Create(folder, PartPattern(hash), mode);
+  if (created || !created.error().Is(kNotFound)) return created;
+  TRY_VOID(files::MakeFolders(folder));
+  return files::TempFile::Create(folder, PartPattern(hash), mode);
+}
+
+}  // namespace
 
 files::Path Cache::Path(const Hash& hash) const {
   // Made from one string: each join of paths copies and splits every part of the folder again,
@@ -118,17 +142,14 @@ Result<void> Cache::Put(const Hash& hash, std::span<const std::byte> data) const
   if (!std::equal(digest.begin(), digest.end(), std::as_bytes(std::span(hash)).begin()))
     return Fail(ErrMismatch());
   const files::Path target = Path(hash);
-  TRY_VOID(files::MakeFolders(target.parent_path()));
-  TRY(files::TempFile part,
-      files::TempFile::Create(target.parent_path(), PartPattern(hash), files::kFileMode));
+  TRY(files::TempFile part, partBeside(target, hash, files::kFileMode));
   TRY_VOID(part.Write(data));
   return part.Rename(target);
 }
 
 Result<void> Cache::PutFrom(const Hash& hash, files::Reader& reader, int64_t size) const {
   const files::Path target = Path(hash);
-  TRY_VOID(files::MakeFolders(target.parent_path()));
-  TRY(files::TempFile part, files::TempFile::Create(target.parent_path(), PartPattern(hash)));
+  TRY(files::TempFile part, partBeside(target, hash, files::kPrivateFileMode));
   crypto::Sha256 hasher;
   auto copied = CopyHashed(reader, part, &hasher, size + 1);
   auto closed = part.Close();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/clock/clock.h"
@@ -94,6 +96,47 @@ TEST_F(CacheTest, PrunesOnlyOldUnkeptCachedFiles) {
   EXPECT_TRUE(cache.Has(fresh));
   for (const auto& path : others) EXPECT_TRUE(files::Exists(path)) << path;
   EXPECT_TRUE(files::IsFolder(folder));
+}
+
+// A body that comes in small pieces is hashed and held to the limit as it comes, and written in
+// whole buffers rather than a write for each piece.
+TEST(CopyHashed, WritesSmallPiecesInWholeBuffers) {
+  class Trickle final : public files::Reader {
+   public:
+    explicit Trickle(std::string_view bytes) : rest_(bytes) {}
+    Result<size_t> Read(std::span<std::byte> buffer) override {
+      const size_t n = std::min({buffer.size(), rest_.size(), size_t(1000)});
+      std::memcpy(buffer.data(), rest_.data(), n);
+      rest_.remove_prefix(n);
+      return n;
+    }
+
+   private:
+    std::string_view rest_;
+  };
+  class Counted final : public files::Writer {
+   public:
+    Result<void> Write(std::span<const std::byte> bytes) override {
+      ++writes;
+      text.append(files::AsText(bytes));
+      return {};
+    }
+    int writes = 0;
+    std::string text;
+  };
+  std::string body(200'000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = char(i * 13 % 241);
+  for (const int64_t limit : {int64_t(body.size()) + 1, int64_t(100'000)}) {
+    Trickle from(body);
+    Counted to;
+    crypto::Sha256 hasher;
+    const int64_t copied = CopyHashed(from, to, &hasher, limit).value();
+    const std::string expected = body.substr(0, size_t(limit));
+    EXPECT_EQ(copied, int64_t(expected.size()));
+    EXPECT_EQ(to.text, expected);
+    EXPECT_EQ(hasher.Finish(), crypto::Sha256Of(expected));
+    EXPECT_EQ(to.writes, int((expected.size() + 65535) / 65536)) << limit;
+  }
 }
 
 TEST(CachedName, TakesExactlySixtyFourHexDigits) {
