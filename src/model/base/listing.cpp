@@ -173,7 +173,7 @@ Result<Files> ReadFiles(const files::Path& file) {
   return std::move(decoded.Listing);
 }
 
-Result<Files> Scan(const files::Path& folder) {
+Result<Files> Scan(const files::Path& folder, const Files& known) {
   struct ToHash {
     std::string relative;
     files::Path full;
@@ -191,10 +191,19 @@ Result<Files> Scan(const files::Path& folder) {
   // Hashing is nearly all of a scan's work: a few threads share it, each with its own hasher.
   std::vector<StreamHash> hashes(listed.size());
   std::vector<std::optional<Error>> failures(listed.size());
+  std::vector<size_t> unknown;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (const auto entry = known.find(listed[i].relative); entry != known.end()) {
+      hashes[i] = StreamHash{entry->second.SHA256, entry->second.Size};
+    } else {
+      unknown.push_back(i);
+    }
+  }
   std::atomic<size_t> next{0};
   const auto hashSome = [&] {
     FileHasher hasher;
-    for (size_t i; (i = next.fetch_add(1)) < listed.size();) {
+    for (size_t at; (at = next.fetch_add(1)) < unknown.size();) {
+      const size_t i = unknown[at];
       auto hash = files::File::Open(listed[i].full).and_then([&](files::File file) { return hasher(file); });
       if (hash) {
         hashes[i] = std::move(*hash);
@@ -203,7 +212,7 @@ Result<Files> Scan(const files::Path& folder) {
       }
     }
   };
-  tasks::OnSeveral(listed.size(), 64, hashSome);
+  if (!unknown.empty()) tasks::OnSeveral(unknown.size(), 64, hashSome);
 
   // The first failure in the walk's order, as a scan that stops there would give it.
   Files found;

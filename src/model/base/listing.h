@@ -50,8 +50,10 @@ Result<void> CheckPath(std::string_view path);
 
 Result<Files> ReadFiles(const files::Path& file);
 // The listed files of the folder as they are on disk, none marked hand-made. Repository files
-// are passed over before links are refused, so a linked .git is fine.
-Result<Files> Scan(const files::Path& folder);
+// are passed over before links are refused, so a linked .git is fine. `known` holds files that
+// the caller has just written there from content it checked already: those are listed with its
+// entries (hand flags dropped) without being read again.
+Result<Files> Scan(const files::Path& folder, const Files& known = {});
 // The listing file's bytes: one space a level, keys in byte order, a final line feed.
 Result<std::string> Encode(const Files& listing);
 // Writes assets.manifest in the folder, in place.

@@ -244,6 +244,20 @@ TEST_F(ListingDisk, ScanOfManyFilesHashesEachOnItsOwn) {
   EXPECT_EQ(*scanned, expected);
 }
 
+// Known files are listed as the caller says, unread (the stated hash is not the file's, and a
+// known path of a file that is not listed stays out); the rest are hashed as usual.
+TEST_F(ListingDisk, ScanTakesKnownFilesAsGiven) {
+  put("shared/known.json", "on disk");
+  put("shared/other.json", "other");
+  put("README.md", "read me");
+  const Entry stated{std::string(64, 'c'), 7, true};
+  auto scanned =
+      Scan(root(), {{"shared/known.json", stated}, {"README.md", stated}, {"shared/gone.json", stated}});
+  ASSERT_TRUE(scanned) << scanned.error().Text();
+  EXPECT_EQ(*scanned, (Files{{"shared/known.json", Entry{stated.SHA256, 7}},
+                             {"shared/other.json", Entry{sha("other"), 5}}}));
+}
+
 TEST_F(ListingDisk, WriteReadVerifyAndCheck) {
   put("shared/a.json", "a");
   put("shared/b.json", "b");

@@ -204,25 +204,30 @@ class Session::Build {
   }
 
   // Places the server's files from the cache, several at once where no two paths meet: creating
-  // thousands of files is mostly the kernel's work, and it takes them in parallel. The base's
-  // files are made without group and other write, as the assembled base keeps them; the mods'
-  // as placing makes them. The first failure in the manifest's order is returned, as placing
-  // one by one would; the staging folder goes with whatever else was placed meanwhile.
+  // thousands of files is mostly the kernel's work, and it takes them in parallel. Their folders
+  // are made first, each once, rather than looked up again for every file. The base's files are
+  // made without group and other write, as the assembled base keeps them; the mods' as placing
+  // makes them. The first failure in the manifest's order is returned, as placing one by one
+  // would; the staging folder goes with whatever else was placed meanwhile.
   Result<void> place(const files::Path& folder) {
     const std::span<const resource::BaseFile> files = s_.f_.Files;
     Progress progress{.Stage = "place", .Files = int64_t(files.size())};
     for (const auto& file : files) progress.Bytes += file.Size;
     report(progress);
     const resource::Cache cache = s_.lib_.Cache();
+    const bool parallel = apart(files);
+    std::vector<std::optional<Error>> failures(files.size());
+    const std::vector<files::Path> targets = targetsIn(folder, parallel, failures);
     std::mutex reporting;
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    std::vector<std::optional<Error>> failures(files.size());
     const auto placeSome = [&] {
-      for (size_t i; !failed && (i = next.fetch_add(1)) < files.size();) {
+      for (size_t i; !failed && (i = next.fetch_add(1)) < targets.size();) {
         const files::Mode mode = files[i].Path.starts_with("mods/") ? files::Mode{0666} : files::kFileMode;
-        auto placed =
-            stop_.Check().and_then([&] { return resource::Place(cache, folder, files.subspan(i, 1), mode); });
+        auto placed = stop_.Check().and_then([&]() -> Result<void> {
+          if (!parallel) TRY_VOID(files::MakeFolders(targets[i].parent_path()));
+          return resource::PlaceOne(cache, targets[i], files[i], mode);
+        });
         if (!placed) {
           failures[i] = std::move(placed).error();
           failed = true;
@@ -234,8 +239,8 @@ class Session::Build {
         report(progress);
       }
     };
-    if (apart(files)) {
-      tasks::OnSeveral(files.size(), 64, placeSome);
+    if (parallel) {
+      tasks::OnSeveral(targets.size(), 64, placeSome);
     } else {
       placeSome();
     }
@@ -243,6 +248,47 @@ class Session::Build {
       if (failure) return Fail(std::move(*failure));
     }
     return {};
+  }
+
+  // Where each file goes, up to the first that fails (its failure recorded at its index). With
+  // `folders`, each folder is made here, once; else just before its file is placed, since a
+  // later path may need an earlier file's name for a folder and must then fail at that point.
+  std::vector<files::Path> targetsIn(const files::Path& folder, bool folders,
+                                     std::vector<std::optional<Error>>& failures) const {
+    const std::span<const resource::BaseFile> files = s_.f_.Files;
+    std::vector<files::Path> out;
+    out.reserve(files.size());
+    std::unordered_set<files::Path::string_type> made;
+    for (size_t i = 0; i < files.size(); ++i) {
+      auto target =
+          files::SafeJoin(folder, files[i].Path).and_then([&](files::Path to) -> Result<files::Path> {
+            if (folders && made.insert(to.parent_path().native()).second)
+              TRY_VOID(files::MakeFolders(to.parent_path()));
+            return to;
+          });
+      if (!target) {
+        failures[i] = std::move(target).error();
+        break;
+      }
+      out.push_back(std::move(*target));
+    }
+    return out;
+  }
+
+  // The base's files as placed, by path, each as its manifest entry says: each came from the
+  // cache, which took it only once it matched its hash, and placing held it to its size. The
+  // listing takes them without reading the files again; the mods' files have gone to their own
+  // folders. Only where no two paths meet: else a later file may have been written over an
+  // earlier one under the earlier one's name, and the scan reads what is there.
+  base::Files placedBase() const {
+    base::Files out;
+    const std::span<const resource::BaseFile> files = s_.f_.Files;
+    if (!apart(files)) return out;
+    for (const resource::BaseFile& file : files) {
+      if (!file.Path.starts_with("mods/"))
+        out.emplace(file.Path, base::Entry{resource::HexOf(file.Hash), file.Size});
+    }
+    return out;
   }
 
   Result<files::Path> originalsOf(const base::Source& source) {
@@ -292,7 +338,7 @@ class Session::Build {
     TRY_VOID(convert(Sources{}, baseDir, *log_));
     // The placed folder is removed once the base is built, so its files are moved, not copied.
     TRY_VOID(moveTree(placed, baseDir).transform_error(Wrap(fmt::format("copy {}", files::ToUtf8(placed)))));
-    TRY(base::Files listing, base::Scan(baseDir));
+    TRY(base::Files listing, base::Scan(baseDir, placedBase()));
     // What the server handed out is what was placed, each file checked against its hash when it
     // came into the cache: the manifest says it without reading the placed files again.
     std::map<std::string_view, std::string> handed;

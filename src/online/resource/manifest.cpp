@@ -67,31 +67,29 @@ Result<Fetched> ReadManifest(Conn& conn, Fetched* partial) {
   return partial ? *partial : std::move(local);
 }
 
-namespace {
-
-Result<void> copyCached(const files::Path& from, const files::Path& to, const BaseFile& file,
-                        files::Mode mode) {
-  TRY(files::File source, files::File::Open(from));
-  TRY(const files::FileInfo info, source.Info());
-  if (info.Size != int64_t(file.Size)) return Fail(ErrMismatch().Wrap(file.Path));
-  TRY(files::FileWriter target, files::FileWriter::Truncate(to, mode));
-  auto copied = files::Copy(target, source);
-  auto closed = target.Close();
-  if (!copied) return Unexpected(std::move(copied).error());
-  if (*copied != int64_t(file.Size)) return Fail(ErrMismatch().Wrap(file.Path));
-  return closed;
-}
-
-}  // namespace
-
 Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const BaseFile> files,
                    files::Mode mode) {
   for (const BaseFile& file : files) {
     TRY(const files::Path to, files::SafeJoin(dir, file.Path));
     TRY_VOID(files::MakeFolders(to.parent_path()));
-    TRY_VOID(copyCached(cache.Path(file.Hash), to, file, mode));
+    TRY_VOID(PlaceOne(cache, to, file, mode));
   }
   return {};
+}
+
+// Copied inside the system where it can, the bytes never passing through this process. At most
+// one byte beyond the entry's size is read, so a cached file that grows meanwhile is caught
+// without copying what may not end.
+Result<void> PlaceOne(const Cache& cache, const files::Path& to, const BaseFile& file, files::Mode mode) {
+  TRY(files::File source, files::File::Open(cache.Path(file.Hash)));
+  TRY(const files::FileInfo info, source.Info());
+  if (info.Size != int64_t(file.Size)) return Fail(ErrMismatch().Wrap(file.Path));
+  TRY(files::FileWriter target, files::FileWriter::Truncate(to, mode));
+  auto copied = target.CopyFrom(source, int64_t(file.Size) + 1);
+  auto closed = target.Close();
+  if (!copied) return Unexpected(std::move(copied).error());
+  if (*copied != int64_t(file.Size)) return Fail(ErrMismatch().Wrap(file.Path));
+  return closed;
 }
 
 Missing MissingOf(const Cache& cache, std::span<const BaseFile> files,

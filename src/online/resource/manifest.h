@@ -49,6 +49,8 @@ Result<Fetched> ReadManifest(Conn& conn, Fetched* partial = nullptr);
 // entry's fails with the path and kMismatch, so the manifest's limits hold for what is written.
 Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const BaseFile> files,
                    files::Mode mode = files::Mode{0666});
+// One file of Place, copied to `to`, whose folder exists.
+Result<void> PlaceOne(const Cache& cache, const files::Path& to, const BaseFile& file, files::Mode mode);
 
 // The files still to fetch, one per content in input order, and every file of each missing
 // content. `have` hears of each file whose content is cached.
