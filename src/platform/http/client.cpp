@@ -95,6 +95,11 @@ UrlParts partsOf(const detail::Curl& c, const std::string& url) {
   return parts;
 }
 
+// Whether the address's scheme is http, told from its first letters: a request to a mirror asks
+// it for every file, and the library's parsing of the whole address costs more than the rest of
+// starting the transfer.
+bool plainHttp(std::string_view url) { return url.size() > 5 && sameName(url.substr(0, 5), "http:"); }
+
 Result<void> defaultRedirect(const detail::Curl& c, Request& next, std::span<const Request> previous) {
   if (previous.size() >= 10) return Fail(kTransport, "stopped after 10 redirects");
   const UrlParts first = partsOf(c, previous.front().url);
@@ -499,7 +504,7 @@ void Client::Warm(std::string_view url) {
   std::call_once(warmed_, [this, url = std::string(url)] {
     warming_ = std::thread([shared = shared_, url] {
       auto curl = shared->Open();
-      if (curl && (url.empty() || partsOf(**curl, url).scheme != "http")) shared->Roots();
+      if (curl && !plainHttp(url)) shared->Roots();
     });
   });
 }
@@ -513,7 +518,7 @@ Result<std::unique_ptr<Response::Transfer>> begin(const ClientOptions& options, 
   const detail::Curl& c = *curl;
   CURLSH* share = shared->share;
   // Anything but plain http may come to TLS: only that is spared the authorities.
-  X509_STORE* roots = partsOf(c, request.url).scheme == "http" ? nullptr : shared->Roots();
+  X509_STORE* roots = plainHttp(request.url) ? nullptr : shared->Roots();
   auto t = std::make_unique<Response::Transfer>();
   t->curl = curl;
   t->request = request;
