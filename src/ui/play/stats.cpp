@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/os/process.h"
 
 namespace tarvik::play {
@@ -34,6 +37,14 @@ void Stats::Tick(size_t waiting, size_t capacity) {
   ++ticks_;
   if (waiting >= capacity) ++full_;
 }
+
+bool Stats::Reading(clock::Nanos now) const { return !next_ || now >= *next_ - kHeapSpan; }
+
+void Stats::Heap(std::optional<int64_t> bytes) {
+  if (bytes) heap_ = std::min(heap_.value_or(*bytes), *bytes);
+}
+
+std::optional<int64_t> Stats::TakeHeap() { return std::exchange(heap_, std::nullopt); }
 
 bool Stats::Due(clock::Nanos now) {
   if (next_ && now < *next_) return false;
