@@ -141,9 +141,8 @@ void PlayScreen::tickGame() {
 
 void PlayScreen::stats() {
   stats_.Tick(link_->Waiting(), clientcore::kInboxSize);
-  const clock::Nanos now = app_.Now();
-  if (stats_.Reading(now)) stats_.Heap(os::HeapInUse());
-  if (!stats_.Due(now)) return;
+  stats_.Heap(os::HeapInUse());
+  if (!stats_.Due(app_.Now())) return;
   const render::Images* images = app_.Assets().Images.get();
   app_.Log().Print(StatsLine({.Heap = stats_.TakeHeap(),
                               .Images = images ? images->Used() : 0,

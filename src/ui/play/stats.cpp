@@ -38,8 +38,6 @@ void Stats::Tick(size_t waiting, size_t capacity) {
   if (waiting >= capacity) ++full_;
 }
 
-bool Stats::Reading(clock::Nanos now) const { return !next_ || now >= *next_ - kHeapSpan; }
-
 void Stats::Heap(std::optional<int64_t> bytes) {
   if (bytes) heap_ = std::min(heap_.value_or(*bytes), *bytes);
 }

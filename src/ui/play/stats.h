@@ -1,7 +1,7 @@
 // The play screen's statistics line, for watching a long session's memory from outside: with
 // the environment setting VEXAL_STATS non-empty, the game's log gets one line every 10 seconds
-// of play with the heap's live bytes (the lowest reading at the ticks of the second before the
-// line), the image cache's bytes against its budget, and how many
+// of play with the heap's live bytes (the lowest reading at the ticks since the line before),
+// the image cache's bytes against its budget, and how many
 // ticks so far began with the link's inbox full (its receiver stood blocked the whole while), and
 // the bytes of the textures the window's device holds, with the sizes of the largest.
 #pragma once
@@ -19,13 +19,6 @@
 namespace tarvik::play {
 
 inline constexpr clock::Nanos kStatsEvery = 10 * clock::kSecond;
-// The heap is read at every tick of this span before a line, and the line gives the lowest
-// reading. A GL driver that records each frame before drawing it may keep the finished frame's
-// records until it starts the next one (the software one keeps several MB after a full frame and
-// almost none after a small one), so a single reading between frames moves with whatever the
-// last frame drew; the lowest over a second is the one taken after the smallest frame. Anything
-// held from one tick to the next for the whole span is in every reading, so in the lowest too.
-inline constexpr clock::Nanos kHeapSpan = clock::kSecond;
 
 // Whether the setting asks for the line; read once.
 bool StatsWanted();
@@ -45,9 +38,12 @@ class Stats {
  public:
   // At the start of a tick, before the inbox is drained: counts the tick, and a full inbox.
   void Tick(size_t waiting, size_t capacity);
-  // Whether the heap is to be read at `now`: within kHeapSpan before the next line is due.
-  bool Reading(clock::Nanos now) const;
-  // A reading of the heap's live bytes (none where the allocator does not tell).
+  // A reading of the heap's live bytes at a tick (none where the allocator does not tell). A GL
+  // driver that records each batch before drawing it may keep the records of the last one drawn
+  // until it starts the next (the software one keeps a few MB after a whole frame and almost none
+  // after a small one), so that a single reading between frames moves with what the last frame
+  // drew; the lowest since the last line is one taken after a small frame. What the program keeps
+  // from tick to tick through the period is in every reading, so in the lowest too.
   void Heap(std::optional<int64_t> bytes);
   // Whether a line is due at `now`: the first call, then every kStatsEvery.
   bool Due(clock::Nanos now);

@@ -21,37 +21,23 @@ TEST(Stats, LinesFallDueEveryPeriodFromTheFirst) {
   EXPECT_EQ(due, (std::vector<clock::Nanos>{5 * s, 15 * s, 25 * s + 1, 61 * s, 71 * s}));
 }
 
-// The heap is read at the first tick and then over the second before each line, and each line
-// gives the lowest reading since the last one: readings outside that second, however low, are
-// never taken, and a line without a reading gives none.
-TEST(Stats, EachLineGivesTheLowestHeapOfTheSecondBeforeIt) {
+// Each line gives the lowest heap reading since the line before, and a line without a reading
+// gives none.
+TEST(Stats, EachLineGivesTheLowestHeapSinceTheLastOne) {
   Stats stats;
-  constexpr clock::Nanos s = clock::kSecond, ms = clock::kSecond / 1000;
+  constexpr clock::Nanos s = clock::kSecond;
   struct Tick {
     clock::Nanos At;
-    int64_t Heap;
+    std::optional<int64_t> Heap;
   };
-  const std::vector<Tick> ticks = {{5 * s, 70},
-                                   {6 * s, 1},
-                                   {14 * s - 1, 2},
-                                   {14 * s, 50},
-                                   {14 * s + 300 * ms, 40},
-                                   {14 * s + 600 * ms, 45},
-                                   {15 * s, 60},
-                                   {16 * s, 3},
-                                   {24 * s + 500 * ms, 80},
-                                   {25 * s, 90}};
+  const std::vector<Tick> ticks = {{5 * s, 70},  {6 * s, 30},  {9 * s, 50},  {15 * s, 60}, {16 * s, 80},
+                                   {20 * s, {}}, {25 * s, 90}, {30 * s, {}}, {35 * s, {}}};
   std::vector<std::optional<int64_t>> lines;
   for (const Tick& t : ticks) {
-    if (stats.Reading(t.At)) stats.Heap(t.Heap);
+    stats.Heap(t.Heap);
     if (stats.Due(t.At)) lines.push_back(stats.TakeHeap());
   }
-  EXPECT_EQ(lines, (std::vector<std::optional<int64_t>>{70, 40, 80}));
-  EXPECT_FALSE(stats.Reading(26 * s));
-  EXPECT_TRUE(stats.Reading(34 * s));
-  stats.Heap(std::nullopt);
-  EXPECT_TRUE(stats.Due(35 * s));
-  EXPECT_EQ(stats.TakeHeap(), std::nullopt);
+  EXPECT_EQ(lines, (std::vector<std::optional<int64_t>>{70, 30, 80, std::nullopt}));
 }
 
 TEST(Stats, CountsTicksThatFoundTheInboxFull) {
