@@ -134,8 +134,9 @@ TEST(InflateWhole, ACutStreamEndsEarlyAtEveryByte) {
 // from their first bit.
 class BitWriter {
  public:
+  // A count past the value's 32 bits writes zeros for the rest.
   BitWriter& Bits(uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bit((value >> i) & 1);
+    for (int i = 0; i < count; ++i) bit(i < 32 && ((value >> i) & 1));
     return *this;
   }
   BitWriter& Code(uint32_t code, int length) {
