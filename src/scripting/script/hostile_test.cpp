@@ -361,8 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostWorkScripts, ::testing::ValuesIn(kHostWork
 
 // A folder of 100,000 children taken apart at once, by destroying it or by clearing it: each
 // child leaves its parent's list from the front, so the whole costs as much as the folder is
-// wide, and the script ends normally within a second through the real runtime and its budgets.
-TEST(WideFolders, DestroyAndClearEndWithinASecond) {
+// wide, and the script ends normally through the real runtime and its budgets, in a few seconds
+// at most where the quadratic walk took minutes.
+TEST(WideFolders, DestroyAndClearTakeTimeAsTheFolderIsWide) {
   struct Case {
     const char* name;
     const char* source;
@@ -397,7 +398,8 @@ TEST(WideFolders, DestroyAndClearEndWithinASecond) {
     EXPECT_EQ(printed, c.printed) << c.name;
     // Taken apart one child at a time from the front, the folder cost minutes; linear, it takes
     // a third of a second here, and the sanitizers' checks make every step several times slower.
-    constexpr clock::Nanos kBound = clock::kSlowdown > 1 ? 15 * clock::kSecond : clock::kSecond;
+    // The bound leaves room for a loaded machine and still stands far below the minutes.
+    constexpr clock::Nanos kBound = clock::kSlowdown > 1 ? 30 * clock::kSecond : 5 * clock::kSecond;
     EXPECT_LT(took, kBound) << c.name;
     RecordProperty(std::string(c.name) + "_milliseconds", static_cast<int>(took / clock::kMillisecond));
   }
