@@ -1,7 +1,6 @@
 #include "foundation/files/file.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -80,6 +79,22 @@ namespace {
 
 // The most one copy inside the system is asked for, well within what its count can say.
 constexpr int64_t kCopyStep = int64_t(1) << 30;
+
+// Reads no more than `left` bytes of another reader, then ends.
+class Capped final : public Reader {
+ public:
+  Capped(Reader& from, int64_t left) : from_(from), left_(left) {}
+  Result<size_t> Read(std::span<std::byte> buffer) override {
+    if (left_ <= 0) return size_t{0};
+    TRY(const size_t got, from_.Read(buffer.first(size_t(std::min<int64_t>(left_, int64_t(buffer.size()))))));
+    left_ -= int64_t(got);
+    return got;
+  }
+
+ private:
+  Reader& from_;
+  int64_t left_;
+};
 
 // Temporaries are named "<name>.tmp-<process>-<counter>", beside the file so that a rename or a
 // link stays on one file system.
@@ -285,15 +300,10 @@ Result<int64_t> FileWriter::CopyFrom(File& source, int64_t limit) {
     if (*copied == 0) return done;
     done += int64_t(*copied);
   }
-  std::array<std::byte, size_t{64} * 1024> buffer;
-  while (done < limit) {
-    TRY(const size_t got,
-        source.Read(std::span(buffer).first(size_t(std::min<int64_t>(limit - done, buffer.size())))));
-    if (got == 0) break;
-    TRY_VOID(Write(std::span(buffer).first(got)));
-    done += int64_t(got);
-  }
-  return done;
+  // Where the system cannot copy between these two, through memory.
+  Capped capped(source, limit - done);
+  TRY(const int64_t rest, Copy(*this, capped));
+  return done + rest;
 }
 
 Result<void> FileWriter::Sync() {
