@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/gfx/draw.h"
 #include "platform/gfx/test_window.h"
@@ -113,10 +114,12 @@ TEST_F(GfxTest, LoopDrawsWhileShown) {
 }
 
 // Draws the same frame every tick, or one of its own when `changing`; with `rewrite`, the same
-// draw list over a picture whose pixels an update rewrites.
+// draw list over a picture whose pixels an update rewrites. Ends once it has drawn `endDrawn`
+// frames (a loaded machine makes up late ticks without drawing), or after `endAfter` ticks.
 class SteadyGame : public CountingGame {
  public:
   bool changing = false, rewrite = false;
+  int endDrawn = std::numeric_limits<int>::max();
   Image picture = solidImage(4, 4, {0, 0, 0, 255});
   Image layer = Image::New(8, 8);
   Result<> Update(const Input& in) override {
@@ -125,6 +128,7 @@ class SteadyGame : public CountingGame {
       p.Fill({static_cast<uint8_t>(ticks * 10), 0, 0, 255});
       WritePixels(picture, p);
     }
+    if (frames >= endDrawn) return Fail(End());
     return CountingGame::Update(in);
   }
   void Draw(Image& screen) override {
@@ -151,11 +155,12 @@ TEST_F(GfxTest, ARepeatedFrameIsNotShown) {
     SteadyGame game;
     game.changing = c.changing;
     game.rewrite = c.rewrite;
-    game.endAfter = 12;
+    game.endDrawn = 6;
+    game.endAfter = 2400;  // ten seconds without six frames fails below
     const uint64_t before = window_->FramesShown();
     ASSERT_TRUE(window_->Run(game, {.TicksPerSecond = 240}).has_value());
     const uint64_t shown = window_->FramesShown() - before;
-    ASSERT_GE(game.frames, 3) << c.changing << c.rewrite;
+    ASSERT_EQ(game.frames, 6) << c.changing << c.rewrite;
     if (c.allShown) {
       EXPECT_EQ(shown, static_cast<uint64_t>(game.frames)) << c.changing << c.rewrite;
     } else {
