@@ -96,11 +96,13 @@ class GameShellTest : public ::testing::Test {
     sh = NewGameShell(config(), request, faces, log, std::move(window), &realWall);
   }
 
-  // Steps until the shell has an application or a result, or the limit.
+  // Steps at the window's pace until the shell has an application or a result, or the limit: the
+  // panel's half second is then as long as a player would wait, which a sanitized build's opening
+  // of the game stays well within.
   Result<> settle() {
     Result<> out;
     for (int i = 0; i < 2000 && out && !sh->App() && sh->PlayOutcome().Kind == entry::kSalir; ++i) {
-      std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(16ms);
       out = sh->Update({});
     }
     return out;
