@@ -44,6 +44,27 @@ namespace tarvik::e2e {
 
 using namespace std::chrono_literals;
 
+// Pixels of the rectangle that `pass` takes, the rectangle moved by (dx, dy).
+template <class Pass>
+int PixelsIn(const image::Picture& shot, int x0, int y0, int x1, int y1, Pass pass, int dx = 0, int dy = 0) {
+  int n = 0;
+  for (int y = std::max(y0 + dy, 0); y < std::min(y1 + dy, shot.Height()); ++y) {
+    for (int x = std::max(x0 + dx, 0); x < std::min(x1 + dx, shot.Width()); ++x)
+      n += pass(shot.At(x, y)) ? 1 : 0;
+  }
+  return n;
+}
+
+// Waits until `done` holds, at most `limit`.
+inline bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+  const auto until = std::chrono::steady_clock::now() + clock::TestLimit(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
 inline constexpr std::string_view kServerID = "standin";
 
 // Public, so that the cases of a table reach the server and the issuer.

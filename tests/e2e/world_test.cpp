@@ -262,7 +262,17 @@ TEST_F(PlayFromHandoff, ChangesAnOptionIntoThePreferencesFile) {
   clock::Settle(1500ms);
   display_->MoveTo(640, 360);
   display_->Tap("F5");
-  clock::Settle(500ms);
+  // The click waits for the window's parchment, as a player would: a busy machine may draw the
+  // window's first frame late.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        return PixelsIn(display_->Screen(), 440, 120, 840, 600, [](image::Color c) {
+                 return c.R > 200 && c.G > 180 && c.B > 140 && c.B < 215 && c.R - c.B > 25;
+               }) > 40'000;
+      },
+      10s))
+      << said();
+  clock::Settle(100ms);
   keepScreen("options");
   // The music's box in the sound frame, ticked: music on. It lies under the place's name that
   // the base's scripts show on entering, which must not take the click.
