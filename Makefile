@@ -86,7 +86,11 @@ bench:
 # even where its parent only saw it end. GCC's undefined-behaviour runtime, linked beside the
 # address one, ignores log_path: its reports stay on standard error and end the process. The
 # confined script host cannot open that folder either; its reports go to its standard error,
-# which the end-to-end tests read. Besides the tests, the program itself walks
+# which the end-to-end tests read. The tests see a session bus address where nothing answers:
+# with none set, the system's bus library forks a child to start one, and that child, forked while
+# other threads allocate, can wait forever on the address sanitizer's allocator lock before it
+# runs anything (the window then never opens); with this one, the bus is simply missing, as on a
+# machine without one. Besides the tests, the program itself walks
 # the sample base once and writes a screenshot, so that a fault on the way out (or in the GL
 # driver it loads) fails the run too.
 sanitize:

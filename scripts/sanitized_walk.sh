@@ -14,6 +14,8 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A bus address where nothing answers, as for the tests (see the Makefile's sanitize target).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus"
 if ! timeout 120 "$bin/skarnclient" --offline --screenshot "$scratch/walk.png"; then
   echo "sanitize: the offline walk failed" >&2
   exit 1
