@@ -56,7 +56,7 @@ local function box(c, view, f)
 		place,
 		left,
 		y + 22,
-		{ size = FreeCam.size.title, bold = true, color = "gold", width = kInner - 130 }
+		{ size = FreeCam.size.title, bold = true, color = "gold", width = kInner - 130, passing = true }
 	)
 	c:button("Cambiar mapa", x + kBoxW - 12 - 118, y + 6, "free:maps", {
 		small = true,

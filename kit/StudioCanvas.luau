@@ -166,14 +166,14 @@ function Canvas:box(x: number, y: number, w: number, h: number, color: any, p: a
 end
 
 -- One line of text at a point: p.align ("left", "center", "right"), p.size, p.bold, p.color,
--- p.width (clip to it).
+-- p.width (clip to it), p.passing (a text that changes from frame to frame: measured afresh).
 function Canvas:text(text: string?, x: number, y: number, p: any?)
 	if not text or text == "" then
 		return
 	end
 	local o = p or {}
 	local size = o.size or Look.size.body
-	local shown = if o.width then Look.clip(text, o.width, size, o.bold) else text
+	local shown = if o.width then Look.clip(text, o.width, size, o.bold, o.passing) else text
 	local room = 4000
 	local alignment, shift = Enum.TextXAlignment.Left, 0
 	if o.align == "center" then

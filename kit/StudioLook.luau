@@ -101,13 +101,19 @@ end
 local kCacheLimit = 4096
 local widths: { [string]: number } = {}
 local widthCount = 0
--- The width of a text drawn at a size, measured once per text, size and weight.
-function Look.width(text: string, size: number?, bold: boolean?): number
+-- The width of a text drawn at a size, measured once per text, size and weight. A passing text,
+-- one that changes from frame to frame such as the free camera's position, is measured afresh
+-- and kept out of the cache: it would fill the cache with texts never drawn again, and each
+-- fresh start of the cache costs every lasting text its measure.
+function Look.width(text: string, size: number?, bold: boolean?, passing: boolean?): number
 	local s = size or Look.size.body
+	local font = if bold then Look.bold else Look.font
+	if passing then
+		return TextService:GetTextSize(text, s, font, Vector2.new(100000, 100000)).X
+	end
 	local key = (if bold then "b" else "r") .. s .. ":" .. text
 	local known = widths[key]
 	if known == nil then
-		local font = if bold then Look.bold else Look.font
 		known = TextService:GetTextSize(text, s, font, Vector2.new(100000, 100000)).X
 		if widthCount >= kCacheLimit then
 			widths, widthCount = {}, 0
@@ -119,16 +125,16 @@ function Look.width(text: string, size: number?, bold: boolean?): number
 end
 
 -- The longest prefix, by characters, that fits the width with "…" after it; a text that fits
--- stays whole.
-function Look.clip(text: string, width: number, size: number?, bold: boolean?): string
-	if Look.width(text, size, bold) <= width then
+-- stays whole. A passing text is measured as Look.width measures one.
+function Look.clip(text: string, width: number, size: number?, bold: boolean?, passing: boolean?): string
+	if Look.width(text, size, bold, passing) <= width then
 		return text
 	end
 	local chars = Look.chars(text)
 	local lo, hi = 0, #chars - 1
 	while lo < hi do
 		local mid = (lo + hi + 1) // 2
-		if Look.width(table.concat(chars, "", 1, mid) .. "…", size, bold) <= width then
+		if Look.width(table.concat(chars, "", 1, mid) .. "…", size, bold, passing) <= width then
 			lo = mid
 		else
 			hi = mid - 1

@@ -315,6 +315,28 @@ TEST(KitMinds, TheFreeCamerasBoxAndMapPicker) {
   EXPECT_TRUE(kit.Shows("Cámara libre (F)"));
 }
 
+// The place line changes with every step of the camera: a sweep over new tiles must not leave a
+// measured text behind for each of them.
+TEST(KitMinds, TheFreeCamerasSweepKeepsNoTextOfEachPlace) {
+  KitScreen kit(KitLayout(), "", std::string(kProbe));
+  exchange::WatchState s = viewOnly();
+  s.Free =
+      exchange::WatchFree{.On = true, .Map = 2, .MapName = "Bosque de Ferrow", .X = 1, .Y = 1, .Kept = true};
+  // A first few steps: what the screen makes once for a box that changes is made.
+  for (int64_t y = 1; y <= 20; ++y) {
+    s.Free->Y = y;
+    show(kit, s);
+  }
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  const int64_t before = kit.HeapObjects();
+  for (int64_t x = 2; x <= 201; ++x) {
+    s.Free->X = x;
+    show(kit, s);
+  }
+  EXPECT_TRUE(kit.Shows("Mapa 2 · Bosque de Ferrow   ·   x 201   y 20"));
+  EXPECT_LT(kit.HeapObjects() - before, 50) << "objects kept after 200 places";
+}
+
 TEST(KitStudioLook, TextsCountCharactersAndCut) {
   KitScreen kit(KitLayout(), "", std::string(kProbe) + R"(
 local Look = _G.look
