@@ -107,19 +107,18 @@ local widthCount = 0
 -- fresh start of the cache costs every lasting text its measure.
 function Look.width(text: string, size: number?, bold: boolean?, passing: boolean?): number
 	local s = size or Look.size.body
-	local font = if bold then Look.bold else Look.font
-	if passing then
-		return TextService:GetTextSize(text, s, font, Vector2.new(100000, 100000)).X
-	end
-	local key = (if bold then "b" else "r") .. s .. ":" .. text
-	local known = widths[key]
+	local key = if passing then nil else (if bold then "b" else "r") .. s .. ":" .. text
+	local known = if key then widths[key] else nil
 	if known == nil then
+		local font = if bold then Look.bold else Look.font
 		known = TextService:GetTextSize(text, s, font, Vector2.new(100000, 100000)).X
-		if widthCount >= kCacheLimit then
-			widths, widthCount = {}, 0
+		if key then
+			if widthCount >= kCacheLimit then
+				widths, widthCount = {}, 0
+			end
+			widths[key] = known
+			widthCount += 1
 		end
-		widths[key] = known
-		widthCount += 1
 	end
 	return known :: number
 end
