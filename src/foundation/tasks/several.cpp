@@ -7,7 +7,7 @@
 namespace tarvik::tasks {
 
 void OnSeveral(size_t items, size_t perHelper, const std::function<void()>& work) {
-  const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t cores = std::min<size_t>(UsableCores(), 8);
   const size_t helpers = std::min(items / std::max<size_t>(perHelper, 1), cores - 1);
   std::vector<std::thread> threads;
   threads.reserve(helpers);
