@@ -95,16 +95,12 @@ Result<void> moveTree(const files::Path& from, const files::Path& to) {
   return layTree(from, to, true);
 }
 
-// Whether no two paths meet: none twice, and none where another path needs a folder, letters
-// compared without case (as some systems do). Files of such paths may be placed in any order.
+// Whether no two paths meet: none twice, and none where another path needs a folder, compared as
+// the most forgiving system compares names. Files of such paths may be placed in any order.
 bool apart(std::span<const resource::BaseFile> files) {
   std::unordered_set<std::string> paths;
-  const auto fold = [](std::string path) {
-    for (char& c : path) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return path;
-  };
   for (const resource::BaseFile& file : files) {
-    if (!paths.insert(fold(file.Path)).second) return false;
+    if (!paths.insert(resource::OneFileForm(file.Path)).second) return false;
   }
   for (const std::string& path : paths) {
     for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {

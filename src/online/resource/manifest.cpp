@@ -3,11 +3,26 @@
 #include "foundation/files/devices.h"
 #include "foundation/files/file.h"
 #include "foundation/text/quote.h"
+#include "foundation/text/unicode.h"
 
 namespace tarvik::resource {
 
 bool Safe(std::string_view path) {
   return path != "." && files::CheckName("safe", path).has_value() && !files::NamesDevice(path);
+}
+
+std::string OneFileForm(std::string_view path) {
+  std::string out = text::ToUpper(path);
+  const auto endElement = [&out](size_t end) {
+    size_t kept = end;
+    while (kept > 0 && (out[kept - 1] == '.' || out[kept - 1] == ' ')) --kept;
+    out.erase(kept, end - kept);
+    return kept;
+  };
+  for (size_t slash = out.find('/'); slash != std::string::npos; slash = out.find('/', slash + 1))
+    slash = endElement(slash);
+  endElement(out.size());
+  return out;
 }
 
 namespace {

@@ -40,6 +40,11 @@ struct Fetched {
 // Not empty, relative, clean, no "." alone, no "\", ":" or NUL, and no device name anywhere.
 bool Safe(std::string_view path);
 
+// A path in the form that Windows compares names in: letters in upper case and each element
+// without the dots and spaces that end it. Two paths of one form are one file there, so no two
+// such files of a manifest may be placed at once.
+std::string OneFileForm(std::string_view path);
+
 // Reads every page and checks the mods, paths and sizes. On failure the partly filled record
 // comes beside the error and is not to be used; errors of the connection pass unchanged.
 Result<Fetched> ReadManifest(Conn& conn, Fetched* partial = nullptr);

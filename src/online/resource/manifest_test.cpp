@@ -121,6 +121,18 @@ TEST(ReadManifest, RefusesUnsafePathsAndMods) {
 
 class PlaceTest : public files::TestFolder {};
 
+TEST(OneFileForm, FoldsCaseAndTheDotsAndSpacesEndingEachElement) {
+  const std::pair<std::string_view, std::string_view> table[] = {
+      {"Docs/Readme.txt", "DOCS/README.TXT"},
+      {"a.", "A"},
+      {"a. . ", "A"},
+      {"dir ./file..", "DIR/FILE"},
+      {"a.b/ c", "A.B/ C"},                        // inner dots and leading spaces stay
+      {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89"},  // beyond ASCII too
+  };
+  for (const auto& [path, form] : table) EXPECT_EQ(OneFileForm(path), form) << path;
+}
+
 TEST_F(PlaceTest, CopiesCachedFilesIntoFoldersAndHoldsThemToTheirSizes) {
   const Cache cache{root() / "files"};
   ASSERT_TRUE(cache.Put(HashOf("hello"), files::AsBytes("hello")));
