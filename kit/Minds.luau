@@ -303,6 +303,7 @@ local function dealsSection(c, ix: number, y: number, inner: number, m): number
 			size = Look.size.caption,
 			color = "muted",
 			width = inner - 10,
+			passing = true, -- it counts the time since the deal
 		})
 		y += lineH + 4
 	end
@@ -314,7 +315,7 @@ local function pickSection(c, ix: number, y: number, inner: number, m): number
 	if type(pick) ~= "table" then
 		return y
 	end
-	y += c:section("Última elección de zona de entrenamiento · " .. str(pick.Ago), ix, y, inner) + 4
+	y += c:section("Última elección de zona de entrenamiento · " .. str(pick.Ago), ix, y, inner, nil, true) + 4
 	for _, text in { str(pick.Why), str(pick.Weighs) } do
 		if text ~= "" then
 			y += c:paragraph(text, ix, y, inner, { size = Look.size.small, color = "gold", lines = 2 })

@@ -351,13 +351,21 @@ function Canvas:field(text: string?, x: number, y: number, w: number, action: st
 	self:click(x, y, w, h, action)
 end
 
--- A section title in upper case with a line under it, 22 high; returns its height.
-function Canvas:section(title: string, x: number, y: number, w: number, right: string?): number
+-- A section title in upper case with a line under it, 22 high; returns its height. A passing
+-- title, one that tells a time, is measured as Canvas:text measures a passing text.
+function Canvas:section(
+	title: string,
+	x: number,
+	y: number,
+	w: number,
+	right: string?,
+	passing: boolean?
+): number
 	self:text(
 		Look.upper(title),
 		x,
 		y + 4,
-		{ size = Look.size.caption, bold = true, color = "faint", width = w }
+		{ size = Look.size.caption, bold = true, color = "faint", width = w, passing = passing }
 	)
 	if right and right ~= "" then
 		self:text(right, x + w, y + 4, { size = Look.size.caption, color = "faint", align = "right" })

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "foundation/json/json.h"
 #include "scripting/clientscript/kit_screen_test.h"
 #include "scripting/exchange/states.h"
@@ -335,6 +337,28 @@ TEST(KitMinds, TheFreeCamerasSweepKeepsNoTextOfEachPlace) {
   }
   EXPECT_TRUE(kit.Shows("Mapa 2 · Bosque de Ferrow   ·   x 201   y 20"));
   EXPECT_LT(kit.HeapObjects() - before, 50) << "objects kept after 200 places";
+}
+
+TEST(KitMinds, TheMindPanelsClocksKeepNoTextOfEachSecond) {
+  KitScreen kit(KitLayout(), "", std::string(kProbe));
+  exchange::WatchState s = viewOnly();
+  exchange::WatchMind m{.Goal = "cazar en Cueva"};
+  m.Deals = {{.Pre = "Le debe a", .With = "Cy", .Post = "3.000 de oro", .Tone = "owes", .Tag = "debe"}};
+  m.Pick = exchange::WatchPick{.Weighs = "pesa el oro"};
+  const auto tick = [&](int second) {
+    const std::string clock = fmt::format("{}:{:02}", second / 60, second % 60);
+    m.Deals[0].Detail = "de la 2ª barca vendida · desde hace " + clock;
+    m.Pick->Ago = "hace " + clock;
+    s.Bots = exchange::WatchBots{.MindOn = true, .Mind = m};
+    show(kit, s);
+  };
+  for (int second = 0; second < 20; ++second) tick(second);
+  ASSERT_TRUE(kit.Reports.empty()) << kit.Reports.front();
+  const int64_t before = kit.HeapObjects();
+  for (int second = 20; second < 220; ++second) tick(second);
+  EXPECT_TRUE(kit.Shows("ÚLTIMA ELECCIÓN DE ZONA DE ENTRENAMIENTO · HACE 3:39"));
+  EXPECT_TRUE(kit.Shows("de la 2ª barca vendida · desde hace 3:39"));
+  EXPECT_LT(kit.HeapObjects() - before, 50) << "objects kept after 200 seconds";
 }
 
 TEST(KitStudioLook, TextsCountCharactersAndCut) {
