@@ -77,7 +77,7 @@ status=0
 check "$build" extra "${files[@]}" || status=1
 check "$windows" windows_extra "${windows_files[@]}" || status=1
 if ((status != 0)); then
-  echo "tidy: findings above" >&2
+  echo "tidy: findings above (${#files[@]} files checked${windows:+, and ${#windows_files[@]} as the Windows build compiles them})" >&2
   exit 1
 fi
 echo "tidy: clean (${#files[@]} files${windows:+, and ${#windows_files[@]} as the Windows build compiles them})"
