@@ -12,8 +12,9 @@ namespace tarvik::tasks {
 
 void OnSeveral(size_t items, size_t perHelper, const std::function<void()>& work);
 
-// The processors the calling thread may run on (its affinity where the system keeps one, else
-// the machine's count); at least 1.
+// The processors that this work may run on: the calling thread's affinity on Linux, the
+// process's on Windows (where a thread of ours keeps the process's), else the machine's count;
+// at least 1.
 size_t UsableCores();
 
 }  // namespace tarvik::tasks
