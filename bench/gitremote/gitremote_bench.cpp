@@ -36,7 +36,7 @@ struct Service {
   tarvik::clock::SystemWall wall;
   std::unique_ptr<tarvik::idservice::Service> service;
   tarvik::idclient::Client client;
-  std::string token, owner;
+  std::string token, owner, name;  // name: the newest project's
   int projects = 0;
 
   Service() {
@@ -58,6 +58,7 @@ struct Service {
     auto project = client.CreateProject({}, token, fmt::format("juego-{}", ++projects), "Juego", false);
     Must(project);
     owner = project->Owner;
+    name = project->Name;
     return fmt::format("tarvik://{}/{}", project->Owner, project->Name);
   }
 };
@@ -133,8 +134,13 @@ int serial = 0;
 void PushTarvik(benchmark::State& state) {
   const Path& dir = repository();
   for (auto _ : state) {
+    // A new project, of which the helper knows nothing yet. What it remembers of the others
+    // stays: the repetitions of every benchmark are interleaved, and a one-file push that
+    // found its project forgotten would hash all 2,000 files again.
     const std::string address = service().NewProject();
-    Must(tarvik::files::RemoveAll(dir / ".git/tarvik"));  // nothing known of earlier pushes
+    const Path remembered =
+        dir / ".git/tarvik" / tarvik::files::FromUtf8(service().owner + "." + service().name);
+    Must(tarvik::files::RemoveAll(remembered));
     const auto start = std::chrono::steady_clock::now();
     git({"push", "-q", address, "main:main"}, dir);
     state.SetIterationTime(seconds(start));
