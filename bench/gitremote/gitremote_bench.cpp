@@ -225,11 +225,12 @@ void PushOneTarvik(benchmark::State& state) {
 
 void PushOneFile(benchmark::State& state) {
   const std::string& address = pushedProject();
+  const Path& bare = pushedBare();  // made here, untimed, when this comes before the clones
   for (auto _ : state) {
     change();
     git({"push", "-q", address, "main:main"}, repository());
     const auto start = std::chrono::steady_clock::now();
-    git({"push", "-q", "file://" + tarvik::files::ToUtf8(pushedBare()), "main:main"}, repository());
+    git({"push", "-q", "file://" + tarvik::files::ToUtf8(bare), "main:main"}, repository());
     state.SetIterationTime(seconds(start));
   }
 }
