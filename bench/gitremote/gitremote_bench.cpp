@@ -36,7 +36,7 @@ struct Service {
   tarvik::clock::SystemWall wall;
   std::unique_ptr<tarvik::idservice::Service> service;
   tarvik::idclient::Client client;
-  std::string token, owner, name;  // name: the newest project's
+  std::string token, owner;
   int projects = 0;
 
   Service() {
@@ -58,7 +58,6 @@ struct Service {
     auto project = client.CreateProject({}, token, fmt::format("juego-{}", ++projects), "Juego", false);
     Must(project);
     owner = project->Owner;
-    name = project->Name;
     return fmt::format("tarvik://{}/{}", project->Owner, project->Name);
   }
 };
@@ -134,13 +133,11 @@ int serial = 0;
 void PushTarvik(benchmark::State& state) {
   const Path& dir = repository();
   for (auto _ : state) {
-    // A new project, of which the helper knows nothing yet. What it remembers of the others
-    // stays: the repetitions of every benchmark are interleaved, and a one-file push that
-    // found its project forgotten would hash all 2,000 files again.
+    // A new project, of which the helper knows nothing yet (the repository is made afresh by
+    // each run and every project name is new). What it remembers of the others stays: the
+    // repetitions of every benchmark are interleaved, and a one-file push that found its
+    // project forgotten would hash all 2,000 files again.
     const std::string address = service().NewProject();
-    const Path remembered =
-        dir / ".git/tarvik" / tarvik::files::FromUtf8(service().owner + "." + service().name);
-    Must(tarvik::files::RemoveAll(remembered));
     const auto start = std::chrono::steady_clock::now();
     git({"push", "-q", address, "main:main"}, dir);
     state.SetIterationTime(seconds(start));
