@@ -208,10 +208,10 @@ void change() {
 
 void PushOneTarvik(benchmark::State& state) {
   const std::string& address = pushedProject();
-  (void)pushedBare();
+  const Path& bare = pushedBare();
   for (auto _ : state) {
     change();
-    git({"push", "-q", "file://" + tarvik::files::ToUtf8(pushedBare()), "main:main"}, repository());
+    git({"push", "-q", "file://" + tarvik::files::ToUtf8(bare), "main:main"}, repository());
     const size_t before = service().service->Blobs();
     const auto start = std::chrono::steady_clock::now();
     git({"push", "-q", address, "main:main"}, repository());
