@@ -58,6 +58,21 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+// Whether the game path, or a folder on the way to it, is a link in the mirror: what lies past
+// one is outside the mirror, so it is neither read, written nor removed.
+bool ThroughLink(const files::Path& folder, std::string_view gamePath) {
+  files::Path at = folder;
+  for (size_t from = 0; from <= gamePath.size();) {
+    const size_t slash = std::min(gamePath.find('/', from), gamePath.size());
+    at /= files::FromUtf8(gamePath.substr(from, slash - from));
+    from = slash + 1;
+    const Result<files::FileInfo> info = files::LinkInfo(at);
+    if (!info) return false;  // nothing there, nor below it
+    if (info->Type == files::FileType::kLink) return true;
+  }
+  return false;
+}
+
 const clock::Monotonic& SystemClock() {
   static const clock::SystemMonotonic clock;
   return clock;
@@ -91,6 +106,7 @@ Result<void> WriteFile(const files::Path& path, std::string_view bytes) {
 
 Record Mirror::Synced() const {
   Record record;
+  if (ThroughLink(folder_, fmt::format("{}/{}", kStateFolder, kRecordFile))) return {};
   Result<std::string> text = files::Read(folder_ / kStateFolder / kRecordFile);
   if (!text || !json::DecodeInto(*text, record)) return {};
   std::erase_if(record, [](const auto& entry) { return !studio::Editable(entry.first).has_value(); });
@@ -98,6 +114,8 @@ Record Mirror::Synced() const {
 }
 
 Result<void> Mirror::Keep(const Record& record) const {
+  // The state folder is the mirror's own: a link in its place goes, and a folder is made there.
+  if (ThroughLink(folder_, kStateFolder)) TRY_VOID(files::Remove(folder_ / kStateFolder));
   TRY_VOID(files::MakeFolders(folder_ / kStateFolder, files::kFolderMode));
   TRY(const std::string text, json::Encode(record, json::kContent));
   return files::WriteReplace(folder_ / kStateFolder / kRecordFile, text, files::kFileMode);
@@ -140,6 +158,10 @@ Result<void> Mirror::Down(const tasks::StopToken& context, std::vector<std::stri
         continue;
       }
     }
+    if (ThroughLink(folder_, file.Path)) {
+      notes.push_back(fmt::format("{} pasa por un enlace simbólico del espejo: no se baja.", file.Path));
+      continue;
+    }
     seen.insert(file.Path);
     const auto recorded = record.find(file.Path);
     if (recorded != record.end() && recorded->second == file.Sha256) continue;
@@ -165,7 +187,7 @@ Result<void> Mirror::Down(const tasks::StopToken& context, std::vector<std::stri
       continue;
     }
     // A shadowed spelling names the kept path's file: removing it would remove that one.
-    if (!shadowed.contains(it->first)) {
+    if (!shadowed.contains(it->first) && !ThroughLink(folder_, it->first)) {
       const files::Path local = PathOf(it->first);
       const std::string mine = HashOf(local);
       if (mine.empty() || mine == it->second) (void)files::Remove(local);

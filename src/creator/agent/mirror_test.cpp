@@ -155,6 +155,48 @@ TEST_F(MirrorTest, WhatIsNeverSent) {
   EXPECT_TRUE(sent[2].Err.starts_with("no se sube: ")) << sent[2].Err;
 }
 
+// A link the assistant left in the mirror leads out of it: nothing past it is written or
+// removed, whether the link stands for a folder on the way or for the file itself.
+TEST_F(MirrorTest, NothingIsWrittenOrRemovedPastALink) {
+  if (LinksRefused()) GTEST_SKIP() << *LinksRefused();
+  studio.Put("text/es.toml", "hola = 1\n");
+  down();
+  const files::Path outside = root() / "fuera";
+  put("fuera/combat.toml", "mío\n");
+  put("fuera/main.lua", "print('hola')\n");  // what the record holds for scripts/main.lua
+  put("fuera/es.toml", "mío\n");
+  std::filesystem::remove_all(mirror.PathOf("rules"));
+  std::filesystem::remove_all(mirror.PathOf("scripts"));
+  std::filesystem::remove(mirror.PathOf("text/es.toml"));
+  std::filesystem::create_directory_symlink(outside, mirror.PathOf("rules"));
+  std::filesystem::create_directory_symlink(outside, mirror.PathOf("scripts"));
+  std::filesystem::create_symlink(outside / "es.toml", mirror.PathOf("text/es.toml"));
+  studio.Put("rules/combat.toml", "golpe = 5\n");
+  studio.Put("rules/nuevo.toml", "nuevo = 1\n");
+  studio.Put("text/es.toml", "hola = 2\n");
+  studio.Drop("scripts/main.lua");
+  const std::vector<std::string> notes = down();
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "rules/combat.toml pasa por un enlace simbólico del espejo: no se baja.",
+                       "rules/nuevo.toml pasa por un enlace simbólico del espejo: no se baja.",
+                       "text/es.toml pasa por un enlace simbólico del espejo: no se baja.",
+                   }));
+  EXPECT_EQ(files::Read(outside / "combat.toml").value_or("<none>"), "mío\n");
+  EXPECT_FALSE(files::Exists(outside / "nuevo.toml"));
+  EXPECT_EQ(files::Read(outside / "main.lua").value_or("<none>"), "print('hola')\n");
+  EXPECT_EQ(files::Read(outside / "es.toml").value_or("<none>"), "mío\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(mirror.PathOf("text/es.toml")));
+
+  // Nor is the record kept past a link in place of the state folder: a folder takes its place.
+  put("otra/nada.txt");
+  std::filesystem::remove_all(mirror.PathOf(".studio"));
+  std::filesystem::create_directory_symlink(root() / "otra", mirror.PathOf(".studio"));
+  down();
+  EXPECT_FALSE(files::Exists(root() / "otra" / "synced.json"));
+  EXPECT_FALSE(std::filesystem::is_symlink(mirror.PathOf(".studio")));
+  EXPECT_TRUE(files::Exists(mirror.PathOf(".studio/synced.json")));
+}
+
 // On a disk blind to case (told by ".STUDIO" naming the state folder, made here by hand) two
 // server paths that differ only in case are one file: the first is kept, the second noted, and
 // its recorded copy, which is the kept file, never removed.
