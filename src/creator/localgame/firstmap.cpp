@@ -6,9 +6,12 @@
 #include <fmt/format.h>
 
 #include "creator/studio/tomldoc.h"
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/json/json.h"
 #include "foundation/text/numbers.h"
+#include "model/content/folder.h"
 #include "model/grid/grid.h"
 #include "model/grid/map_file.h"
 #include "model/serverdata/server_map.h"
@@ -160,8 +163,9 @@ std::string withoutPackWater(std::string_view text) {
 }  // namespace
 
 Result<void> WriteShape(const files::Path& base, std::span<const terreno::Span> water) {
-  const files::Path file = base / "shared" / "world.toml";
-  TRY(const std::string text, files::Read(file));
+  const files::Path file = base / files::FromUtf8(content::kWorldFile);
+  // A cloned game's shape may be a link: one out of the base would copy what it leads to in.
+  TRY(const std::string text, files::ReadBeneath(base, content::kWorldFile, files::kDataCap));
   TRY_VOID(files::WriteReplace(file, withoutPackWater(text)));
   const terreno::Span first = water.empty() ? terreno::Span{0, 0} : water.front();
   const TomlSetting settings[] = {{"water", "first", std::to_string(first[0])},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/files/file.h"
 #include "foundation/files/test_folder.h"
 
@@ -144,6 +146,20 @@ TEST_F(Shape, WaterEntriesFollowTheRangesAndTablesAddedLaterStay) {
 
   ASSERT_TRUE(files::Remove(file()));
   EXPECT_FALSE(WriteShape(root(), one));
+}
+
+// A cloned game's world shape may be a link out of its base: what lies there is neither read
+// into the game nor changed.
+TEST_F(Shape, ALinkOutOfTheBaseIsNotFollowed) {
+  if (LinksRefused()) GTEST_SKIP() << *LinksRefused();
+  const std::string secret = "[cuenta]\ntoken = \"abc\"\n";
+  const files::Path outside = put("fuera.toml", secret);
+  const files::Path base = root() / "base";
+  ASSERT_TRUE(files::MakeFolders(base / "shared"));
+  std::filesystem::create_symlink(outside, base / "shared" / "world.toml");
+  EXPECT_FALSE(WriteShape(base, std::vector<terreno::Span>{{5, 9}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(base / "shared" / "world.toml"));
+  EXPECT_EQ(files::Read(outside).value_or("<none>"), secret);
 }
 
 TEST_F(Shape, SettingsGoToTheirTablesAndAMissingFileIsLeftAlone) {
