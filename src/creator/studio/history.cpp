@@ -2,6 +2,7 @@
 // the same file, and either may have been killed mid-line, so a line that does not decode is
 // passed over, and a new record never joins a torn one.
 #include <algorithm>
+#include <limits>
 
 #include "creator/studio/workspace.h"
 #include "foundation/files/caps.h"
@@ -89,6 +90,9 @@ Result<int64_t> LastID(const files::Path& state) {
 
 Result<int64_t> Remember(const files::Path& state, Change change) {
   TRY(const int64_t last, LastID(state));
+  if (last == std::numeric_limits<int64_t>::max()) {
+    return Fail("studio: {}: no id comes after {}", kHistory, last);
+  }
   change.ID = last + 1;
   TRY(std::string line, json::Encode(change, json::kCompact));
   line += '\n';

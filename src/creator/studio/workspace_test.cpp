@@ -300,6 +300,16 @@ TEST_F(WorkspaceTest, HistoryIdsFollowTheLastReadableLine) {
   EXPECT_NE(text.find("{\"id\":7,\"ti\n{\"id\":7,"), std::string::npos) << text;
 }
 
+// The other writer's last id may be the largest there is: no record takes a number past it.
+TEST_F(WorkspaceTest, NoIdComesAfterTheLargest) {
+  const Workspace w = space();
+  const std::string last = "{\"id\":9223372036854775807,\"path\":\"rules/a.toml\"}\n";
+  put("state/history.jsonl", last);
+  auto written = w.Write("a", "rules/a.toml", "a = 1\n", "");
+  ASSERT_FALSE(written) << written->ID;
+  EXPECT_EQ(files::Read(root() / "state" / "history.jsonl").value(), last);
+}
+
 TEST_F(WorkspaceTest, LastIdReadsBackwardsAcrossChunks) {
   std::string lines;
   for (int i = 1; i <= 3000; ++i)
