@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/files/caps.h"
+#include "foundation/files/confined.h"
 #include "foundation/files/file.h"
 #include "foundation/json/budget.h"
 #include "foundation/json/json.h"
@@ -116,8 +118,8 @@ Result<Table> DecodeTable(std::string_view bytes) {
 }
 
 Result<Table> LoadTable(const files::Path& game) {
-  const files::Path path = game / files::FromUtf8(kTableFile);
-  Result<std::string> bytes = files::Read(path);
+  // Read beneath the game, as a link there may lead out of it (a cloned game's).
+  Result<std::string> bytes = files::ReadBeneath(game, kTableFile, files::kDataCap);
   if (!bytes.has_value()) {
     if (bytes.error().Is(kNotFound)) return Fail(Error(kNotPacks, std::string(kNotPacks.name)));
     return Fail(std::move(bytes).error());

@@ -74,6 +74,17 @@ TEST_F(TableFiles, SavingReplacesALinkRatherThanWritingThroughIt) {
   EXPECT_EQ(LoadTable(root() / "game").value().Juego, "j");
 }
 
+// A cloned game's table may be a link: one out of the game is not read as its table.
+TEST_F(TableFiles, LoadingRefusesALinkOutOfTheGame) {
+  if (const auto& refused = LinksRefused()) GTEST_SKIP() << *refused;
+  const files::Path outside = put("otro/shared/packs.json", kTableText);
+  std::filesystem::create_directories(root() / "game/shared");
+  std::filesystem::create_symlink(outside, root() / "game/shared/packs.json");
+  const Result<Table> table = LoadTable(root() / "game");
+  ASSERT_FALSE(table.has_value()) << table->Juego;
+  EXPECT_FALSE(table.error().Is(kNotPacks));
+}
+
 TEST_F(TableFiles, RefusesWhatItCannotRead) {
   const Result<Table> none = LoadTable(root());
   ASSERT_FALSE(none.has_value());
