@@ -111,8 +111,10 @@ Result<void> checkEntries(const files::Path& path) {
     if (entry->Type != archive::EntryType::kFile && entry->Type != archive::EntryType::kFolder) {
       return Fail("resource: {} is not a plain file", entry->Name);
     }
-    total += std::max<int64_t>(entry->ClaimedSize, 0);
-    if (total > kMaxUnpacked) return Fail("resource: the archive unpacks too large");
+    // Compared before it is added: a zip64 entry may claim a size near 2^63.
+    const int64_t claimed = std::max<int64_t>(entry->ClaimedSize, 0);
+    if (claimed > kMaxUnpacked - total) return Fail("resource: the archive unpacks too large");
+    total += claimed;
   }
 }
 

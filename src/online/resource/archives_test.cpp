@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 
 #include "foundation/crypto/sha256.h"
 #include "foundation/files/file.h"
@@ -87,6 +88,12 @@ TEST_F(ArchivesTest, RefusesHostileArchivesBeforeWritingAnything) {
   const auto huge = Unzip(zip({{"a", "", false, kMaxUnpacked / 2}, {"b", "", false, kMaxUnpacked / 2 + 1}}),
                           root() / "out");
   EXPECT_EQ(huge.error().Text(), "resource: the archive unpacks too large");
+  EXPECT_FALSE(written());
+  // A size near 2^63 after a small one must not carry the total round past the limit.
+  const auto wrapping = Unzip(
+      zip({{"a", "", false, 1}, {"b", "", false, std::numeric_limits<int64_t>::max()}}), root() / "out");
+  ASSERT_FALSE(wrapping);
+  EXPECT_EQ(wrapping.error().Text(), "resource: the archive unpacks too large");
   EXPECT_FALSE(written());
 }
 
