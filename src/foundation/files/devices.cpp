@@ -1,13 +1,17 @@
 #include "foundation/files/devices.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tarvik::files {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
+// "conin$" and "conout$" open the console as "con" does.
+constexpr std::array<std::string_view, 6> kPlain = {"con", "prn", "aux", "nul", "conin$", "conout$"};
 constexpr std::array<std::string_view, 2> kNumbered = {"com", "lpt"};
+// The system reads the superscript digits one to three, in UTF-8 here, as the digits.
+constexpr std::array<std::string_view, 3> kSuperscripts = {"\u00b9", "\u00b2", "\u00b3"};
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -28,7 +32,11 @@ bool IsDeviceName(std::string_view element) {
   for (const std::string_view word : kPlain) {
     if (sameLetters(stem, word)) return true;
   }
-  if (stem.size() != 4 || stem[3] < '1' || stem[3] > '9') return false;
+  if (stem.size() < 4) return false;
+  const std::string_view number = stem.substr(3);
+  const bool digit = number.size() == 1 && number[0] >= '1' && number[0] <= '9';
+  if (!digit && std::find(kSuperscripts.begin(), kSuperscripts.end(), number) == kSuperscripts.end())
+    return false;
   for (const std::string_view word : kNumbered) {
     if (sameLetters(stem.substr(0, 3), word)) return true;
   }

@@ -1,7 +1,8 @@
-// Names that Windows gives to devices in every folder: "CON", "PRN", "AUX", "NUL", "COM1" to
-// "COM9" and "LPT1" to "LPT9", in any case, with or without an extension ("nul.txt" opens the
-// device too). A name from a server or an archive that holds one is refused on every system, so
-// that what a Linux test sees is what a Windows player gets.
+// Names that Windows gives to devices in every folder: "CON", "PRN", "AUX", "NUL", "CONIN$",
+// "CONOUT$", "COM1" to "COM9" and "LPT1" to "LPT9" (the digit also as a superscript 1, 2 or 3),
+// in any case, with or without an extension ("nul.txt" opens the device too). A name from a
+// server or an archive that holds one is refused on every system, so that what a Linux test sees
+// is what a Windows player gets.
 #pragma once
 
 #include <string_view>

@@ -97,7 +97,7 @@ TEST(ReadManifest, HoldsSizesToTheirLimits) {
 
 TEST(ReadManifest, RefusesUnsafePathsAndMods) {
   for (const std::string_view bad : {"/etc/x", "..", "../x", "a/../b", "a\\b", "c:x", "a//b", "", ".",
-                                     "a/./b", "a/", "nul", "a/COM1.txt/b", "Aux.png"}) {
+                                     "a/./b", "a/", "nul", "a/COM1.txt/b", "Aux.png", "client/CONOUT$"}) {
     ScriptedConn conn = pagedServer(1, [&](uint16_t) {
       return std::vector<BaseFile>{{.Path = std::string(bad), .Hash = nth(1), .Size = 1}};
     });
