@@ -106,6 +106,10 @@ Result<void> checkEntries(const files::Path& path) {
     TRY(const auto entry, std::move(next));
     if (!entry) return {};
     if (++count > kMaxArchiveEntries) return Fail("resource: the archive has too many files");
+    if (entry->Name.size() > kMaxEntryName) {
+      return Fail("resource: the archive names a file of {} bytes, more than {}", entry->Name.size(),
+                  kMaxEntryName);
+    }
     if (!localName(entry->Name))
       return Fail("resource: the archive places a file at {}", text::Quote(entry->Name));
     if (entry->Type != archive::EntryType::kFile && entry->Type != archive::EntryType::kFolder) {

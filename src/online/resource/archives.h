@@ -19,6 +19,9 @@ namespace tarvik::resource {
 inline constexpr int64_t kMaxArchive = int64_t(4) << 30;
 inline constexpr int64_t kMaxArchiveEntries = 200'000;
 inline constexpr int64_t kMaxUnpacked = int64_t(16) << 30;
+// Longer than any name the players' system can unpack; making the folders of a name thousands
+// of levels deep would cost memory and time that grow with the square of its depth.
+inline constexpr size_t kMaxEntryName = 1024;
 inline constexpr std::string_view kDownloadPattern = "download-*";
 
 // Makes sure the archive with that SHA-256 (hexadecimal, either case) is in the cache folder and

@@ -89,6 +89,12 @@ TEST_F(ArchivesTest, RefusesHostileArchivesBeforeWritingAnything) {
                           root() / "out");
   EXPECT_EQ(huge.error().Text(), "resource: the archive unpacks too large");
   EXPECT_FALSE(written());
+  std::string deep;
+  for (int i = 0; i < 600; ++i) deep += "a/";
+  const auto tooDeep = Unzip(zip({{"ok.txt", "fine"}, {deep + "f", "x"}}), root() / "out");
+  ASSERT_FALSE(tooDeep);
+  EXPECT_EQ(tooDeep.error().Text(), "resource: the archive names a file of 1201 bytes, more than 1024");
+  EXPECT_FALSE(written());
   // A size near 2^63 after a small one must not carry the total round past the limit.
   const auto wrapping = Unzip(
       zip({{"a", "", false, 1}, {"b", "", false, std::numeric_limits<int64_t>::max()}}), root() / "out");
