@@ -1,5 +1,8 @@
 #include "online/resource/manifest.h"
 
+#include <algorithm>
+
+#include "foundation/crypto/sha256.h"
 #include "foundation/files/devices.h"
 #include "foundation/files/file.h"
 #include "foundation/text/quote.h"
@@ -92,13 +95,32 @@ Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const B
   return {};
 }
 
+namespace {
+
+// A cached file of another size than its entry's is either listed wrongly or not whole: a crash
+// of the system soon after its rename may leave it without the data, and as long as it stands
+// it is never fetched again. It goes when its bytes are not its content.
+void dropIfBroken(const Cache& cache, files::File source, const Hash& hash) {
+  const auto digest = crypto::Sha256Of(source);
+  (void)source.Close();
+  if (digest &&
+      std::equal(digest->Digest.begin(), digest->Digest.end(), std::as_bytes(std::span(hash)).begin()))
+    return;
+  (void)files::Remove(cache.Path(hash));
+}
+
+}  // namespace
+
 // Copied inside the system where it can, the bytes never passing through this process. At most
 // one byte beyond the entry's size is read, so a cached file that grows meanwhile is caught
 // without copying what may not end.
 Result<void> PlaceOne(const Cache& cache, const files::Path& to, const BaseFile& file, files::Mode mode) {
   TRY(files::File source, files::File::Open(cache.Path(file.Hash)));
   TRY(const files::FileInfo info, source.Info());
-  if (info.Size != int64_t(file.Size)) return Fail(ErrMismatch().Wrap(file.Path));
+  if (info.Size != int64_t(file.Size)) {
+    dropIfBroken(cache, std::move(source), file.Hash);
+    return Fail(ErrMismatch().Wrap(file.Path));
+  }
   TRY(files::FileWriter target, files::FileWriter::Truncate(to, mode));
   auto copied = target.CopyFrom(source, int64_t(file.Size) + 1);
   auto closed = target.Close();

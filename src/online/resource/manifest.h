@@ -51,7 +51,8 @@ Result<Fetched> ReadManifest(Conn& conn, Fetched* partial = nullptr);
 
 // Copies each file's cached content to `dir` at its path, making folders; each copy is created
 // with `mode` before the process's file-creation mask. A cached file whose size is not the
-// entry's fails with the path and kMismatch, so the manifest's limits hold for what is written.
+// entry's fails with the path and kMismatch, so the manifest's limits hold for what is written;
+// it is removed from the cache when its bytes are not its content.
 Result<void> Place(const Cache& cache, const files::Path& dir, std::span<const BaseFile> files,
                    files::Mode mode = files::Mode{0666});
 // One file of Place, copied to `to`, whose folder exists.

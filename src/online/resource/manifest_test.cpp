@@ -149,6 +149,14 @@ TEST_F(PlaceTest, CopiesCachedFilesIntoFoldersAndHoldsThemToTheirSizes) {
   EXPECT_TRUE(placed.error().Is(kMismatch));
   EXPECT_EQ(placed.error().Text(), "h.txt: resource: a file does not match its hash");
   EXPECT_FALSE(files::Exists(root() / "out/h.txt"));
+  EXPECT_TRUE(cache.Has(HashOf("hello")));  // it is whole: the listing lied
+  // A cached file cut short, as a crash of the system can leave it, goes so that it is fetched again.
+  const BaseFile cut{.Path = "cut.txt", .Hash = HashOf("goodbye"), .Size = 7};
+  ASSERT_TRUE(files::MakeFolders(cache.Path(cut.Hash).parent_path()));
+  ASSERT_TRUE(files::WriteInPlace(cache.Path(cut.Hash), "good"));
+  EXPECT_TRUE(Place(cache, root() / "out", std::span(&cut, 1)).error().Is(kMismatch));
+  EXPECT_FALSE(cache.Has(cut.Hash));
+  EXPECT_EQ(MissingOf(cache, std::span(&cut, 1), {}).Files.size(), 1u);
   // A missing content fails with the error of opening it.
   const BaseFile absent{.Path = "x", .Hash = nth(7), .Size = 1};
   EXPECT_TRUE(Place(cache, root() / "out", std::span(&absent, 1)).error().Is(kNotFound));
