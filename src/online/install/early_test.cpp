@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "foundation/files/file.h"
+#include "foundation/files/temporary.h"
 #include "foundation/files/test_folder.h"
 #include "online/install/served_test.h"
 #include "online/install/session.h"
@@ -59,6 +61,20 @@ TEST_F(EarlyTest, TakesOnlyEachLayersManifestAndClientFilesAndGathersThem) {
   for (const auto& entry : std::filesystem::directory_iterator(lib.Dir)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".early-")) << entry.path();
   }
+}
+
+TEST_F(EarlyTest, RemovesTheEarlyFoldersOfAProcessEndedOnTheWayOnceAnHourOld) {
+  const files::Path old = lib.Dir / ".early-left";
+  const files::Path recent = lib.Dir / ".early-recent";
+  for (const files::Path& folder : {old, recent}) {
+    ASSERT_TRUE(files::MakeFolders(folder / "client"));
+    ASSERT_TRUE(files::WriteInPlace(folder / "client/main.lua", "print(1)"));
+  }
+  ASSERT_TRUE(files::SetModified(old, lib.NowNanos() - 61 * clock::kMinute));
+  ASSERT_TRUE(files::SetModified(recent, lib.NowNanos() - 59 * clock::kMinute));
+  ASSERT_TRUE(early());
+  EXPECT_FALSE(files::Exists(old));
+  EXPECT_TRUE(files::Exists(recent / "client/main.lua"));
 }
 
 TEST_F(EarlyTest, RefusesScriptsThatWeighMoreThanAPlayerIsShown) {

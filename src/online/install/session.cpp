@@ -316,11 +316,26 @@ std::vector<resource::BaseFile> earlyFiles(const resource::Fetched& f, const std
   return out;
 }
 
+// Removes the early folders that a process ended on the way left behind: one lives for as long
+// as its scripts take to be read, seconds, so one not written to for an hour is nobody's.
+void removeAbandonedEarly(const Library& lib) {
+  const auto listed = files::ListInfo(lib.Dir);
+  if (!listed) return;
+  for (const files::Listed& entry : *listed) {
+    if (entry.Info.Type == files::FileType::kFolder && entry.Name.starts_with(kEarlyPrefix) &&
+        entry.Info.ModifiedUnixNanos < lib.NowNanos() - kPruneAge) {
+      (void)files::RemoveAll(lib.Dir / files::FromUtf8(entry.Name));
+    }
+  }
+}
+
 // A fresh folder in the library, removed with everything in it when this goes.
 class EarlyFolder {
  public:
-  static Result<EarlyFolder> Make(const files::Path& library) {
+  static Result<EarlyFolder> Make(const Library& lib) {
+    const files::Path& library = lib.Dir;
     TRY_VOID(files::MakeFolders(library));
+    removeAbandonedEarly(lib);
     for (int attempt = 0;; ++attempt) {
       files::Path path;
       {
@@ -360,7 +375,7 @@ Result<std::vector<scriptpkg::Package>> Session::Early(const tasks::StopToken& s
                 kMaxEarly >> 20);
   }
   TRY_VOID(take(stop, "scripts", early, progress));
-  TRY(const EarlyFolder folder, EarlyFolder::Make(lib_.Dir));
+  TRY(const EarlyFolder folder, EarlyFolder::Make(lib_));
   TRY_VOID(resource::Place(lib_.Cache(), folder.Path(), early));
   TRY(base::Manifest manifest,
       base::ReadManifest(folder.Path() / "base.toml").transform_error(Wrap("the server's base")));
