@@ -31,6 +31,27 @@ class Body final : public files::Reader {
   Watching& watching_;
 };
 
+// Removes the temporaries that downloads of a process ended on the way left in the archive cache:
+// a live one is written to at least once a stall limit, so one untouched for an hour is nobody's.
+// Each may hold up to an archive's limit, and nothing else ever removes them.
+void removeAbandonedDownloads(const files::Path& cacheDir) {
+  const int64_t before = clock::SystemWall().Now().UnixNanos - 60 * clock::kMinute;
+  const auto folders = files::ListInfo(cacheDir);
+  if (!folders) return;
+  for (const files::Listed& folder : *folders) {
+    if (folder.Info.Type != files::FileType::kFolder) continue;
+    const files::Path path = cacheDir / files::FromUtf8(folder.Name);
+    const auto inside = files::ListInfo(path);
+    if (!inside) continue;
+    for (const files::Listed& entry : *inside) {
+      if (entry.Info.Type == files::FileType::kFile && files::MadeFrom(entry.Name, kDownloadPattern) &&
+          entry.Info.ModifiedUnixNanos < before) {
+        (void)files::Remove(path / files::FromUtf8(entry.Name));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Result<files::Path> Download(const tasks::StopToken& stop, http::Client& client, std::string_view address,
@@ -40,6 +61,7 @@ Result<files::Path> Download(const tasks::StopToken& stop, http::Client& client,
   const Cache cache{cacheDir};
   files::Path target = cache.Path(*hash);
   if (cache.Has(*hash)) return target;
+  removeAbandonedDownloads(cacheDir);
 
   tasks::StopSource cancel;
   const std::stop_callback onStop(stop.Std(), [&cancel] { cancel.Stop(); });

@@ -26,7 +26,8 @@ inline constexpr std::string_view kDownloadPattern = "download-*";
 
 // Makes sure the archive with that SHA-256 (hexadecimal, either case) is in the cache folder and
 // returns its path; one already there costs a status query and no traffic. The download stops
-// with the token and after `stall` without data.
+// with the token and after `stall` without data. Temporaries an hour old, which only a process
+// ended on the way leaves, are removed first.
 Result<files::Path> Download(const tasks::StopToken& stop, http::Client& client, std::string_view address,
                              std::string_view sha256, const files::Path& cacheDir,
                              clock::Nanos stall = kStall);

@@ -161,6 +161,20 @@ TEST_F(ArchivesTest, DownloadsOnceIntoTheCacheAndOnlyWhatMatches) {
   EXPECT_EQ(Download({}, client, base + "/gone", hexOf("other"), cache).error().Text(),
             fmt::format("resource: {}/gone: 404 Not Found", base));
   EXPECT_TRUE(Download({}, client, base + "/a.zip", hexOf("other"), cache).error().Is(kMismatch));
+  // What a download of a process ended on the way left goes once an hour old.
+  const files::Path folder = Cache{cache}.Path(*CachedName(hexOf("fresh bytes"))).parent_path();
+  ASSERT_TRUE(files::MakeFolders(folder));
+  const int64_t now = clock::SystemWall().Now().UnixNanos;
+  for (const auto& [name, age] : {std::pair{"download-left", 61}, {"download-live", 59}}) {
+    ASSERT_TRUE(files::WriteInPlace(folder / name, "part of an archive"));
+    ASSERT_TRUE(files::SetModified(folder / name, now - age * clock::kMinute));
+  }
+  EXPECT_TRUE(Download({}, client, base + "/gone", hexOf("fresh bytes"), cache)
+                  .error()
+                  .Text()
+                  .ends_with("404 Not Found"));
+  EXPECT_FALSE(files::Exists(folder / "download-left"));
+  ASSERT_TRUE(files::Remove(folder / "download-live"));
   // Nothing but the one archive is left in the cache: no temporary, no wrong content.
   size_t kept = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
