@@ -45,11 +45,13 @@ class OriginalsTest : public files::TestFolder {
     auto store = storestandin::FileServer::Start("127.0.0.1:0", authority_.Server);
     ASSERT_TRUE(store);
     store_ = std::move(*store);
-    const std::string zip =
-        zipOf({{"game/client/data.txt", "old data"}, {"game/server/world.txt", "old world"}});
+    serve(zipOf({{"game/client/data.txt", "old data"}, {"game/server/world.txt", "old world"}}));
+  }
+  // A base imported from the archive, which the store holds as "old.zip".
+  void serve(const std::string& zip, const std::string& folder = "served") {
     store_->Put("old.zip", zip);
     const std::string sha = resource::HexOf(resource::HashOf(zip));
-    auto built = testsupport::BaseBuilder(root() / "served")
+    auto built = testsupport::BaseBuilder(root() / folder)
                      .Assets("mode = \"import\"\nimporter = \"own\"")
                      .Tables(fmt::format("[assets.source]\nzip = \"{}/old.zip\"\nsha256 = \"{}\"\nclient = "
                                          "\"game/client\"\nserver = \"game/server\"",
@@ -120,6 +122,18 @@ TEST_F(OriginalsTest, AClientTheCallerGivesIsUsedAsGiven) {
   const auto installed = install(setup, Options{.HTTP = std::make_shared<http::Client>(trusting(true))});
   ASSERT_TRUE(installed) << installed.error().Text();
   EXPECT_EQ(store_->Count("old.zip").Requests, 1);
+}
+
+TEST_F(OriginalsTest, AnArchiveThatFailsHalfwayThroughUnpackingLeavesNothingUnpacked) {
+  // Its names pass the checks, but a file stands where a later entry needs a folder.
+  const std::string zip = zipOf({{"game/client/data.txt", "old data"}, {"game/x", "a"}, {"game/x/y", "b"}});
+  serve(zip, "served-broken");
+  const install::Setup setup{.Mirror = std::make_shared<http::Client>(trusting(true)),
+                             .ImporterTable = std::make_shared<const Importers>(importers())};
+  ASSERT_FALSE(install(setup));
+  const std::string sha = resource::HexOf(resource::HashOf(zip));
+  EXPECT_FALSE(files::Exists(lib_.Originals() / (sha + ".unpacking")));
+  EXPECT_FALSE(files::Exists(lib_.Originals() / sha));
 }
 
 }  // namespace

@@ -300,7 +300,12 @@ class Session::Build {
     if (files::IsFolder(dest)) return dest;
     const files::Path unpacking = withSuffix(dest, kUnpackingSuffix);
     TRY_VOID(files::RemoveAll(unpacking));
-    TRY_VOID(resource::Unzip(archive, unpacking));
+    // What a failure halfway wrote goes at once: it may be gigabytes, and no later install of
+    // another base would ever remove it.
+    if (auto unpacked = resource::Unzip(archive, unpacking); !unpacked) {
+      (void)files::RemoveAll(unpacking);
+      return Unexpected(std::move(unpacked).error());
+    }
     TRY_VOID(files::Rename(unpacking, dest));
     return dest;
   }
