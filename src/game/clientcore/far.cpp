@@ -6,7 +6,12 @@ namespace tarvik::clientcore {
 
 void FarActors::Apply(const protocol::FarActors& m) {
   for (const protocol::FarActor& actor : m.Actors) {
-    if (byID_.insert_or_assign(actor.ID, actor).second) order_.push_back(actor.ID);
+    if (const auto found = byID_.find(actor.ID); found != byID_.end()) {
+      found->second = actor;
+    } else if (byID_.size() < kMaxFarActors) {
+      byID_.emplace(actor.ID, actor);
+      order_.push_back(actor.ID);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // each by its last record, in the order they first appeared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "wire/protocol/world.h"
 
 namespace tarvik::clientcore {
+
+// The most far actors kept: a server naming ever more ids gets no further ones until some go.
+inline constexpr size_t kMaxFarActors = 8192;
 
 class FarActors {
  public:

@@ -95,6 +95,22 @@ TEST_F(WatchTest, FarActorsKeepTheirOrder) {
   EXPECT_TRUE(game.FarOrder().empty());
 }
 
+TEST_F(WatchTest, FarActorsStopAtTheirMostButTheKnownOnesStillMove) {
+  for (uint32_t first = 0; first < kMaxFarActors + 256; first += 256) {
+    protocol::FarActors batch;
+    for (uint32_t id = first; id < first + 256; ++id) batch.Actors.push_back({.ID = id});
+    apply(std::move(batch));
+  }
+  EXPECT_EQ(game.Far.All().size(), kMaxFarActors);
+  EXPECT_EQ(game.FarOrder().size(), kMaxFarActors);
+  EXPECT_EQ(game.Far.Find(kMaxFarActors), nullptr);
+  apply(protocol::FarActors{.Actors = {{.ID = 5, .X = 33}}});
+  EXPECT_EQ(game.Far.Find(5)->X, 33);
+  apply(protocol::FarGone{.IDs = {5}});
+  apply(protocol::FarActors{.Actors = {{.ID = kMaxFarActors + 1}}});
+  EXPECT_EQ(game.FarOrder().back(), kMaxFarActors + 1);
+}
+
 TEST_F(WatchTest, MapTilesEditTheGamesOwnCopy) {
   const grid::Grid& loaded = *game.Content.Maps.at(1);
   const uint64_t before = game.GridGeneration();
