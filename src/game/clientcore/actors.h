@@ -15,6 +15,10 @@
 
 namespace tarvik::clientcore {
 
+// The most characters kept on one map. Far beyond any crowd a map holds, it stops a server that
+// spawns id after id from taking the memory and, as each tick walks them all, the frame.
+inline constexpr size_t kMaxActors = 8192;
+
 struct Hit {
   uint32_t Amount = 0;
   uint8_t Kind = 0;
@@ -85,6 +89,7 @@ class Actors {
   void Prefetch(uint32_t id) const;
   const std::map<uint32_t, Actor>& All() const { return byID_; }
   const std::vector<uint32_t>& Order() const { return order_; }
+  size_t Size() const { return order_.size(); }
   // Every actor by id ascending, as All() holds them, for walks that run every tick: a flat
   // list, where walking the tree's nodes would wander through memory.
   std::span<const std::pair<uint32_t, Actor*>> ByID() { return index_; }

@@ -134,6 +134,8 @@ void Game::on(const protocol::ChangeMap& m) {
 void Game::on(const protocol::Spawn& m) { spawn(m); }
 
 void Game::spawn(const protocol::Spawn& m) {
+  // A full map still takes the player's own character and new looks of those it holds.
+  if (Actors.Size() >= kMaxActors && m.ID != self_ && !Actors.Find(m.ID)) return;
   Actor actor{.Look = m.Look,
               .Mover = Mover(m.X, m.Y, FacingOf(m.Heading)),
               .ID = m.ID,
@@ -267,6 +269,7 @@ void Game::on(const protocol::Ground& m) {
   for (const protocol::GroundItem& item : m.Items) {
     const Tile tile{item.X, item.Y};
     const auto lying = Ground.find(tile);
+    if (lying == Ground.end() && Ground.size() >= kMaxGroundItems) continue;
     std::optional<int64_t> before;
     if (lying != Ground.end() && lying->second.Graphic != 0) before = lying->second.Particle;
     Particles.OnItem(tile, before, item.Graphic, item.Particle);

@@ -94,6 +94,8 @@ inline constexpr uint16_t kDead = 0x001, kSailing = 0x002, kResting = 0x004, kPa
 inline constexpr uint8_t kAimSpell = 100;  // the aim kind of a spell being aimed
 inline constexpr size_t kMaxSounds = 32;
 inline constexpr size_t kMaxScriptNotes = 256;
+// Items lying on one map: more than a map's worth of piles, yet a server cannot fill the memory.
+inline constexpr size_t kMaxGroundItems = 65536;
 inline constexpr int64_t kTicksPerSecond = 60;
 
 class Game {

@@ -87,6 +87,23 @@ TEST_F(GameTest, SpawnKeepsOrderAndResetsTheActor) {
   EXPECT_EQ(two->Mover.PerTick(), 2400);
 }
 
+// Ids counted down, so that each new one sorts first: the walk that costs most per spawn.
+TEST_F(GameTest, AFullMapTakesNoNewCharactersButTheOwnOne) {
+  apply(protocol::Despawn{.ID = kMe});
+  for (uint32_t i = 0; i < kMaxActors + 100; ++i)
+    apply(protocol::Spawn{.ID = 0xFFFFFFFF - i, .X = 1, .Y = 1});
+  EXPECT_EQ(game.Actors.Size(), kMaxActors);
+  apply(protocol::Spawn{.ID = 0xFFFFFFFF, .Name = "otra vez"});
+  EXPECT_EQ(game.Actors.Find(0xFFFFFFFF)->Name, "otra vez");
+  apply(protocol::Spawn{.ID = kMe, .X = 15, .Y = 15});
+  EXPECT_TRUE(game.Ready());
+  // Room made by a character leaving is taken again.
+  apply(protocol::Despawn{.ID = 0xFFFFFFFF});
+  apply(protocol::Despawn{.ID = 0xFFFFFFFE});
+  apply(protocol::Spawn{.ID = 1, .X = 2, .Y = 2});
+  EXPECT_NE(game.Actors.Find(1), nullptr);
+}
+
 TEST_F(GameTest, DespawnOfSelfUnreadiesTheGame) {
   EXPECT_TRUE(game.Ready());
   apply(protocol::Despawn{.ID = kMe});
@@ -284,6 +301,21 @@ TEST_F(GameTest, SmallRecords) {
   apply(protocol::Ground{.Items = {{.X = 3, .Y = 4, .Graphic = 9}}});
   apply(protocol::Ground{.Items = {{.X = 3, .Y = 4, .Graphic = 0}}});
   EXPECT_TRUE(game.Ground.empty());
+}
+
+TEST_F(GameTest, AFullGroundTakesNoNewTilesButChangesTheLyingOnes) {
+  for (uint32_t tile = 0; tile < kMaxGroundItems + 512; tile += 256) {
+    protocol::Ground batch;
+    for (uint32_t at = tile; at < tile + 256; ++at)
+      batch.Items.push_back({.X = uint16_t(at % 1000), .Y = uint16_t(at / 1000), .Graphic = 9});
+    apply(std::move(batch));
+  }
+  EXPECT_EQ(game.Ground.size(), kMaxGroundItems);
+  apply(protocol::Ground{.Items = {{.X = 0, .Y = 0, .Graphic = 12}}});
+  EXPECT_EQ(game.Ground.at({0, 0}).Graphic, 12u);
+  apply(protocol::Ground{.Items = {{.X = 1, .Y = 0, .Graphic = 0}, {.X = 999, .Y = 999, .Graphic = 5}}});
+  EXPECT_EQ(game.Ground.size(), kMaxGroundItems);
+  EXPECT_EQ(game.Ground.at({999, 999}).Graphic, 5u);
 }
 
 // Hostile numbers: extremes in every field of every message kind the game handles.
