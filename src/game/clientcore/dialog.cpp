@@ -103,7 +103,13 @@ void Dialog::GatherNeeds(std::string_view payload) {
   auto parsed = protocol::ParseCraftNeeds(payload);
   if (!parsed) return;
   if (!nextNeeds_) nextNeeds_.emplace();
-  for (auto& [key, needs] : *parsed) (*nextNeeds_)[key] = std::move(needs);
+  for (auto& [key, needs] : *parsed) {
+    if (const auto found = nextNeeds_->find(key); found != nextNeeds_->end()) {
+      found->second = std::move(needs);
+    } else if (nextNeeds_->size() < kMaxWaitingNeeds) {
+      nextNeeds_->emplace(key, std::move(needs));
+    }
+  }
 }
 
 }  // namespace tarvik::clientcore

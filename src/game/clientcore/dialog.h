@@ -19,6 +19,9 @@ namespace tarvik::clientcore {
 inline constexpr uint8_t kCraftingWindow = 1;
 inline constexpr uint8_t kCloseButton = 255;
 inline constexpr int32_t kNoRow = -1;
+// Recipes whose needs wait for the next crafting window: a forge lists a few dozen, and needs
+// sent without a window to take them would otherwise pile up for the whole session.
+inline constexpr size_t kMaxWaitingNeeds = 4096;
 
 using CraftNeeds = std::map<int32_t, std::vector<protocol::CraftNeed>>;
 

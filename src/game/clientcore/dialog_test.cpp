@@ -140,5 +140,17 @@ TEST(Dialog, CraftNeedsGatherForTheNextCraftingWindow) {
   EXPECT_TRUE(dialog.Needs().empty());
 }
 
+// Needs sent while no crafting window comes stop at their most; known recipes still change.
+TEST(Dialog, WaitingCraftNeedsStopAtTheirMost) {
+  Dialog dialog;
+  for (int32_t key = 0; key < int32_t(kMaxWaitingNeeds) + 10; ++key)
+    dialog.GatherNeeds("{\"" + std::to_string(key) + "\": []}");
+  dialog.GatherNeeds(R"({"3": [{"name": "oro", "amount": 1}], "-1": []})");
+  dialog.Show(List(kCraftingWindow, "Herreria", {}));
+  ASSERT_EQ(dialog.Needs().size(), kMaxWaitingNeeds);
+  EXPECT_EQ(dialog.Needs().at(3)[0].Name, "oro");
+  EXPECT_FALSE(dialog.Needs().contains(-1));
+}
+
 }  // namespace
 }  // namespace tarvik::clientcore
