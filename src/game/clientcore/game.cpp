@@ -237,11 +237,13 @@ void Game::effect(Actor& actor, uint16_t fx, uint16_t loops) {
 }
 
 void Game::on(const protocol::Damage& m) {
-  if (Actor* actor = Actors.Find(m.ID)) actor->Hits.push_back({m.Amount, m.Kind, 0});
+  Actor* actor = Actors.Find(m.ID);
+  if (actor && actor->Hits.size() < kMaxHits) actor->Hits.push_back({m.Amount, m.Kind, 0});
 }
 
 void Game::on(const protocol::Projectile& m) {
-  if (Actors.Find(m.From) && Actors.Find(m.To)) Flights.push_back({m.From, m.To, m.Graphic, 0});
+  if (Flights.size() < kMaxFlights && Actors.Find(m.From) && Actors.Find(m.To))
+    Flights.push_back({m.From, m.To, m.Graphic, 0});
 }
 
 void Game::on(const protocol::Inventory& m) {

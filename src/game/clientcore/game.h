@@ -96,6 +96,10 @@ inline constexpr size_t kMaxSounds = 32;
 inline constexpr size_t kMaxScriptNotes = 256;
 // Items lying on one map: more than a map's worth of piles, yet a server cannot fill the memory.
 inline constexpr size_t kMaxGroundItems = 65536;
+// Damage numbers over one character and projectiles in flight: each lives a second or less and
+// is drawn every frame, so a server sending them by the thousand a tick would stall the frame.
+inline constexpr size_t kMaxHits = 64;
+inline constexpr size_t kMaxFlights = 256;
 inline constexpr int64_t kTicksPerSecond = 60;
 
 class Game {

@@ -303,6 +303,23 @@ TEST_F(GameTest, SmallRecords) {
   EXPECT_TRUE(game.Ground.empty());
 }
 
+// A server may send any number in one tick; what is drawn every frame stops at its most, and
+// room comes back as the old ones fade.
+TEST_F(GameTest, HitsAndFlightsOfOneTickStopAtTheirMost) {
+  for (uint32_t i = 0; i < 10 * kMaxFlights; ++i) {
+    apply(protocol::Damage{.ID = kMe, .Amount = i});
+    apply(protocol::Projectile{.From = kMe, .To = kMe});
+  }
+  EXPECT_EQ(game.Self()->Hits.size(), kMaxHits);
+  EXPECT_EQ(game.Self()->Hits.back().Amount, kMaxHits - 1);
+  EXPECT_EQ(game.Flights.size(), kMaxFlights);
+  for (int i = 0; i < 61; ++i) game.Tick();
+  apply(protocol::Damage{.ID = kMe, .Amount = 1});
+  apply(protocol::Projectile{.From = kMe, .To = kMe});
+  EXPECT_EQ(game.Self()->Hits.size(), 1u);
+  EXPECT_EQ(game.Flights.size(), 1u);
+}
+
 TEST_F(GameTest, AFullGroundTakesNoNewTilesButChangesTheLyingOnes) {
   for (uint32_t tile = 0; tile < kMaxGroundItems + 512; tile += 256) {
     protocol::Ground batch;
