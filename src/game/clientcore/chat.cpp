@@ -57,6 +57,17 @@ std::string Fill(std::string_view text, std::span<const std::pair<std::string_vi
 
 }  // namespace
 
+// The chat line takes 160 characters, and 160 of four bytes each are more than a text holds.
+std::string WireText(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + text::DecodeAt(text, end).Size;
+    if (next > protocol::kMaxText) break;
+    end = next;
+  }
+  return std::string(text.substr(0, end));
+}
+
 Tone ToneOfWord(std::string_view word) {
   for (const auto& [known, tone] : kToneWords) {
     if (known == word) return tone;
@@ -205,7 +216,7 @@ std::optional<Typed> ParseInput(std::string_view line) {
   const std::string_view command = text::TrimSpace(line.substr(1));
   const auto words = text::SplitWords(command);
   if (words.empty() || text::EqualFold(words.front(), "passwd")) return std::nullopt;
-  return Typed(protocol::Command{.Text = std::string(command)});
+  return Typed(protocol::Command{.Text = WireText(command)});
 }
 
 std::optional<protocol::Say> ParseChat(std::string_view line) {
@@ -234,6 +245,8 @@ std::optional<protocol::Say> ParseChat(std::string_view line) {
     say.Text = line;
   }
   if (text::TrimSpace(say.Text).empty()) return std::nullopt;
+  say.To = WireText(say.To);
+  say.Text = WireText(say.Text);
   return say;
 }
 

@@ -28,5 +28,8 @@ std::optional<NoticeLine> NoticeLineOf(const texts::Texts* texts, const protocol
 using Typed = std::variant<protocol::Command, protocol::Say>;
 std::optional<Typed> ParseInput(std::string_view line);
 std::optional<protocol::Say> ParseChat(std::string_view line);
+// The longest start of a text that one wire text holds, cut between characters: what the player
+// types may be longer, and a message that does not encode fails to send as a lost connection does.
+std::string WireText(std::string_view text);
 
 }  // namespace tarvik::clientcore

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 #include "game/clientcore/game.h"
 
@@ -224,6 +225,25 @@ TEST(Typed, CommandsAndChat) {
   EXPECT_FALSE(ParseChat("   "));
   EXPECT_EQ(ParseChat("-eh")->Mode, 1);
   EXPECT_EQ(ParseChat(" hola ")->Text, " hola ");
+}
+
+// The chat line takes 160 characters; of four bytes each they are more than a wire text holds.
+TEST(Typed, LongLinesAreCutBetweenCharactersToWhatTheWireHolds) {
+  std::string faces;
+  for (int i = 0; i < 160; ++i) faces += "\U0001F600";
+  for (const std::string& line : {faces, "-" + faces, "\\" + faces + " " + faces, "/" + faces}) {
+    const auto typed = ParseInput(line);
+    ASSERT_TRUE(typed) << line.substr(0, 8);
+    std::visit(
+        [&](const auto& message) {
+          EXPECT_TRUE(protocol::Encode(message)) << line.substr(0, 8);
+          if constexpr (std::is_same_v<std::decay_t<decltype(message)>, protocol::Say>) {
+            EXPECT_EQ(message.Text.size(), 128u * 4) << line.substr(0, 8);
+          }
+        },
+        *typed);
+  }
+  EXPECT_EQ(ParseChat(std::string(600, 'a'))->Text, std::string(512, 'a'));
 }
 
 }  // namespace
