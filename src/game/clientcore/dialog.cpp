@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/text/unicode.h"
+#include "game/clientcore/chat.h"
 
 namespace tarvik::clientcore {
 namespace {
@@ -86,10 +87,13 @@ std::optional<protocol::WindowAction> Dialog::Press(int64_t button) const {
   // Button 255 on the wire means closed, so a 256th button cannot be pressed.
   if (!open_ || button < 0 || button >= static_cast<int64_t>(open_->Buttons.size()) || button >= kCloseButton)
     return std::nullopt;
+  // A field's maximum may let the player type more than one text of the message holds.
+  std::vector<std::string> values;
+  for (const std::string& value : open_->Values) values.push_back(WireText(value));
   return protocol::WindowAction{.Kind = open_->Kind,
                                 .Button = static_cast<uint8_t>(button),
                                 .Row = open_->ChosenKey(),
-                                .Values = open_->Values};
+                                .Values = std::move(values)};
 }
 
 std::optional<protocol::WindowAction> Dialog::Dismiss() {

@@ -140,6 +140,20 @@ TEST(Dialog, CraftNeedsGatherForTheNextCraftingWindow) {
   EXPECT_TRUE(dialog.Needs().empty());
 }
 
+// A field of the server's may take more characters than one text of the answer holds.
+TEST(Dialog, PressedValuesAreCutToWhatTheAnswerHolds) {
+  Dialog dialog;
+  protocol::Window w = List(2, "Carta", {}, 2);
+  w.Inputs[0].Max = 1000;
+  dialog.Show(w);
+  dialog.Open()->Values[0] = std::string(511, 'a') + "\u00f1";
+  dialog.Open()->Values[1] = std::string(600, 'b');
+  const auto action = dialog.Press(0);
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->Values, (std::vector<std::string>{std::string(511, 'a'), std::string(512, 'b')}));
+  EXPECT_TRUE(protocol::Encode(*action));
+}
+
 // Needs sent while no crafting window comes stop at their most; known recipes still change.
 TEST(Dialog, WaitingCraftNeedsStopAtTheirMost) {
   Dialog dialog;
