@@ -56,7 +56,8 @@ Result<void> stage(const tasks::StopToken& stop, bool outside, const Git& git) {
   std::vector<std::string> batch;
   auto flush = [&]() -> Result<void> {
     if (batch.empty()) return {};
-    std::vector<std::string> args{"add", "--"};
+    // Names as they are: a file called "text/*" or ":(glob)*/x" is no pattern over the others.
+    std::vector<std::string> args{"--literal-pathspecs", "add", "--"};
     args.insert(args.end(), batch.begin(), batch.end());
     batch.clear();
     return git.Run(stop, args).transform([](const std::string&) {});

@@ -104,6 +104,25 @@ TEST_F(RepositoryTest, AnOutsideCloneTakesOnlyNewFilesInsideVisibleFolders) {
   EXPECT_EQ(trimmed(Inspect(base_, {"log", "-1", "--format=%an|%ae"})), "Dueña Real|real@example.com");
 }
 
+#ifndef _WIN32  // names with "*" and ":" that Windows does not allow
+// A new file's name is handed to git as that name only, never as a pattern that takes in the
+// hidden files the rule above leaves out.
+TEST_F(RepositoryTest, AnOutsideCloneTakesNewFilesByTheirNamesNotAsPatterns) {
+  if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
+  giveOrigin();
+  std::filesystem::create_directories(base_ / "text/.notas");
+  ASSERT_TRUE(files::WriteInPlace(base_ / "text/.notas/b.txt", "x"));
+  std::filesystem::create_directories(base_ / ".oculto");
+  ASSERT_TRUE(files::WriteInPlace(base_ / ".oculto/c.txt", "x"));
+  ASSERT_TRUE(files::WriteInPlace(base_ / "text/*", "x"));
+  std::filesystem::create_directories(base_ / ":(glob)*");
+  ASSERT_TRUE(files::WriteInPlace(base_ / ":(glob)*/c.txt", "x"));
+  ASSERT_TRUE(commit());
+  const std::string changed = Inspect(base_, {"show", "--name-only", "--format=", "HEAD"});
+  EXPECT_EQ(changed, ":(glob)*/c.txt\ntext/*\n");
+}
+#endif
+
 TEST_F(RepositoryTest, DeleteRefusesWhileTheCloneHoldsWorkItsOriginLacks) {
   if (const auto& missing = testing::GitMissing()) GTEST_SKIP() << *missing;
   giveOrigin();
