@@ -1,5 +1,6 @@
 #include "ui/shell/engines.h"
 
+#include "foundation/text/quote.h"
 #include "game/clientcore/probe.h"
 
 namespace tarvik::shell {
@@ -36,15 +37,16 @@ Result<std::string> EngineChooser::Choose(const Context& context, const Server& 
     return std::string();
   }
   if (!asked) {
-    logf(Log, "engine: {} cannot tell its engine ({}): going by \"{}\"", server.Name, asked.error().Text(),
-         hint);
+    logf(Log, "engine: {} cannot tell its engine ({}): going by {}", server.Name, asked.error().Text(),
+         text::Q(hint));
     code = hint;
   } else {
     code = *asked == "dev" ? hint : *asked;
   }
   if (code.empty() || code == Own.Code) return std::string();
   if (engineid::ValidCode(code)) return code;
-  logf(Log, "engine: {} says it runs engine \"{}\"", server.Name, code);
+  // The directory or the server picked this text: quoted, it cannot start a line of its own.
+  logf(Log, "engine: {} says it runs engine {}", server.Name, text::Q(code));
   return Fail("dice que corre una versión del juego que no existe");
 }
 

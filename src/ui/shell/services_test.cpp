@@ -2,12 +2,14 @@
 // the self-update's addresses and environment, and the installer's progress texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "foundation/files/file.h"
+#include "foundation/files/stream.h"
 #include "game/clientcore/probe.h"
 #include "platform/os/system_name.h"
 #include "ui/shell/engines.h"
@@ -111,6 +113,24 @@ TEST(EngineChooser, ChoosesFromTheServersAnswerThenTheHint) {
       EXPECT_EQ(*got, c.want) << c.name;
     }
   }
+}
+
+// The hint is the directory's text and a refused code the server's: each stays within its line.
+TEST(EngineChooser, TheHintAndTheRefusedCodeAreLoggedQuoted) {
+  clock::SystemWall wall;
+  files::StringWriter console;
+  log::Logger log(wall, &console);
+  Chooser chooser;
+  chooser.answer = Fail("timeout");
+  EngineChooser engines = chooser.make("own-1");
+  engines.Log = &log;
+  ASSERT_FALSE(
+      engines.Choose({}, Server{.Name = "Sur"}, "x\"\n2026/12/31 10:00:00 engine: forged").has_value());
+  const std::string& logged = console.Text();
+  EXPECT_EQ(std::ranges::count(logged, '\n'), 2) << logged;
+  EXPECT_NE(logged.find("going by \"x\\\"\\n2026/12/31 10:00:00 engine: forged\"\n"), std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("engine: Sur says it runs engine \"x\\\"\\n2026"), std::string::npos) << logged;
 }
 
 TEST(EngineChooser, ADevelopmentBuildAndAForcedProgramNeverProbe) {
