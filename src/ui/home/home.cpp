@@ -153,12 +153,31 @@ std::vector<const Server*> Home::Rail() const {
   return rail;
 }
 
+// Drawn every frame over lists the directory picks the length of, so it stays near linear: the
+// servers are looked up through an index sorted by id, never one scan per character.
 void Home::Rail(std::vector<const Server*>& rail) const {
   rail.clear();
+  onRail_.assign(servers.size(), false);
   const auto add = [&](const Server* s) {
-    if (s && std::ranges::find(rail, s) == rail.end()) rail.push_back(s);
+    if (!s || onRail_[size_t(s - servers.data())]) return;
+    onRail_[size_t(s - servers.data())] = true;
+    rail.push_back(s);
   };
-  for (const Character& c : characters) add(ServerById(c.Server));
+  if (!characters.empty()) {
+    byId_.clear();
+    for (const Server& s : servers) byId_.push_back(&s);
+    // Of servers that share an id, the first in the list stands for it, as in ServerById. (A
+    // stable sort would take a buffer each frame; the addresses keep the list's order.)
+    std::sort(byId_.begin(), byId_.end(), [](const Server* a, const Server* b) {
+      const int order = a->ID.compare(b->ID);
+      return order != 0 ? order < 0 : a < b;
+    });
+    const auto before = [](const Server* s, std::string_view id) { return std::string_view(s->ID) < id; };
+    for (const Character& c : characters) {
+      const auto found = std::lower_bound(byId_.begin(), byId_.end(), std::string_view(c.Server), before);
+      if (found != byId_.end() && (*found)->ID == c.Server) add(*found);
+    }
+  }
   if (rail.empty()) {
     for (const Server& s : servers) add(&s);
   }

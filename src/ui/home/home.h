@@ -203,6 +203,10 @@ class Home {
   bool pending_ = false;
   bool gone_ = false;  // handed over or sent home: this screen does nothing more
   clientcore::Prefs blank_;
+  // The rail's scratch, kept so that a frame like the last allocates nothing: the servers by
+  // id, and which of them are on the rail already.
+  mutable std::vector<const Server*> byId_;
+  mutable std::vector<bool> onRail_;
 };
 
 // Ordinal rules shared by the tabs.

@@ -343,5 +343,47 @@ TEST(HomeRail, AddButtonWithoutLocalGamesSaysSo) {
   EXPECT_EQ(home.notice.Message, "Este cliente no crea juegos propios.");
 }
 
+// The rail is drawn every frame over lists whose length the directory picks: a scan of the
+// servers for each one railed took minutes for these, and the frame loop waited. (The bound is
+// that of a sanitized build on a busy machine.)
+TEST(HomeRail, ListsOfAHundredThousandAreRailedAtOnce) {
+  constexpr int kMany = 100'000;
+  Fixture f;
+  Home home(f.services(), f.crew, f.clock, "");
+  for (int i = 0; i < kMany; ++i) home.servers.push_back(server("s" + std::to_string(i)));
+  std::vector<Character> reversed;
+  for (int i = kMany - 1; i >= 0; --i) {
+    reversed.push_back(character("s" + std::to_string(i), "Lira"));
+    reversed.push_back(character("gone" + std::to_string(i), "Tor"));  // on no listed server
+  }
+  const struct {
+    std::vector<Character> characters;
+    std::string first, last;
+  } cases[] = {{{}, "s0", "s99999"}, {reversed, "s99999", "s0"}};
+  for (const auto& c : cases) {
+    home.characters = c.characters;
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<const Server*> rail = home.Rail();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s) << c.characters.size() << " characters";
+    ASSERT_EQ(rail.size(), size_t(kMany));
+    EXPECT_EQ(rail.front()->ID, c.first);
+    EXPECT_EQ(rail.back()->ID, c.last);
+  }
+}
+
+TEST(HomeRail, CharactersServersOnceInTheirOrderThenTheSelected) {
+  Fixture f;
+  Home home(f.services(), f.crew, f.clock, "");
+  home.servers = {server("a"), server("b"), server("b"), server("c"), server("d")};
+  home.characters = {character("c", "Lira"), character("x", "Tor"), character("b", "Ana"),
+                     character("c", "Eco")};
+  home.selected = "d";
+  const std::vector<const Server*> rail = home.Rail();
+  ASSERT_EQ(rail.size(), 3u);
+  EXPECT_EQ(rail[0], &home.servers[3]);
+  EXPECT_EQ(rail[1], &home.servers[1]);  // the first of the two that share an id
+  EXPECT_EQ(rail[2], &home.servers[4]);
+}
+
 }  // namespace
 }  // namespace tarvik::home
