@@ -5,8 +5,9 @@
 // and doubles as their bits with the bytes reversed, so that round values such as 0 or 18 take
 // a byte or two; every value has exactly one form. The
 // reader trusts nothing it is given: every count and length is checked against the bytes that
-// remain before anything is reserved, nesting is bounded, integers must fit their member, a
-// boolean is 0 or 1, and no byte may be left over.
+// remain and against the memory the record may still take before anything is reserved,
+// nesting is bounded, integers must fit their member, a boolean is 0 or 1, and no byte may be
+// left over.
 #pragma once
 
 #include <algorithm>
@@ -156,9 +157,14 @@ class Writer {
   size_t used_;
 };
 
+// A map node holds, besides its pair, the tree's colour and three links.
+inline constexpr size_t kMapNode = 4 * sizeof(void*);
+
 class Reader {
  public:
-  Reader(const uint8_t* at, const uint8_t* end) : at_(at), end_(end) {}
+  // `most` bounds what the decoded values take in memory, which can be many times their bytes
+  // here: an empty text is one byte on the stream and a whole string object once read.
+  Reader(const uint8_t* at, const uint8_t* end, size_t most = SIZE_MAX) : at_(at), end_(end), left_(most) {}
   bool Ok() const { return ok_; }
   void Fail() {
     ok_ = false;
@@ -187,6 +193,16 @@ class Reader {
       return 0;
     }
     return size_t(count);
+  }
+  // Takes `size` bytes of memory out of what the decoded record may still take; a fault when
+  // they are not left.
+  bool Charge(size_t size) {
+    if (size > left_) {
+      Fail();
+      return false;
+    }
+    left_ -= size;
+    return ok_;
   }
   // Nesting: Enter fails past kMaxDepth.
   bool Enter() {
@@ -222,6 +238,7 @@ class Reader {
   }
   const uint8_t* at_;
   const uint8_t* end_;
+  size_t left_;
   bool ok_ = true;
   int depth_ = 0;
 };
@@ -324,7 +341,7 @@ void Read(Reader& in, T& value) {
     value = T(typename T::rep(unzigzag(in.Var())));
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, fields::Bytes>) {
     const size_t size = in.Count(1);
-    const uint8_t* bytes = in.Raw(size);
+    const uint8_t* bytes = in.Charge(size) ? in.Raw(size) : nullptr;
     if (bytes) {
       const auto* p = reinterpret_cast<const typename T::value_type*>(bytes);
       value.assign(p, p + size);
@@ -339,6 +356,10 @@ void Read(Reader& in, T& value) {
     using E = typename T::value_type;
     if (!in.Enter()) return;
     const size_t count = in.Count(MinSize<E>());
+    if (!in.Charge(count * sizeof(E))) {
+      in.Leave();
+      return;
+    }
     value.reserve(count);
     for (size_t i = 0; i < count && in.Ok(); ++i) {
       if constexpr (std::is_same_v<E, bool>) {
@@ -355,6 +376,7 @@ void Read(Reader& in, T& value) {
     using V = typename T::mapped_type;
     if (!in.Enter()) return;
     const size_t count = in.Count(MinSize<K>() + MinSize<V>());
+    in.Charge(count * (kMapNode + sizeof(typename T::value_type)));
     for (size_t i = 0; i < count && in.Ok(); ++i) {
       K key{};
       Read(in, key);
@@ -390,10 +412,11 @@ std::string Encode(const T& record) {
   return out;
 }
 
-// A record from its body; kBadRecord when the bytes are not one record of T, exactly.
+// A record from its body; kBadRecord when the bytes are not one record of T, exactly, or when
+// its values would take more than `most` bytes of memory.
 template <class T>
-Result<T> Decode(std::span<const uint8_t> body) {
-  detail::Reader reader(body.data(), body.data() + body.size());
+Result<T> Decode(std::span<const uint8_t> body, size_t most = kMaxAnswer) {
+  detail::Reader reader(body.data(), body.data() + body.size(), most);
   T record{};
   detail::Read(reader, record);
   if (!reader.Ok() || reader.Remaining() != 0) return Fail(kBadRecord, "not a record of the stream");
@@ -414,12 +437,13 @@ class RecordReader {
   explicit RecordReader(net::Stream& stream) : stream_(stream) {}
   // The next record's body, valid until the next call. A length above `max` is refused with
   // kTooMuch before the body is read; a stream that ends between records is kEndOfStream, one
-  // that ends inside a record kUnexpectedEnd.
+  // that ends inside a record kUnexpectedEnd. A record received may take no more than `max`
+  // bytes of memory once decoded either.
   Result<std::span<const uint8_t>> Next(size_t max);
   template <class T>
   Result<T> Receive(size_t max) {
     TRY(const auto body, Next(max));
-    return Decode<T>(body);
+    return Decode<T>(body, max);
   }
 
  private:

@@ -225,6 +225,32 @@ TEST(HostStream, ARecordAboveTheCapIsRefusedBeforeItIsRead) {
   EXPECT_EQ(taken->Console, out.Console);
 }
 
+// The cap on a record holds for what it becomes in memory, not only for its bytes: an empty
+// text is one byte here and a string object once read, a default draw item a few dozen bytes
+// and ten times that once read.
+TEST(HostStream, ARecordThatWouldTakeMoreMemoryThanItsCapIsRefused) {
+  const size_t items = size_t{1} << 16;
+  struct Case {
+    const char* what;
+    exchange::Output out;
+    bool taken;
+  };
+  Case cases[] = {{"empty texts", {}, false}, {"draw items", {}, false}, {"one long text", {}, true}};
+  cases[0].out.Console.assign(items, "");
+  cases[1].out.GUI.resize(items / 32);
+  cases[2].out.Console = {std::string(items, 'x')};
+  for (const Case& c : cases) {
+    const std::string body = Encode(c.out);
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    ASSERT_TRUE(Decode<exchange::Output>(bytes)) << c.what;
+    auto got = Decode<exchange::Output>(bytes, 2 * body.size());
+    EXPECT_EQ(bool(got), c.taken) << c.what;
+    if (!got) {
+      EXPECT_TRUE(got.error().Is(kBadRecord)) << c.what;
+    }
+  }
+}
+
 // A stream that gives at most `chunk` bytes a read out of fixed bytes, then ends.
 class Trickle final : public net::Stream {
  public:
