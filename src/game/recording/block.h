@@ -13,6 +13,7 @@
 namespace tarvik::recording {
 
 inline constexpr ErrorKind kBrokenBlock{"recording: broken block"};
+inline constexpr ErrorKind kBlockTooLarge{"recording: block too large"};
 
 // An unsigned LEB128 number of at most 10 bytes, from `at` on; nothing when malformed or cut.
 std::optional<uint64_t> ReadVarint(std::span<const uint8_t> data, size_t& at);
@@ -32,8 +33,11 @@ class Block {
   };
 
   // Fails with "broken block" on a malformed varint, a length past the end or a reference to a
-  // table entry that does not exist.
-  static Result<Block> Parse(std::string payload, int64_t startMs);
+  // table entry that does not exist; with kBlockTooLarge when the payload and what it parses
+  // into, with the snapshots and deliveries that queries make of it, would take more than `cap`
+  // bytes. A one-byte recipient becomes an event and a delivery dozens of bytes long, so the
+  // payload's own cap bounds little.
+  static Result<Block> Parse(std::string payload, int64_t startMs, int64_t cap);
 
   std::span<const uint8_t> Msg(uint32_t i) const;
   // The events with a time after a and at most b (a = -1: every event up to b), as an index

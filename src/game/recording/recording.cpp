@@ -110,8 +110,11 @@ std::shared_ptr<const Block> Recording::block(size_t i) const {
     if (payload.error().Is(archive::kTooLarge)) overCap_[i] = true;
     return nullptr;
   }
-  auto parsed = Block::Parse(std::move(*payload), ref.start);
-  if (!parsed) return nullptr;
+  auto parsed = Block::Parse(std::move(*payload), ref.start, blockCap_);
+  if (!parsed) {
+    if (parsed.error().Is(kBlockTooLarge)) overCap_[i] = true;
+    return nullptr;
+  }
   if (cache_.size() > 3) cache_.clear();
   auto shared = std::make_shared<const Block>(std::move(*parsed));
   cache_.emplace(i, shared);

@@ -117,7 +117,8 @@ class Recording final : public Recorded {
   // failure to open is the system's as it comes.
   static Result<std::shared_ptr<Recording>> Load(const files::Path& path);
   static Result<std::shared_ptr<Recording>> Read(files::Reader& reader);
-  // `blockCap`: what one block may inflate to; a block past it is broken for good.
+  // `blockCap`: what one block may inflate to, and take once parsed and queried; a block past
+  // it is broken for good.
   static Result<std::shared_ptr<Recording>> FromBytes(std::string data, int64_t blockCap = kBlockCap);
 
   Recording(const Recording&) = delete;
@@ -173,7 +174,7 @@ class Recording final : public Recorded {
   Span duration_{};
   mutable std::mutex mu_;
   mutable std::map<size_t, std::shared_ptr<const Block>> cache_;
-  mutable std::vector<bool> overCap_;  // blocks that inflate past the cap: never tried again
+  mutable std::vector<bool> overCap_;  // blocks past the cap: never tried again
   mutable size_t inflations_ = 0;
   int64_t blockCap_ = kBlockCap;
 };

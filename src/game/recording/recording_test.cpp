@@ -300,6 +300,31 @@ TEST(RecordingCache, BrokenBlocksAreRetriedButOversizedOnesAreNot) {
   EXPECT_EQ(open(File(kHeader, {BlockRecord(0, 100, Deflated(big))}), 6000)->Cast(50ms).size(), 1u);
 }
 
+// A block whose payload fits the cap but whose parse does not: one event to a thousand
+// recipients, a byte each, or a frame that names one message a thousand times.
+TEST(RecordingCache, BlocksThatParseIntoMoreThanTheCapAreNotRetried) {
+  const std::vector<uint64_t> recipients(1000, 2);
+  const std::vector<std::string> refs(1000, Ref(0));
+  std::vector<std::string> frame = {New("a")};
+  frame.insert(frame.end(), refs.begin(), refs.end());
+  const std::string cases[] = {
+      Payload({}, {EventBytes(1, New("m"), recipients)}),
+      Payload({FrameBytes(1, "A", frame)}, {}),
+  };
+  for (const std::string& payload : cases) {
+    ASSERT_LT(payload.size(), 1100u);
+    const auto rec = open(File(kHeader, {BlockRecord(0, 100, Deflated(payload))}), 2000);
+    ASSERT_TRUE(rec);
+    EXPECT_TRUE(rec->Sent(0ms, 100ms).empty());
+    EXPECT_TRUE(rec->Everyone(50ms).empty());
+    EXPECT_EQ(rec->Inflations(), 1u);
+    // The same block under a cap that holds what it parses into.
+    const auto roomy = open(File(kHeader, {BlockRecord(0, 100, Deflated(payload))}), 200000);
+    EXPECT_EQ(roomy->Sent(0ms, 100ms).size() + roomy->Everyone(50ms).size(),
+              payload == cases[0] ? 1000u : 1u);
+  }
+}
+
 TEST(RecordingParse, MalformedPayloads) {
   const std::string cases[] = {
       Varint(5),                                                // more frames than bytes
