@@ -143,6 +143,8 @@ exchange::Output Host::Frame(const exchange::Input& in) {
   if (aheadGUI_.empty()) aheadGUI_ = lastGUI_;
   auto received = answers_->Receive<Answer>(kMaxAnswer);
   if (!received) return fault(in, received.error().Is(kTimeout) ? "stopped answering" : "ended");
+  // Changes only replace items of the last list, so checking each new list bounds them all.
+  if (received->Out.GUI.size() > kMaxDrawItems) return fault(in, "ended");
   auto answer = Apply(std::move(*received), lastGUI_, &aheadGUI_);
   if (!answer) return fault(in, "ended");
   if (!exchange::Answers(*answer, in)) return fault(in, "answered another frame");

@@ -18,6 +18,7 @@
 #include "platform/net/stream.h"
 #include "platform/os/process.h"
 #include "scripting/dmgui/draw.h"
+#include "scripting/dmgui/gui.h"
 #include "scripting/exchange/engine.h"
 #include "scripting/hostproc/confine.h"
 
@@ -73,6 +74,10 @@ class Host final : public exchange::Engine {
   std::vector<dmgui::Draw> lastGUI_;   // the draw list the child sent last
   std::vector<dmgui::Draw> aheadGUI_;  // empty, or a copy of lastGUI_ for the next answer
 };
+
+// The longest draw list the engine lays out: one item for each object it admits, and one more
+// for the scroll bar of each scrolling frame among them. A longer one is no answer of ours.
+inline constexpr size_t kMaxDrawItems = 2 * size_t(dmgui::LayoutLimits{}.MaxObjects);
 
 // The host program's name, beside the client's own with the client's extension.
 inline constexpr std::string_view kHostProgram = "skarnhost";

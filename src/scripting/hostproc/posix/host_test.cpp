@@ -111,6 +111,11 @@ int child() {
       answer.Markers.assign(5000, exchange::Marker{.Size = 900});
       answer.Audio = exchange::AudioSet{.MusicVolume = 1000, .SoundVolume = -4};
     }
+    if (mode == "crowded") {
+      // As long a draw list as the engine can lay out, and then one item longer.
+      answer.GUISet = true;
+      answer.GUI.resize(kMaxDrawItems + (input->View.Tick > 1 ? 1 : 0));
+    }
     if (!Send(*out, Answer{.Out = answer})) return 1;
   }
 }
@@ -329,6 +334,19 @@ TEST(Host, AnAnswerIsHeldToTheEnginesLimits) {
   ASSERT_TRUE(out.Audio);
   EXPECT_EQ(out.Audio->MusicVolume, 100);
   EXPECT_EQ(out.Audio->SoundVolume, 0);
+}
+
+TEST(Host, ADrawListLongerThanTheEngineLaysOutIsAFault) {
+  auto host = start("crowded");
+  ASSERT_TRUE(host) << host.error().Text();
+  exchange::Input in = frame();
+  EXPECT_EQ((*host)->Frame(in).GUI.size(), kMaxDrawItems);
+  EXPECT_FALSE((*host)->Off());
+  in.View.Tick = 2;
+  const exchange::Output out = (*host)->Frame(in);
+  EXPECT_TRUE((*host)->Off());
+  EXPECT_TRUE(out.GUI.empty());
+  EXPECT_THAT(out.Reports, testing::ElementsAre("the scripts' process ended; they are off"));
 }
 
 TEST(Host, AChildThatCannotBeLimitedRunsOnWithoutTheJail) {
