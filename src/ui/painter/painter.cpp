@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/text/utf8.h"
 #include "game/render/blit.h"
@@ -37,6 +38,44 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     if (feed == std::string_view::npos) return lines;
     text.remove_prefix(feed + 1);
   }
+}
+
+// No text is denser than this many bytes for each em it advances: a narrow letter is a byte for
+// a quarter em, and an emoji joined of several by zero-width joiners some thirty bytes for one.
+constexpr double kDensest = 32;
+
+// The bytes of a line that can advance `pixels` at the size, with an em to spare for the glyph
+// that straddles the edge.
+size_t bytesWithin(double pixels, double size) {
+  if (!(pixels > -size)) return 0;
+  const double bytes = (pixels / size + 2) * kDensest;
+  return bytes < double(SIZE_MAX / 2) ? size_t(bytes) : SIZE_MAX / 2;
+}
+
+// The part of a line that can reach into the clip from its anchor: `before` and `after` are how
+// far the clip extends to the anchor's left and right. A line shaped whole costs its length
+// every frame, and a script may hand over megabytes. Cuts fall between code points.
+std::string_view withinReach(std::string_view line, gfx::Align align, double before, double after,
+                             double size) {
+  const auto lead = [&line](size_t at) {
+    while (at < line.size() && (uint8_t(line[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  };
+  if (align == gfx::Align::Start) {
+    const size_t keep = bytesWithin(after, size);
+    return keep >= line.size() ? line : line.substr(0, lead(keep));
+  }
+  if (align == gfx::Align::End) {
+    const size_t keep = bytesWithin(before, size);
+    return keep >= line.size() ? line : line.substr(lead(line.size() - keep));
+  }
+  // Centred: as much on each side of the middle byte. Where the line's middle lies in pixels is
+  // known only by shaping it whole, so this is exact for a line of like letters; any other
+  // line this long is many times wider than the clip, and shows a run from about its middle.
+  const size_t half = bytesWithin(std::max(before, after), size);
+  if (half >= line.size() / 2) return line;
+  const size_t from = lead(line.size() / 2 - half);
+  return line.substr(from, lead(line.size() - from) - from);
 }
 
 // The width of the widest line.
@@ -156,6 +195,8 @@ void Painter::Text(const render::Canvas& canvas, const dmgui::Draw& d) const {
   const double anchor = d.XAlign == 0 ? d.Pos.X + d.Size.X / 2 : d.XAlign == 1 ? d.Pos.X + d.Size.X : d.Pos.X;
   if (!std::isfinite(top) || !std::isfinite(anchor)) return;
   const gfx::Color ink = Rgba(d.TextColor, d.TextAlpha);
+  // Only lines that reach the clip are drawn, a line's height to spare for glyphs that stand out.
+  const gfx::Rect clip = canvas.Bounds();
   std::string_view rest = d.Text;  // the lines still to draw of an unwrapped text
   for (size_t i = 0; i < count; ++i) {
     std::string_view line;
@@ -166,9 +207,12 @@ void Painter::Text(const render::Canvas& canvas, const dmgui::Draw& d) const {
       line = rest.substr(0, feed);
       rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
     }
+    const double y = top + double(i) * h;
+    if (y > clip.Y1 + h) break;
+    if (line.empty() || y + 2 * h < clip.Y0) continue;
+    line = withinReach(line, align, anchor - clip.X0, clip.X1 - anchor, face.Size);
     if (line.empty()) continue;
-    render::Text(canvas, line, face, ink,
-                 {.Geo = gfx::Matrix::Translation(anchor, top + double(i) * h), .Primary = align});
+    render::Text(canvas, line, face, ink, {.Geo = gfx::Matrix::Translation(anchor, y), .Primary = align});
   }
   if (d.Caret < 0) return;
   const double before =

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "foundation/files/memory_tree.h"
@@ -255,6 +257,57 @@ TEST_F(PainterTest, FacesSizesAndWrapping) {
   EXPECT_GT(text("Gotham", 14, true, 60).Height(), 2 * lineHeight(14));
   EXPECT_LT(text("Gotham", 14, true, 0).Height(), lineHeight(14));
   EXPECT_GT(text("Gotham", 14, true, 0, "Mmmm\nmmmm").Height(), lineHeight(14));
+}
+
+bool samePixels(const image::Picture& a, const image::Picture& b) {
+  if (a.Bounds() != b.Bounds()) return false;
+  for (int y = a.Bounds().Y0; y < a.Bounds().Y1; ++y)
+    if (!std::ranges::equal(a.Row(y), b.Row(y))) return false;
+  return true;
+}
+
+// A line far longer than its clip paints what the part of it within reach paints, cut by hand,
+// whichever end it is anchored at (a centred one of like letters); lines below the clip paint
+// nothing either way.
+TEST_F(PainterTest, ALongTextPaintsWhatItsPartWithinTheClipPaints) {
+  std::string line;
+  while (line.size() < 12000) line += "Hola mundo, ";
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "Uno dos tres\n";
+  const struct {
+    int8_t xAlign;
+    std::string text, cut;
+  } cases[] = {
+      {-1, line, line.substr(0, 60)},
+      {1, line, line.substr(line.size() - 60)},
+      {0, std::string(12001, 'm'), std::string(121, 'm')},
+      {-1, lines, lines.substr(0, 13 * 8)},
+  };
+  for (const auto& c : cases) {
+    dmgui::Draw d = item(10, 20, 60, 40);
+    d.Clip = {{10, 20}, {70, 60}};
+    d.TextSize = 16, d.XAlign = c.xAlign, d.YAlign = -1, d.Text = c.text;
+    const image::Picture whole = paint({d});
+    d.Text = c.cut;
+    const image::Picture cut = paint({d});
+    EXPECT_GT(InkOf(cut).Width(), 30) << int(c.xAlign);
+    EXPECT_TRUE(samePixels(whole, cut)) << int(c.xAlign);
+  }
+}
+
+// A script can hand over a text of megabytes: what is shaped each frame is bounded by what the
+// clip can show, not by the text.
+TEST_F(PainterTest, AHugeTextCostsWhatItsClipShows) {
+  std::string lines;
+  while (lines.size() < 1500000) lines += "Uno dos tres cuatro cinco seis siete ocho nueve diez once doce\n";
+  const std::string texts[] = {std::string(1500000, 'a'), lines};
+  for (const std::string& text : texts) {
+    dmgui::Draw d = item(10, 20, 60, 40);
+    d.TextSize = 16, d.Text = text;
+    const auto began = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 3; ++frame) paint({d});
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+  }
 }
 
 TEST_F(PainterTest, AWrappedTextFollowsItsBoxAndSizeFromFrameToFrame) {
