@@ -74,7 +74,14 @@ gfx::Image Images::Load(std::string_view path) {
   Result<gfx::Image> img = decode(path);
   auto [it, _] = cache_.emplace(std::string(path), Entry{});
   if (!img) {
-    if (log_ != nullptr) log_->Printf("image {}: {}", path, img.error());
+    failed(it);
+    if (log_ != nullptr && logged_ <= kFailuresLogged) {
+      if (logged_ < kFailuresLogged)
+        log_->Printf("image {}: {}", path, img.error());
+      else
+        log_->Printf("image: {} pictures failed; later failures are not logged", kFailuresLogged + 1);
+      ++logged_;
+    }
     return {};
   }
   Entry& e = it->second;
@@ -87,6 +94,13 @@ gfx::Image Images::Load(std::string_view path) {
   gfx::Image out = e.img;
   trim();
   return out;
+}
+
+void Images::failed(Cache::iterator it) {
+  failures_.push_back(it);
+  if (failures_.size() <= kFailuresKept) return;
+  cache_.erase(failures_.front());
+  failures_.pop_front();
 }
 
 void Images::trim() {
@@ -114,7 +128,7 @@ gfx::Image Images::Twin(std::string_view path) {
     return it->second.img;
   }
   if (files_.Stat(twin).has_value()) return Load(twin);
-  cache_.emplace(twin, Entry{});
+  failed(cache_.emplace(twin, Entry{}).first);
   return {};
 }
 

@@ -8,6 +8,10 @@
 // scene building: the world itself, the shapes of sprites cut out of a layer, and the shrunken
 // drawing of minimaps.
 //
+// Failures cost memory and log lines, and a script can name a fresh missing picture for each of
+// thousands of items a frame: only the latest kFailuresKept failures are remembered, and only
+// the first kFailuresLogged of a cache are logged.
+//
 // Images handed out stay valid while held, also after eviction and also while a batch waiting to
 // be drawn holds them. The cache is used from the frame loop only.
 #pragma once
@@ -15,6 +19,7 @@
 #include <array>
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -35,6 +40,8 @@
 namespace tarvik::render {
 
 inline constexpr int64_t kImageBudget = int64_t{1} << 30;  // what an opened game allows
+inline constexpr size_t kFailuresKept = 4096;
+inline constexpr int kFailuresLogged = 100;
 
 // The twin's path: "@2x" before the extension of the last path element (at the very end when it
 // has none); empty when the path is itself a twin.
@@ -97,6 +104,8 @@ class Images final : public Twins {
   Result<gfx::Image> decode(std::string_view path) const;
   void touch(Entry& entry);
   void trim();
+  // Remembers the failed path of a fresh entry, forgetting the oldest failure past the bound.
+  void failed(Cache::iterator it);
   // The sheet of a sprite, remembered until the cache evicts anything: a frame's sprites go back
   // and forth between a few sheets, and each cache lookup formats and compares the sheet's path.
   // A remembered sheet is touched as a lookup would touch it, so it ages as if looked up.
@@ -109,7 +118,9 @@ class Images final : public Twins {
   int64_t budget_;
   log::Logger* log_;
   Cache cache_;
-  std::list<Cache::iterator> recent_;  // most recent first
+  std::list<Cache::iterator> recent_;     // most recent first
+  std::deque<Cache::iterator> failures_;  // failed paths and missing twins, oldest first
+  int logged_ = 0;                        // failures logged
   int64_t used_ = 0;
   std::unordered_map<uint64_t, std::string> origins_;  // image id to path, for the images held
   std::unordered_map<int64_t, std::string> sheetPaths_;

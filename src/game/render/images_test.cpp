@@ -1,5 +1,6 @@
 #include "game/render/images.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -120,6 +121,26 @@ TEST_F(ImagesTest, FailuresAreLoggedOnceAndNeverReadAgain) {
   EXPECT_NE(console_.Text().find("image graphics/8.png: "), std::string::npos) << console_.Text();
   EXPECT_FALSE(images.Load(""));
   EXPECT_FALSE(images.Sheet(8));
+}
+
+// A fresh missing path for every item of every frame: the cache remembers the latest failures
+// only, and logs the first ones and one line that says the rest go unlogged.
+TEST_F(ImagesTest, FailuresAreRememberedAndLoggedWithinBounds) {
+  Images images(tree_, kImageBudget, &log_);
+  const auto path = [](size_t i) { return fmt::format("ui/missing{}.png", i); };
+  const size_t tries = kFailuresKept + 100;
+  for (size_t i = 0; i < tries; ++i) EXPECT_FALSE(images.Load(path(i)));
+  EXPECT_EQ(logLines(), kFailuresLogged + 1);
+  EXPECT_NE(console_.Text().find("later failures are not logged"), std::string::npos);
+  const auto asked = [&] { return tree_.reads + tree_.stats; };
+  const int before = asked();
+  EXPECT_FALSE(images.Load(path(tries - 1)));
+  EXPECT_EQ(asked(), before) << "the latest failure is looked for again";
+  EXPECT_FALSE(images.Load(path(0)));
+  EXPECT_GT(asked(), before) << "the first failure is still remembered";
+  EXPECT_EQ(logLines(), kFailuresLogged + 1);
+  add("ui/missing1.png", 2, 2, Color{1, 2, 3, 255});
+  EXPECT_TRUE(images.Load(path(1)));
 }
 
 // Pictures on disk whose size lies: the header is judged from the head of the file, so a file

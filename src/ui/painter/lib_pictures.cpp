@@ -70,6 +70,8 @@ void LibPictures::readAll() {
     if (kept) {
       keepLocked(kept);
     } else {
+      // A picture named afresh for each of many items would otherwise be remembered forever.
+      if (failed_.size() >= kLibraryFailuresKept) failed_.clear();
       failed_.insert(std::move(name));
     }
   }

@@ -27,6 +27,8 @@
 namespace tarvik::painter {
 
 inline constexpr int64_t kLibraryBudget = int64_t{48} << 20;
+// Names that failed are not read again, up to this many.
+inline constexpr size_t kLibraryFailuresKept = 4096;
 
 struct LibPicture {
   std::string Name;
@@ -75,7 +77,7 @@ class LibPictures : public std::enable_shared_from_this<LibPictures> {
   std::unordered_map<std::string, std::list<std::shared_ptr<LibPicture>>::iterator> by_;
   std::vector<std::string> waiting_;  // the newest last
   std::set<std::string, std::less<>> queued_;
-  std::set<std::string, std::less<>> failed_;
+  std::set<std::string, std::less<>> failed_;  // forgotten all at once past kLibraryFailuresKept
   std::vector<std::shared_ptr<LibPicture>> evicted_;
   bool reading_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/painter/lib_pictures.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -82,6 +83,26 @@ TEST(LibPictures, NewestFirstAndAFailureIsNeverReadAgain) {
   for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(pictures->Picture("lib/broken"), nullptr);
   EXPECT_FALSE(pictures->Reading());
   EXPECT_EQ(gate.count(), 3u);
+  crew.WaitIdle(2 * clock::kSecond);
+}
+
+TEST(LibPictures, FailuresAreRememberedWithinABound) {
+  tasks::Crew crew;
+  Gate gate;
+  auto pictures = LibPictures::New(gate.load(4), crew);
+  const auto name = [](size_t i) { return fmt::format("lib/broken{}", i); };
+  const size_t names = kLibraryFailuresKept + 1;
+  pictures->Picture(name(0));  // the reader starts and waits inside this read
+  while (pictures->Waiting() != 0) std::this_thread::sleep_for(1ms);
+  for (size_t i = 1; i < names; ++i) pictures->Picture(name(i));
+  gate.let(int(names));
+  ASSERT_TRUE(settled(*pictures));
+  ASSERT_EQ(gate.count(), names);
+  // The first one read failed before the bound was passed, and is read again.
+  pictures->Picture(name(0));
+  gate.let(1);
+  ASSERT_TRUE(settled(*pictures));
+  EXPECT_EQ(gate.count(), names + 1);
   crew.WaitIdle(2 * clock::kSecond);
 }
 
