@@ -51,6 +51,11 @@ inline constexpr std::string_view kTitle = "Orvane Online";
 // Where the tip and the random walk of a confused character draw from; tests fix it.
 using Random = std::mt19937_64;
 
+// What script lines (the scripts' prints, reports and the interface's) may add to the game's log
+// in one session: the engine lets through two hundred lines of 2 KB a frame, and the log file
+// is only rotated when it is opened.
+inline constexpr size_t kScriptLogBytes = size_t{1} << 20;
+
 class PlayScreen final : public app::Screen, public PlayHost {
  public:
   PlayScreen(app::App& app, std::unique_ptr<clientcore::Link> link, std::unique_ptr<clientcore::Game> game,
@@ -150,6 +155,8 @@ class PlayScreen final : public app::Screen, public PlayHost {
   void scriptsUpdate();
   void scriptsFrame(const std::vector<dmgui::InputEvent>& events, std::vector<bool>& taken);
   void coreFrame(const std::vector<dmgui::InputEvent>& events, std::vector<bool>& taken);
+  // A script's line in the game's log, within the session's allowance of kScriptLogBytes.
+  void scriptLog(std::string_view from, std::string_view line);
   std::vector<dmgui::InputEvent> readGui(bool typing);
   std::optional<gfx::Key> keyOfEvent(size_t index) const;
   exchange::Rect screenRect() const;
@@ -218,6 +225,7 @@ class PlayScreen final : public app::Screen, public PlayHost {
   app::KitScreen core_;
   std::vector<exchange::Marker> coreMarks_, scriptMarks_;
   bool clickTaken_ = false;
+  size_t scriptLogged_ = 0;  // bytes of script lines logged this session
   int64_t tps_ = 0;
   Stats stats_;
   app::GuiViews views_;

@@ -389,6 +389,26 @@ TEST_F(PlayTest, AModeThatTakesTheInputKeepsItFromPlay) {
   EXPECT_TRUE(departures.empty());
 }
 
+TEST_F(PlayTest, ScriptLinesFillTheLogOnlyUpToTheSessionsAllowance) {
+  scriptAnswer = [](const exchange::Input& in) {
+    exchange::Output out = exchange::Unanswered(in);
+    out.Log.assign(200, "print: " + std::string(2048, 'x'));
+    out.Reports = {std::string(2048, 'r')};
+    return out;
+  };
+  auto screen = start();
+  const size_t frames = kScriptLogBytes / (201 * 2048) + 3;
+  for (size_t i = 0; i < frames; ++i) ASSERT_TRUE(screen->Update({}));
+  const std::string& text = console.Text();
+  EXPECT_LT(text.size(), kScriptLogBytes + (size_t{64} << 10));
+  EXPECT_GT(text.size(), kScriptLogBytes - (size_t{64} << 10));
+  const std::string_view notice = "later ones are not logged";
+  const size_t at = text.find(notice);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.find(notice, at + 1), std::string::npos);
+  EXPECT_EQ(text.find("client script", text.find('\n', at)), std::string::npos);
+}
+
 TEST_F(PlayTest, ChatLinesGoToTheScriptsOnlyForTheirCommandsAndNeverForReporte) {
   scriptAnswer = [](const exchange::Input& in) {
     exchange::Output out = exchange::Unanswered(in);

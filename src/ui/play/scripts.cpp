@@ -98,6 +98,18 @@ void PlayScreen::scriptsUpdate() {
   }
 }
 
+void PlayScreen::scriptLog(std::string_view from, std::string_view line) {
+  if (scriptLogged_ > kScriptLogBytes) return;
+  scriptLogged_ += from.size() + line.size();
+  if (scriptLogged_ <= kScriptLogBytes) {
+    app_.Log().Printf("{}: {}", from, line);
+  } else {
+    app_.Log().Printf(
+        "client scripts: more than {} MiB of script lines this session; later ones are not logged",
+        kScriptLogBytes >> 20);
+  }
+}
+
 void PlayScreen::scriptsFrame(const std::vector<dmgui::InputEvent>& events, std::vector<bool>& taken) {
   ServerScripts& scripts = *scripts_;
   clientcore::Game& game = *game_;
@@ -124,7 +136,7 @@ void PlayScreen::scriptsFrame(const std::vector<dmgui::InputEvent>& events, std:
   for (size_t i = 0; i < out.Taken.size() && i < taken.size(); ++i) {
     if (out.Taken[i]) taken[i] = true;
   }
-  for (const std::string& line : out.Log) app_.Log().Printf("client script: {}", line);
+  for (const std::string& line : out.Log) scriptLog("client script", line);
   for (const exchange::Action& action : out.Actions) Send(clientcore::ScriptAction(game, action));
   if (out.Audio) {
     const exchange::AudioSet set = *out.Audio;
@@ -147,7 +159,7 @@ void PlayScreen::scriptsFrame(const std::vector<dmgui::InputEvent>& events, std:
   }
   for (const std::string& line : out.Console) game.Console.Write(clientcore::Tone::Info, line);
   for (const std::string& line : out.Reports) {
-    app_.Log().Printf("client script report: {}", line);
+    scriptLog("client script report", line);
     game.Console.Write(clientcore::Tone::Info, "Script: " + line);
   }
   if (audio::Player* sound = app_.Assets().Sound.get()) {
@@ -186,8 +198,8 @@ void PlayScreen::coreFrame(const std::vector<dmgui::InputEvent>& events, std::ve
   for (size_t i = 0; i < out.Taken.size() && i < places.size(); ++i) {
     if (out.Taken[i]) taken[places[i]] = true;
   }
-  for (const std::string& line : out.Log) app_.Log().Printf("client GUI: {}", line);
-  for (const std::string& line : out.Reports) app_.Log().Printf("client GUI: {}", line);
+  for (const std::string& line : out.Log) scriptLog("client GUI", line);
+  for (const std::string& line : out.Reports) scriptLog("client GUI", line);
   if (!out.Reports.empty()) {
     core_.Stop(out.Reports);
     return;
