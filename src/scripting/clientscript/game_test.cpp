@@ -31,6 +31,43 @@ TEST(InProcess, AStarterHandsItsMeasurerToEveryEngine) {
   EXPECT_EQ((*engine)->Frame(testing::At(1)).Log, std::vector<std::string>{"print: 111"});
 }
 
+class CountingMeasurer final : public dmgui::TextMeasurer {
+ public:
+  dm::Vector2 Measure(std::string_view, std::string_view, double) const override {
+    ++calls;
+    return {1, 1};
+  }
+  mutable int64_t calls = 0;
+};
+
+// A measure whose charge ends the budget is not made: the script stops in that call.
+TEST(InProcess, TextSizesStopWithTheBudget) {
+  const CountingMeasurer measurer;
+  const exchange::Starter start = InProcessMeasuring(measurer);
+  const std::string main = R"(
+    local text = string.rep("a", 1000000)
+    local service = game:GetService("TextService")
+    measured = 0
+    game:GetService("RunService").Heartbeat:Connect(function()
+      if measured > 0 then
+        print(measured)
+        return
+      end
+      while true do
+        measured += 1
+        service:GetTextSize(text, 14, Enum.Font.Gotham, Vector2.new(0, 0))
+      end
+    end)
+  )";
+  auto engine = start({testing::Pkg("base", {{"main.luau", main}})}, {}, std::nullopt);
+  ASSERT_TRUE(engine) << engine.error().Text();
+  (void)(*engine)->Frame(testing::At(1));
+  const std::vector<std::string> log = (*engine)->Frame(testing::At(2)).Log;
+  ASSERT_FALSE(log.empty());
+  // Each call charges far more than the loop around it: the budget ends in the last one.
+  EXPECT_EQ(log.back(), "print: " + std::to_string(measurer.calls + 1));
+}
+
 // Each line names every character as new, the same table as on the last change, or another
 // table, with its X: the kit is handed its kept table while a character stays as it was, every
 // other package a new one each time.

@@ -74,7 +74,8 @@ void GuiState::Define() {
                             const double size = s.CheckNumber(3);
                             const std::string font = itemName(r_, s.Get(4), "Font");
                             const std::string_view text = s.CheckStringView(2);
-                            (void)s.Vm().Charge(static_cast<int64_t>(text.size()) / kBytesPerStep);
+                            if (!s.Vm().Charge(static_cast<int64_t>(text.size()) / kBytesPerStep))
+                              s.RaiseBudgetEnd();
                             const dm::Value frame = r_.FromLua(s.Get(5));
                             dm::Vector2 extent = Measurer().Measure(text, font, size);
                             const auto* box = std::get_if<dm::Vector2>(&frame);
