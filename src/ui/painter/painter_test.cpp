@@ -297,17 +297,17 @@ TEST_F(PainterTest, ALongTextPaintsWhatItsPartWithinTheClipPaints) {
 
 // A script can hand over a text of megabytes: what is shaped each frame is bounded by what the
 // clip can show, not by the text.
-TEST_F(PainterTest, AHugeTextCostsWhatItsClipShows) {
+TEST_F(PainterTest, AHugeTextShapesOnlyWhatItsClipShows) {
+  // Twenty thousand different lines, of which the target shows a few: only those are shaped, and
+  // so kept among the font's shaped lines, not the whole text every frame (which would fill the
+  // font's budget of a megabyte).
   std::string lines;
-  while (lines.size() < 1500000) lines += "Uno dos tres cuatro cinco seis siete ocho nueve diez once doce\n";
-  const std::string texts[] = {std::string(1500000, 'a'), lines};
-  for (const std::string& text : texts) {
-    dmgui::Draw d = item(10, 20, 60, 40);
-    d.TextSize = 16, d.Text = text;
-    const auto began = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < 3; ++frame) paint({d});
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
-  }
+  for (int i = 0; i < 20000; ++i) lines += "línea " + std::to_string(i) + " de muchas\n";
+  dmgui::Draw d = item(10, 20, 60, 40);
+  d.TextSize = 16, d.Text = lines;
+  const size_t before = text_->KeptLineBytes();
+  paint({d});
+  EXPECT_LT(text_->KeptLineBytes(), before + 64 * 1024);
 }
 
 TEST_F(PainterTest, AWrappedTextFollowsItsBoxAndSizeFromFrameToFrame) {
